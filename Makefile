@@ -1,0 +1,25 @@
+# Two commands set everything up: `make run` and `make test`.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+
+.PHONY: all build run test clean
+
+all: build
+
+$(BUILD)/CMakeCache.txt:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS)
+
+# Starts clientdb on the shipped installation in a fresh home (a new temporary
+# directory each time, unless CLIENTDB_HOME names one).
+run: build
+	@home="$${CLIENTDB_HOME:-$$(mktemp -d -t clientdb-home.XXXXXX)}"; \
+	  $(BUILD)/bin/clientdb --home "$$home"
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD)
