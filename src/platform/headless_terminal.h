@@ -8,6 +8,7 @@
 //   {C-Left} {C-Right} {C-Home} {C-End} {C-A}..{C-Z}
 //   {wait N}  lets N milliseconds pass on the virtual clock
 //   {{        a literal "{"
+// A byte of 128 or above is taken as the code page 437 key of that byte.
 #ifndef CLIENTDB_PLATFORM_HEADLESS_TERMINAL_H_
 #define CLIENTDB_PLATFORM_HEADLESS_TERMINAL_H_
 
@@ -29,11 +30,13 @@ class VirtualClock : public Clock {
   int64_t MonotonicMs() const override { return elapsed_ms_; }
   void SleepMs(int ms) override { Advance(ms); }
   void Advance(int64_t ms) { elapsed_ms_ += ms; }
+  // From now on Now() counts on from the given date and time.
   void Set(DateTime now);
 
  private:
   DateTime start_;
   int64_t elapsed_ms_ = 0;
+  int64_t start_at_ms_ = 0;  // elapsed_ms_ when start_ was set
 };
 
 class HeadlessTerminal : public Terminal {
@@ -49,7 +52,10 @@ class HeadlessTerminal : public Terminal {
   // Takes the next scripted key. A {wait} ahead of it lets time pass, and a
   // time limit that runs out inside a wait returns nullopt. When the script is
   // used up, a wait without limit returns Alt-F10 (so a program under test
-  // ends) and marks the script as overrun.
+  // ends) and marks the script as overrun. A timed wait on a used-up script
+  // lets its time pass and returns nullopt, until ten virtual minutes have
+  // gone by without a key: then it too returns Alt-F10 and marks the overrun,
+  // so that a polling loop under test cannot spin for ever.
   std::optional<DosKey> ReadKey(int timeout_ms) override;
   bool KeyWaiting() override;
   int ColorCount() const override { return color_count_; }
@@ -82,9 +88,13 @@ class HeadlessTerminal : public Terminal {
   CellPage page_{};
   CursorState cursor_{};
   bool overrun_ = false;
+  int64_t idle_ms_ = 0;  // virtual time waited on a used-up script
   int beeps_ = 0;
   int presents_ = 0;
 };
+
+// Row 1-25 of a page with its glyphs as UTF-8, NUL shown as a blank.
+std::string PageRowUtf8(const CellPage& page, int row);
 
 // The DOS key of a token name of the script syntax ("F1", "A-F10", "C-X").
 std::optional<DosKey> KeyFromName(std::string_view name);
