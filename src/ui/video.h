@@ -17,10 +17,10 @@ inline constexpr int kCgaPageBytes = 16384;
 inline constexpr int kEgaPlaneBytes = 28000;
 
 enum class VideoMode {
-  kText,         // 80 x 25 text
-  kCga640x200,   // two colours
-  kCga320x200,   // four colours
-  kEga640x350,   // sixteen colours, four bit planes
+  kText,        // 80 x 25 text
+  kCga640x200,  // two colours
+  kCga320x200,  // four colours
+  kEga640x350,  // sixteen colours, four bit planes
 };
 
 class Video {
@@ -36,7 +36,8 @@ class Video {
   void SetCursorShape(CursorShape shape);
   const CursorState& cursor() const { return cursor_; }
 
-  // Colours for following clears: foreground 0-15, background 0-7.
+  // Colours for following clears: foreground 0-15, background 0-7 (8-15
+  // set the blink bit).
   void SetColors(int foreground, int background);
   // Fills the page with blanks in the current colours and homes the cursor.
   void ClearAll();
@@ -52,6 +53,10 @@ class Video {
   // Copies at a byte offset into the 4000-byte page, without wrap.
   void PutCellsAt(std::string_view cells, int offset);
   void GetCellsAt(std::string& buffer, int offset) const;
+  // One cell by its index (row - 1) * 80 + column - 1; out of the page: a
+  // write is dropped and a read gives a blank.
+  void PutCell(int index, Cell cell);
+  Cell GetCell(int index) const;
 
   // BIOS window scroll: corners are row * 256 + column, 0-based.
   void ScrollUp(int top_left, int bottom_right, int lines, uint8_t attr);
@@ -78,11 +83,18 @@ class Video {
   void Present();
 
   const CellPage& page() const { return page_; }
+  // The picture Present() sends: the text page, or the graphics page as cells.
+  CellPage PresentedPage() const;
   Terminal& terminal() { return terminal_; }
   bool monochrome() const { return monochrome_; }
 
  private:
-  // (Implementation members are the implementer's.)
+  CellPage GraphicsCells() const;
+  // Visits the cells from the cursor cell on, wrapping at width; stops at the
+  // end of the page. visit(index) is called once per cell, count times.
+  template <typename Visit>
+  void ForCursorCells(int count, int width, Visit visit) const;
+
   Terminal& terminal_;
   bool monochrome_;
   CellPage page_{};
