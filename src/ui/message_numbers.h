@@ -1,0 +1,119 @@
+// The numbered messages of the message file: their numbers and the way each
+// is shown. The message file itself stores only the texts, so this table is
+// the one place that knows which message is a box, a question, a help panel
+// or a window left open. Callers pass both constants to ShowMessage.
+#ifndef CLIENTDB_UI_MESSAGE_NUMBERS_H_
+#define CLIENTDB_UI_MESSAGE_NUMBERS_H_
+
+#include <array>
+
+namespace clientdb {
+
+// How ShowMessage shows a message.
+enum MessageType : int {
+  kMsgTypeBox = 0,       // waits for [Enter]
+  kMsgTypeQuestion = 1,  // waits for [Enter] (13) or [Esc] (27)
+  kMsgTypeHelp = 2,      // help panel, closed with [F1]
+  kMsgTypeWindow = 3,    // left open; the caller closes it with WinClose
+};
+
+// Shell, client file selection.
+inline constexpr int kMsgSubSystemNotLoaded = 1;
+inline constexpr int kMsgLeaveProgram = 2;
+inline constexpr int kMsgHelpClientSelection = 3;
+inline constexpr int kMsgSubSystemsOff = 4;
+inline constexpr int kMsgSubSystemsOn = 5;
+// Screen-system and record file selection.
+inline constexpr int kMsgHelpSystemSelection = 6;
+inline constexpr int kMsgCreateFirstRecord = 7;
+inline constexpr int kMsgHelpRecordSelection = 8;
+inline constexpr int kMsgTooManyRecords = 9;
+// Client record screen.
+inline constexpr int kMsgNoDefaults = 10;
+inline constexpr int kMsgEmptyDefault = 11;
+// Leaving checks of the record screens.
+inline constexpr int kMsgNameRequired = 12;
+inline constexpr int kMsgAgeRequired = 13;
+inline constexpr int kMsgSpouseAgeRequired = 14;
+inline constexpr int kMsgInvalidState = 15;
+inline constexpr int kMsgPolicyNumberRequired = 16;
+inline constexpr int kMsgFaceAmountZero = 17;
+inline constexpr int kMsgCompanyRequired = 18;
+inline constexpr int kMsgPlanRequired = 19;
+inline constexpr int kMsgInsuredRequired = 20;
+// Batch functions.
+inline constexpr int kMsgNoClientMarked = 21;
+inline constexpr int kMsgClearingFlags = 22;
+inline constexpr int kMsgInvertingFlags = 23;
+inline constexpr int kMsgNotFromProposalSystem = 24;
+inline constexpr int kMsgNoModules = 25;
+inline constexpr int kMsgHelpModuleSelection = 26;
+inline constexpr int kMsgNoModuleMarked = 27;
+inline constexpr int kMsgConfirmDeleteMarked = 28;
+inline constexpr int kMsgDeletingMarked = 29;
+// Search.
+inline constexpr int kMsgHelpQualifyMode = 30;
+inline constexpr int kMsgSearchProgress = 31;
+inline constexpr int kMsgSearchStopped = 32;
+inline constexpr int kMsgNoMatch = 33;
+// Client record screen: follow-up date in a past year.
+inline constexpr int kMsgFollowUpPastYear = 34;
+// Output ports, sorting and printing.
+inline constexpr int kMsgHelpOutputPort = 35;
+inline constexpr int kMsgPageLength = 36;
+inline constexpr int kMsgBuildingPrintFile = 37;
+inline constexpr int kMsgPrinting = 38;
+inline constexpr int kMsgNothingToPrint = 39;
+inline constexpr int kMsgNoRecordToPrint = 40;
+inline constexpr int kMsgHelpDataMode = 41;
+inline constexpr int kMsgHelpBatchMenu = 42;
+// Client record screen: follow-up transfer into full notes.
+inline constexpr int kMsgNotesFull = 43;
+// Import and export.
+inline constexpr int kMsgHelpTransferFormat = 44;
+inline constexpr int kMsgHelpWriteOverMode = 45;
+inline constexpr int kMsgImportDrive = 46;
+inline constexpr int kMsgExportDrive = 47;
+inline constexpr int kMsgSameDrive = 48;
+inline constexpr int kMsgTransferMismatch = 49;
+inline constexpr int kMsgNoImportFile = 50;
+inline constexpr int kMsgTransferProgress = 51;
+inline constexpr int kMsgTransferFailed = 52;
+// Shell: no clients yet.
+inline constexpr int kMsgNoClients = 53;
+
+inline constexpr int kMessageCount = 53;
+
+// The type of every message, indexed by number (index 0 unused).
+inline constexpr std::array<int, kMessageCount + 1> kMessageTypes = {
+    -1, 0, 1, 2, 1, 1, 2, 1, 2, 0, 0,  //  1-10
+    0,  0, 0, 0, 0, 0, 0, 0, 0, 0,     // 11-20
+    0,  3, 3, 0, 0, 2, 0, 1, 3, 2,     // 21-30
+    3,  0, 0, 0, 2, 3, 3, 3, 0, 0,     // 31-40
+    2,  2, 0, 2, 2, 3, 3, 0, 0, 0,     // 41-50
+    3,  0, 1,                          // 51-53
+};
+
+// The type of message number, or -1 for a number the program does not use.
+constexpr int MessageTypeOf(int number) {
+  return number >= 1 && number <= kMessageCount ? kMessageTypes[number] : -1;
+}
+
+// Places of the fields that callers put inside windows left open, counted
+// from the window's top-left corner (the row and column ShowMessage writes
+// back).
+struct MessageFieldPlace {
+  int row_offset;
+  int column_offset;
+  int width;  // cells the caller writes there
+};
+inline constexpr MessageFieldPlace kSearchReadCounter = {4, 17, 8};
+inline constexpr MessageFieldPlace kSearchMatchCounter = {4, 38, 8};
+inline constexpr MessageFieldPlace kPageLengthField = {2, 26, 2};
+inline constexpr MessageFieldPlace kImportDriveField = {2, 18, 10};
+inline constexpr MessageFieldPlace kExportDriveField = {2, 16, 10};
+inline constexpr MessageFieldPlace kTransferNameField = {2, 12, 24};
+
+}  // namespace clientdb
+
+#endif  // CLIENTDB_UI_MESSAGE_NUMBERS_H_
