@@ -85,14 +85,17 @@ inline constexpr int kMsgNoClients = 53;
 inline constexpr int kMessageCount = 53;
 
 // The type of every message, indexed by number (index 0 unused).
+// clang-format off
 inline constexpr std::array<int, kMessageCount + 1> kMessageTypes = {
-    -1, 0, 1, 2, 1, 1, 2, 1, 2, 0, 0,  //  1-10
-    0,  0, 0, 0, 0, 0, 0, 0, 0, 0,     // 11-20
-    0,  3, 3, 0, 0, 2, 0, 1, 3, 2,     // 21-30
-    3,  0, 0, 0, 2, 3, 3, 3, 0, 0,     // 31-40
-    2,  2, 0, 2, 2, 3, 3, 0, 0, 0,     // 41-50
-    3,  0, 1,                          // 51-53
+    -1,
+    0, 1, 2, 1, 1, 2, 1, 2, 0, 0,  //  1-10
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 11-20
+    0, 3, 3, 0, 0, 2, 0, 1, 3, 2,  // 21-30
+    3, 0, 0, 0, 2, 3, 3, 3, 0, 0,  // 31-40
+    2, 2, 0, 2, 2, 3, 3, 0, 0, 0,  // 41-50
+    3, 0, 1,                       // 51-53
 };
+// clang-format on
 
 // The type of message number, or -1 for a number the program does not use.
 constexpr int MessageTypeOf(int number) {
