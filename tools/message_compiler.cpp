@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "dos/text.h"
 #include "platform/cp437.h"
+#include "tool_files.h"
 #include "ui/message_file.h"
 #include "ui/message_numbers.h"
 
@@ -168,29 +167,6 @@ void PutWord(std::string& bytes, size_t offset, int value) {
   bytes[offset + 1] = static_cast<char>((value >> 8) & 0xFF);
 }
 
-bool ReadHostFile(const std::filesystem::path& path, std::string& data, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path.string() + ": cannot be read";
-    return false;
-  }
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  data = buffer.str();
-  return true;
-}
-
-bool WriteHostFile(const std::filesystem::path& path, std::string_view data, std::string& error) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(data.data(), static_cast<std::streamsize>(data.size()));
-  out.close();
-  if (!out) {
-    error = path.string() + ": cannot be written";
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::optional<std::vector<MessageText>> ParseMessageSource(std::string_view source,
@@ -199,15 +175,9 @@ std::optional<std::vector<MessageText>> ParseMessageSource(std::string_view sour
   bool in_block = false;
   int header_line = 0;
   int line_number = 0;
-  size_t pos = 0;
-  while (pos < source.size()) {
-    size_t end = source.find('\n', pos);
-    if (end == std::string_view::npos) end = source.size();
-    std::string_view line = source.substr(pos, end - pos);
-    pos = end + 1;
+  for (const std::string& text : SplitLines(source)) {
+    const std::string_view line = text;
     ++line_number;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-
     if (in_block) {
       if (line == kEndKeyword) {
         if (!CheckBlock(messages.back(), header_line, error)) return std::nullopt;
@@ -348,9 +318,9 @@ std::optional<std::vector<MessageText>> ReadMessageFile(std::string_view scrambl
 
 bool CompileMessages(const std::filesystem::path& source, const std::filesystem::path& output,
                      std::string& error) {
-  std::string text;
-  if (!ReadHostFile(source, text, error)) return false;
-  std::optional<std::vector<MessageText>> messages = ParseMessageSource(text, error);
+  const std::optional<std::string> text = ReadHostFile(source, error);
+  if (!text) return false;
+  std::optional<std::vector<MessageText>> messages = ParseMessageSource(*text, error);
   if (!messages) {
     error = source.string() + ":" + error;
     return false;
@@ -365,9 +335,9 @@ bool CompileMessages(const std::filesystem::path& source, const std::filesystem:
 
 bool DecompileMessages(const std::filesystem::path& message_file,
                        const std::filesystem::path& output, std::string& error) {
-  std::string image;
-  if (!ReadHostFile(message_file, image, error)) return false;
-  std::optional<std::vector<MessageText>> messages = ReadMessageFile(image, error);
+  const std::optional<std::string> image = ReadHostFile(message_file, error);
+  if (!image) return false;
+  std::optional<std::vector<MessageText>> messages = ReadMessageFile(*image, error);
   if (!messages) {
     error = message_file.string() + ": " + error;
     return false;
