@@ -34,11 +34,15 @@ class Keyboard {
   // The same wait with a time limit; nullopt when no key came in time.
   std::optional<KeyPress> WaitKeyFor(int timeout_ms, int column, int row, int cursor);
   // True when a key is waiting; never blocks. An Alt-F10 waiting is taken
-  // and ends the program.
+  // and ends the program. The page is presented first, so that a long task
+  // that polls for a key keeps the screen current.
   bool KeyWaiting();
 
  private:
+  std::optional<DosKey> NextKey(int timeout_ms);
+
   Video& video_;
+  std::optional<DosKey> pending_;  // a key that KeyWaiting took from the terminal
 };
 
 }  // namespace clientdb
