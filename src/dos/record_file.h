@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/host_files.h"
+
 namespace clientdb {
 
 class Dos;
@@ -50,12 +52,19 @@ class RecordFile {
   uint32_t RecordCount() const;
   uint64_t SizeBytes() const;
   // Positioned byte access for callers that need more than whole records.
+  // ReadAt reads buffer.size() bytes; when the file ends first (or the read
+  // fails) buffer is cut to the bytes read and the result is false.
   bool ReadAt(uint64_t offset, std::string& buffer) const;
   bool WriteAt(uint64_t offset, std::string_view data);
   bool Truncate(uint64_t size);
+  // Takes an exclusive lock on the open file for as long as it stays open;
+  // 33 when another program holds it (one writer per storage drive).
+  int TryLockExclusive();
 
  private:
-  HostFile file_;  // the platform's descriptor wrapper
+  uint64_t RecordOffset(uint32_t record_number) const;
+
+  HostFile file_;
   int record_length_ = 1;
 };
 

@@ -1,0 +1,235 @@
+#include "platform/devices.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/host_files.h"
+
+extern char** environ;
+
+namespace clientdb {
+namespace {
+
+std::string CleanName(std::string_view name) {
+  size_t nul = name.find('\0');
+  if (nul != std::string_view::npos) name = name.substr(0, nul);
+  while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  return UpperAscii(name);
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t put = ::write(fd, bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(put));
+  }
+  return true;
+}
+
+// A job for a command: kept in an unlinked temporary file and given to
+// "/bin/sh -c command" as its standard input when the job is closed. The
+// command's own output is discarded so that it cannot disturb the screen.
+class CommandChannel : public OutputChannel {
+ public:
+  CommandChannel(std::string command, int fd) : command_(std::move(command)), fd_(fd) {}
+  ~CommandChannel() override { Abort(); }
+
+  bool Write(std::string_view bytes) override {
+    if (fd_ < 0 || !WriteAll(fd_, bytes)) return false;
+    written_ += bytes.size();
+    return true;
+  }
+
+  bool Close() override {
+    if (fd_ < 0) return false;
+    bool delivered = written_ == 0 || Run();
+    Abort();
+    return delivered;
+  }
+
+  void Abort() override {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  bool Run() {
+    if (lseek(fd_, 0, SEEK_SET) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0) return false;
+    posix_spawn_file_actions_adddup2(&actions, fd_, STDIN_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::string shell = "/bin/sh";
+    std::string flag = "-c";
+    std::vector<char*> argv = {shell.data(), flag.data(), command_.data(), nullptr};
+    pid_t child = 0;
+    int rc = posix_spawn(&child, shell.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return false;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+      if (errno != EINTR) return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
+  std::string command_;
+  int fd_;
+  uint64_t written_ = 0;
+};
+
+// A printer device or file, written as the job runs. A regular file is
+// appended to, so earlier jobs stay, and an aborted job is cut off again.
+class PrinterPathChannel : public OutputChannel {
+ public:
+  PrinterPathChannel(HostFile file, std::optional<uint64_t> start)
+      : file_(std::move(file)), start_(start) {}
+
+  bool Write(std::string_view bytes) override {
+    IoResult result = file_.Append(bytes);
+    return result.error == kDosOk && result.count == bytes.size();
+  }
+  bool Close() override { return file_.is_open() && file_.Close() == kDosOk; }
+  void Abort() override {
+    if (file_.is_open() && start_) file_.Truncate(*start_);
+    file_.Close();
+  }
+
+ private:
+  HostFile file_;
+  std::optional<uint64_t> start_;
+};
+
+// A disk file of the program's drives, written from its start.
+class FileChannel : public OutputChannel {
+ public:
+  explicit FileChannel(HostFile file) : file_(std::move(file)) {}
+
+  bool Write(std::string_view bytes) override {
+    IoResult result = file_.WriteAt(offset_, bytes);
+    offset_ += result.count;
+    return result.error == kDosOk && result.count == bytes.size();
+  }
+  bool Close() override { return file_.is_open() && file_.Close() == kDosOk; }
+  void Abort() override { file_.Close(); }
+
+ private:
+  HostFile file_;
+  uint64_t offset_ = 0;
+};
+
+int OpenTemporaryFile() {
+  std::string directory = "/tmp";
+  if (const char* tmpdir = std::getenv("TMPDIR"); tmpdir != nullptr && tmpdir[0] == '/') {
+    directory = tmpdir;
+  }
+  std::string pattern = JoinPath(directory, "clientdb-print-XXXXXX");
+  int fd = mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd >= 0) unlink(pattern.c_str());
+  return fd;
+}
+
+}  // namespace
+
+std::optional<int> PrinterIndex(std::string_view name) {
+  std::string clean = CleanName(name);
+  if (clean == "LPT1:" || clean == "LPT1" || clean == "PRN" || clean == "PRN:") return 0;
+  if (clean == "LPT2:" || clean == "LPT2") return 1;
+  return std::nullopt;
+}
+
+bool IsConsoleName(std::string_view name) { return CleanName(name) == "CONS:"; }
+
+bool CommandOnPath(std::string_view command, const std::optional<std::string>& path_variable) {
+  if (!path_variable || command.empty() || command.find('/') != std::string_view::npos) {
+    return false;
+  }
+  std::string_view rest = *path_variable;
+  while (true) {
+    size_t colon = rest.find(':');
+    std::string_view directory = rest.substr(0, colon);
+    if (!directory.empty()) {
+      std::string candidate = JoinPath(directory, command);
+      if (IsRegularFile(candidate) && ::access(candidate.c_str(), X_OK) == 0) return true;
+    }
+    if (colon == std::string_view::npos) return false;
+    rest.remove_prefix(colon + 1);
+  }
+}
+
+std::string PrinterDestination(int index, const HostSettings& settings, const std::string& home,
+                               bool lp_available) {
+  if (index < 0 || index > 1) index = 0;
+  if (settings.printers[index]) return *settings.printers[index];
+  if (index == 0 && lp_available) return "|lp";
+  return JoinPath(home, index == 0 ? "LPT1.PRN" : "LPT2.PRN");
+}
+
+OutputDevice OpenPrinterDestination(const std::string& destination) {
+  OutputDevice device;
+  if (!destination.empty() && destination.front() == '|') {
+    int fd = OpenTemporaryFile();
+    if (fd < 0) {
+      device.error = DosErrorFromErrno(errno);
+      return device;
+    }
+    device.channel = std::make_unique<CommandChannel>(destination.substr(1), fd);
+    return device;
+  }
+  HostFile file;
+  if (int error = file.Open(destination, HostFile::Mode::kAppend)) {
+    device.error = error;
+    return device;
+  }
+  std::optional<uint64_t> start;
+  if (IsRegularFile(destination)) start = file.Size();
+  device.channel = std::make_unique<PrinterPathChannel>(std::move(file), start);
+  return device;
+}
+
+OutputDevice OpenOutputDevice(std::string_view name, const DriveMap& drives,
+                              const Environment& environment) {
+  OutputDevice device;
+  if (IsConsoleName(name)) {
+    device.console = true;
+    return device;
+  }
+  if (std::optional<int> printer = PrinterIndex(name)) {
+    bool lp =
+        !drives.settings().printers[0] && *printer == 0 && CommandOnPath("lp", environment("PATH"));
+    return OpenPrinterDestination(
+        PrinterDestination(*printer, drives.settings(), drives.home(), lp));
+  }
+  ResolvedName resolved;
+  if (int error = drives.Resolve(name, resolved)) {
+    device.error = error;
+    return device;
+  }
+  if (resolved.exists && !IsRegularFile(resolved.path)) {
+    device.error = kDosAccessDenied;
+    return device;
+  }
+  HostFile file;
+  if (int error = file.Open(resolved.path, HostFile::Mode::kCreateTruncate)) {
+    device.error = error;
+    return device;
+  }
+  device.channel = std::make_unique<FileChannel>(std::move(file));
+  return device;
+}
+
+OutputDevice OpenOutputDevice(std::string_view name, const DriveMap& drives) {
+  return OpenOutputDevice(name, drives, ProcessEnvironment());
+}
+
+}  // namespace clientdb

@@ -1,0 +1,68 @@
+// Output devices for printing: the printers LPT1: and LPT2: as the host
+// settings place them (a command that takes each whole job, or a device or
+// file written as the job runs), and files on the program's drives. The
+// screen (CONS:) is not opened here: the caller draws it.
+#ifndef CLIENTDB_PLATFORM_DEVICES_H_
+#define CLIENTDB_PLATFORM_DEVICES_H_
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/drives.h"
+#include "platform/environment.h"
+#include "platform/host_settings.h"
+
+namespace clientdb {
+
+// One print job on its way to a device.
+class OutputChannel {
+ public:
+  virtual ~OutputChannel() = default;
+  // Sends bytes on; false when the device or file refused them.
+  virtual bool Write(std::string_view bytes) = 0;
+  // Ends the job; a command printer runs its command on the whole job now.
+  // False when the job could not be delivered.
+  virtual bool Close() = 0;
+  // Ends the job without delivering it: a command printer runs nothing, and
+  // a printer file loses what the job added. A disk file keeps what was written.
+  virtual void Abort() = 0;
+};
+
+struct OutputDevice {
+  bool console = false;                    // CONS:: the screen, drawn by the caller
+  std::unique_ptr<OutputChannel> channel;  // the opened device, unless console or error
+  int error = 0;                           // DOS error code when it could not be opened
+};
+
+// The printer index of a device name: 0 for LPT1:, LPT1, PRN; 1 for LPT2:,
+// LPT2; nullopt for any other name. Case and blanks around it do not matter.
+std::optional<int> PrinterIndex(std::string_view name);
+// True for CONS: (any case).
+bool IsConsoleName(std::string_view name);
+
+// True when command names an executable file in one of the directories of
+// path_variable (a PATH value).
+bool CommandOnPath(std::string_view command, const std::optional<std::string>& path_variable);
+
+// What printer index (0 or 1) writes to: the host setting, else for LPT1:
+// "|lp" when lp_available, else the file LPT1.PRN (LPT2.PRN) in the home.
+// The result is "|command" or an absolute path.
+std::string PrinterDestination(int index, const HostSettings& settings, const std::string& home,
+                               bool lp_available);
+
+// Opens a device name for output: CONS: gives console; LPT1:/LPT2: their
+// destination (lp is looked for on the PATH of environment); any other name
+// is a DOS file name on the drives, created or emptied.
+OutputDevice OpenOutputDevice(std::string_view name, const DriveMap& drives,
+                              const Environment& environment);
+// The same with the environment of this process.
+OutputDevice OpenOutputDevice(std::string_view name, const DriveMap& drives);
+
+// The channel of a printer destination ("|command" or a host path).
+OutputDevice OpenPrinterDestination(const std::string& destination);
+
+}  // namespace clientdb
+
+#endif  // CLIENTDB_PLATFORM_DEVICES_H_

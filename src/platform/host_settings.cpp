@@ -1,0 +1,154 @@
+#include "platform/host_settings.h"
+
+#include "platform/host_files.h"
+
+namespace clientdb {
+namespace {
+
+bool IsSpace(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && (IsSpace(text.back()) || text.back() == '\r')) text.remove_suffix(1);
+  return text;
+}
+
+std::string Upper(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return result;
+}
+
+// A relative path is taken from the home; a trailing "/" is dropped.
+std::string HostPath(std::string_view path, const std::string& home) {
+  std::string result = path.front() == '/' ? std::string(path) : JoinPath(home, path);
+  while (result.size() > 1 && result.back() == '/') result.pop_back();
+  return result;
+}
+
+class Parser {
+ public:
+  Parser(const std::string& home, std::vector<std::string>& warnings)
+      : home_(home), warnings_(warnings) {}
+
+  void Line(int number, std::string_view line) {
+    line = Trim(line);
+    if (line.empty() || line.front() == '#') return;
+    number_ = number;
+    size_t equals = line.find('=');
+    if (equals == std::string_view::npos) {
+      Warn("expected NAME = value");
+      return;
+    }
+    std::string name = Upper(Trim(line.substr(0, equals)));
+    std::string_view value = Trim(line.substr(equals + 1));
+    if (name.empty()) {
+      Warn("expected NAME = value");
+    } else if (value.empty()) {
+      Warn(name + " has no value");
+    } else if (name.size() == 2 && name[0] >= 'A' && name[0] <= 'Z' && name[1] == ':') {
+      Drive(name, value);
+    } else if (name == "LPT1:" || name == "LPT2:") {
+      Printer(name, value);
+    } else if (name == "COM1:" || name == "COM2:") {
+      settings_.serial_ports[name[3] - '1'] = HostPath(value, home_);
+    } else if (name == "DISPLAY") {
+      Display(value);
+    } else {
+      Warn("unknown setting \"" + name + "\"");
+    }
+  }
+
+  HostSettings Result() const { return settings_; }
+
+ private:
+  void Warn(const std::string& text) {
+    warnings_.push_back("line " + std::to_string(number_) + ": " + text);
+  }
+
+  void Drive(const std::string& name, std::string_view value) {
+    if (name == "C:") {
+      Warn("C: is the home directory and cannot be set");
+      return;
+    }
+    DriveSetting drive;
+    size_t last_blank = value.find_last_of(" \t");
+    if (last_blank != std::string_view::npos && Upper(value.substr(last_blank + 1)) == "FIXED") {
+      drive.fixed = true;
+      value = Trim(value.substr(0, last_blank));
+    } else if (Upper(value) == "FIXED") {
+      Warn(name + " needs a directory before \"fixed\"");
+      return;
+    }
+    drive.directory = HostPath(value, home_);
+    settings_.drives[name[0] - 'A'] = drive;
+  }
+
+  void Printer(const std::string& name, std::string_view value) {
+    std::string setting;
+    if (value.front() == '|') {
+      std::string_view command = Trim(value.substr(1));
+      if (command.empty()) {
+        Warn(name + " needs a command after \"|\"");
+        return;
+      }
+      setting = "|" + std::string(command);
+    } else {
+      setting = HostPath(value, home_);
+    }
+    settings_.printers[name[3] - '1'] = setting;
+  }
+
+  void Display(std::string_view value) {
+    std::string mode = Upper(value);
+    if (mode == "AUTO") {
+      settings_.display = DisplayMode::kAuto;
+    } else if (mode == "COLOR") {
+      settings_.display = DisplayMode::kColor;
+    } else if (mode == "MONO") {
+      settings_.display = DisplayMode::kMono;
+    } else {
+      Warn("display must be auto, color or mono");
+    }
+  }
+
+  const std::string& home_;
+  std::vector<std::string>& warnings_;
+  HostSettings settings_;
+  int number_ = 0;
+};
+
+}  // namespace
+
+HostSettings ParseHostSettings(std::string_view text, const std::string& home,
+                               std::vector<std::string>& warnings) {
+  Parser parser(home, warnings);
+  int number = 0;
+  while (!text.empty()) {
+    size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    parser.Line(++number, line);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return parser.Result();
+}
+
+HostSettings LoadHostSettings(const std::string& home, std::vector<std::string>& warnings) {
+  std::string path = JoinPath(home, kHostSettingsFileName);
+  std::string text;
+  int error = ReadWholeFile(path, text);
+  if (error == kDosFileNotFound) return HostSettings{};
+  if (error) {
+    warnings.push_back(path + ": cannot be read (" + DosErrorMessage(error) + ")");
+    return HostSettings{};
+  }
+  std::vector<std::string> lines;
+  HostSettings settings = ParseHostSettings(text, home, lines);
+  for (const std::string& warning : lines) warnings.push_back(path + ", " + warning);
+  return settings;
+}
+
+}  // namespace clientdb

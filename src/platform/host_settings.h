@@ -1,0 +1,55 @@
+// The host settings file clientdb.conf in the home directory: which host
+// directories are the drives A: to Z: (C: is always the home), where the
+// printers LPT1: and LPT2: go, which devices are the serial ports COM1: and
+// COM2:, and the display mode.
+//
+//   # a comment line
+//   A: = /media/usb               a removable drive (behaves as a diskette)
+//   D: = /srv/agency files fixed  a further fixed disk ("fixed" is the last word)
+//   LPT1: = |lp -d office         a command that takes each whole print job
+//   LPT2: = /dev/usb/lp1          a device or file that printing writes to
+//   COM1: = /dev/ttyUSB0
+//   display = auto                auto, color or mono
+//
+// Names are not case-sensitive; blanks around the name and the value are
+// dropped; a value runs to the end of the line (a "#" inside it is kept).
+// Relative directories and printer files are taken from the home directory.
+// A line that cannot be used is reported as a warning and ignored.
+#ifndef CLIENTDB_PLATFORM_HOST_SETTINGS_H_
+#define CLIENTDB_PLATFORM_HOST_SETTINGS_H_
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace clientdb {
+
+inline constexpr char kHostSettingsFileName[] = "clientdb.conf";
+
+struct DriveSetting {
+  std::string directory;  // absolute host path
+  bool fixed = false;     // a fixed disk; otherwise removable
+};
+
+enum class DisplayMode { kAuto, kColor, kMono };
+
+struct HostSettings {
+  std::array<std::optional<DriveSetting>, 26> drives;      // [0] = A:; [2] (C:) stays empty
+  std::array<std::optional<std::string>, 2> printers;      // LPT1:, LPT2: ("|command" or a path)
+  std::array<std::optional<std::string>, 2> serial_ports;  // COM1:, COM2: device paths
+  DisplayMode display = DisplayMode::kAuto;
+};
+
+// Parses the text of a settings file. Warnings ("line 4: ...") are appended.
+HostSettings ParseHostSettings(std::string_view text, const std::string& home,
+                               std::vector<std::string>& warnings);
+
+// Reads home/clientdb.conf; a missing file gives the defaults without a
+// warning. Warnings name the file and the line.
+HostSettings LoadHostSettings(const std::string& home, std::vector<std::string>& warnings);
+
+}  // namespace clientdb
+
+#endif  // CLIENTDB_PLATFORM_HOST_SETTINGS_H_
