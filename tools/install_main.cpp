@@ -1,0 +1,95 @@
+// clientdb-install: builds the shipped installation from its readable
+// sources, compiles or decompiles single files, and scrambles files.
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "dos/text.h"
+#include "installation.h"
+#include "logos.h"
+#include "tool_files.h"
+
+namespace clientdb {
+namespace {
+
+using std::filesystem::path;
+
+bool ScrambleFile(const path& input, const path& output, std::string& error) {
+  std::optional<std::string> data = ReadHostFile(input, error);
+  if (!data) return false;
+  Scramble(*data);
+  return WriteHostFile(output, *data, error);
+}
+
+bool BuildAll(const path& source_dir, const path& out_dir, std::string& error) {
+  return BuildInstallation(source_dir, out_dir, &error) == 0;
+}
+
+struct Command {
+  const char* name;
+  const char* arguments;
+  const char* help;
+  bool (*run)(const path& first, const path& second, std::string& error);
+};
+
+// Add a subcommand with one line here.
+constexpr std::array kCommands = {
+    Command{"build", "SRC OUT", "build the whole installation from the sources in SRC into OUT",
+            BuildAll},
+    Command{"scramble", "IN OUT",
+            "scramble IN into OUT (the same command unscrambles a scrambled file)", ScrambleFile},
+    Command{"logo-mono", "SRC OUT", "compile a monochrome logo source into MLOGO.BIN form",
+            BuildMonoLogo},
+    Command{"logo-mono-source", "BIN OUT", "write the source of a monochrome logo MLOGO.BIN",
+            DecompileMonoLogo},
+    Command{"logo-color", "PBM OUT", "pack a 640 x 200 PBM picture into CLOGO.BIN form",
+            BuildColorLogo},
+    Command{"logo-color-source", "BIN OUT", "write a colour logo CLOGO.BIN as a plain PBM picture",
+            DecompileColorLogo},
+};
+
+void PrintUsage(std::FILE* out) {
+  std::fprintf(out,
+               "Usage: clientdb-install COMMAND ARGUMENTS\n"
+               "Builds the Client Database installation from its readable sources.\n\n"
+               "Commands:\n");
+  for (const Command& command : kCommands) {
+    std::fprintf(out, "  %s %s\n      %s\n", command.name, command.arguments, command.help);
+  }
+  std::fprintf(out, "  --help\n      show this help\n");
+}
+
+int Run(int argc, char** argv) {
+  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+    PrintUsage(stdout);
+    return 0;
+  }
+  if (argc < 2) {
+    PrintUsage(stderr);
+    return 2;
+  }
+  const std::string_view name = argv[1];
+  for (const Command& command : kCommands) {
+    if (name != command.name) continue;
+    if (argc != 4) {
+      std::fprintf(stderr, "clientdb-install: usage: clientdb-install %s %s\n", command.name,
+                   command.arguments);
+      return 2;
+    }
+    std::string error;
+    if (!command.run(argv[2], argv[3], error)) {
+      std::fprintf(stderr, "clientdb-install: %s\n", error.c_str());
+      return 1;
+    }
+    return 0;
+  }
+  std::fprintf(stderr, "clientdb-install: unknown command \"%s\" (see --help)\n", argv[1]);
+  return 2;
+}
+
+}  // namespace
+}  // namespace clientdb
+
+int main(int argc, char** argv) { return clientdb::Run(argc, argv); }

@@ -1,0 +1,55 @@
+#include "installation.h"
+
+#include <array>
+#include <system_error>
+
+#include "control_file.h"
+#include "logos.h"
+
+namespace clientdb {
+
+namespace {
+
+using std::filesystem::path;
+
+// Add a compiler with one line here.
+constexpr std::array kSteps = {
+    InstallStep{"CONTROL.FIL",
+                [](const path& src, const path& out, std::string& error) {
+                  return BuildControlFile(src / "CONTROL.FIL", out / "CONTROL.FIL", error);
+                }},
+    InstallStep{"MLOGO.BIN",
+                [](const path& src, const path& out, std::string& error) {
+                  return BuildMonoLogo(src / "logo" / "mlogo.txt", out / "MLOGO.BIN", error);
+                }},
+    InstallStep{"CLOGO.BIN",
+                [](const path& src, const path& out, std::string& error) {
+                  return BuildColorLogo(src / "logo" / "clogo.pbm", out / "CLOGO.BIN", error);
+                }},
+};
+
+}  // namespace
+
+std::span<const InstallStep> InstallSteps() { return kSteps; }
+
+int BuildInstallation(const path& source_dir, const path& out_dir, std::string* error) {
+  std::string message;
+  std::error_code code;
+  std::filesystem::create_directories(out_dir, code);
+  if (code) {
+    message = out_dir.string() + ": " + code.message();
+  } else {
+    for (const InstallStep& step : InstallSteps()) {
+      if (!step.run(source_dir, out_dir, message)) {
+        message = std::string(step.name) + ": " + message;
+        break;
+      }
+      message.clear();
+    }
+  }
+  if (message.empty()) return 0;
+  if (error != nullptr) *error = message;
+  return 1;
+}
+
+}  // namespace clientdb

@@ -1,0 +1,30 @@
+// Host file access and line handling shared by the compilers of the
+// installation tool.
+#ifndef CLIENTDB_TOOLS_TOOL_FILES_H_
+#define CLIENTDB_TOOLS_TOOL_FILES_H_
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace clientdb {
+
+// The whole file. On failure returns nullopt and sets error to "PATH: reason".
+std::optional<std::string> ReadHostFile(const std::filesystem::path& path, std::string& error);
+
+// Writes data as the whole file, creating missing directories above it.
+// On failure returns false and sets error to "PATH: reason".
+bool WriteHostFile(const std::filesystem::path& path, std::string_view data, std::string& error);
+
+// The lines of a text ending in LF or CR LF. A last line without a line end
+// counts; the empty text has no lines.
+std::vector<std::string> SplitLines(std::string_view text);
+
+// The lines, each followed by CR LF (the line end of the installed text files).
+std::string JoinDosLines(const std::vector<std::string>& lines);
+
+}  // namespace clientdb
+
+#endif  // CLIENTDB_TOOLS_TOOL_FILES_H_
