@@ -66,6 +66,11 @@ void MessageFile::Close() { file_.Close(); }
 bool MessageFile::ReadRecord(uint32_t record_number, std::string& buffer) const {
   if (!file_.Get(record_number, buffer)) return false;
   Scramble(buffer);
+  // A record cut by the end of the file reads as NUL bytes past the end.
+  const uint64_t start = uint64_t{record_number - 1} * buffer.size();
+  const uint64_t size = file_.SizeBytes();
+  if (start + buffer.size() > size) buffer.resize(size > start ? size - start : 0);
+  buffer.resize(static_cast<size_t>(file_.record_length()), '\0');
   return true;
 }
 
