@@ -9,6 +9,7 @@
 #include "dos/text.h"
 #include "installation.h"
 #include "logos.h"
+#include "message_compiler.h"
 #include "tool_files.h"
 
 namespace clientdb {
@@ -48,6 +49,10 @@ constexpr std::array kCommands = {
             BuildColorLogo},
     Command{"logo-color-source", "BIN OUT", "write a colour logo CLOGO.BIN as a plain PBM picture",
             DecompileColorLogo},
+    Command{"messages-compile", "SRC OUT",
+            "compile a message source into a message file (CLIENT.MSG)", CompileMessages},
+    Command{"messages-decompile", "MSG OUT", "write the source of a message file",
+            DecompileMessages},
 };
 
 void PrintUsage(std::FILE* out) {

@@ -5,6 +5,7 @@
 
 #include "control_file.h"
 #include "logos.h"
+#include "message_compiler.h"
 
 namespace clientdb {
 
@@ -25,6 +26,11 @@ constexpr std::array kSteps = {
     InstallStep{"CLOGO.BIN",
                 [](const path& src, const path& out, std::string& error) {
                   return BuildColorLogo(src / "logo" / "clogo.pbm", out / "CLOGO.BIN", error);
+                }},
+    InstallStep{"CLIENT.MSG",
+                [](const path& src, const path& out, std::string& error) {
+                  return CompileMessages(src / "messages" / "CLIENT.MSG.txt", out / "CLIENT.MSG",
+                                         error);
                 }},
 };
 
