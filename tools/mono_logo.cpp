@@ -96,12 +96,12 @@ std::optional<std::string> CompileMonoLogo(std::string_view source, std::string&
     }
   }
   if (i == lines.size()) {
-    error = At(i, "no \"text\" line");
+    error = At(lines.empty() ? 0 : lines.size() - 1, "no \"text\" line");
     return std::nullopt;
   }
   ++i;
   if (lines.size() - i < static_cast<size_t>(kScreenRows)) {
-    error = At(lines.size(), "the text block needs 25 rows");
+    error = At(lines.size() - 1, "the text block needs 25 rows");
     return std::nullopt;
   }
 
