@@ -30,9 +30,9 @@
 namespace clientdb {
 
 struct ControlFileResult {
-  bool complete = true;       // every item was read
-  int failed_line = 0;        // 1-based line that could not be read, when not complete
-  std::string storage_text;   // item 2 as read ("Default", "B:"); empty when not read
+  bool complete = true;      // every item was read
+  int failed_line = 0;       // 1-based line that could not be read, when not complete
+  std::string storage_text;  // item 2 as read ("Default", "B:"); empty when not read
 };
 
 // Reads the settings from the file's text into state. Items read before a

@@ -1,7 +1,147 @@
 #include "shell/program.h"
 
-namespace clientdb {
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
-int RunProgram(int, char**) { return 0; }
+#include "dos/dos.h"
+#include "platform/environment.h"
+#include "platform/home.h"
+#include "platform/host_settings.h"
+#include "platform/keys.h"
+#include "platform/system_clock.h"
+#include "platform/terminal_ncurses.h"
+#include "shell/shell_state.h"
+#include "shell/startup.h"
+#include "ui/keyboard.h"
+#include "ui/screen_buffer.h"
+#include "ui/shared_state.h"
+#include "ui/ui.h"
+#include "ui/video.h"
+#include "ui/window.h"
+
+namespace clientdb {
+namespace {
+
+constexpr char kUsage[] =
+    "Usage: clientdb [--home DIR]\n"
+    "       clientdb --help | --version\n"
+    "\n"
+    "Client Database: clients, policies, notes, follow-ups and agents of an\n"
+    "independent insurance agent, in an 80 x 25 terminal.\n"
+    "\n"
+    "  --home DIR   the program's directory (drive C:); else $CLIENTDB_HOME,\n"
+    "               else $XDG_DATA_HOME/clientdb, else ~/.local/share/clientdb\n"
+    "  --help       show this text and end\n"
+    "  --version    show the version and end\n"
+    "\n"
+    "Environment: CLIENTDB_CLOCK=\"YYYY-MM-DD HH:MM\" starts the clock at a fixed\n"
+    "time; NO_COLOR gives the monochrome display; CLIENTDB_SHARE names the\n"
+    "shipped installation copied into a new home.\n";
+
+struct CommandLine {
+  bool help = false;
+  bool version = false;
+  std::optional<std::string> home;
+  std::string error;
+};
+
+CommandLine ParseCommandLine(int argc, char** argv) {
+  CommandLine line;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      line.help = true;
+    } else if (arg == "--version") {
+      line.version = true;
+    } else if (arg == "--home" && i + 1 < argc) {
+      line.home = argv[++i];
+    } else if (arg.starts_with("--home=")) {
+      line.home = std::string(arg.substr(7));
+    } else {
+      line.error = "unknown argument '" + std::string(arg) + "' (try --help)";
+      if (arg == "--home") line.error = "--home needs a directory";
+      return line;
+    }
+  }
+  return line;
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "clientdb: %s\n", message.c_str());
+  return 1;
+}
+
+// Stands where the client file selection loop will run: the title screen,
+// until [Esc].
+void RunTitleScreen(Ui& ui, const SharedState& shared) {
+  ClearScreen(ui, shared.color_table);
+  DrawTitles(ui, "Client Database", "CLIENT FILE SELECTION", shared.color_table);
+  DrawFooter(ui, "[Esc]Quit", shared.color_table);
+  while (ui.keyboard.WaitKey(1, 1, 0).ascii != keys::kEsc) {
+  }
+}
+
+// Everything that runs on the terminal. Alt-F10 (and the signals that end
+// the program) arrive as EmergencyExit and unwind to here.
+void RunOnTerminal(Terminal& terminal, DriveMap& drives, Clock& clock) {
+  Dos dos(drives, clock);
+  Video video(terminal, terminal.ColorCount() == 0);
+  ScreenBuffer sb(video);
+  Keyboard keyboard(video);
+  Ui ui{video, sb, keyboard};
+  SharedState shared;
+  ShellState shell;
+  try {
+    if (RunStartup(ui, dos, clock, shared, shell) == StartupOutcome::kContinue) {
+      RunTitleScreen(ui, shared);
+    }
+  } catch (const EmergencyExit&) {
+    // Nothing is saved; open files close as the stack unwinds.
+  }
+  video.SetTextMode();
+  video.Present();
+}
+
+}  // namespace
+
+int RunProgram(int argc, char** argv) {
+  CommandLine line = ParseCommandLine(argc, argv);
+  if (!line.error.empty()) return Fail(line.error);
+  if (line.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (line.version) {
+    std::printf("clientdb %s\n", CLIENTDB_VERSION);
+    return 0;
+  }
+
+  Environment environment = ProcessEnvironment();
+  std::optional<std::string> home = ChooseHomeDirectory(line.home, environment);
+  if (!home) return Fail("no home directory: give --home DIR or set CLIENTDB_HOME");
+  std::string notice;
+  std::string error;
+  if (!PrepareHome(*home, ShippedInstallationDirectory(environment), notice, error)) {
+    return Fail(error);
+  }
+  if (!notice.empty()) std::printf("%s\n", notice.c_str());
+
+  std::vector<std::string> warnings;
+  HostSettings settings = LoadHostSettings(*home, warnings);
+  for (const std::string& warning : warnings)
+    std::fprintf(stderr, "clientdb: %s\n", warning.c_str());
+  std::unique_ptr<SystemClock> clock = MakeSystemClock(environment, error);
+  if (!clock) return Fail(error);
+
+  std::unique_ptr<Terminal> terminal = OpenTerminal(settings.display, &error);
+  if (!terminal) return Fail(error);
+  DriveMap drives(*home, settings);
+  RunOnTerminal(*terminal, drives, *clock);
+  return 0;
+}
 
 }  // namespace clientdb

@@ -15,7 +15,7 @@ struct ShellState {
   int serial_ports = 0;
   int diskette_drives = 0;
   int memory_kb = 640;
-  std::string last_diskette_drive = "A:";  // "B:" with two drives
+  std::string last_diskette_drive = "A:";   // "B:" with two drives
   std::string diskette_drives_text = "A:";  // "A:,B:" with two drives
 
   int today_month = 1;

@@ -7,6 +7,7 @@ source "$(dirname "$0")/tmux_harness.sh"
 # Colour terminal: the colour logo is drawn with half-block characters.
 e2e_start
 e2e_wait_for '[▀▄█]' 10 || fail "no colour logo"
+e2e_screen | grep -q 'Press \[Enter\]' && fail "the monochrome logo was shown on a colour terminal"
 [ -f "$E2E_HOME/CONTROL.FIL" ] || fail "the shipped installation was not copied into the home"
 [ "$(e2e_alternate_on)" = 1 ] || fail "full-screen mode not entered"
 e2e_keys Enter
@@ -23,7 +24,7 @@ e2e_cleanup
 # Monochrome display: the text logo, and [Esc] at the logo ends the program.
 E2E_HOME="$(mktemp -d -t clientdb-e2e-home.XXXXXX)"
 e2e_start NO_COLOR=1
-e2e_wait_for 'Client Database' 10 || fail "no monochrome logo"
+e2e_wait_for 'Press \[Enter\] to begin' 10 || fail "no monochrome logo"
 e2e_keys Escape
 e2e_wait_for 'EXITED:0' 10 || fail "[Esc] at the logo did not end the program"
 echo PASS

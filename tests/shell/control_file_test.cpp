@@ -21,8 +21,11 @@ TEST_P(DecodeCodeLineTest, GivesTheBytes) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, DecodeCodeLineTest,
     testing::Values(CodeCase{"27,69", "\x1b\x45"}, CodeCase{"27,_(s3B", "\x1b(s3B"},
-                    CodeCase{"27,_E", "\x1b" "E"}, CodeCase{"300", std::string(1, '\x2c')},
-                    CodeCase{"", ""}, CodeCase{"12", "\x0c"},
+                    CodeCase{"27,_E",
+                             "\x1b"
+                             "E"},
+                    CodeCase{"300", std::string(1, '\x2c')}, CodeCase{"", ""},
+                    CodeCase{"12", "\x0c"},
                     CodeCase{"27,abc,69", std::string("\x1b\0\x45", 3)},  // not a number: byte 0
                     CodeCase{"_a,b", std::string("a\0", 2)},  // literal text, then a non-number
                     CodeCase{"-1", "\xff"}, CodeCase{" 27 , 38.9", "\x1b&"}));
