@@ -15,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 #include <optional>
+#include <utility>
 
 #include "platform/attribute_style.h"
 #include "platform/cp437.h"
@@ -86,6 +87,16 @@ void MakeInputRaw() {
   tcsetattr(kInputFd, TCSANOW, &modes);
 }
 
+void WriteRaw(const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(kOutputFd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
+
 class NcursesTerminal final : public Terminal {
  public:
   NcursesTerminal(SCREEN* screen, std::unique_ptr<TerminalGuard> guard, const termios& saved,
@@ -113,12 +124,14 @@ class NcursesTerminal final : public Terminal {
   const Style& StyleOf(uint8_t attr);
   short PairFor(int foreground, int background);
   void PlaceCursor();
+  void SendCursorShape();
   void HandleResize();
   bool Ended() const { return guard_->QuitRequested() || hung_up_; }
   // Waits up to wait_ms (negative: without limit) for input or a signal and
   // feeds what came to the decoder.
   void WaitForInput(int wait_ms);
   void ResolveEscIfDue();
+  std::optional<DosKey> NextUsableKey();
 
   SCREEN* screen_;
   std::unique_ptr<TerminalGuard> guard_;
@@ -128,6 +141,7 @@ class NcursesTerminal final : public Terminal {
   int esc_delay_ms_ = kDefaultEscDelayMs;
   int64_t last_byte_ms_ = 0;
   bool hung_up_ = false;
+  std::optional<DosKey> held_key_;  // seen by KeyWaiting, not yet read
 
   CellPage page_{};
   CursorState cursor_{};
@@ -144,6 +158,7 @@ class NcursesTerminal final : public Terminal {
   bool has_cursor_style_ = false;
   int shown_visibility_ = -1;
   std::optional<CursorShape> shown_shape_;
+  bool shape_was_set_ = false;
 };
 
 NcursesTerminal::NcursesTerminal(SCREEN* screen, std::unique_ptr<TerminalGuard> guard,
@@ -156,8 +171,10 @@ NcursesTerminal::NcursesTerminal(SCREEN* screen, std::unique_ptr<TerminalGuard> 
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
-  keypad(stdscr, FALSE);  // the decoder reads the raw bytes
-  typeahead(-1);          // always finish an update, even with keys waiting
+  // Keypad transmit mode makes the keys send their terminfo strings; the
+  // decoder reads the raw bytes (getch is never used).
+  keypad(stdscr, TRUE);
+  typeahead(-1);  // always finish an update, even with keys waiting
   MakeInputRaw();
   def_prog_mode();
 
@@ -166,15 +183,13 @@ NcursesTerminal::NcursesTerminal(SCREEN* screen, std::unique_ptr<TerminalGuard> 
   }
   has_cursor_style_ = terminfo::String("Ss").has_value();
   if (has_cursor_style_) cursor_style_reset_ = terminfo::String("Se");
-  if (auto keypad_on = terminfo::String("smkx")) putp(keypad_on->c_str());
   LoadKeySequences();
   erase();
   refresh();
 }
 
 NcursesTerminal::~NcursesTerminal() {
-  if (cursor_style_reset_ && shown_shape_) putp(cursor_style_reset_->c_str());
-  if (auto keypad_off = terminfo::String("rmkx")) putp(keypad_off->c_str());
+  if (cursor_style_reset_ && shape_was_set_) WriteRaw(*cursor_style_reset_);
   curs_set(1);
   endwin();
   delscreen(screen_);
@@ -213,6 +228,7 @@ void NcursesTerminal::Draw() {
   shown_valid_ = true;
   PlaceCursor();
   refresh();
+  SendCursorShape();
 }
 
 void NcursesTerminal::DrawNotice() {
@@ -279,18 +295,22 @@ void NcursesTerminal::PlaceCursor() {
   if (cursor_.visible) {
     visibility = (!has_cursor_style_ && cursor_.shape == CursorShape::kBlock) ? 2 : 1;
   }
-  const bool visibility_changed = visibility != shown_visibility_;
-  if (visibility_changed) {
+  if (visibility != shown_visibility_) {
     curs_set(visibility);
     shown_visibility_ = visibility;
+    shown_shape_.reset();  // showing the cursor may reset its style
   }
-  if (has_cursor_style_ && cursor_.visible &&
-      (visibility_changed || shown_shape_ != cursor_.shape)) {
-    const int style =
-        cursor_.shape == CursorShape::kBlock ? kStyleBlinkingBlock : kStyleBlinkingUnderline;
-    if (auto text = terminfo::WithParameter("Ss", style)) putp(text->c_str());
-    shown_shape_ = cursor_.shape;
-  }
+}
+
+// Goes straight to the terminal after ncurses has sent its update (ncurses
+// does not know the cursor-style capability).
+void NcursesTerminal::SendCursorShape() {
+  if (!has_cursor_style_ || !cursor_.visible || shown_shape_ == cursor_.shape) return;
+  const int style =
+      cursor_.shape == CursorShape::kBlock ? kStyleBlinkingBlock : kStyleBlinkingUnderline;
+  if (auto text = terminfo::WithParameter("Ss", style)) WriteRaw(*text);
+  shown_shape_ = cursor_.shape;
+  shape_was_set_ = true;
 }
 
 void NcursesTerminal::HandleResize() {
@@ -336,7 +356,7 @@ std::optional<DosKey> NcursesTerminal::ReadKey(int timeout_ms) {
     if (Ended()) return kEmergencyExit;
     HandleResize();
     ResolveEscIfDue();
-    if (auto key = decoder_.Next()) return key;
+    if (auto key = NextUsableKey()) return key;
     const int64_t now = NowMs();
     if (deadline >= 0 && now >= deadline) return std::nullopt;  // held bytes stay held
     int64_t wait = deadline < 0 ? -1 : deadline - now;
@@ -355,7 +375,19 @@ bool NcursesTerminal::KeyWaiting() {
     WaitForInput(0);
     ResolveEscIfDue();
   }
-  return decoder_.HasKey() || Ended();
+  // Look past keys that NextUsableKey would drop.
+  if (!held_key_) held_key_ = NextUsableKey();
+  return held_key_.has_value() || Ended();
+}
+
+// While the enlarge notice hides the page, keys are dropped: the user cannot
+// see what they would do. The emergency exit still works.
+std::optional<DosKey> NcursesTerminal::NextUsableKey() {
+  if (held_key_) return std::exchange(held_key_, std::nullopt);
+  while (auto key = decoder_.Next()) {
+    if (!showing_notice_ || *key == kEmergencyExit) return key;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
