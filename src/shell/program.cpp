@@ -12,7 +12,7 @@
 #include "platform/home.h"
 #include "platform/host_settings.h"
 #include "platform/keys.h"
-#include "platform/system_clock.h"
+#include "platform/host_clock.h"
 #include "platform/terminal_ncurses.h"
 #include "shell/shell_state.h"
 #include "shell/startup.h"

@@ -1,4 +1,4 @@
-#include "platform/system_clock.h"
+#include "platform/host_clock.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // real sleeps. For demonstrations and end-to-end tests the date and time can
 // start at a fixed value ($CLIENTDB_CLOCK = "YYYY-MM-DD HH:MM") and run on
 // from there with real time.
-#ifndef CLIENTDB_PLATFORM_SYSTEM_CLOCK_H_
-#define CLIENTDB_PLATFORM_SYSTEM_CLOCK_H_
+#ifndef CLIENTDB_PLATFORM_HOST_CLOCK_H_
+#define CLIENTDB_PLATFORM_HOST_CLOCK_H_
 
 #include <chrono>
 #include <cstdint>
@@ -44,4 +44,4 @@ std::unique_ptr<SystemClock> MakeSystemClock(const Environment& environment, std
 
 }  // namespace clientdb
 
-#endif  // CLIENTDB_PLATFORM_SYSTEM_CLOCK_H_
+#endif  // CLIENTDB_PLATFORM_HOST_CLOCK_H_
