@@ -10,6 +10,7 @@
 #include "installation.h"
 #include "logos.h"
 #include "message_compiler.h"
+#include "message_viewer.h"
 #include "tool_files.h"
 
 namespace clientdb {
@@ -53,6 +54,9 @@ constexpr std::array kCommands = {
             "compile a message source into a message file (CLIENT.MSG)", CompileMessages},
     Command{"messages-decompile", "MSG OUT", "write the source of a message file",
             DecompileMessages},
+    Command{"messages-show", "DIR BASE",
+            "show every message of DIR/BASE.MSG on the terminal as the program shows it",
+            ShowMessagesOnTerminal},
 };
 
 void PrintUsage(std::FILE* out) {
