@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "dos/dos.h"
@@ -105,6 +107,42 @@ TEST_F(StartupTest, EscAtTheLogoQuits) {
   home_.Write("CLOGO.BIN", std::string("\xff\x10\xff\x3f", 4));
   h_.Keys("{Esc}");
   EXPECT_EQ(Run(), StartupOutcome::kQuit);
+}
+
+std::string ShippedControlFile() {
+  std::ifstream in(std::string(CLIENTDB_SOURCE_DIR) + "/data/CONTROL.FIL", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void ReplaceLine(std::string& text, const std::string& from, const std::string& to) {
+  size_t at = text.find(from + "\n");
+  ASSERT_NE(at, std::string::npos) << from;
+  text.replace(at, from.size(), to);
+}
+
+TEST_F(StartupTest, ShippedSettingsFileIsReadWhole) {
+  home_.Write("CONTROL.FIL", ShippedControlFile());
+  ASSERT_EQ(Run(), StartupOutcome::kContinue);
+  EXPECT_FALSE(h_.terminal.script_overrun());  // no box about an unreadable line
+  EXPECT_EQ(shared_.storage_drive, "C:");
+  EXPECT_EQ(shared_.color_table[9], 31);
+}
+
+TEST_F(StartupTest, ChangedColoursPortsAndPrinterCodesAreHonoured) {
+  std::string text = ShippedControlFile();
+  ReplaceLine(text, "11,14,10,15,7,112,14,30,31,31,11,14,10,112,15",
+              "78,14,10,15,7,112,14,30,31,31,11,14,10,112,15");
+  ReplaceLine(text, "LPT2:", "|lp -d back-office");
+  ReplaceLine(text, "27,64", "27,_E,300");
+  ReplaceLine(text, "No", "Yes");
+  home_.Write("CONTROL.FIL", text);
+  ASSERT_EQ(Run(), StartupOutcome::kContinue);
+  EXPECT_EQ(shared_.color_table[1], 78);
+  EXPECT_EQ(shared_.color_table[0], 1);
+  EXPECT_EQ(shared_.port_devices[1], "|lp -d back-office");
+  EXPECT_EQ(shared_.printer_codes[0][kCodeInitialise],
+            "\x1b"
+            "E,");
 }
 
 class MonochromeStartupTest : public StartupTest {
