@@ -65,7 +65,7 @@ std::vector<std::string> ToggleOptions(const ToggleListTable& toggle_lists, int 
 int FieldStoredSize(const FieldDef& def);
 int FieldStoredSize(int screen, int field, const ScreenTables& tables);
 
-// Size of the record of screens first to last (clamped to the loaded 1-8;
+// Size of the record of screens first to last (screens clamped to 1-8,
 // field counts to 0-64).
 int RecordSize(int first_screen, int last_screen, const ScreenTables& tables);
 

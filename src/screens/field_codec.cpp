@@ -1,0 +1,214 @@
+// Stored encoding of single field values (see record_layout.h).
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+#include "dos/mbf.h"
+#include "dos/number_text.h"
+#include "screens/record_layout.h"
+
+namespace clientdb {
+
+namespace {
+
+constexpr char kEmptyNumber[] = "\xFF\xFF\xFF\xFF";
+// The negative number nearest to the empty marker that is still a number.
+constexpr char kLowestNumber[] = "\xFE\xFF\xFF\xFF";
+constexpr int kMaxRoundingDecimals = 15;
+
+// Characters [position, position + count) of value (1-based), cut by its end.
+std::string_view Slice(std::string_view value, size_t position, size_t count) {
+  if (position > value.size()) return {};
+  return value.substr(position - 1, count);
+}
+
+// A date or time part as a byte: not a number or negative reads 0, above 255
+// is clamped.
+char PartByte(std::string_view text) {
+  const double number = TextToNumber(text);
+  if (!(number > 0)) return 0;
+  if (number >= 255) return static_cast<char>(255);
+  return static_cast<char>(static_cast<int>(number));
+}
+
+// A stored date or time byte as two digits; above 99 shows as 99.
+std::string TwoDigits(char byte) {
+  int number = static_cast<uint8_t>(byte);
+  if (number > 99) number = 99;
+  return {static_cast<char>('0' + number / 10), static_cast<char>('0' + number % 10)};
+}
+
+std::string EncodeNumber(std::string_view value) {
+  if (value.empty()) return std::string(kEmptyNumber, kMbfBytes);
+  std::string bytes = MbfBytes(TextToNumber(value));
+  if (bytes == std::string_view(kEmptyNumber, kMbfBytes)) bytes.assign(kLowestNumber, kMbfBytes);
+  return bytes;
+}
+
+// x rounded to decimals places, as plain text cut after those places.
+std::string RoundedNumberText(double x, int decimals) {
+  const int places = std::clamp(decimals, 0, kMaxRoundingDecimals);
+  const double scale = std::pow(10.0, places);
+  const double rounded = std::floor(x * scale + 0.5) / scale;
+  std::string text = NumberText(std::isfinite(rounded) ? rounded : x);
+  const size_t point = text.find('.');
+  if (point != std::string::npos) {
+    if (places == 0) {
+      text.resize(point);
+    } else if (text.size() > point + 1 + static_cast<size_t>(places)) {
+      text.resize(point + 1 + static_cast<size_t>(places));
+    }
+  }
+  if (text.empty() || text == "-") text += '0';
+  return text;
+}
+
+// Zeros after the sign until the integer part has digits digits.
+void ZeroFill(std::string& text, int digits) {
+  const size_t start = !text.empty() && text[0] == '-' ? 1 : 0;
+  const size_t point = text.find('.');
+  const size_t integer = (point == std::string::npos ? text.size() : point) - start;
+  if (digits > 0 && integer < static_cast<size_t>(digits)) {
+    text.insert(start, static_cast<size_t>(digits) - integer, '0');
+  }
+}
+
+std::string DecodeNumber(const FieldDef& def, std::string_view bytes) {
+  if (bytes == std::string_view(kEmptyNumber, kMbfBytes)) return "";
+  std::string text = RoundedNumberText(MbfValue(bytes), def.decimals);
+  if (def.type() == kZeroFilledNumber) ZeroFill(text, def.length);
+  return text;
+}
+
+char EncodeToggle(const FieldDef& def, std::string_view value,
+                  const ToggleListTable& toggle_lists) {
+  if (value.empty()) return 0;
+  const std::vector<std::string> options = ToggleOptions(toggle_lists, def.length);
+  const auto found = std::find(options.begin(), options.end(), value);
+  const auto ordinal = found - options.begin() + 1;
+  if (found == options.end() || ordinal > 255) return 1;
+  return static_cast<char>(ordinal);
+}
+
+std::string DecodeToggle(const FieldDef& def, char byte, const ToggleListTable& toggle_lists) {
+  const size_t ordinal = static_cast<uint8_t>(byte);
+  if (ordinal == 0) return "";
+  const std::vector<std::string> options = ToggleOptions(toggle_lists, def.length);
+  return ordinal <= options.size() ? options[ordinal - 1] : "";
+}
+
+std::string DecodeDate(int type, std::string_view bytes) {
+  const std::string month = TwoDigits(bytes[0]);
+  const std::string day = TwoDigits(bytes[1]);
+  const std::string year = TwoDigits(bytes[2]);
+  if (month == "00" && day == "00" && year == "00") return "";
+  if (type == kDashedDate) return month + "-" + day + "-" + year;
+  if (day == "00" && year == "00") return month;  // an age
+  return month + day + year;
+}
+
+}  // namespace
+
+std::vector<std::string> ToggleOptions(const ToggleListTable& toggle_lists, int list_number) {
+  std::vector<std::string> options;
+  if (list_number < 1 || list_number > kMaxToggleLists) return options;
+  const std::string& list = toggle_lists[static_cast<size_t>(list_number)];
+  if (list.empty()) return options;
+  size_t start = 0;
+  while (true) {
+    const size_t comma = list.find(',', start);
+    options.push_back(list.substr(start, comma - start));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return options;
+}
+
+int FieldStoredSize(const FieldDef& def) {
+  switch (def.type()) {
+    case kAlphanumeric:
+    case kConcealed:
+      return std::max(def.length, 0);
+    case kNumeric:
+    case kPercent:
+    case kZeroFilledNumber:
+      return static_cast<int>(kMbfBytes);
+    case kToggle:
+      return 1;
+    case kDashedDate:
+    case kDateOrAge:
+    case kDate:
+      return 3;
+    case kTime:
+      return 2;
+    default:  // FileName, ShortDateOrAge and unknown types are not stored
+      return 0;
+  }
+}
+
+int FieldStoredSize(int screen, int field, const ScreenTables& tables) {
+  if (screen < 1 || screen > kMaxScreens || field < 1 || field > kMaxFields) return 0;
+  return FieldStoredSize(tables.Def(screen, field));
+}
+
+std::string EncodeField(const FieldDef& def, std::string_view value,
+                        const ToggleListTable& toggle_lists) {
+  switch (def.type()) {
+    case kAlphanumeric:
+    case kConcealed: {
+      const size_t size = static_cast<size_t>(FieldStoredSize(def));
+      std::string bytes(value.substr(0, size));
+      bytes.resize(size, '\0');
+      return bytes;
+    }
+    case kNumeric:
+    case kPercent:
+    case kZeroFilledNumber:
+      return EncodeNumber(value);
+    case kToggle:
+      return std::string(1, EncodeToggle(def, value, toggle_lists));
+    case kDashedDate:
+      return {PartByte(Slice(value, 1, 2)), PartByte(Slice(value, 4, 2)),
+              PartByte(Slice(value, 7, 2))};
+    case kDateOrAge:
+    case kDate:
+      return {PartByte(Slice(value, 1, 2)), PartByte(Slice(value, 3, 2)),
+              PartByte(Slice(value, 5, 2))};
+    case kTime:
+      return {PartByte(Slice(value, 1, 2)), PartByte(Slice(value, 4, 2))};
+    default:
+      return "";
+  }
+}
+
+std::string DecodeField(const FieldDef& def, std::string_view bytes,
+                        const ToggleListTable& toggle_lists) {
+  std::string padded(bytes.substr(0, static_cast<size_t>(FieldStoredSize(def))));
+  padded.resize(static_cast<size_t>(FieldStoredSize(def)), '\0');
+  switch (def.type()) {
+    case kAlphanumeric:
+    case kConcealed:
+      return padded.substr(0, padded.find('\0'));
+    case kNumeric:
+    case kPercent:
+    case kZeroFilledNumber:
+      return DecodeNumber(def, padded);
+    case kToggle:
+      return DecodeToggle(def, padded[0], toggle_lists);
+    case kDashedDate:
+    case kDateOrAge:
+    case kDate:
+      return DecodeDate(def.type(), padded);
+    case kTime: {
+      const std::string hour = TwoDigits(padded[0]);
+      const std::string minute = TwoDigits(padded[1]);
+      if (hour == "00" && minute == "00") return "";
+      return hour + ":" + minute;
+    }
+    default:
+      return "";
+  }
+}
+
+}  // namespace clientdb
