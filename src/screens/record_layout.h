@@ -4,16 +4,16 @@
 // the field definitions alone; a data file may keep bytes of its own after it.
 //
 // Stored encoding of one field (edit form <-> bytes):
-//   TYPE                      SIZE    STORED VALUE                     EMPTY
-//   1 Alphanumeric, 7 Concealed  length  the text, NUL-padded          length NULs
-//   2 Numeric, 3 Percent,     4       MBF single of the number         FF FF FF FF
-//   10 ZeroFilledNumber
-//   4 Toggle                  1       ordinal of the option, 1 = first 0
-//   5 DashedDate              3       month, day, year (MM-DD-YY)      0 0 0
-//   8 DateOrAge, 9 Date       3       month, day, year (MMDDYY); an    0 0 0
-//                                     age of 1-2 digits as age, 0, 0
-//   6 Time                    2       hour, minute (HH:MM)             0 0
-//   11 FileName, 12 ShortDateOrAge  0  not stored                      -
+//   TYPE                           SIZE    STORED VALUE                   EMPTY
+//   1 Alphanumeric, 7 Concealed    length  the text, NUL-padded           length NULs
+//   2 Numeric, 3 Percent,          4       MBF single of the number       FF FF FF FF
+//     10 ZeroFilledNumber
+//   4 Toggle                       1       option ordinal, 1 = first      0
+//   5 DashedDate                   3       month, day, year (MM-DD-YY)    0 0 0
+//   8 DateOrAge, 9 Date            3       month, day, year (MMDDYY);     0 0 0
+//                                          an age of 1-2 digits: age 0 0
+//   6 Time                         2       hour, minute (HH:MM)           0 0
+//   11 FileName, 12 ShortDateOrAge 0       not stored                     -
 // Any other type code is not stored either. FileName fields take no bytes in
 // every routine alike: record size, packing, unpacking and one-field access.
 //
