@@ -35,6 +35,36 @@ enum PrinterCode {
 using PrinterCodes = std::array<std::array<std::string, kPrinterCodeCount>, kPortCount>;
 using ColorSet = std::array<int, kColorSetSize>;
 
+inline constexpr int kSummaryHomeLines = 3;
+inline constexpr int kSummaryAgentLines = 6;
+inline constexpr int kSummaryPersons = 4;
+
+// What companion programs learn of the current client, rebuilt whenever a
+// client is made current. Texts have blanks removed at both ends where they
+// come from a name field.
+struct ClientSummary {
+  struct Person {
+    std::string name;
+    int age = 0;
+    std::string text;
+  };
+  int client_number = 0;  // record number in MASTER; 0 = none
+  std::string client_name;
+  std::string spouse_name;
+  std::string client_sex;
+  std::string spouse_sex;
+  int client_age = 0;
+  int spouse_age = 0;
+  std::string combined_names;  // "John and Mary Smith"
+  std::array<std::string, kSummaryHomeLines>
+      home_lines{};  // street; city, ST  ZIP; (area) nnn-nnnn
+  std::string agent_name;
+  std::array<std::string, kSummaryAgentLines> agent_lines{};
+  std::string state_code;
+  std::string state_name;
+  std::array<Person, kSummaryPersons> persons{};
+};
+
 struct SharedState {
   KeyTable key_table{};
   ColorTable color_table{};
@@ -59,9 +89,11 @@ struct SharedState {
   int age_nearest = 0;        // 0 = age at last birthday, else at nearest birthday
   int show_insurer_name = 0;  // client record screen shows the insurer's name
 
-  std::string today_text;           // "June 5, 1987"
-  std::string screen_system_name;   // base name of the master system once loaded
-  int entered_from_companion = 0;   // set only by a companion program
+  std::string today_text;          // "June 5, 1987"
+  std::string screen_system_name;  // base name of the master system once loaded
+  int entered_from_companion = 0;  // set only by a companion program
+
+  ClientSummary client_summary{};  // the current client, for companion programs
 };
 
 }  // namespace clientdb
