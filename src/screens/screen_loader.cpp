@@ -83,6 +83,7 @@ void StartLoad(int mode, const ScreenTables& tables, Load& load) {
         break;
       }
     }
+    load.tables.toggle_count = load.loaded_lists;
     if (load.loaded_screens > 0) {
       const ScreenEntry& last = tables.screen_table[load.loaded_screens];
       load.first_free_line = last.first_line + last.line_count;
