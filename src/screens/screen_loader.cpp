@@ -40,6 +40,14 @@ std::string OpenError(const std::string& name, int code) {
 
 std::string CutShort(const std::string& name) { return name + ": the file is cut short"; }
 
+// "9 screens, more than 8" or "7 screens after the 2 loaded make more than 8".
+std::string Beyond(int count, const char* what, int loaded, int limit) {
+  std::string text = std::to_string(count) + " " + what;
+  if (loaded == 0) return text + ", more than " + std::to_string(limit);
+  return text + " after the " + std::to_string(loaded) + " loaded make more than " +
+         std::to_string(limit);
+}
+
 // Whole records of record_length bytes in a file of size bytes.
 uint64_t WholeRecords(uint64_t size, int record_length) {
   return size / static_cast<uint64_t>(record_length);
@@ -102,9 +110,7 @@ bool ReadScreenHeader(const RecordFile& file, const std::string& name, Load& loa
   const int n = Word(record, 0);
   if (n < 1) return load.Fail(name + ": the screen count " + std::to_string(n) + " is below 1");
   if (load.loaded_screens + n > kMaxScreens) {
-    return load.Fail(name + ": " + std::to_string(n) + " screens after the " +
-                     std::to_string(load.loaded_screens) + " loaded make more than " +
-                     std::to_string(kMaxScreens));
+    return load.Fail(name + ": " + Beyond(n, "screens", load.loaded_screens, kMaxScreens));
   }
   if (size < static_cast<uint64_t>(2 + 2 * n)) return load.Fail(CutShort(name));
   for (int i = 1; i <= n; ++i) {
@@ -252,9 +258,9 @@ bool ReadToggleFile(Load& load) {
   const std::vector<std::string> lists = ParseToggleText(text);
   const int total = load.loaded_lists + static_cast<int>(lists.size());
   if (total > kMaxToggleLists) {
-    return load.Fail(name + ": " + std::to_string(lists.size()) + " toggle lists after the " +
-                     std::to_string(load.loaded_lists) + " loaded make more than " +
-                     std::to_string(kMaxToggleLists));
+    return load.Fail(
+        name + ": " +
+        Beyond(static_cast<int>(lists.size()), "toggle lists", load.loaded_lists, kMaxToggleLists));
   }
   for (int i = 1; i <= load.NewScreens(); ++i) {
     const int screen = load.loaded_screens + i;

@@ -333,6 +333,7 @@ TEST_F(ScreenLoaderTest, BrokenDefinitionsAreRefusedWholeWithAMessage) {
     bool open_help;
     const char* message;
     bool counts_loaded = false;  // the limit counts the CLIENT system: append only
+    bool fresh_only = false;     // the message is that of a load on its own
   };
   auto truncate = [](const char* file) {
     return [file](TempDirectory& dir) {
@@ -353,6 +354,18 @@ TEST_F(ScreenLoaderTest, BrokenDefinitionsAreRefusedWholeWithAMessage) {
          s.fields.assign(7, {});
        },
        intact, false, "POLICY.SCN: 7 screens after the 2 loaded make more than 8", true},
+      {"nine screens alone",
+       [](System& s) {
+         s.lines.assign(9, {"x"});
+         s.fields.assign(9, {});
+       },
+       intact, false, "POLICY.SCN: 9 screens, more than 8", false, true},
+      {"25 toggle lists alone",
+       [](System& s) {
+         s.tog = "";
+         for (int i = 0; i < 25; ++i) *s.tog += "a\r\n";
+       },
+       intact, false, "POLICY.TOG: 25 toggle lists, more than 24", false, true},
       {"no screens",
        [](System& s) {
          s.lines.clear();
@@ -410,6 +423,7 @@ TEST_F(ScreenLoaderTest, BrokenDefinitionsAreRefusedWholeWithAMessage) {
     c.damage(dir_);
     for (int mode : {kLoadAppend, kLoadFresh}) {
       if (c.counts_loaded && mode != kLoadAppend) continue;
+      if (c.fresh_only && mode != kLoadFresh) continue;
       EXPECT_EQ(Load(mode, "POLICY", c.open_help), kLoadBadDefinition) << mode;
       EXPECT_EQ(error_, c.message) << mode;
       EXPECT_TRUE(SameTables(tables_, before)) << mode;
