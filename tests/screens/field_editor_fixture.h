@@ -10,13 +10,20 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "dos/dos.h"
+#include "dos/text.h"
+#include "platform/drives.h"
+#include "platform/host_settings.h"
 #include "screens/field_editor.h"
+#include "screens/screen_loader.h"
 #include "screens/screen_tables.h"
 #include "support/headless_ui.h"
+#include "support/temp_directory.h"
 
 namespace clientdb {
 
@@ -54,6 +61,22 @@ class FieldEditorTest : public testing::Test {
   }
   void SetValue(std::string value) { tables_.field_values[1][field_] = std::move(value); }
 
+  // Writes the help lines as HELP.HLP (scrambled 74-byte records, record 1
+  // first) in a temporary home, opens it and hands it to the editor.
+  void UseHelpFile(const std::vector<std::string>& lines) {
+    std::string bytes;
+    for (std::string line : lines) {
+      line.resize(kHelpRecordBytes, ' ');
+      Scramble(line);
+      bytes += line;
+    }
+    home_.Write("HELP.HLP", bytes);
+    drives_ = std::make_unique<DriveMap>(home_.path(), HostSettings{});
+    dos_ = std::make_unique<Dos>(*drives_, h_.clock);
+    ASSERT_EQ(help_.Open(*dos_, "HELP"), 0);
+    context_.help = &help_;
+  }
+
   Outcome Run(std::string_view script) {
     h_.Keys(script);
     Outcome out;
@@ -87,6 +110,10 @@ class FieldEditorTest : public testing::Test {
   }
 
   HeadlessUi h_;
+  TempDirectory home_;
+  std::unique_ptr<DriveMap> drives_;
+  std::unique_ptr<Dos> dos_;
+  HelpFile help_;
   ScreenTables tables_;
   FieldInfo info_;
   int field_ = 1;
