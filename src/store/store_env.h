@@ -1,0 +1,26 @@
+// What the operations of the client file store work with: the DOS services,
+// the screen and keys for their messages, the colours, and where free space
+// comes from. The caller owns all of it and passes it by reference.
+#ifndef CLIENTDB_STORE_STORE_ENV_H_
+#define CLIENTDB_STORE_STORE_ENV_H_
+
+#include <functional>
+
+#include "dos/dos.h"
+#include "ui/tables.h"
+#include "ui/ui.h"
+
+namespace clientdb {
+
+struct StoreEnv {
+  Dos& dos;
+  Ui& ui;
+  const ColorTable& colors;
+  // Free space of a drive (0 = current, 1 = A:); empty means the drive's real
+  // free space (Dos::DosFreeSpace). Tests set it to make a drive full.
+  std::function<DosFreeSpaceInfo(int drive)> free_space{};
+};
+
+}  // namespace clientdb
+
+#endif  // CLIENTDB_STORE_STORE_ENV_H_
