@@ -79,7 +79,7 @@ class FieldEditSession {
           ui_.keyboard.WaitKeyFor(paused ? -1 : kPauseMs, CursorColumn(), def_.row, 1);
       if (!press) {
         paused = true;
-        if (OnPause() && Accept(kExitEnter)) return kExitEnter;
+        if (OnPause() && Accept()) return kExitEnter;
         continue;
       }
       paused = false;
@@ -232,7 +232,7 @@ class FieldEditSession {
     int code = 0;
     switch (ExitCodeOf(press, code)) {
       case ExitKey::kExit:
-        if (Accept(code)) return code;
+        if (Accept()) return code;
         return std::nullopt;
       case ExitKey::kIgnored:
         return std::nullopt;
@@ -256,7 +256,7 @@ class FieldEditSession {
     }
     if (EditingKey(press)) return std::nullopt;
     if (press.ascii != 0 && Type(static_cast<char>(press.ascii)) &&
-        (info_.edit_flags & kEditAutoAccept) && p_ == width_ + 1 && Accept(kExitEnter)) {
+        (info_.edit_flags & kEditAutoAccept) && p_ == width_ + 1 && Accept()) {
       return kExitEnter;
     }
     return std::nullopt;
@@ -337,8 +337,7 @@ class FieldEditSession {
   }
 
   // The accept checks; true when the field is left with its value stored.
-  bool Accept(int code) {
-    (void)code;
+  bool Accept() {
     const bool validate = (info_.edit_flags & kEditNoValidation) == 0;
     AcceptResult result = CheckFieldValue(def_, value_, foreign_, validate);
     switch (result.verdict) {
@@ -410,6 +409,7 @@ class FieldEditSession {
 
 int EditField(FieldEditContext& context, FieldInfo& info, ScreenTables& tables, int screen,
               int field, const FieldEditOptions& options, int& calc_code, int& auto_help) {
+  if (screen < 1 || screen > kMaxScreens || field < 1 || field > kMaxFields) return kExitEnter;
   FieldEditSession session(context, info, tables, screen, field, options, calc_code, auto_help);
   return session.Run();
 }

@@ -31,23 +31,6 @@ std::string FooterLine(bool lines_below, bool lines_above) {
   return footer;
 }
 
-class HelpWindowRows {
- public:
-  HelpWindowRows(Ui& ui, int top_row, const ColorTable& colors)
-      : ui_(ui), top_row_(top_row), colors_(colors) {}
-
-  // Writes text at window row r (from 0), column offset, on the screen.
-  void PutOnScreen(int r, std::string_view text, int slot) const {
-    ui_.video.Locate(top_row_ + r, kTextOffset + 1);
-    ui_.video.PutText(text, 0, Attr(colors_, slot));
-  }
-
- private:
-  Ui& ui_;
-  int top_row_;
-  const ColorTable& colors_;
-};
-
 }  // namespace
 
 std::string FieldTypeLine(const FieldDef& def) {
@@ -121,7 +104,11 @@ void ShowFieldHelp(Ui& ui, const FieldDef& def, int top_row, int max_lines,
   sb.SbPutText((visible + 5) * kWindowWidth, FrameRow('\xC8', '\xCD', '\xBC'), frame);
   sb.SbPopup((top_row - 1) * kScreenCols, kWindowWidth, visible + 6);
 
-  const HelpWindowRows rows(ui, top_row, colors);
+  // Scrolling rewrites the lines and the footer where the window stands.
+  const auto put_on_screen = [&](int r, std::string_view text, int slot) {
+    ui.video.Locate(top_row + r, kTextOffset + 1);
+    ui.video.PutText(text, 0, Attr(colors, slot));
+  };
   for (;;) {
     const KeyPress press = ui.keyboard.WaitKey(1, 1, 0);
     if (press.ascii != 0) continue;
@@ -133,8 +120,8 @@ void ShowFieldHelp(Ui& ui, const FieldDef& def, int top_row, int max_lines,
     } else {
       continue;
     }
-    for (int r = 0; r < visible; ++r) rows.PutOnScreen(r + 3, row_text(r), 8);
-    rows.PutOnScreen(visible + 4, FooterLine(first + visible<count, first> 0), 9);
+    for (int r = 0; r < visible; ++r) put_on_screen(r + 3, row_text(r), 8);
+    put_on_screen(visible + 4, FooterLine(first + visible<count, first> 0), 9);
   }
   sb.SbUnpop();
 }
