@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "dos/text.h"
+#include "field_editor_demo.h"
 #include "installation.h"
 #include "logos.h"
 #include "message_compiler.h"
@@ -57,6 +58,9 @@ constexpr std::array kCommands = {
     Command{"messages-show", "DIR BASE",
             "show every message of DIR/BASE.MSG on the terminal as the program shows it",
             ShowMessagesOnTerminal},
+    Command{"screens-try", "DIR BASE",
+            "edit every field of the screen system DIR/BASE on the terminal with the field editor",
+            TryScreensOnTerminal},
 };
 
 void PrintUsage(std::FILE* out) {
