@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dos/text.h"
 #include "field_editor_demo.h"
@@ -12,6 +13,8 @@
 #include "logos.h"
 #include "message_compiler.h"
 #include "message_viewer.h"
+#include "record_table.h"
+#include "screen_compiler.h"
 #include "tool_files.h"
 
 namespace clientdb {
@@ -34,7 +37,10 @@ struct Command {
   const char* name;
   const char* arguments;
   const char* help;
+  // A command of exactly two arguments ...
   bool (*run)(const path& first, const path& second, std::string& error);
+  // ... or one that checks its arguments itself.
+  bool (*run_arguments)(const std::vector<std::string>& arguments, std::string& error) = nullptr;
 };
 
 // Add a subcommand with one line here.
@@ -61,6 +67,16 @@ constexpr std::array kCommands = {
     Command{"screens-try", "DIR BASE",
             "edit every field of the screen system DIR/BASE on the terminal with the field editor",
             TryScreensOnTerminal},
+    Command{"screens-compile", "SRC OUTDIR",
+            "compile a screen system source NAME.txt into NAME.SCN, .FLD, .TOG, .HLP, .SRC, .DFT "
+            "and .SRT in OUTDIR",
+            CompileScreenSystem},
+    Command{"screens-decompile", "NAME_BASE OUT",
+            "write the source of the screen system whose files are NAME_BASE.SCN, .FLD ...",
+            DecompileScreenSystem},
+    Command{"records", "FILE LENGTH [--scrambled]",
+            "print the records of FILE as hex and text (--scrambled: unscramble each first)",
+            nullptr, PrintRecords},
 };
 
 void PrintUsage(std::FILE* out) {
@@ -86,12 +102,19 @@ int Run(int argc, char** argv) {
   const std::string_view name = argv[1];
   for (const Command& command : kCommands) {
     if (name != command.name) continue;
+    std::string error;
+    if (command.run_arguments != nullptr) {
+      if (!command.run_arguments(std::vector<std::string>(argv + 2, argv + argc), error)) {
+        std::fprintf(stderr, "clientdb-install: %s\n", error.c_str());
+        return error.starts_with("usage:") ? 2 : 1;
+      }
+      return 0;
+    }
     if (argc != 4) {
       std::fprintf(stderr, "clientdb-install: usage: clientdb-install %s %s\n", command.name,
                    command.arguments);
       return 2;
     }
-    std::string error;
     if (!command.run(argv[2], argv[3], error)) {
       std::fprintf(stderr, "clientdb-install: %s\n", error.c_str());
       return 1;

@@ -6,12 +6,20 @@
 #include "control_file.h"
 #include "logos.h"
 #include "message_compiler.h"
+#include "screen_compiler.h"
+#include "tool_files.h"
 
 namespace clientdb {
 
 namespace {
 
 using std::filesystem::path;
+
+// A text file of the installation, its lines ended by CR LF.
+bool CopyDosText(const path& source, const path& output, std::string& error) {
+  const std::optional<std::string> text = ReadHostFile(source, error);
+  return text && WriteHostFile(output, JoinDosLines(SplitLines(*text)), error);
+}
 
 // Add a compiler with one line here.
 constexpr std::array kSteps = {
@@ -31,6 +39,18 @@ constexpr std::array kSteps = {
                 [](const path& src, const path& out, std::string& error) {
                   return CompileMessages(src / "messages" / "CLIENT.MSG.txt", out / "CLIENT.MSG",
                                          error);
+                }},
+    InstallStep{"screen systems",
+                [](const path& src, const path& out, std::string& error) {
+                  return BuildScreenSystems(src, out, error);
+                }},
+    InstallStep{"CLIENT.SUB",
+                [](const path& src, const path& out, std::string& error) {
+                  return CopyDosText(src / "CLIENT.SUB", out / "CLIENT.SUB", error);
+                }},
+    InstallStep{"MODEM.DAT",
+                [](const path& src, const path& out, std::string& error) {
+                  return CopyDosText(src / "MODEM.DAT", out / "MODEM.DAT", error);
                 }},
 };
 
