@@ -1,0 +1,372 @@
+#include "store/key_list.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "dos/text.h"
+#include "ui/menu.h"
+
+namespace clientdb {
+
+namespace {
+
+constexpr int kInnerWidth = kKeyListRowLength;
+constexpr int kBoxWidth = kInnerWidth + 4;
+constexpr int kScrollTextWidth = 14;
+constexpr int kFirstRowScreenRow = kKeyListTop + 3;
+constexpr int kRowColumn = kKeyListLeft + 2;
+
+constexpr int kSlotFrame = 11;
+constexpr int kSlotHeader = 12;
+constexpr int kSlotRow = 13;
+constexpr int kSlotHighlight = 14;
+
+// KeyTable entries the list reads.
+constexpr int kKeyChoose = 0;
+constexpr int kKeyCancel = 1;
+constexpr int kKeyPageDown = 2;
+constexpr int kKeyCancelToo = 10;
+constexpr int kKeyHelp = 30;
+constexpr int kKeyMark = 34;
+constexpr int kKeyUp = 36;
+constexpr int kKeyDown = 37;
+constexpr int kKeyFirst = 38;
+constexpr int kKeyLast = 39;
+
+constexpr int kScanF1 = 59;
+constexpr int kScanAltF1 = 104;
+
+std::string Padded(std::string_view text, int width) {
+  std::string padded(text.substr(0, std::min<size_t>(text.size(), width)));
+  padded.resize(width, ' ');
+  return padded;
+}
+
+// The list over an open data file for the length of one call.
+class KeyListBox {
+ public:
+  KeyListBox(Ui& ui, DataFile& file, const ColorTable& colors, KeyListState& state, bool marking)
+      : ui_(ui), file_(file), colors_(colors), state_(state), marking_(marking) {
+    count_ = file.entry_count();
+    v_ = std::min(kKeyListRows, count_);
+  }
+
+  int count() const { return count_; }
+
+  void PlaceForDrawing();
+  void KeepInRange();
+  void FillView();
+  void ShowBox(std::string_view header, bool save_area);
+  void ShowRows();
+  void WriteRow(int row, int slot);
+  void Highlight();
+
+  void ToggleMark();
+  void Up();
+  void Down();
+  void Home();
+  void End();
+  void JumpToLetter(char letter);
+
+ private:
+  int first() const { return state_.current - state_.window_row + 1; }
+  int last_in_view() const { return first() + v_ - 1; }
+  uint8_t Slot(int slot) const { return Attr(colors_, slot); }
+  std::string ScrollLine() const {
+    return Padded(KeyListScrollLine(last_in_view() < count_, first() > 1), kInnerWidth);
+  }
+  void SetRow(int row, const KeyEntry* entry);
+  void ReadRow(int row, int position);
+  // Moves the highlight within the view: the old row back in slot 13.
+  void MoveInView(int position, int row);
+  // Moves to an entry with the view refilled and redrawn around it.
+  void MoveAndRefill(int position, int row);
+
+  Ui& ui_;
+  DataFile& file_;
+  const ColorTable& colors_;
+  KeyListState& state_;
+  bool marking_;
+  int count_ = 0;
+  int v_ = 0;
+};
+
+void KeyListBox::PlaceForDrawing() {
+  state_.current = 1;
+  state_.window_row = 1;
+  if (state_.position_text.empty()) return;
+  if (const int found = FindPositionEntry(file_, state_.position_text)) {
+    state_.current = found;
+    state_.window_row = std::min(found, v_);
+  }
+}
+
+void KeyListBox::KeepInRange() {
+  state_.current = std::clamp(state_.current, 1, count_);
+  state_.window_row = std::clamp(state_.window_row, 1, v_);
+  state_.window_row = std::clamp(state_.window_row, state_.current - (count_ - v_), state_.current);
+}
+
+void KeyListBox::SetRow(int row, const KeyEntry* entry) {
+  if (entry == nullptr) {
+    state_.row_texts[row] = std::string(kKeyListRowLength, ' ');
+    state_.row_records[row] = 0;
+    return;
+  }
+  state_.row_texts[row] = KeyListRowText(*entry, marking_);
+  state_.row_records[row] = entry->record_number;
+}
+
+void KeyListBox::ReadRow(int row, int position) {
+  KeyEntry entry;
+  SetRow(row, file_.ReadEntry(position, entry) ? &entry : nullptr);
+}
+
+void KeyListBox::FillView() {
+  std::vector<KeyEntry> entries;
+  if (!file_.ReadEntries(first(), v_, entries)) entries.clear();
+  for (int row = 1; row <= kKeyListRows; ++row) {
+    const bool shown = row <= v_ && row <= static_cast<int>(entries.size());
+    SetRow(row, shown ? &entries[row - 1] : nullptr);
+  }
+}
+
+void KeyListBox::ShowBox(std::string_view header, bool save_area) {
+  ScreenBuffer& sb = ui_.sb;
+  const uint8_t frame = Slot(kSlotFrame);
+  const std::string bar = '\xB3' + std::string(kInnerWidth + 2, ' ') + '\xB3';
+  const std::string shown_header(header.substr(0, std::min<size_t>(header.size(), kInnerWidth)));
+  sb.SbPutText(0, '\xDA' + std::string(kInnerWidth + 2, '\xC4') + '\xBF', frame);
+  for (int row = 1; row <= v_ + 4; ++row) sb.SbPutText(row * kBoxWidth, bar, frame);
+  sb.SbPutText(kBoxWidth + 2 + (kInnerWidth - static_cast<int>(shown_header.size())) / 2,
+               shown_header, Slot(kSlotHeader));
+  for (int row = 1; row <= v_; ++row) {
+    sb.SbPutText((row + 2) * kBoxWidth + 2, state_.row_texts[row], Slot(kSlotRow));
+  }
+  sb.SbPutText((v_ + 4) * kBoxWidth + 2, ScrollLine(), Slot(kSlotHeader));
+  sb.SbPutText((v_ + 5) * kBoxWidth, '\xC0' + std::string(kInnerWidth + 2, '\xC4') + '\xD9', frame);
+
+  MenuSavedArea& saved = state_.saved;
+  if (save_area && !saved.saved) {
+    saved.saved = true;
+    saved.row = kKeyListTop;
+    saved.col = kKeyListLeft;
+    saved.width = kBoxWidth;
+    saved.cells.assign(2 * kBoxWidth * (v_ + 6), '\0');
+    ui_.video.Locate(kKeyListTop, kKeyListLeft);
+    ui_.video.GetCells(saved.cells, kBoxWidth);
+  }
+  sb.SbShow((kKeyListTop - 1) * kScreenCols + (kKeyListLeft - 1), kBoxWidth, v_ + 6);
+}
+
+void KeyListBox::ShowRows() {
+  ScreenBuffer& sb = ui_.sb;
+  for (int row = 1; row <= v_; ++row) {
+    sb.SbPutText((row - 1) * kInnerWidth, state_.row_texts[row], Slot(kSlotRow));
+  }
+  sb.SbPutText(v_ * kInnerWidth, std::string(kInnerWidth, ' '), Slot(kSlotFrame));
+  sb.SbPutText((v_ + 1) * kInnerWidth, ScrollLine(), Slot(kSlotHeader));
+  sb.SbShow((kFirstRowScreenRow - 1) * kScreenCols + (kRowColumn - 1), kInnerWidth, v_ + 2);
+}
+
+void KeyListBox::WriteRow(int row, int slot) {
+  ui_.video.Locate(kFirstRowScreenRow + row - 1, kRowColumn);
+  ui_.video.PutText(state_.row_texts[row], 0, Slot(slot));
+}
+
+void KeyListBox::Highlight() {
+  WriteRow(state_.window_row, kSlotHighlight);
+  state_.position_text = PositionText(state_.row_texts[state_.window_row]);
+}
+
+void KeyListBox::ToggleMark() {
+  KeyEntry entry;
+  if (!file_.ReadEntry(state_.current, entry)) return;
+  const int flag = entry.batch_flag ^ 1;
+  // The mark is shown only once it is in the file.
+  if (!file_.WriteBatchFlag(state_.current, flag)) return;
+  std::string& text = state_.row_texts[state_.window_row];
+  text.resize(kKeyListRowLength, ' ');
+  text[kKeyListRowLength - 1] = flag != 0 ? kMarkCharacter : ' ';
+}
+
+void KeyListBox::MoveInView(int position, int row) {
+  WriteRow(state_.window_row, kSlotRow);
+  state_.current = position;
+  state_.window_row = row;
+}
+
+void KeyListBox::MoveAndRefill(int position, int row) {
+  state_.current = position;
+  state_.window_row = row;
+  FillView();
+  ShowRows();
+}
+
+void KeyListBox::Up() {
+  if (state_.current <= 1) return;
+  if (state_.window_row > 1) {
+    MoveInView(state_.current - 1, state_.window_row - 1);
+    return;
+  }
+  --state_.current;
+  for (int row = v_; row > 1; --row) {
+    state_.row_texts[row] = state_.row_texts[row - 1];
+    state_.row_records[row] = state_.row_records[row - 1];
+  }
+  ReadRow(1, state_.current);
+  ShowRows();
+}
+
+void KeyListBox::Down() {
+  if (state_.current >= count_) return;
+  if (state_.window_row < v_) {
+    MoveInView(state_.current + 1, state_.window_row + 1);
+    return;
+  }
+  ++state_.current;
+  for (int row = 1; row < v_; ++row) {
+    state_.row_texts[row] = state_.row_texts[row + 1];
+    state_.row_records[row] = state_.row_records[row + 1];
+  }
+  ReadRow(v_, state_.current);
+  ShowRows();
+}
+
+void KeyListBox::Home() {
+  if (state_.current == 1) return;
+  if (first() == 1) {
+    MoveInView(1, 1);
+  } else {
+    MoveAndRefill(1, 1);
+  }
+}
+
+void KeyListBox::End() {
+  if (state_.current == count_) return;
+  if (last_in_view() == count_) {
+    MoveInView(count_, v_);
+  } else {
+    MoveAndRefill(count_, v_);
+  }
+}
+
+void KeyListBox::JumpToLetter(char letter) {
+  const int found = FindFirstLetterEntry(file_, letter, state_.current);
+  if (found == 0 || found == state_.current) return;
+  const int row = state_.window_row + (found - state_.current);
+  if (row < 1) {
+    MoveAndRefill(found, 1);
+  } else if (row > v_) {
+    MoveAndRefill(found, v_);
+  } else {
+    MoveInView(found, row);
+  }
+}
+
+// The result of a function key enabled in options, or nullopt.
+std::optional<int> FunctionKeyResult(const KeyPress& press, int options) {
+  if (press.ascii != 0) return std::nullopt;
+  for (int i = 1; i <= 10; ++i) {
+    if (press.scan == kScanF1 - 1 + i && (options & MenuFunctionKeyOption(i)) != 0) return 100 + i;
+  }
+  for (int i = 1; i <= 5; ++i) {
+    if (press.scan == kScanAltF1 - 1 + i && (options & MenuAltFunctionKeyOption(i)) != 0) {
+      return 110 + i;
+    }
+  }
+  return std::nullopt;
+}
+
+// The result of a key that ends the list, or nullopt.
+std::optional<int> ReturnResult(const KeyTable& keys, const std::string& key) {
+  if (KeyInEntry(keys, kKeyChoose, key)) return kMenuChosen;
+  if (KeyInEntry(keys, kKeyCancel, key) || KeyInEntry(keys, kKeyCancelToo, key)) {
+    return kMenuCancelled;
+  }
+  if (KeyInEntry(keys, kKeyPageDown, key)) return kMenuPageDown;
+  if (KeyInEntry(keys, kKeyHelp, key)) return kMenuHelp;
+  return std::nullopt;
+}
+
+int TakeKeys(Ui& ui, KeyListBox& box, KeyListState& state, const KeyTable& keys, int options) {
+  const bool marking = (options & kMenuSpaceOption) != 0;
+  for (;;) {
+    box.Highlight();
+    const KeyPress press =
+        ui.keyboard.WaitKey(kRowColumn, kFirstRowScreenRow + state.window_row - 1, 1);
+    if (const std::optional<int> result = ReturnResult(keys, press.key)) return *result;
+    if (marking && KeyInEntry(keys, kKeyMark, press.key)) {
+      box.ToggleMark();
+    } else if (KeyInEntry(keys, kKeyUp, press.key)) {
+      box.Up();
+    } else if (KeyInEntry(keys, kKeyDown, press.key)) {
+      box.Down();
+    } else if (KeyInEntry(keys, kKeyFirst, press.key)) {
+      box.Home();
+    } else if (KeyInEntry(keys, kKeyLast, press.key)) {
+      box.End();
+    } else if (const std::optional<int> result = FunctionKeyResult(press, options)) {
+      return *result;
+    } else if (press.ascii != 0) {
+      std::string letter(1, static_cast<char>(press.ascii));
+      UpperCase(letter);
+      box.JumpToLetter(letter[0]);
+    }
+  }
+}
+
+}  // namespace
+
+std::string KeyListRowText(const KeyEntry& entry, bool marking) {
+  std::string text = Padded(entry.key_text, kKeyTextLength);
+  text.resize(kKeyListRowLength, ' ');
+  if (marking && entry.batch_flag != 0) text[kKeyListRowLength - 1] = kMarkCharacter;
+  return text;
+}
+
+std::string PositionText(std::string_view row_text) {
+  std::string text(row_text.substr(0, std::min<size_t>(row_text.size(), kPositionTextLength)));
+  UpperCase(text);
+  return text;
+}
+
+std::string KeyListScrollLine(bool entries_follow, bool entries_precede) {
+  std::string line(kScrollTextWidth, ' ');
+  if (!entries_follow && !entries_precede) return line;
+  line.replace(0, 6, "Scroll");
+  if (entries_follow) line.replace(7, 3, "[\x19]");
+  if (entries_precede) line.replace(11, 3, "[\x18]");
+  return line;
+}
+
+void KeyList(Ui& ui, DataFile& file, std::string_view header, const KeyTable& keys,
+             const ColorTable& colors, int options, int mode, int& result, KeyListState& state) {
+  const int kind = mode % 100;
+  if (kind == kKeyListRemove) {
+    MenuSavedArea& saved = state.saved;
+    if (saved.saved) {
+      ui.video.Locate(saved.row, saved.col);
+      ui.video.PutCells(saved.cells, saved.width);
+      saved = MenuSavedArea{};
+    }
+    return;
+  }
+  KeyListBox box(ui, file, colors, state, (options & kMenuSpaceOption) != 0);
+  if (box.count() <= 0) {
+    result = kKeyListEmpty;
+    return;
+  }
+  if (kind == kKeyListTakeKeys) {
+    box.KeepInRange();
+  } else {
+    box.PlaceForDrawing();
+    box.FillView();
+    box.ShowBox(header, mode >= kKeyListPopup);
+    if (kind == kKeyListDrawOnly) return;
+  }
+  result = TakeKeys(ui, box, state, keys, options);
+}
+
+}  // namespace clientdb

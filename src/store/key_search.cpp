@@ -1,0 +1,99 @@
+#include "store/key_search.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "dos/text.h"
+
+namespace clientdb {
+
+namespace {
+
+// Entries read by one call of a block scan.
+constexpr int kScanBlock = 512;
+
+char Capital(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string ShownText(const std::string& key_text) {
+  std::string text = key_text;
+  text.resize(kPositionTextLength, ' ');
+  UpperCase(text);
+  return text;
+}
+
+// The first position from first to last whose entry matches; 0 when none.
+// Entries are read kScanBlock at a time.
+template <typename Match>
+int Scan(const DataFile& file, int first, int last, Match match) {
+  std::vector<KeyEntry> block;
+  for (int start = first; start <= last; start += kScanBlock) {
+    const int count = std::min(kScanBlock, last - start + 1);
+    if (!file.ReadEntries(start, count, block)) return 0;
+    for (size_t i = 0; i < block.size(); ++i) {
+      if (match(block[i])) return start + static_cast<int>(i);
+    }
+    if (static_cast<int>(block.size()) < count) return 0;
+  }
+  return 0;
+}
+
+// The first byte of an entry's key in name order, -1 for an empty key.
+int OrderedFirstByte(const KeyEntry& entry) {
+  const std::string key = NormalizedKey(entry.key_text, KeyOrder::kName);
+  return key.empty() ? -1 : static_cast<unsigned char>(key[0]);
+}
+
+// The first position whose ordered first byte is at least byte (entry_count
+// + 1 when none), by binary search over a file in name order.
+int LowerBoundFirstByte(const DataFile& file, int byte) {
+  int low = 1;
+  int high = file.entry_count() + 1;
+  KeyEntry entry;
+  while (low < high) {
+    const int middle = low + (high - low) / 2;
+    if (!file.ReadEntry(middle, entry)) return high;
+    if (OrderedFirstByte(entry) < byte) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  return low;
+}
+
+bool BeginsWith(const KeyEntry& entry, char letter) {
+  return !entry.key_text.empty() && Capital(entry.key_text[0]) == letter;
+}
+
+}  // namespace
+
+int FindPositionEntry(const DataFile& file, std::string_view position_text) {
+  const std::string wanted(position_text);
+  auto matches = [&](const KeyEntry& entry) { return ShownText(entry.key_text) == wanted; };
+  if (file.key_order() != KeyOrder::kName) return Scan(file, 1, file.entry_count(), matches);
+  // A matching entry has the same normalised key as the text, and no two
+  // entries share one: the binary search finds the only candidate.
+  bool equal = false;
+  const int position = file.FindKey(wanted, equal);
+  KeyEntry entry;
+  if (!equal || !file.ReadEntry(position, entry) || !matches(entry)) return 0;
+  return position;
+}
+
+int FindFirstLetterEntry(const DataFile& file, char letter, int current) {
+  const int count = file.entry_count();
+  auto matches = [letter](const KeyEntry& entry) { return BeginsWith(entry, letter); };
+  int low = 1;
+  int high = count;
+  if (file.key_order() == KeyOrder::kName && !IsBlank(letter)) {
+    // In name order the entries that begin with the letter stand together.
+    const int byte = static_cast<unsigned char>(letter);
+    low = LowerBoundFirstByte(file, byte);
+    high = byte == 0xFF ? count : LowerBoundFirstByte(file, byte + 1) - 1;
+  }
+  if (const int found = Scan(file, std::max(low, current + 1), high, matches)) return found;
+  return Scan(file, low, std::min(high, current - 1), matches);
+}
+
+}  // namespace clientdb
