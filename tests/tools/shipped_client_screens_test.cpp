@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -25,7 +26,6 @@
 #include "support/temp_directory.h"
 
 namespace clientdb {
-
 namespace {
 
 constexpr int kYear = 2026;
