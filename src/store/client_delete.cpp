@@ -1,0 +1,118 @@
+#include "store/client_delete.h"
+
+#include <algorithm>
+
+#include "dos/text.h"
+#include "store/notes_file.h"
+
+namespace clientdb {
+namespace {
+
+std::string Upper(std::string_view text) {
+  std::string upper(text);
+  UpperCase(upper);
+  return upper;
+}
+
+std::string StemOf(const std::string& file_name) {
+  return file_name.substr(0, file_name.find('.'));
+}
+
+// Deletes the client's run of entries from one screen-system data file and
+// writes the freed link into its further record files.
+bool DeleteClientRun(Dos& dos, const std::string& location, const std::string& base_name,
+                     int client_number, double expected_version) {
+  DataFile file;
+  if (file.Open(dos, location + base_name, DataFile::Access::kExisting, expected_version, 0) !=
+      kDosOk) {
+    return true;  // not a usable data file: nothing of the client in it
+  }
+  if (!VersionMatches(file.header().file_version, expected_version)) return true;
+  int count = 0;
+  const int first = file.FindClientRun(client_number, count);
+  if (first == 0) return true;
+
+  std::vector<RecordFile> extras;
+  for (const std::string& name : RecordFilesOf(dos, location, base_name)) {
+    if (name == base_name + ".DTA") continue;
+    RecordFile extra;
+    if (extra.Open(dos, location + name, file.record_length(), RecordFile::Mode::kReadWrite) ==
+        kDosOk) {
+      extras.push_back(std::move(extra));
+    }
+  }
+  bool ok = true;
+  for (int i = 0; i < count; ++i) {
+    int freed = 0;
+    int link = 0;
+    if (!file.DeleteEntry(first, false, &freed, &link)) {
+      ok = false;
+      break;
+    }
+    std::string bytes;
+    PutWord(bytes, 0, link);
+    for (RecordFile& extra : extras) {
+      ok = extra.WriteAt(static_cast<uint64_t>(freed - 1) * file.record_length(), bytes) && ok;
+    }
+  }
+  return ok;
+}
+
+}  // namespace
+
+bool IsScreenSystemDataFile(std::string_view base_name) {
+  const std::string name = Upper(base_name);
+  return !name.empty() && name != "MASTER" && name != "AGENT" && name[0] != '_';
+}
+
+std::vector<std::string> RecordFilesOf(Dos& dos, std::string_view location,
+                                       std::string_view base_name) {
+  const std::string base = Upper(base_name);
+  std::vector<FoundFile> keys;
+  std::vector<FoundFile> records;
+  dos.FindAll(std::string(location) + "*.KEY", kAttrArchive, keys);
+  dos.FindAll(std::string(location) + base + "*.DTA", kAttrArchive, records);
+  std::vector<std::string> names;
+  for (const FoundFile& found : records) {
+    const std::string stem = StemOf(found.name);
+    if (stem != base) {
+      if (stem == "NOTES" || stem == "MASTER" || stem == "AGENT") continue;
+      const bool other_data_file = std::any_of(
+          keys.begin(), keys.end(), [&](const FoundFile& k) { return StemOf(k.name) == stem; });
+      if (other_data_file) continue;
+    }
+    names.push_back(found.name);
+  }
+  return names;
+}
+
+bool DeleteClient(StoreEnv& env, DataFile& master, int index, double expected_version) {
+  KeyEntry entry;
+  if (!master.ReadEntry(index, entry)) return false;
+  const int client_number = entry.record_number;
+  bool ok = true;
+
+  std::string record;
+  if (master.ReadRecord(client_number, record)) {
+    const int notes_link = GetNotesLink(record);
+    if (notes_link != 0) ok = FreeNotes(env.dos, master.location(), notes_link) && ok;
+  }
+  ok = master.DeleteEntry(index, true) && ok;
+  if (master.ReadCurrentClient() == client_number) ok = master.WriteCurrentClient(0) && ok;
+
+  std::vector<FoundFile> keys;
+  env.dos.FindAll(master.location() + "*.KEY", kAttrArchive, keys);
+  for (const FoundFile& found : keys) {
+    const std::string base_name = StemOf(found.name);
+    if (!IsScreenSystemDataFile(base_name)) continue;
+    ok = DeleteClientRun(env.dos, master.location(), base_name, client_number, expected_version) &&
+         ok;
+  }
+  return master.Reopen() == kDosOk && ok;
+}
+
+bool DeleteScreenRecord(DataFile& data_file, int index) {
+  return data_file.DeleteEntry(index, false);
+}
+
+}  // namespace clientdb

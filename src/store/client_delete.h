@@ -1,0 +1,39 @@
+// Deleting a client: its MASTER entry and record, its notes, and its
+// entries in every screen-system data file of the storage place.
+#ifndef CLIENTDB_STORE_CLIENT_DELETE_H_
+#define CLIENTDB_STORE_CLIENT_DELETE_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/key_file.h"
+#include "store/store_env.h"
+
+namespace clientdb {
+
+// True for the key files that hold client records of screen systems: every
+// data file except MASTER, AGENT and names beginning with "_".
+bool IsScreenSystemDataFile(std::string_view base_name);
+
+// The record files of a screen-system data file: base_name.DTA and every
+// other file whose name begins with base_name and ends in ".DTA", except the
+// record files of other data files (another base that has a .KEY, MASTER,
+// AGENT) and NOTES.DTA. Names in capitals, without the location.
+std::vector<std::string> RecordFilesOf(Dos& dos, std::string_view location,
+                                       std::string_view base_name);
+
+// Deletes the client of MASTER entry index (1 to entry_count): frees its
+// notes, frees its record (cleared), clears currentClient when it is this
+// client, deletes its entries from every screen-system data file of the
+// version expected, and opens MASTER again. False when something could not
+// be written.
+bool DeleteClient(StoreEnv& env, DataFile& master, int index, double expected_version);
+
+// Deletes entry index of a screen-system data file (the record list's [F3]):
+// its record goes to the free chain.
+bool DeleteScreenRecord(DataFile& data_file, int index);
+
+}  // namespace clientdb
+
+#endif  // CLIENTDB_STORE_CLIENT_DELETE_H_

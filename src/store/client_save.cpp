@@ -1,0 +1,110 @@
+#include "store/client_save.h"
+
+#include "dos/text.h"
+#include "screens/record_layout.h"
+#include "store/free_space.h"
+#include "store/notes_file.h"
+#include "store/store_messages.h"
+
+namespace clientdb {
+namespace {
+
+struct Placed {
+  int record_number = 0;
+  std::string record;  // the old record when replaced, zeros when new
+};
+
+// Adds or replaces the entry of key_text. batch_on_replace < 0 keeps the
+// entry's flag.
+SaveResult PlaceEntry(StoreEnv& env, DataFile& file, const std::string& key_text,
+                      const SaveRequest& request, int batch_on_new, int batch_on_replace,
+                      Placed& placed) {
+  const Stamp now = StampFromDateTime(env.dos.clock().Now());
+  bool equal = false;
+  const int position = file.FindKey(key_text, equal);
+  KeyEntry entry;
+  if (equal) {
+    if (!file.ReadEntry(position, entry)) return SaveResult::kFailed;
+    placed.record_number = entry.record_number;
+    if (request.import && request.never_replace) return SaveResult::kKept;
+    if (!file.ReadRecord(entry.record_number, placed.record)) {
+      placed.record.assign(static_cast<size_t>(file.record_length()), '\0');
+    }
+    entry.key_text = key_text;
+    entry.updated = now;
+    if (batch_on_replace >= 0) entry.batch_flag = batch_on_replace;
+    return file.WriteEntry(position, entry) ? SaveResult::kSaved : SaveResult::kFailed;
+  }
+  if (!RoomForNewRecord(env, file)) {
+    if (!request.import) ShowDiskFull(env.ui, env.colors);
+    return SaveResult::kDiskFull;
+  }
+  entry.key_text = key_text;
+  entry.batch_flag = batch_on_new;
+  entry.updated = now;
+  if (!file.InsertEntry(position, entry)) return SaveResult::kFailed;
+  placed.record_number = entry.record_number;
+  placed.record.assign(static_cast<size_t>(file.record_length()), '\0');
+  return SaveResult::kSaved;
+}
+
+}  // namespace
+
+std::string NameKeyText(std::string_view name) {
+  std::string text(name);
+  TrimBoth(text);
+  std::string head = text.substr(0, text.find(','));
+  TrimBoth(head);
+  for (size_t k = std::min(head.size(), text.size()); k >= 1; --k) {
+    if (text[k - 1] == ' ') {
+      text = text.substr(k) + ", " + text.substr(0, k - 1);
+      break;
+    }
+  }
+  TrimBoth(text);
+  return text;
+}
+
+std::string ClientKeyText(std::string_view name) { return PaddedKeyText(NameKeyText(name)); }
+
+SaveResult SaveClient(StoreEnv& env, DataFile& master, ScreenTables& tables,
+                      const SaveRequest& request, int& client_number) {
+  const std::string key_text =
+      ClientKeyText(tables.field_values[kClientFirstScreen][kClientNameField]);
+  Placed placed;
+  SaveResult result = PlaceEntry(env, master, key_text, request, request.import ? 1 : 0,
+                                 request.import ? 1 : -1, placed);
+  client_number = placed.record_number;
+  if (result != SaveResult::kSaved) return result;
+
+  int notes_link = GetNotesLink(placed.record);
+  if (request.notes != nullptr) {
+    int new_link = notes_link;
+    if (!ReplaceNotes(env, master.location(), notes_link, *request.notes, new_link)) {
+      result = SaveResult::kSavedOldNotesKept;
+      if (!request.import) ShowNotesNotStored(env.ui, env.colors);
+    }
+    notes_link = new_link;
+  }
+  if (!BuildRecord(kClientFirstScreen, kClientLastScreen, tables, placed.record)) {
+    return SaveResult::kFailed;
+  }
+  PutNotesLink(placed.record, notes_link);
+  if (!master.WriteRecord(client_number, placed.record)) return SaveResult::kFailed;
+  return result;
+}
+
+SaveResult SaveScreenRecord(StoreEnv& env, DataFile& data_file, ScreenTables& tables,
+                            int first_screen, int last_screen, int client_number,
+                            const SaveRequest& request) {
+  const std::string key_text =
+      ClientRecordKey(client_number, tables.field_values[first_screen][kClientNameField]);
+  Placed placed;
+  SaveResult result = PlaceEntry(env, data_file, key_text, request, 0, -1, placed);
+  if (result != SaveResult::kSaved) return result;
+  if (!BuildRecord(first_screen, last_screen, tables, placed.record)) return SaveResult::kFailed;
+  if (!data_file.WriteRecord(placed.record_number, placed.record)) return SaveResult::kFailed;
+  return result;
+}
+
+}  // namespace clientdb

@@ -1,0 +1,68 @@
+// Saving a client into MASTER and a screen-system record into its data file.
+#ifndef CLIENTDB_STORE_CLIENT_SAVE_H_
+#define CLIENTDB_STORE_CLIENT_SAVE_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "screens/screen_tables.h"
+#include "store/key_file.h"
+#include "store/store_env.h"
+
+namespace clientdb {
+
+// The client record: screens 4 and 5 of the master screen system; the name
+// is field 1 of screen 4. MASTER's record ends in the 2-byte notes link.
+inline constexpr int kClientFirstScreen = 4;
+inline constexpr int kClientLastScreen = 5;
+inline constexpr int kClientNameField = 1;
+
+// A name turned into a key text: blanks removed at both ends; when a blank
+// stands before the first comma, the text after the last such blank comes
+// first, then ", " and the text before it ("John Smith" -> "Smith, John",
+// "Mary Ann Smith, Jr." -> "Smith, Jr., Mary Ann"); "Smith, John" stays.
+std::string NameKeyText(std::string_view name);
+// The same padded with blanks (or cut) to 26 characters.
+std::string ClientKeyText(std::string_view name);
+
+struct SaveRequest {
+  // An import: a new or replaced MASTER entry is marked, and a full disk
+  // shows no message.
+  bool import = false;
+  // An import in write-over mode "Never": an existing entry stays as it is.
+  bool never_replace = false;
+  // The client's notes when they were changed since the client was loaded;
+  // nullptr when they were not.
+  const std::vector<std::string>* notes = nullptr;
+};
+
+enum class SaveResult {
+  kSaved,
+  kSavedOldNotesKept,  // saved, but the new notes did not fit: the old ones stay
+  kKept,               // never-replace import of an existing entry: nothing written
+  kDiskFull,           // a new entry that does not fit: nothing written
+  kFailed,             // a write failed or the file is full
+};
+// True for the outcomes that set the caller's save-failed flag.
+inline bool SaveFailed(SaveResult result) {
+  return result == SaveResult::kDiskFull || result == SaveResult::kFailed;
+}
+
+// Saves the client of screens 4 and 5 into MASTER: its key text from the
+// name; an existing entry of that key (name comparison) is replaced, else a
+// new one is added (after the free-space check); the stamp is now; the notes
+// are replaced when request.notes is given. client_number receives the
+// client's record number (also for kKept).
+SaveResult SaveClient(StoreEnv& env, DataFile& master, ScreenTables& tables,
+                      const SaveRequest& request, int& client_number);
+
+// Saves the record of screens first to last of a screen system for a client:
+// key text = client number + field 1 of the first screen.
+SaveResult SaveScreenRecord(StoreEnv& env, DataFile& data_file, ScreenTables& tables,
+                            int first_screen, int last_screen, int client_number,
+                            const SaveRequest& request);
+
+}  // namespace clientdb
+
+#endif  // CLIENTDB_STORE_CLIENT_SAVE_H_

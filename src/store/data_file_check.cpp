@@ -1,0 +1,272 @@
+#include "store/data_file_check.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "dos/record_file.h"
+#include "dos/text.h"
+#include "store/client_delete.h"
+#include "store/key_file.h"
+#include "store/notes_file.h"
+
+namespace clientdb {
+namespace {
+
+std::string Shown(std::string_view key_text) {
+  std::string text(key_text);
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 32) c = '?';
+  }
+  TrimBoth(text);
+  return "\"" + text + "\"";
+}
+
+struct NotesLink {
+  std::string client;  // the client's key text as shown
+  int link = 0;
+};
+
+class Checker {
+ public:
+  Checker(Dos& dos, std::string_view location, double version, DataCheckReport& report)
+      : dos_(dos), location_(location), version_(version), report_(report) {}
+
+  void Run() {
+    std::vector<FoundFile> keys;
+    dos_.FindAll(location_ + "*.KEY", kAttrArchive, keys);
+    std::vector<std::string> names;
+    for (const FoundFile& found : keys) names.push_back(found.name.substr(0, found.name.find('.')));
+    // MASTER first: the other files are checked against its clients.
+    std::stable_partition(names.begin(), names.end(),
+                          [](const std::string& name) { return name == "MASTER"; });
+    have_master_ = !names.empty() && names.front() == "MASTER";
+    for (const std::string& name : names) CheckDataFile(name);
+    CheckNotes();
+  }
+
+ private:
+  void Problem(const std::string& file, const std::string& text) {
+    report_.problems.push_back(file + ": " + text);
+  }
+
+  void CheckDataFile(const std::string& base_name) {
+    const std::string key_name = base_name + ".KEY";
+    const std::string record_name = base_name + ".DTA";
+    report_.checked.push_back(key_name);
+    RecordFile keys;
+    if (int error =
+            keys.Open(dos_, location_ + key_name, kKeyRecordLength, RecordFile::Mode::kRead)) {
+      Problem(key_name, "cannot be opened (" + DosErrorMessage(error) + ")");
+      return;
+    }
+    if (keys.SizeBytes() == 0) return;  // gets a fresh header when opened
+    std::string block(keys.SizeBytes(), '\0');
+    keys.ReadAt(0, block);
+    const KeyHeader header = DecodeKeyHeader(block);
+    const int n = header.entry_count;
+    const int f = header.free_count;
+    if (version_ != 0 && !VersionMatches(header.file_version, version_)) {
+      Problem(key_name,
+              "version " + VersionText(header.version()) + ", expected " + VersionText(version_));
+    }
+    if (n > kMaxRecordNumber || f > kMaxRecordNumber || n + f > kMaxRecordNumber) {
+      Problem(key_name, "entryCount " + std::to_string(n) + " and freeCount " + std::to_string(f) +
+                            " are out of range");
+      return;
+    }
+    if (header.record_length <= 0) {
+      Problem(key_name, "recordLength is 0");
+      return;
+    }
+    const int held = static_cast<int>(block.size() / kKeyRecordLength) - 1;
+    if (held < n) {
+      Problem(key_name, "entryCount is " + std::to_string(n) + " but the file holds " +
+                            std::to_string(held) + " entries");
+    }
+    std::vector<KeyEntry> entries;
+    for (int i = 1; i <= std::min(n, held); ++i) {
+      entries.push_back(DecodeKeyEntry(std::string_view(block).substr(
+          static_cast<size_t>(i) * kKeyRecordLength, kKeyRecordLength)));
+    }
+
+    RecordFile records;
+    int record_count = 0;
+    if (records.Open(dos_, location_ + record_name, header.record_length,
+                     RecordFile::Mode::kRead) == kDosOk) {
+      record_count = static_cast<int>(records.RecordCount());
+    } else if (n + f > 0) {
+      Problem(record_name, "is missing");
+    }
+
+    const KeyOrder order = KeyOrderFor(base_name);
+    const bool is_master = base_name == "MASTER";
+    std::vector<int> use(static_cast<size_t>(n + f) + 2, 0);  // 1 entry, 2 free
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const KeyEntry& entry = entries[i];
+      const std::string at = "entry " + std::to_string(i + 1) + " " + Shown(entry.key_text);
+      if (i > 0) {
+        const int compared = CompareKeys(entries[i - 1].key_text, entry.key_text, order);
+        if (compared == 0) Problem(key_name, at + " has the same key as the entry before it");
+        if (compared > 0) Problem(key_name, at + " is not in key order after the entry before it");
+      }
+      if (entry.batch_flag != 0 && entry.batch_flag != 1) {
+        Problem(key_name, at + " has batchFlag " + std::to_string(entry.batch_flag));
+      }
+      const int r = entry.record_number;
+      if (r < 1 || r > n + f) {
+        Problem(key_name, at + " has recordNumber " + std::to_string(r) + ", outside 1.." +
+                              std::to_string(n + f));
+        continue;
+      }
+      if (use[r] != 0) {
+        Problem(key_name, at + " uses record " + std::to_string(r) + " of another entry");
+      }
+      use[r] = 1;
+      if (records.is_open() && r > record_count) {
+        Problem(record_name, "record " + std::to_string(r) + " of " + at + " lies past the end");
+      }
+      if (is_master) {
+        master_clients_.insert(r);
+        std::string record;
+        if (records.is_open() && records.Get(static_cast<uint32_t>(r), record)) {
+          notes_links_.push_back(NotesLink{Shown(entry.key_text), GetNotesLink(record)});
+        }
+      } else if (IsScreenSystemDataFile(base_name) && have_master_ &&
+                 master_clients_.count(KeyClientNumber(entry.key_text)) == 0) {
+        Problem(key_name, at + " belongs to client " +
+                              std::to_string(KeyClientNumber(entry.key_text)) +
+                              ", who is not in MASTER");
+      }
+    }
+    CheckFreeChain(key_name, header.next_record, f, n + f, use, [&](int r, int& link) {
+      if (!records.is_open() || r > record_count) {
+        Problem(record_name, "freed record " + std::to_string(r) + " lies past the end");
+        return false;
+      }
+      std::string bytes(2, '\0');
+      records.ReadAt(static_cast<uint64_t>(r - 1) * header.record_length, bytes);
+      link = GetWord(bytes, 0);
+      return true;
+    });
+  }
+
+  // Walks free_count links from next; the records must be unused and
+  // distinct, and the chain must end at total + 1, the lowest never used.
+  template <typename ReadLink>
+  void CheckFreeChain(const std::string& file, int next, int free_count, int total,
+                      std::vector<int>& use, ReadLink read_link) {
+    int r = next;
+    for (int k = 0; k < free_count; ++k) {
+      if (r < 1 || r > total) {
+        Problem(file, "the free chain reaches record " + std::to_string(r) + ", outside 1.." +
+                          std::to_string(total) + ", after " + std::to_string(k) + " of " +
+                          std::to_string(free_count) + " freed records");
+        return;
+      }
+      if (use[r] == 1) {
+        Problem(file, "freed record " + std::to_string(r) + " is in use");
+        return;
+      }
+      if (use[r] == 2) {
+        Problem(file, "the free chain runs in a circle at record " + std::to_string(r));
+        return;
+      }
+      use[r] = 2;
+      int link = 0;
+      if (!read_link(r, link)) return;
+      r = link;
+    }
+    if (r != total + 1) {
+      Problem(file, (free_count == 0 ? "nextRecord is " : "the free chain ends at ") +
+                        std::to_string(r) + ", not at the lowest record never used (" +
+                        std::to_string(total + 1) + ")");
+    }
+  }
+
+  void CheckNotes() {
+    const bool linked = std::any_of(notes_links_.begin(), notes_links_.end(),
+                                    [](const NotesLink& l) { return l.link != 0; });
+    RecordFile notes;
+    if (notes.Open(dos_, location_ + kNotesFileName, kNotesRecordLength, RecordFile::Mode::kRead) !=
+        kDosOk) {
+      if (linked) Problem(kNotesFileName, "is missing, but clients link to notes");
+      return;
+    }
+    report_.checked.push_back(kNotesFileName);
+    if (notes.SizeBytes() == 0) {
+      if (linked) Problem(kNotesFileName, "is empty, but clients link to notes");
+      return;
+    }
+    std::string record;
+    notes.Get(1, record);
+    const NotesHeader header = DecodeNotesHeader(record);
+    const int total = header.used_count + header.free_count;
+    const int held = static_cast<int>(notes.RecordCount()) - 1;
+    if (total > kMaxRecordNumber) {
+      Problem(kNotesFileName, "usedCount and freeCount are out of range");
+      return;
+    }
+    std::vector<int> use(static_cast<size_t>(total) + 2, 0);  // 1 chained, 2 free
+    auto read_link = [&](int r, int& link) {
+      if (r > held) {
+        Problem(kNotesFileName, "record " + std::to_string(r) + " lies past the end");
+        return false;
+      }
+      notes.Get(static_cast<uint32_t>(r) + 1, record);
+      link = GetWord(record, 0);
+      return true;
+    };
+    // The chains first, so that the free chain walk sees what is in use.
+    int chained = 0;
+    for (const NotesLink& client : notes_links_) {
+      int steps = 0;
+      for (int r = client.link; r != 0; ++steps) {
+        const std::string at = "the notes of " + client.client;
+        if (r < 1 || r > total) {
+          Problem(kNotesFileName, at + " reach record " + std::to_string(r) + ", outside 1.." +
+                                      std::to_string(total));
+          break;
+        }
+        if (use[r] == 1) {
+          Problem(kNotesFileName, at + (steps == 0 ? " start in record " : " run into record ") +
+                                      std::to_string(r) + ", which another chain holds");
+          break;
+        }
+        use[r] = 1;
+        ++chained;
+        int link = 0;
+        if (!read_link(r, link)) break;
+        r = link;
+      }
+    }
+    if (chained != header.used_count) {
+      Problem(kNotesFileName, "usedCount is " + std::to_string(header.used_count) +
+                                  " but the clients' chains hold " + std::to_string(chained) +
+                                  " records");
+    }
+    std::vector<int> free_use(use.size(), 0);
+    for (size_t i = 0; i < use.size(); ++i) free_use[i] = use[i] == 1 ? 1 : 0;
+    CheckFreeChain(kNotesFileName, header.next_record, header.free_count, total, free_use,
+                   read_link);
+  }
+
+  Dos& dos_;
+  std::string location_;
+  double version_;
+  DataCheckReport& report_;
+  bool have_master_ = false;
+  std::set<int> master_clients_;
+  std::vector<NotesLink> notes_links_;
+};
+
+}  // namespace
+
+DataCheckReport CheckDataFiles(Dos& dos, std::string_view location, double expected_version) {
+  DataCheckReport report;
+  Checker(dos, location, expected_version, report).Run();
+  return report;
+}
+
+}  // namespace clientdb

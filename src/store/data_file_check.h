@@ -1,0 +1,38 @@
+// A read-only check of the data files of a storage place: every rule that
+// the key files, record files and NOTES.DTA keep. Used after every write in
+// the tests, and by the installation tool's check-data command.
+#ifndef CLIENTDB_STORE_DATA_FILE_CHECK_H_
+#define CLIENTDB_STORE_DATA_FILE_CHECK_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dos/dos.h"
+
+namespace clientdb {
+
+struct DataCheckReport {
+  std::vector<std::string> checked;   // the files looked at ("MASTER.KEY")
+  std::vector<std::string> problems;  // one line each, naming the file
+  bool ok() const { return problems.empty(); }
+};
+
+// Checks every *.KEY data file of location ("B:", "C:.\") with its record
+// file, and NOTES.DTA:
+// - the header: counts in range, a record length, the key file long enough;
+// - entries in key order with no two equal keys, flags 0 or 1;
+// - every recordNumber in 1 .. entryCount + freeCount and used once;
+// - the free chain: freeCount records from nextRecord, none in use, none
+//   twice, ending at the lowest record never used, all inside the file;
+// - the version, when expected_version is given (not 0), in every file;
+// - NOTES.DTA: its free chain likewise; every MASTER notes link heads a
+//   chain of records in use, no record in two chains or twice in one, and
+//   the chains together hold usedCount records;
+// - every entry of a screen-system data file belongs to a MASTER client.
+// Nothing is written.
+DataCheckReport CheckDataFiles(Dos& dos, std::string_view location, double expected_version = 0);
+
+}  // namespace clientdb
+
+#endif  // CLIENTDB_STORE_DATA_FILE_CHECK_H_

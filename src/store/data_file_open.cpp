@@ -1,0 +1,96 @@
+#include "store/data_file_open.h"
+
+#include "platform/keys.h"
+#include "screens/record_layout.h"
+#include "store/drive_check.h"
+#include "store/free_space.h"
+#include "store/store_messages.h"
+#include "ui/message_box.h"
+
+namespace clientdb {
+namespace {
+
+enum class Step { kOpened, kRetry, kFail };
+
+// The not-found window of a removable drive and what its answer leads to.
+Step AskForFiles(StoreEnv& env, std::string_view drive, int drive_number) {
+  const int key = ShowFilesNotFound(env.ui, env.colors, env.dos, drive);
+  if (key == keys::kEnter) return Step::kRetry;
+  if (key == keys::kEsc) return Step::kFail;
+  // [Space]: new files, once the drive is ready.
+  for (;;) {
+    int ready = 0;
+    int kind = 0;
+    CheckDrive(env.dos, drive_number, ready, kind);
+    if (ready) return Step::kOpened;
+    if (ShowNoDiskette(env.ui, env.colors, env.dos, drive) == keys::kEsc) return Step::kFail;
+  }
+}
+
+bool KeyFileThere(Dos& dos, const std::string& base) {
+  std::string area;
+  return dos.DosFindFirst(kAttrArchive, base + ".KEY", area) == kDosOk;
+}
+
+}  // namespace
+
+std::string DataFileBase(std::string_view drive, std::string_view directory, std::string_view name,
+                         bool fixed_disk) {
+  std::string base(drive);
+  if (fixed_disk && !directory.empty()) base += std::string(directory) + "\\";
+  return base + std::string(name);
+}
+
+bool OpenDataFile(StoreEnv& env, std::string_view drive, std::string_view directory,
+                  std::string_view name, double expected_version, int new_record_length,
+                  DataFile& file) {
+  file.Close();
+  const bool silent = !name.empty() && name[0] == kSilentOpen;
+  if (silent) name.remove_prefix(1);
+  const int drive_number = DriveNumber(drive);
+
+  for (;;) {
+    int ready = 0;
+    int kind = 0;
+    CheckDrive(env.dos, drive_number, ready, kind);
+    if (kind < 0) {
+      if (!silent) ShowInvalidDrive(env.ui, env.colors);
+      return false;
+    }
+    if (kind == 0 && silent && !ready) return false;
+    const std::string base = DataFileBase(drive, directory, name, kind == 1);
+    if (kind == 0 && !silent && (!ready || !KeyFileThere(env.dos, base))) {
+      Step step = AskForFiles(env, drive, drive_number);
+      if (step == Step::kFail) return false;
+      if (step == Step::kRetry) continue;
+    }
+
+    if (file.Open(env.dos, base, DataFile::Access::kReadWrite, expected_version,
+                  new_record_length) != kDosOk) {
+      // The drive went away or refuses the files: the same choices as for
+      // missing files.
+      if (silent) return false;
+      if (AskForFiles(env, drive, drive_number) == Step::kFail) return false;
+      continue;
+    }
+    if (!VersionMatches(file.header().file_version, expected_version)) {
+      const double found = file.header().version();
+      file.Close();
+      if (silent) return false;
+      if (ShowWrongVersion(env.ui, env.colors, found, expected_version) == keys::kEsc) {
+        return false;
+      }
+      continue;
+    }
+    return true;
+  }
+}
+
+bool OpenDataFile(StoreEnv& env, std::string_view drive, std::string_view directory,
+                  std::string_view name, double expected_version, int first_screen, int last_screen,
+                  const ScreenTables& tables, int trailer_length, DataFile& file) {
+  const int length = RecordSize(first_screen, last_screen, tables) + trailer_length;
+  return OpenDataFile(env, drive, directory, name, expected_version, length, file);
+}
+
+}  // namespace clientdb

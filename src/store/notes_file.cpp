@@ -1,0 +1,181 @@
+#include "store/notes_file.h"
+
+#include <cmath>
+
+#include "store/free_space.h"
+#include "store/key_file.h"
+
+namespace clientdb {
+namespace {
+
+std::string NotesName(std::string_view location) { return std::string(location) + kNotesFileName; }
+
+int OpenNotes(Dos& dos, std::string_view location, RecordFile::Mode mode, RecordFile& file) {
+  return file.Open(dos, NotesName(location), kNotesRecordLength, mode);
+}
+
+bool ReadHeader(const RecordFile& file, NotesHeader& header) {
+  std::string record;
+  if (!file.Get(1, record)) return false;
+  header = DecodeNotesHeader(record);
+  return true;
+}
+
+bool WriteHeader(RecordFile& file, const NotesHeader& header) {
+  return file.Put(1, EncodeNotesHeader(header));
+}
+
+// The link of chain record r, or -1 when it cannot be read.
+int ReadLink(const RecordFile& file, int r) {
+  std::string record;
+  if (r < 1 || !file.Get(static_cast<uint32_t>(r) + 1, record)) return -1;
+  return GetWord(record, 0);
+}
+
+// Records in the chain from first (a broken or cyclic chain is counted only
+// as far as the file holds records).
+int ChainLength(const RecordFile& file, int first) {
+  const int limit = static_cast<int>(file.RecordCount());
+  int length = 0;
+  for (int r = first; r != 0 && length < limit; ++length) {
+    r = ReadLink(file, r);
+    if (r < 0) break;
+  }
+  return length;
+}
+
+// Whether lines new records fit: freed ones first, then new ones on the
+// drive and within the record numbers of the format.
+bool NotesFit(StoreEnv& env, std::string_view location, const NotesHeader& header, int lines) {
+  if (lines <= header.free_count) return true;
+  const int fresh = lines - header.free_count;
+  if (header.used_count + header.free_count + fresh > kMaxRecordNumber) return false;
+  const DriveSpace space = GetFreeSpace(env, DriveNumber(location));
+  if (space.bytes_per_cluster <= 0) return false;
+  const double needed =
+      std::floor((static_cast<double>(fresh) * kNotesRecordLength - 1) / space.bytes_per_cluster) +
+      1;
+  return space.free_clusters - needed >= 0;
+}
+
+}  // namespace
+
+std::string EncodeNotesHeader(const NotesHeader& header) {
+  std::string record(kNotesRecordLength, '\0');
+  PutWord(record, 0, header.used_count);
+  PutWord(record, 2, header.free_count);
+  PutWord(record, 4, header.next_record);
+  return record;
+}
+
+NotesHeader DecodeNotesHeader(std::string_view record) {
+  return NotesHeader{GetWord(record, 0), GetWord(record, 2), GetWord(record, 4)};
+}
+
+std::string EncodeNotesRecord(int link, std::string_view line) {
+  std::string record(kNotesRecordLength, '\0');
+  PutWord(record, 0, link);
+  line = line.substr(0, kNotesLineLength);
+  record.replace(2, line.size(), line);
+  return record;
+}
+
+int ReadNotes(Dos& dos, std::string_view location, int first_record, int max_lines,
+              std::vector<std::string>& lines) {
+  lines.clear();
+  RecordFile file;
+  if (first_record == 0 || OpenNotes(dos, location, RecordFile::Mode::kRead, file) != kDosOk) {
+    return 0;
+  }
+  std::string record;
+  for (int r = first_record; r > 0 && static_cast<int>(lines.size()) < max_lines;) {
+    if (!file.Get(static_cast<uint32_t>(r) + 1, record)) break;
+    std::string text = record.substr(2);
+    text.resize(text.find('\0') == std::string::npos ? text.size() : text.find('\0'));
+    lines.push_back(std::move(text));
+    r = GetWord(record, 0);
+  }
+  return static_cast<int>(lines.size());
+}
+
+int WriteNotes(StoreEnv& env, std::string_view location, const std::vector<std::string>& lines) {
+  if (lines.empty()) return 0;
+  RecordFile file;
+  if (OpenNotes(env.dos, location, RecordFile::Mode::kOpenOrCreate, file) != kDosOk) return 0;
+  if (file.SizeBytes() == 0 && !WriteHeader(file, NotesHeader{})) return 0;
+  NotesHeader header;
+  if (!ReadHeader(file, header)) return 0;
+  const int n = static_cast<int>(lines.size());
+  if (!NotesFit(env, location, header, n)) return 0;
+
+  int first = 0;
+  for (int i = 0; i < n; ++i) {
+    const int r = header.next_record;
+    if (header.free_count == 0) {
+      header.next_record = r + 1;
+    } else {
+      int link = ReadLink(file, r);
+      --header.free_count;
+      // A broken free chain falls back to the lowest record never used.
+      if (link < 1) link = header.used_count + 1 + header.free_count + 1;
+      header.next_record = link;
+    }
+    ++header.used_count;
+    const int link = i == n - 1 ? 0 : header.next_record;
+    if (!file.Put(static_cast<uint32_t>(r) + 1, EncodeNotesRecord(link, lines[i]))) return 0;
+    if (i == 0) first = r;
+  }
+  if (!WriteHeader(file, header)) return 0;
+  return first;
+}
+
+bool FreeNotes(Dos& dos, std::string_view location, int first_record) {
+  if (first_record == 0) return true;
+  RecordFile file;
+  if (OpenNotes(dos, location, RecordFile::Mode::kReadWrite, file) != kDosOk) return false;
+  NotesHeader header;
+  if (!ReadHeader(file, header)) return false;
+  const int limit = static_cast<int>(file.RecordCount());
+  int r = first_record;
+  for (int steps = 0; r != 0; ++steps) {
+    int link = ReadLink(file, r);
+    if (link < 0) break;  // past the end: nothing to free
+    --header.used_count;
+    ++header.free_count;
+    const bool last = link == 0 || steps + 1 >= limit;
+    if (!file.Put(static_cast<uint32_t>(r) + 1,
+                  EncodeNotesRecord(last ? header.next_record : link, ""))) {
+      return false;
+    }
+    if (last) break;
+    r = link;
+  }
+  header.next_record = first_record;
+  return WriteHeader(file, header);
+}
+
+bool ReplaceNotes(StoreEnv& env, std::string_view location, int old_link,
+                  const std::vector<std::string>& lines, int& new_link) {
+  new_link = old_link;
+  const int n = static_cast<int>(lines.size());
+  NotesHeader header;
+  {
+    RecordFile file;
+    if (OpenNotes(env.dos, location, RecordFile::Mode::kRead, file) == kDosOk) {
+      ReadHeader(file, header);
+      if (old_link != 0) {
+        const int freed = ChainLength(file, old_link);
+        header.free_count += freed;
+        header.used_count -= freed;
+      }
+    }
+  }
+  if (n > 0 && !NotesFit(env, location, header, n)) return false;
+  if (old_link != 0 && !FreeNotes(env.dos, location, old_link)) return false;
+  new_link = 0;
+  if (n == 0) return true;
+  new_link = WriteNotes(env, location, lines);
+  return new_link != 0;
+}
+
+}  // namespace clientdb

@@ -1,0 +1,33 @@
+#include "store/storage_lock.h"
+
+#include "store/store_messages.h"
+
+namespace clientdb {
+
+StorageLock::Result StorageLock::Acquire(Dos& dos, std::string_view drive) {
+  const std::string name = std::string(drive) + "MASTER.KEY";
+  if (file_.is_open() && name == name_) return Result::kHeld;
+  Release();
+  // The lock is taken through a descriptor of its own, opened for reading
+  // only, so that the files' own opening and closing never lets it go.
+  if (file_.Open(dos, name, 1, RecordFile::Mode::kRead) != kDosOk) return Result::kNoFiles;
+  if (file_.TryLockExclusive() != kDosOk) {
+    file_.Close();
+    return Result::kInUse;
+  }
+  name_ = name;
+  return Result::kHeld;
+}
+
+void StorageLock::Release() {
+  file_.Close();
+  name_.clear();
+}
+
+bool LockStorageDrive(StoreEnv& env, std::string_view drive, StorageLock& lock) {
+  if (lock.Acquire(env.dos, drive) != StorageLock::Result::kInUse) return true;
+  ShowFilesInUse(env.ui, env.colors, env.dos, drive);
+  return false;
+}
+
+}  // namespace clientdb

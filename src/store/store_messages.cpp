@@ -1,0 +1,139 @@
+#include "store/store_messages.h"
+
+#include "platform/keys.h"
+#include "store/free_space.h"
+#include "store/key_file.h"
+#include "ui/message_box.h"
+#include "ui/window.h"
+
+namespace clientdb {
+namespace {
+
+std::string ShownDrive(const Dos& dos, std::string_view drive) {
+  return drive.empty() ? DriveText(dos, 0) : std::string(drive);
+}
+
+// Opens a centred window, reads keys until one of the wanted ones comes and
+// closes the window again.
+KeyPress WindowUntil(Ui& ui, const ColorTable& colors, const std::vector<std::string>& lines,
+                     bool (*wanted)(const KeyPress&)) {
+  int column = 0;
+  int row = 0;
+  WinOpen(ui, column, row, lines, colors);
+  KeyPress key;
+  do {
+    key = ui.keyboard.WaitKey(column, row, 0);
+  } while (!wanted(key));
+  WinClose(ui);
+  return key;
+}
+
+}  // namespace
+
+std::vector<std::string> InvalidDriveLines() {
+  return {"The Client Storage drive letter is invalid,",
+          "and must be changed from the System Manager.", "", "Press the [Enter] key to continue."};
+}
+
+std::vector<std::string> FilesNotFoundLines(std::string_view drive) {
+  return {"The data files cannot be found.",
+          "Please insert the Client Storage disk in drive " + std::string(drive),
+          "",
+          "Press the [Enter] key to continue (retry).",
+          "Press the [Esc] key to abort.",
+          "Press the [Space] key to create new files on drive " + std::string(drive)};
+}
+
+std::vector<std::string> NoDisketteLines(std::string_view drive) {
+  return {"A formatted diskette cannot be found.",
+          "Please insert the Client Storage diskette in drive " + std::string(drive), "",
+          "Press the [Enter] key to continue (retry).", "Press the [Esc] key to abort."};
+}
+
+std::vector<std::string> WrongVersionLines(double found, double expected) {
+  return {"A version " + VersionText(found) + " data file has been found.",
+          "Please insert a version " + VersionText(expected) + " data file.", "",
+          "Press the [Enter] key to continue (retry).", "Press the [Esc] key to abort."};
+}
+
+std::vector<std::string> ConfirmDeleteLines() {
+  return {"Delete this file?", "", "Press the [F3] key to delete this file.",
+          "Press the [Esc] key to abort."};
+}
+
+std::vector<std::string> DiskFullLines() {
+  return {"The Client Storage disk is full.",
+          "Files cannot be stored.",
+          "",
+          "Use the [F3] key from the file selection menu",
+          "to delete files and create available disk space.",
+          "",
+          "Press the [Enter] key to continue."};
+}
+
+std::vector<std::string> NotesNotStoredLines() {
+  return {"The Client Storage disk is full.", "The new notes cannot be stored;",
+          "the client keeps the notes stored before.", "", "Press the [Enter] key to continue."};
+}
+
+std::vector<std::string> FilesInUseLines(std::string_view drive) {
+  return {"The client files on drive " + std::string(drive) + " are in use",
+          "by another Client Database program.", "", "Press the [Enter] key to continue."};
+}
+
+void ShowInvalidDrive(Ui& ui, const ColorTable& colors) {
+  int column = 0;
+  int row = 0;
+  MessageBox(ui, column, row, InvalidDriveLines(), colors);
+}
+
+int ShowFilesNotFound(Ui& ui, const ColorTable& colors, const Dos& dos, std::string_view drive) {
+  KeyPress key =
+      WindowUntil(ui, colors, FilesNotFoundLines(ShownDrive(dos, drive)), [](const KeyPress& k) {
+        return k.ascii == keys::kEnter || k.ascii == keys::kEsc || k.ascii == keys::kSpace;
+      });
+  return key.ascii;
+}
+
+int ShowNoDiskette(Ui& ui, const ColorTable& colors, const Dos& dos, std::string_view drive) {
+  int column = 0;
+  int row = 0;
+  int key = 0;
+  AskBox(ui, column, row, NoDisketteLines(ShownDrive(dos, drive)), colors, key);
+  return key;
+}
+
+int ShowWrongVersion(Ui& ui, const ColorTable& colors, double found, double expected) {
+  int column = 0;
+  int row = 0;
+  int key = 0;
+  AskBox(ui, column, row, WrongVersionLines(found, expected), colors, key);
+  return key;
+}
+
+bool ConfirmDelete(Ui& ui, const ColorTable& colors) {
+  KeyPress key = WindowUntil(ui, colors, ConfirmDeleteLines(), [](const KeyPress& k) {
+    return k.ascii == keys::kEsc || (k.ascii == 0 && k.scan == keys::FunctionKey(3));
+  });
+  return key.ascii == 0;
+}
+
+void ShowDiskFull(Ui& ui, const ColorTable& colors) {
+  int column = 0;
+  int row = 0;
+  MessageBox(ui, column, row, DiskFullLines(), colors);
+}
+
+void ShowNotesNotStored(Ui& ui, const ColorTable& colors) {
+  int column = 0;
+  int row = 0;
+  MessageBox(ui, column, row, NotesNotStoredLines(), colors);
+}
+
+void ShowFilesInUse(Ui& ui, const ColorTable& colors, const Dos& dos, std::string_view drive) {
+  int column = 0;
+  int row = 0;
+  MessageBox(ui, column, row, FilesInUseLines(ShownDrive(dos, drive)), colors);
+}
+
+}  // namespace clientdb
