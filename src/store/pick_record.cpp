@@ -1,0 +1,55 @@
+#include "store/pick_record.h"
+
+#include "dos/text.h"
+#include "store/key_file.h"
+#include "store/key_list.h"
+#include "ui/help_window.h"
+#include "ui/menu.h"
+#include "ui/message_box.h"
+
+namespace clientdb {
+
+namespace {
+
+constexpr char kPickHeader[] = "Files Available:";
+constexpr char kHelpHeader[] = "MENU: Use the arrow keys to select an option.";
+
+std::vector<std::string> PickHelpLines() {
+  return {"Select an option from the database and press the [Enter] key to load.", "",
+          "Press the [PgUp] key to abort this menu.", "Press the [PgDn] key to load."};
+}
+
+}  // namespace
+
+std::vector<std::string> NoDataFilesLines() {
+  return {"No data files are available.", "", "Press the [Enter] key to continue."};
+}
+
+int PickRecord(Ui& ui, Dos& dos, std::string_view location, std::string_view name,
+               const KeyTable& keys, const ColorTable& colors, std::string& key_text) {
+  DataFile file;
+  const std::string base = std::string(location) + std::string(name);
+  if (file.Open(dos, base, DataFile::Access::kReadOnly, 0, 0) != 0 || file.entry_count() <= 0) {
+    int column = 0;
+    int row = 0;
+    MessageBox(ui, column, row, NoDataFilesLines(), colors);
+    return kPickNothing;
+  }
+
+  KeyListState list;
+  int result = 0;
+  KeyList(ui, file, kPickHeader, keys, colors, 0, kKeyListPopup + kKeyListDrawAndTake, result,
+          list);
+  while (result == kMenuHelp) {
+    HelpWindow(ui, 1, 1, PickHelpLines(), kHelpHeader, colors);
+    KeyList(ui, file, kPickHeader, keys, colors, 0, kKeyListPopup + kKeyListTakeKeys, result, list);
+  }
+  KeyList(ui, file, kPickHeader, keys, colors, 0, kKeyListPopup + kKeyListRemove, result, list);
+  file.Close();
+  if (result == kMenuCancelled) return kPickCancelled;
+  key_text = list.row_texts[list.window_row];
+  TrimBoth(key_text);
+  return kPickChosen;
+}
+
+}  // namespace clientdb
