@@ -33,10 +33,10 @@ std::string WordRecord(int value, size_t length) {
   return record;
 }
 
-std::string OptionFile(const std::vector<OptionEntry>& entries, int record_bytes) {
+std::string OptionFile(const std::vector<SourceOption>& entries, int record_bytes) {
   const size_t length = static_cast<size_t>(record_bytes);
   std::string image = WordRecord(static_cast<int>(entries.size()), length);
-  for (const OptionEntry& entry : entries) {
+  for (const SourceOption& entry : entries) {
     std::string record(length, '\0');
     record[0] = static_cast<char>(entry.screen);
     record[1] = static_cast<char>(entry.field);
@@ -79,7 +79,7 @@ class Reader {
   bool ReadField(int screen, const FieldDef& def, int field_count, SystemField& field);
   bool NameHelps();
   bool ReadOptions(std::string_view extension, const std::optional<std::string>& file,
-                   int record_bytes, std::vector<OptionEntry>& out);
+                   int record_bytes, std::vector<SourceOption>& out);
 
   const ScreenFiles& files_;
   std::string name_;
@@ -304,7 +304,7 @@ bool Reader::NameHelps() {
 }
 
 bool Reader::ReadOptions(std::string_view extension, const std::optional<std::string>& file,
-                         int record_bytes, std::vector<OptionEntry>& out) {
+                         int record_bytes, std::vector<SourceOption>& out) {
   if (!file) return true;
   const size_t length = static_cast<size_t>(record_bytes);
   std::string plain = *file;
@@ -320,7 +320,7 @@ bool Reader::ReadOptions(std::string_view extension, const std::optional<std::st
   }
   for (int i = 1; i <= n; ++i) {
     const std::string record = plain.substr(static_cast<size_t>(i) * length, length);
-    OptionEntry entry;
+    SourceOption entry;
     entry.screen = static_cast<uint8_t>(record[0]);
     entry.field = static_cast<uint8_t>(record[1]);
     entry.label = record.substr(2, record.find('\0', 2) - 2);

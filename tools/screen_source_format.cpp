@@ -51,7 +51,7 @@ class Formatter {
   bool PlaceMarkers(const SystemScreen& screen, const std::vector<int>& widths,
                     std::vector<std::string>& rows, std::vector<bool>& marked);
   std::string FieldLine(const SystemField& field, const std::array<int, 4>& computed, bool marked);
-  void WriteOptions(std::string_view directive, const std::vector<OptionEntry>& entries);
+  void WriteOptions(std::string_view directive, const std::vector<SourceOption>& entries);
 
   const ScreenSystem& system_;
   std::string& error_;
@@ -224,10 +224,10 @@ bool Formatter::WriteScreen(size_t index) {
   return true;
 }
 
-void Formatter::WriteOptions(std::string_view directive, const std::vector<OptionEntry>& entries) {
+void Formatter::WriteOptions(std::string_view directive, const std::vector<SourceOption>& entries) {
   if (entries.empty()) return;
   out_ += "\n" + std::string(directive) + "\n";
-  for (const OptionEntry& entry : entries) {
+  for (const SourceOption& entry : entries) {
     out_ += std::to_string(entry.screen) + " " + std::to_string(entry.field) + " " +
             Cp437ToUtf8(entry.label) + "\n";
   }
@@ -243,7 +243,7 @@ std::optional<std::string> Formatter::Run(std::string_view name) {
     if (!WriteScreen(i)) return std::nullopt;
   }
   for (const auto* entries : {&system_.search, &system_.defaults, &system_.sort}) {
-    for (const OptionEntry& entry : *entries) {
+    for (const SourceOption& entry : *entries) {
       const std::string label = Cp437ToUtf8(entry.label);
       if (label.empty() || label.front() == ' ' || label.back() == ' ') {
         error_ = "the option label \"" + label + "\" cannot be written in a source";

@@ -204,8 +204,8 @@ class Parser {
                     SystemField& field, int& width);
   bool CheckPlaces(const SystemScreen& screen, const std::vector<int>& widths);
   bool ResolveOptions(const PendingOptions& pending, std::string_view kind, int capacity,
-                      int record_bytes, std::vector<OptionEntry>& out);
-  bool CheckOptionEntry(const OptionEntry& entry, std::string_view kind);
+                      int record_bytes, std::vector<SourceOption>& out);
+  bool CheckOptionEntry(const SourceOption& entry, std::string_view kind);
 
   std::string& error_;
   Pending pending_;
@@ -686,7 +686,7 @@ bool Parser::ResolveScreen(const PendingScreen& pending, SystemScreen& screen) {
   return true;
 }
 
-bool Parser::CheckOptionEntry(const OptionEntry& entry, std::string_view kind) {
+bool Parser::CheckOptionEntry(const SourceOption& entry, std::string_view kind) {
   const int screens = static_cast<int>(system_.screens.size());
   if (entry.screen < 1 || entry.screen > screens) {
     return Fail(entry.line, "screen " + std::to_string(entry.screen) +
@@ -713,7 +713,7 @@ bool Parser::CheckOptionEntry(const OptionEntry& entry, std::string_view kind) {
 }
 
 bool Parser::ResolveOptions(const PendingOptions& pending, std::string_view kind, int capacity,
-                            int record_bytes, std::vector<OptionEntry>& out) {
+                            int record_bytes, std::vector<SourceOption>& out) {
   const int room = record_bytes - 2;
   for (const SourceLine& line : pending.entries) {
     if (static_cast<int>(out.size()) == capacity) {
@@ -721,7 +721,7 @@ bool Parser::ResolveOptions(const PendingOptions& pending, std::string_view kind
                                    std::to_string(capacity) + " entries");
     }
     const std::vector<std::string_view> words = Words(line.text);
-    OptionEntry entry;
+    SourceOption entry;
     entry.line = line.number;
     if (words.size() < 3 || !ParseInt(words[0], entry.screen) || !ParseInt(words[1], entry.field)) {
       return Fail(line.number, "expected \"SCREEN FIELD LABEL\"");

@@ -71,7 +71,7 @@ struct SystemScreen {
   int line = 0;                     // source line of "@screen"
 };
 
-struct OptionEntry {
+struct SourceOption {
   int screen = 0;  // within the system, from 1
   int field = 0;
   std::string label;  // code page 437
@@ -82,9 +82,9 @@ struct ScreenSystem {
   std::vector<ToggleList> toggles;
   std::vector<HelpText> helps;
   std::vector<SystemScreen> screens;
-  std::vector<OptionEntry> search;
-  std::vector<OptionEntry> defaults;
-  std::vector<OptionEntry> sort;
+  std::vector<SourceOption> search;
+  std::vector<SourceOption> defaults;
+  std::vector<SourceOption> sort;
 };
 
 // The field's definition record fields that follow from its type and size
