@@ -105,7 +105,13 @@ class Checker {
     std::vector<int> use(static_cast<size_t>(n + f) + 2, 0);  // 1 entry, 2 free
     for (size_t i = 0; i < entries.size(); ++i) {
       const KeyEntry& entry = entries[i];
-      const std::string at = "entry " + std::to_string(i + 1) + " " + Shown(entry.key_text);
+      std::string at = "entry " + std::to_string(i + 1) + " ";
+      if (order == KeyOrder::kClientRecord) {
+        at += "of client " + std::to_string(KeyClientNumber(entry.key_text)) + " " +
+              Shown(std::string_view(entry.key_text).substr(2));
+      } else {
+        at += Shown(entry.key_text);
+      }
       if (i > 0) {
         const int compared = CompareKeys(entries[i - 1].key_text, entry.key_text, order);
         if (compared == 0) Problem(key_name, at + " has the same key as the entry before it");
@@ -135,9 +141,7 @@ class Checker {
         }
       } else if (IsScreenSystemDataFile(base_name) && have_master_ &&
                  master_clients_.count(KeyClientNumber(entry.key_text)) == 0) {
-        Problem(key_name, at + " belongs to client " +
-                              std::to_string(KeyClientNumber(entry.key_text)) +
-                              ", who is not in MASTER");
+        Problem(key_name, at + " belongs to no client of MASTER");
       }
     }
     CheckFreeChain(key_name, header.next_record, f, n + f, use, [&](int r, int& link) {
