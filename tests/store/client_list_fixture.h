@@ -13,12 +13,84 @@
 #include "platform/cp437.h"
 #include "platform/drives.h"
 #include "platform/host_settings.h"
+#include "screens/field_def.h"
+#include "screens/screen_tables.h"
 #include "store/key_file.h"
 #include "store/key_list.h"
 #include "support/headless_ui.h"
 #include "support/temp_directory.h"
 
 namespace clientdb {
+
+// The master screens the store reads, built by hand with the field types of
+// the shipped CLIENT system: screen 2 (agents), 4 and 5 (the client record).
+// Toggle lists: 3 sex, 4 marital, 5 address, 6 AM/PM, 7 no/yes, 8 source.
+inline ScreenTables ClientScreenTables() {
+  ScreenTables tables;
+  tables.screen_count = 5;
+  const char* lists[] = {"",
+                         "COM1:,COM2:",
+                         "300,1200,2400,9600",
+                         "Male,Female",
+                         "Married,Single,Divorced,Widowed",
+                         "Home,Office",
+                         "AM,PM",
+                         "No,Yes",
+                         "Referral,Mailing,Seminar,Walk-in,Other"};
+  for (int i = 1; i <= 8; ++i) tables.toggle_lists[i] = lists[i];
+  tables.toggle_count = 8;
+  // One letter per field: t text, n numeric, z zero-filled, d date, and a
+  // digit for a toggle of that list; the length follows for t, n and z.
+  const char* screens[] = {
+      "",
+      "",
+      "t30 t30 t30 t20 t2 t10 z3 z3 z4 t20",
+      "",
+      "t30 t15 3 d n3 z3 z2 z4 t20 n7 t30 t15 3 d n3 z3 z2 z4 t20 n7 t30 t20 t2 t10 z3 z3 z4 4 5 "
+      "d n2 z2 6 t9 t30 d n2 z2 6 t9 t30",
+      "t30 t30 t20 t2 t10 z3 z3 z4 t5 t20 t30 d n3 t15 t30 d n3 t15 t30 d n3 t15 t30 d n3 t15 "
+      "t30 d 7 t40 t14 n9 t20 8 t30"};
+  for (int screen = 1; screen <= 5; ++screen) {
+    std::string spec = screens[screen];
+    int field = 0;
+    size_t at = 0;
+    while (at < spec.size()) {
+      size_t end = spec.find(' ', at);
+      if (end == std::string::npos) end = spec.size();
+      const std::string item = spec.substr(at, end - at);
+      at = end + 1;
+      FieldDef def;
+      def.row = 3;
+      def.column = 1;
+      switch (item[0]) {
+        case 't':
+          def.type_code = kAlphanumeric;
+          def.length = std::stoi(item.substr(1));
+          break;
+        case 'n':
+          def.type_code = 100 * 0 + kNumeric;
+          def.length = std::stoi(item.substr(1));
+          break;
+        case 'z':
+          def.type_code = kZeroFilledNumber;
+          def.length = std::stoi(item.substr(1));
+          break;
+        case 'd':
+          def.type_code = kDate;
+          def.length = 6;
+          break;
+        default:
+          def.type_code = kToggle;
+          def.length = item[0] - '0';
+          break;
+      }
+      def.maximum = 9999999;
+      tables.field_defs[screen][++field] = EncodeFieldDef(def);
+    }
+    tables.screen_table[screen].field_count = field;
+  }
+  return tables;
+}
 
 class ClientListTest : public ::testing::Test {
  protected:
