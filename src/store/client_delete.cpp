@@ -77,8 +77,11 @@ std::vector<std::string> RecordFilesOf(Dos& dos, std::string_view location,
     const std::string stem = StemOf(found.name);
     if (stem != base) {
       if (stem == "NOTES" || stem == "MASTER" || stem == "AGENT") continue;
-      const bool other_data_file = std::any_of(
-          keys.begin(), keys.end(), [&](const FoundFile& k) { return StemOf(k.name) == stem; });
+      // A longer data file name that the stem begins with owns the file.
+      const bool other_data_file = std::any_of(keys.begin(), keys.end(), [&](const FoundFile& k) {
+        const std::string other = StemOf(k.name);
+        return other.size() > base.size() && stem.starts_with(other);
+      });
       if (other_data_file) continue;
     }
     names.push_back(found.name);

@@ -17,9 +17,10 @@ namespace clientdb {
 bool IsScreenSystemDataFile(std::string_view base_name);
 
 // The record files of a screen-system data file: base_name.DTA and every
-// other file whose name begins with base_name and ends in ".DTA", except the
-// record files of other data files (another base that has a .KEY, MASTER,
-// AGENT) and NOTES.DTA. Names in capitals, without the location.
+// other file whose name begins with base_name and ends in ".DTA", except
+// those that belong to a data file of a longer name (POLICY2.DTA belongs to
+// POLICY, not to POL, when POLICY.KEY exists), MASTER.DTA, AGENT.DTA and
+// NOTES.DTA. Names in capitals, without the location.
 std::vector<std::string> RecordFilesOf(Dos& dos, std::string_view location,
                                        std::string_view base_name);
 
