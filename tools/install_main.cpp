@@ -15,6 +15,7 @@
 #include "message_viewer.h"
 #include "record_table.h"
 #include "screen_compiler.h"
+#include "text_editor_try.h"
 #include "tool_files.h"
 
 namespace clientdb {
@@ -74,6 +75,10 @@ constexpr std::array kCommands = {
     Command{"screens-decompile", "NAME_BASE OUT",
             "write the source of the screen system whose files are NAME_BASE.SCN, .FLD ...",
             DecompileScreenSystem},
+    Command{"notes-try", "FILE [--letter]",
+            "edit the lines of the text file FILE in the notes (or letter) editor on the terminal "
+            "and save them on request",
+            nullptr, TryTextEditorOnTerminal},
     Command{"records", "FILE LENGTH [--scrambled]",
             "print the records of FILE as hex and text (--scrambled: unscramble each first)",
             nullptr, PrintRecords},

@@ -37,8 +37,12 @@ bool TextEditBuffer::Type(char byte) {
     return false;
   }
   if (column == width_ + 1) {
-    LineDown();
-    cursor_column_ = carried_first + 1;
+    // A blank typed there carries nothing: the cursor still goes on to the
+    // next line, except on the table's last line.
+    if (line < max_lines_) {
+      LineDown();
+      cursor_column_ = carried_first + 1;
+    }
   } else {
     cursor_column_ = column + 1;
   }
