@@ -16,6 +16,8 @@
 #include "platform/terminal_ncurses.h"
 #include "shell/shell_state.h"
 #include "shell/startup.h"
+#include "store/storage_lock.h"
+#include "store/store_env.h"
 #include "ui/keyboard.h"
 #include "ui/screen_buffer.h"
 #include "ui/shared_state.h"
@@ -96,7 +98,11 @@ void RunOnTerminal(Terminal& terminal, DriveMap& drives, Clock& clock) {
   SharedState shared;
   ShellState shell;
   try {
-    if (RunStartup(ui, dos, clock, shared, shell) == StartupOutcome::kContinue) {
+    // One program per storage drive: a second one stops before it writes.
+    StoreEnv store_env{dos, ui, shared.color_table};
+    StorageLock storage_lock;
+    if (RunStartup(ui, dos, clock, shared, shell) == StartupOutcome::kContinue &&
+        LockStorageDrive(store_env, shared.storage_drive, storage_lock)) {
       RunTitleScreen(ui, shared);
     }
   } catch (const EmergencyExit&) {
