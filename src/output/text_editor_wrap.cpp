@@ -1,5 +1,7 @@
 // Typing with word wrap, the refill of a paragraph after a deletion, and the
 // split of a line at the cursor.
+#include <algorithm>
+
 #include "dos/text.h"
 #include "output/text_editor_buffer.h"
 
