@@ -7,12 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "data_file_checker.h"
 #include "dos/text.h"
 #include "field_editor_demo.h"
 #include "installation.h"
 #include "logos.h"
 #include "message_compiler.h"
 #include "message_viewer.h"
+#include "sample_data.h"
 #include "record_table.h"
 #include "screen_compiler.h"
 #include "text_editor_try.h"
@@ -82,6 +84,12 @@ constexpr std::array kCommands = {
     Command{"records", "FILE LENGTH [--scrambled]",
             "print the records of FILE as hex and text (--scrambled: unscramble each first)",
             nullptr, PrintRecords},
+    Command{"check-data", "DIR [VERSION]",
+            "check the data files of a storage directory (read only); exit 1 on any problem",
+            nullptr, CheckDataCommand},
+    Command{"sample-data", "HOME N",
+            "write N invented sample clients into the installation in HOME (it has no clients yet)",
+            SampleDataCommand},
 };
 
 void PrintUsage(std::FILE* out) {

@@ -67,6 +67,7 @@ class Checker {
     const KeyHeader header = DecodeKeyHeader(block);
     const int n = header.entry_count;
     const int f = header.free_count;
+    if (version_ == 0 && base_name == "MASTER") version_ = header.version();
     if (version_ != 0 && !VersionMatches(header.file_version, version_)) {
       Problem(key_name,
               "version " + VersionText(header.version()) + ", expected " + VersionText(version_));

@@ -25,7 +25,7 @@ struct DataCheckReport {
 // - every recordNumber in 1 .. entryCount + freeCount and used once;
 // - the free chain: freeCount records from nextRecord, none in use, none
 //   twice, ending at the lowest record never used, all inside the file;
-// - the version, when expected_version is given (not 0), in every file;
+// - the version in every file: expected_version, or MASTER's when it is 0;
 // - NOTES.DTA: its free chain likewise; every MASTER notes link heads a
 //   chain of records in use, no record in two chains or twice in one, and
 //   the chains together hold usedCount records;

@@ -1,0 +1,57 @@
+#include "data_file_checker.h"
+
+#include <cstdlib>
+
+#include "dos/dos.h"
+#include "platform/drives.h"
+#include "platform/host_clock.h"
+#include "platform/host_files.h"
+#include "store/data_file_check.h"
+
+namespace clientdb {
+
+int CheckDataDirectory(const std::filesystem::path& directory, const std::string& version,
+                       std::FILE* out, std::string& error) {
+  std::error_code ignored;
+  const std::filesystem::path absolute = std::filesystem::absolute(directory, ignored);
+  if (!IsDirectory(absolute.string())) {
+    error = directory.string() + ": not a directory";
+    return -1;
+  }
+  double expected = 0;
+  if (!version.empty()) {
+    char* end = nullptr;
+    expected = std::strtod(version.c_str(), &end);
+    if (end == version.c_str() || *end != '\0' || expected <= 0) {
+      error = "\"" + version + "\" is not a data file version";
+      return -1;
+    }
+  }
+  // The directory is drive C: of a DOS of its own; nothing is written.
+  DriveMap drives(absolute.string(), HostSettings{});
+  SystemClock clock;
+  Dos dos(drives, clock);
+  const DataCheckReport report = CheckDataFiles(dos, "C:", expected);
+  std::fprintf(out, "checked:");
+  for (const std::string& name : report.checked) std::fprintf(out, " %s", name.c_str());
+  std::fprintf(out, "%s\n", report.checked.empty() ? " no data files" : "");
+  for (const std::string& problem : report.problems) std::fprintf(out, "%s\n", problem.c_str());
+  return static_cast<int>(report.problems.size());
+}
+
+bool CheckDataCommand(const std::vector<std::string>& arguments, std::string& error) {
+  if (arguments.empty() || arguments.size() > 2) {
+    error = "usage: clientdb-install check-data DIR [VERSION]";
+    return false;
+  }
+  const std::string& directory = arguments[0];
+  const int problems =
+      CheckDataDirectory(directory, arguments.size() > 1 ? arguments[1] : "", stdout, error);
+  if (problems < 0) return false;
+  if (problems == 0) return true;
+  error =
+      std::to_string(problems) + (problems == 1 ? " problem" : " problems") + " in " + directory;
+  return false;
+}
+
+}  // namespace clientdb
