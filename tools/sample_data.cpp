@@ -1,0 +1,320 @@
+#include "sample_data.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <set>
+#include <system_error>
+#include <vector>
+
+#include "dos/dos.h"
+#include "dos/text.h"
+#include "platform/drives.h"
+#include "platform/headless_terminal.h"
+#include "platform/host_settings.h"
+#include "sample_records.h"
+#include "screens/screen_loader.h"
+#include "shell/control_file.h"
+#include "store/client_save.h"
+#include "store/data_file_check.h"
+#include "store/data_file_open.h"
+#include "store/key_file.h"
+#include "store/record_store.h"
+#include "store/start_files.h"
+#include "store/store_env.h"
+#include "tool_files.h"
+#include "ui/default_tables.h"
+#include "ui/keyboard.h"
+#include "ui/screen_buffer.h"
+#include "ui/shared_state.h"
+#include "ui/video.h"
+
+namespace clientdb {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kStorageDrive[] = "C:";
+constexpr char kStorageDirectory[] = ".";
+constexpr int kAgentScreen = 2;
+// The data files are created this long before the sample's today.
+constexpr int kCreatedDaysBefore = 600;
+
+// The whole program's environment over the home: drives, a clock that the
+// writer sets for every stamp, and an off-screen page for the store's boxes.
+struct SampleEnvironment {
+  explicit SampleEnvironment(const fs::path& home)
+      : drives(home.string(), HostSettings{}),
+        clock(kSampleToday),
+        dos(drives, clock),
+        terminal(clock),
+        video(terminal, false),
+        sb(video),
+        keyboard(video),
+        ui{video, sb, keyboard},
+        colors(DefaultColorSet(false)),
+        env{dos, ui, colors} {}
+
+  DriveMap drives;
+  VirtualClock clock;
+  Dos dos;
+  HeadlessTerminal terminal;
+  Video video;
+  ScreenBuffer sb;
+  Keyboard keyboard;
+  Ui ui;
+  ColorTable colors;
+  StoreEnv env;
+};
+
+struct LoadedSystem {
+  std::string name;
+  int first_screen = 0;
+  int last_screen = 0;
+};
+
+struct ScreenRecord {
+  int client_number = 0;
+  DateTime updated;
+  SampleValues values;
+};
+
+std::string Silent(std::string_view name) {
+  return std::string(1, kSilentOpen) + std::string(name);
+}
+
+// The data file version and the storage drive from CONTROL.FIL; the samples
+// go to the home, so a storage drive elsewhere is refused.
+bool ReadSettings(const fs::path& home, double& version, std::string& error) {
+  SharedState settings;
+  std::error_code ignored;
+  const fs::path control = home / "CONTROL.FIL";
+  if (fs::exists(control, ignored)) {
+    const std::optional<std::string> text = ReadHostFile(control, error);
+    if (!text) return false;
+    std::string storage = ReadControlFile(*text, settings).storage_text;
+    UpperCase(storage);
+    if (!storage.empty() && storage != "DEFAULT" && storage != kStorageDrive) {
+      error = control.string() + ": the Client Storage drive is " + storage +
+              "; sample data is written only to the home directory (Default or C:)";
+      return false;
+    }
+  }
+  version = settings.file_version;
+  return true;
+}
+
+bool LoadSystems(SampleEnvironment& e, ScreenTables& tables, std::vector<LoadedSystem>& systems,
+                 std::string& error) {
+  std::string detail;
+  if (LoadScreenSystem(e.dos, e.sb, kLoadFresh, "CLIENT", tables, false, nullptr, &detail) !=
+      kLoadOk) {
+    error = "the CLIENT screen system cannot be loaded" + (detail.empty() ? "" : ": " + detail);
+    return false;
+  }
+  for (const ListedSystem& listed : ReadSubSystemList(e.dos)) {
+    LoadedSystem system{listed.name, tables.screen_count + 1, 0};
+    if (LoadScreenSystem(e.dos, e.sb, kLoadAppend, listed.name, tables, false, nullptr, &detail) !=
+        kLoadOk) {
+      error = "the " + listed.name + " screen system cannot be loaded" +
+              (detail.empty() ? "" : ": " + detail);
+      return false;
+    }
+    system.last_screen = tables.screen_count;
+    systems.push_back(system);
+  }
+  return true;
+}
+
+// Samples are written only where no client exists yet.
+bool CheckNoClients(SampleEnvironment& e, const std::vector<LoadedSystem>& systems,
+                    std::string& error) {
+  std::vector<std::string> names = {"MASTER", "AGENT"};
+  for (const LoadedSystem& system : systems) names.push_back(system.name);
+  for (const std::string& name : names) {
+    DataFile file;
+    if (file.Open(e.dos, name, DataFile::Access::kReadOnly, 0, 0) == kDosOk &&
+        file.entry_count() > 0) {
+      error =
+          "the home already holds " + name + " entries; sample data needs a home without clients";
+      return false;
+    }
+  }
+  return true;
+}
+
+void PutValues(ScreenTables& tables, int screen, const SampleValues& values) {
+  tables.field_values[screen] = values;
+}
+
+bool WriteAgents(SampleEnvironment& e, ScreenTables& tables, std::string_view location,
+                 double version, const Stamp& stamp, int& count, std::string& error) {
+  for (const SampleValues& agent : SampleAgents()) {
+    PutValues(tables, kAgentScreen, agent);
+    if (StoreRecord(e.env, location, "AGENT", NameKeyText(agent[1]), WriteMode::kAlways, stamp,
+                    version, kAgentScreen, kAgentScreen, tables) != StoreResult::kStored) {
+      error = "the agent " + agent[1] + " cannot be stored";
+      return false;
+    }
+    ++count;
+  }
+  PutValues(tables, kAgentScreen, SampleValues{});
+  return true;
+}
+
+// The clients in the order of their MASTER keys, each name used once.
+std::vector<SampleClient> MakeClients(int count, uint64_t seed) {
+  SampleRandom random(seed);
+  std::vector<std::string> agents;
+  for (const SampleValues& agent : SampleAgents()) agents.push_back(agent[1]);
+  std::vector<std::pair<std::string, SampleClient>> keyed;
+  std::set<std::string> keys;
+  while (static_cast<int>(keyed.size()) < count) {
+    SampleClient client = MakeSampleClient(random, kSampleToday, agents);
+    std::string key = NormalizedKey(ClientKeyText(client.home[kClientNameField]), KeyOrder::kName);
+    if (!keys.insert(key).second) continue;
+    keyed.emplace_back(std::move(key), std::move(client));
+  }
+  std::sort(keyed.begin(), keyed.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<SampleClient> clients;
+  clients.reserve(keyed.size());
+  for (auto& [key, client] : keyed) clients.push_back(std::move(client));
+  return clients;
+}
+
+// Writes the records of one screen system in key order, so that every new
+// entry goes to the end of the key file; as many as the file can hold.
+bool WriteScreenRecords(SampleEnvironment& e, ScreenTables& tables, const LoadedSystem& system,
+                        std::vector<ScreenRecord> records, double version, const DateTime& created,
+                        int& count, std::string& error) {
+  auto key = [](const ScreenRecord& r) {
+    return NormalizedKey(ClientRecordKey(r.client_number, r.values[1]), KeyOrder::kClientRecord);
+  };
+  std::sort(records.begin(), records.end(),
+            [&](const ScreenRecord& a, const ScreenRecord& b) { return key(a) < key(b); });
+  if (records.size() > static_cast<size_t>(kMaxRecordNumber)) records.resize(kMaxRecordNumber);
+  e.clock.Set(created);
+  DataFile file;
+  if (!OpenDataFile(e.env, kStorageDrive, kStorageDirectory, Silent(system.name), version,
+                    system.first_screen, system.last_screen, tables, 0, file)) {
+    error = "the " + system.name + " data file cannot be opened";
+    return false;
+  }
+  for (const ScreenRecord& record : records) {
+    for (int screen = system.first_screen; screen <= system.last_screen; ++screen) {
+      PutValues(tables, screen, screen == system.first_screen ? record.values : SampleValues{});
+    }
+    e.clock.Set(record.updated);
+    if (SaveScreenRecord(e.env, file, tables, system.first_screen, system.last_screen,
+                         record.client_number, SaveRequest{}) != SaveResult::kSaved) {
+      error = "a " + system.name + " record of client " + std::to_string(record.client_number) +
+              " cannot be stored";
+      return false;
+    }
+    ++count;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WriteSampleData(const fs::path& home, int client_count, uint64_t seed,
+                     SampleDataCounts& counts, std::string& error) {
+  counts = SampleDataCounts{};
+  std::error_code failure;
+  const fs::path root = fs::absolute(home, failure);
+  if (failure || !fs::is_directory(root, failure)) {
+    error = home.string() + ": not a directory";
+    return false;
+  }
+  if (client_count < 1 || client_count > kMaxRecordNumber) {
+    error = "the number of clients must be 1 to " + std::to_string(kMaxRecordNumber);
+    return false;
+  }
+  double version = 0;
+  if (!ReadSettings(root, version, error)) return false;
+
+  SampleEnvironment e(root);
+  ScreenTables tables;
+  std::vector<LoadedSystem> systems;
+  if (!LoadSystems(e, tables, systems, error) || !CheckNoClients(e, systems, error)) return false;
+
+  const DateTime created = [] {
+    DateTime when = AddDays(kSampleToday, -kCreatedDaysBefore);
+    when.hour = 8;
+    return when;
+  }();
+  e.clock.Set(created);
+  DataFile master;
+  if (!OpenDataFile(e.env, kStorageDrive, kStorageDirectory, Silent("MASTER"), version,
+                    kClientFirstScreen, kClientLastScreen, tables, kNotesLinkLength, master)) {
+    error = "the MASTER data file cannot be opened";
+    return false;
+  }
+  const std::string location = master.location();
+  if (!WriteAgents(e, tables, location, version, StampFromDateTime(created), counts.agents,
+                   error)) {
+    return false;
+  }
+
+  std::vector<ScreenRecord> policies;
+  std::vector<ScreenRecord> autos;
+  for (const SampleClient& client : MakeClients(client_count, seed)) {
+    PutValues(tables, kClientFirstScreen, client.home);
+    PutValues(tables, kClientLastScreen, client.office);
+    SaveRequest request;
+    request.notes = client.notes.empty() ? nullptr : &client.notes;
+    e.clock.Set(client.updated);
+    int number = 0;
+    if (SaveClient(e.env, master, tables, request, number) != SaveResult::kSaved) {
+      error = "the client " + client.home[kClientNameField] + " cannot be stored";
+      return false;
+    }
+    ++counts.clients;
+    if (!client.notes.empty()) ++counts.clients_with_notes;
+    for (const SampleValues& values : client.policies) {
+      policies.push_back({number, client.updated, values});
+    }
+    for (const SampleValues& values : client.autos)
+      autos.push_back({number, client.updated, values});
+  }
+  master.Close();
+
+  for (const LoadedSystem& system : systems) {
+    if (system.name == "POLICY" && !WriteScreenRecords(e, tables, system, policies, version,
+                                                       created, counts.policies, error)) {
+      return false;
+    }
+    if (system.name == "AUTO" &&
+        !WriteScreenRecords(e, tables, system, autos, version, created, counts.autos, error)) {
+      return false;
+    }
+  }
+
+  const DataCheckReport report = CheckDataFiles(e.dos, location, version);
+  if (!report.ok()) {
+    error = "the written files do not pass the check: " + report.problems.front();
+    return false;
+  }
+  return true;
+}
+
+bool SampleDataCommand(const fs::path& home, const fs::path& count, std::string& error) {
+  const std::string text = count.string();
+  int clients = 0;
+  const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), clients);
+  if (status != std::errc() || end != text.data() + text.size()) {
+    error = "\"" + text + "\" is not a number of clients";
+    return false;
+  }
+  SampleDataCounts counts;
+  if (!WriteSampleData(home, clients, kSampleSeed, counts, error)) return false;
+  std::printf("%s: %d clients (%d with notes), %d agents, %d policies, %d cars\n",
+              home.string().c_str(), counts.clients, counts.clients_with_notes, counts.agents,
+              counts.policies, counts.autos);
+  return true;
+}
+
+}  // namespace clientdb
