@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dos/dos.h"
+#include "dos/text.h"
 #include "platform/drives.h"
 #include "platform/headless_terminal.h"
 #include "platform/host_settings.h"
@@ -15,9 +16,11 @@
 #include "screens/record_layout.h"
 #include "screens/screen_loader.h"
 #include "screens/state_table.h"
+#include "store/client_loading.h"
 #include "store/client_save.h"
 #include "store/data_file_check.h"
 #include "store/key_file.h"
+#include "store/key_list.h"
 #include "store/notes_file.h"
 #include "store/record_store.h"
 #include "support/headless_ui.h"
@@ -183,6 +186,48 @@ TEST_F(SampleDataTest, RefusesAHomeWithClientsAndBadArguments) {
   EXPECT_FALSE(WriteSampleData(elsewhere.path(), 5, kSampleSeed, counts_, error_));
   EXPECT_NE(error_.find("B:"), std::string::npos) << error_;
   EXPECT_TRUE(DataFiles(elsewhere).empty());
+}
+
+// The list, the loading and the summary over the shipped screens and the
+// sample clients: the client picked by its first letter is loaded and made
+// current with its agent's lines.
+TEST_F(SampleDataTest, ListLoadAndSummaryOverTheShippedScreens) {
+  ASSERT_TRUE(WriteSampleData(home_.path(), 80, kSampleSeed, counts_, error_)) << error_;
+  DriveMap drives(home_.path(), HostSettings{});
+  HeadlessUi h;
+  Dos dos(drives, h.clock);
+  ScreenTables tables;
+  ASSERT_EQ(LoadScreenSystem(dos, h.sb, kLoadFresh, "CLIENT", tables, false, nullptr, nullptr),
+            kLoadOk);
+  DataFile master;
+  ASSERT_EQ(master.Open(dos, "C:.\\MASTER", DataFile::Access::kReadWrite, 0, 0), 0);
+  KeyListState list;
+  int result = 0;
+  ClientSummary summary;
+  int with_agent_lines = 0;
+  for (const char* letter : {"b", "m", "s", "w", "h"}) {
+    h.Keys(std::string(letter) + "{Enter}");
+    KeyList(h.ui, master, "Clients Available:", h.keys, h.colors, 0x851E,
+            list.row_records[1] == 0 ? kKeyListDrawAndTake : kKeyListTakeKeys, result, list);
+    ASSERT_EQ(result, 0);
+    LoadedClient client;
+    ASSERT_TRUE(LoadClient(dos, master, list, tables, client));
+    std::string initial =
+        tables.field_values[4][1].substr(tables.field_values[4][1].rfind(' ') + 1, 1);
+    UpperCase(initial);
+    EXPECT_EQ(initial, std::string(1, static_cast<char>(letter[0] - 'a' + 'A')));
+    SetCurrentClient(dos, master, tables, client.client_number, summary);
+    EXPECT_EQ(summary.client_number, client.client_number);
+    EXPECT_EQ(summary.state_name, StateName(tables.field_values[4][23]));
+    EXPECT_FALSE(summary.state_name.empty());
+    if (!summary.agent_name.empty()) {
+      ++with_agent_lines;
+      EXPECT_EQ(summary.agent_lines[0], summary.agent_name);
+      EXPECT_NE(summary.agent_lines[4].find("("), std::string::npos);
+    }
+  }
+  EXPECT_GT(with_agent_lines, 0);
+  EXPECT_TRUE(CheckDataFiles(dos, "C:.\\", 3.4).ok());
 }
 
 TEST(SampleRecordsTest, DateArithmetic) {
