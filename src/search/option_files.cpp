@@ -67,14 +67,6 @@ std::string LoadOptionFile(Dos& dos, std::string_view base_name, const OptionFil
 
 }  // namespace
 
-std::string OptionEntry::Text() const {
-  std::string text;
-  text += static_cast<char>(screen & 0xFF);
-  text += static_cast<char>(field & 0xFF);
-  text += label;
-  return text;
-}
-
 std::string OptionTable::Element(int index) const {
   if (index == 0) {
     const auto word = static_cast<uint16_t>(count());

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "dos/dos.h"
+#include "screens/option_entry.h"
 
 namespace clientdb {
 
@@ -29,15 +30,6 @@ inline constexpr int kSortOptionsCapacity = 48;
 inline constexpr int kSearchOptionRecordBytes = 32;
 inline constexpr int kDefaultsOptionRecordBytes = 14;
 inline constexpr int kSortOptionRecordBytes = 32;
-
-struct OptionEntry {
-  int screen = 0;  // absolute screen number, 0-255
-  int field = 0;   // 0-255
-  std::string label;
-
-  // The entry as one text: screen byte, field byte, label.
-  std::string Text() const;
-};
 
 struct OptionTable {
   explicit OptionTable(int table_capacity) : capacity(table_capacity) {}
