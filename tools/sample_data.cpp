@@ -78,7 +78,33 @@ struct ScreenRecord {
   int client_number = 0;
   DateTime updated;
   SampleValues values;
+  int ordinal = 0;  // 0 for the client's first record of the system, 1 for the second ...
 };
+
+// A data file holds at most kMaxRecordNumber records: when there are more,
+// the clients' last records are left out first, and a client keeps its first
+// record unless keep_first is false.
+void FitInOneFile(std::vector<ScreenRecord>& records, bool keep_first) {
+  size_t surplus = records.size() > static_cast<size_t>(kMaxRecordNumber)
+                       ? records.size() - static_cast<size_t>(kMaxRecordNumber)
+                       : 0;
+  std::vector<bool> dropped(records.size(), false);
+  for (int ordinal = 2; ordinal >= (keep_first ? 1 : 0) && surplus > 0; --ordinal) {
+    for (size_t i = records.size(); i-- > 0 && surplus > 0;) {
+      if (records[i].ordinal == ordinal) {
+        dropped[i] = true;
+        --surplus;
+      }
+    }
+  }
+  size_t kept = 0;
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (dropped[i]) continue;
+    if (kept != i) records[kept] = std::move(records[i]);
+    ++kept;
+  }
+  records.resize(kept);
+}
 
 std::string Silent(std::string_view name) {
   return std::string(1, kSilentOpen) + std::string(name);
@@ -194,7 +220,6 @@ bool WriteScreenRecords(SampleEnvironment& e, ScreenTables& tables, const Loaded
   };
   std::sort(records.begin(), records.end(),
             [&](const ScreenRecord& a, const ScreenRecord& b) { return key(a) < key(b); });
-  if (records.size() > static_cast<size_t>(kMaxRecordNumber)) records.resize(kMaxRecordNumber);
   e.clock.Set(created);
   DataFile file;
   if (!OpenDataFile(e.env, kStorageDrive, kStorageDirectory, Silent(system.name), version,
@@ -274,13 +299,16 @@ bool WriteSampleData(const fs::path& home, int client_count, uint64_t seed,
     }
     ++counts.clients;
     if (!client.notes.empty()) ++counts.clients_with_notes;
-    for (const SampleValues& values : client.policies) {
-      policies.push_back({number, client.updated, values});
+    for (size_t i = 0; i < client.policies.size(); ++i) {
+      policies.push_back({number, client.updated, client.policies[i], static_cast<int>(i)});
     }
-    for (const SampleValues& values : client.autos)
-      autos.push_back({number, client.updated, values});
+    for (size_t i = 0; i < client.autos.size(); ++i) {
+      autos.push_back({number, client.updated, client.autos[i], static_cast<int>(i)});
+    }
   }
   master.Close();
+  FitInOneFile(policies, true);
+  FitInOneFile(autos, false);
 
   for (const LoadedSystem& system : systems) {
     if (system.name == "POLICY" && !WriteScreenRecords(e, tables, system, policies, version,

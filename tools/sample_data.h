@@ -29,9 +29,10 @@ struct SampleDataCounts {
 // Writes client_count clients (1 to 32767) into the home directory home,
 // which holds an installation (CLIENT.SCN and the other files of the CLIENT
 // screen system, CLIENT.SUB, CONTROL.FIL) and no clients yet. POLICY and AUTO
-// records are written when CLIENT.SUB lists those systems, as many as their
-// files can hold. The files are checked when written. On failure returns
-// false with error set; files written before the failure stay.
+// records are written when CLIENT.SUB lists those systems; a data file holds
+// at most 32767 records, so with many clients the second and third records of
+// the last clients are left out (every client keeps one policy). The files are checked when
+// written. On failure returns false with error set; files written before the failure stay.
 bool WriteSampleData(const std::filesystem::path& home, int client_count, uint64_t seed,
                      SampleDataCounts& counts, std::string& error);
 
