@@ -51,13 +51,13 @@ inline ScreenTables ClientScreenTables() {
       "t30 t30 t20 t2 t10 z3 z3 z4 t5 t20 t30 d n3 t15 t30 d n3 t15 t30 d n3 t15 t30 d n3 t15 "
       "t30 d 7 t40 t14 n9 t20 8 t30"};
   for (int screen = 1; screen <= 5; ++screen) {
-    std::string spec = screens[screen];
+    std::string layout = screens[screen];
     int field = 0;
     size_t at = 0;
-    while (at < spec.size()) {
-      size_t end = spec.find(' ', at);
-      if (end == std::string::npos) end = spec.size();
-      const std::string item = spec.substr(at, end - at);
+    while (at < layout.size()) {
+      size_t end = layout.find(' ', at);
+      if (end == std::string::npos) end = layout.size();
+      const std::string item = layout.substr(at, end - at);
       at = end + 1;
       FieldDef def;
       def.row = 3;
