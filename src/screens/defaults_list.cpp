@@ -194,7 +194,9 @@ int ShowDefaults(const DefaultsContext& context, int screen, int field, bool off
       return AskOther(context, screen, field, title, entered) == kValueAccepted;
     };
     int chosen = 0;
-    switch (menu.Run(chosen, other, file)) {
+    const ListOutcome outcome = menu.Run(chosen, other, file);
+    footer.Restore();
+    switch (outcome) {
       case ListOutcome::kDeleted:
         continue;
       case ListOutcome::kCancelled:

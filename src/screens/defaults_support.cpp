@@ -30,11 +30,7 @@ SavedFooterRow::SavedFooterRow(Ui& ui) : ui_(ui), cells_(kScreenCols * 2, '\0') 
   ui_.video.GetCellsAt(cells_, kFooterOffset);
 }
 
-void SavedFooterRow::Restore() {
-  if (restored_) return;
-  restored_ = true;
-  ui_.video.PutCellsAt(cells_, kFooterOffset);
-}
+void SavedFooterRow::Restore() { ui_.video.PutCellsAt(cells_, kFooterOffset); }
 
 EntryPlace OpenEntryWindow(Ui& ui, const ColorTable& colors, const std::string& label, int width) {
   int column = 0;

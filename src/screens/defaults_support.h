@@ -21,19 +21,15 @@ struct FieldDefaults {
 };
 bool FindFieldDefaults(const DefaultsContext& context, int screen, int field, FieldDefaults& found);
 
-// Row 25 as it was at construction, put back by Restore or at destruction.
+// Row 25 as it was at construction, put back by Restore.
 class SavedFooterRow {
  public:
   explicit SavedFooterRow(Ui& ui);
-  ~SavedFooterRow() { Restore(); }
-  SavedFooterRow(const SavedFooterRow&) = delete;
-  SavedFooterRow& operator=(const SavedFooterRow&) = delete;
   void Restore();
 
  private:
   Ui& ui_;
   std::string cells_;
-  bool restored_ = false;
 };
 
 // Opens a centred one-line window holding label and room for an entry
