@@ -1,18 +1,27 @@
 #include "field_editor_demo.h"
 
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "dos/dos.h"
 #include "platform/drives.h"
+#include "platform/environment.h"
 #include "platform/host_clock.h"
 #include "platform/host_settings.h"
 #include "platform/keys.h"
 #include "platform/terminal_ncurses.h"
+#include "screens/defaults_file.h"
+#include "screens/defaults_list.h"
 #include "screens/field_editor.h"
+#include "screens/proposals.h"
+#include "screens/record_screen_setup.h"
 #include "screens/screen_loader.h"
 #include "screens/screen_painter.h"
+#include "search/option_files.h"
 #include "ui/default_tables.h"
 #include "ui/keyboard.h"
+#include "ui/message_box.h"
 #include "ui/screen_buffer.h"
 #include "ui/ui.h"
 #include "ui/video.h"
@@ -21,12 +30,39 @@
 namespace clientdb {
 namespace {
 
-constexpr int kEndKey = 10;  // [F10] ends the trying
+constexpr int kEndKey = 10;          // [F10] ends the trying
+constexpr int kShowDefaultsKey = 3;  // [F3] the field's saved defaults
+constexpr int kSaveDefaultKey = 4;   // [F4] saves the value as a default
+
+// The record layout whose proposals a screen of the system gets: the
+// master system's client screens, the first POLICY screen, or none.
+struct TrialLayout {
+  RecordLayout layout = RecordLayout::kOther;
+  int first_screen = 0;
+};
+TrialLayout LayoutOf(const std::string& base, int screen) {
+  if (base == "CLIENT" && screen == kOneScreenClient) {
+    return {RecordLayout::kMasterOneScreen, kOneScreenClient};
+  }
+  if (base == "CLIENT" && (screen == kTwoScreenFirst || screen == kTwoScreenSecond)) {
+    return {RecordLayout::kMasterTwoScreen, kTwoScreenFirst};
+  }
+  if (base == "POLICY") return {RecordLayout::kPolicy, 1};
+  return {};
+}
+
+void Box(FieldEditContext& context, const std::string& line) {
+  int column = 0;
+  int row = 0;
+  MessageBox(context.ui, column, row, {line, "", "Press the [Enter] key to resume work."},
+             context.colors);
+}
 
 class ScreenTrial {
  public:
-  ScreenTrial(FieldEditContext& context, ScreenTables& tables)
-      : context_(context), tables_(tables) {}
+  ScreenTrial(FieldEditContext& context, ScreenTables& tables, const DefaultsContext& defaults,
+              std::string base)
+      : context_(context), tables_(tables), defaults_(defaults), base_(std::move(base)) {}
 
   // Runs until [F10]; Alt-F10 leaves by EmergencyExit.
   void Run() {
@@ -42,10 +78,43 @@ class ScreenTrial {
   }
 
  private:
-  std::string StatusText(int screen, int field, int count) const {
+  std::string StatusText(int screen, int field, int count, bool has_defaults) const {
     return "Screen " + std::to_string(screen) + "/" + std::to_string(tables_.screen_count) +
-           "  Field " + std::to_string(field) + "/" + std::to_string(count) +
-           "  [Enter] next  [PgUp] [PgDn] screen  [F1] help  [F10] end";
+           " Field " + std::to_string(field) + "/" + std::to_string(count) +
+           " [PgUp][PgDn]Screen [F1]Help [F10]End" + (has_defaults ? " [F3]Menu [F4]Save" : "");
+  }
+
+  bool HasDefaults(int screen, int field) const {
+    std::string name;
+    return FindDefaultFile(screen, field, defaults_.directory, name) == 0;
+  }
+
+  // The proposal the record screen gives the field.
+  int CalcCode(int screen, int field, bool has_defaults) const {
+    const TrialLayout trial = LayoutOf(base_, screen);
+    FieldSetupInput input;
+    input.layout = trial.layout;
+    input.first_screen = trial.first_screen;
+    input.screen = screen;
+    input.field = field;
+    input.has_defaults = has_defaults;
+    return SetUpField(input).calc_code;
+  }
+
+  void ShowFieldDefaults(int screen, int field) {
+    std::string value;
+    const int status = ShowDefaults(defaults_, screen, field, false, "Available Defaults:", value);
+    if (status == kDefaultsNone) Box(context_, "No defaults have been saved for this field.");
+    if (status == kDefaultsChosen) tables_.field_values[screen][field] = value;
+  }
+
+  void SaveFieldDefault(int screen, int field) {
+    const std::string& value = tables_.field_values[screen][field];
+    if (value.empty()) {
+      Box(context_, "An empty field cannot be saved as a default.");
+      return;
+    }
+    SaveDefault(defaults_, screen, field, value);
   }
 
   // Edits the fields of screen; returns -1 or +1 to change screens, 0 to end.
@@ -55,10 +124,15 @@ class ScreenTrial {
     for (;;) {
       FieldInfo info;
       info.def = tables_.Def(screen, field);
+      const bool has_defaults = HasDefaults(screen, field);
       FieldEditOptions options;
-      options.status_text = StatusText(screen, field, count);
+      options.status_text = StatusText(screen, field, count, has_defaults);
       options.function_keys = FieldFunctionKey(kEndKey);
-      int calc_code = kCalcNone;
+      if (has_defaults) {
+        options.function_keys |=
+            FieldFunctionKey(kShowDefaultsKey) | FieldFunctionKey(kSaveDefaultKey);
+      }
+      int calc_code = CalcCode(screen, field, has_defaults);
       const int code =
           EditField(context_, info, tables_, screen, field, options, calc_code, auto_help_);
       switch (code) {
@@ -68,6 +142,12 @@ class ScreenTrial {
           return 1;
         case ExitFunctionKey(kEndKey):
           return 0;
+        case ExitFunctionKey(kShowDefaultsKey):
+          ShowFieldDefaults(screen, field);
+          break;
+        case ExitFunctionKey(kSaveDefaultKey):
+          SaveFieldDefault(screen, field);
+          break;
         default:
           field = NextField(info.def, code, field, count);
       }
@@ -108,7 +188,7 @@ class ScreenTrial {
   }
 
   int WaitOnEmptyScreen(int screen) {
-    DrawFooter(context_.ui, StatusText(screen, 0, 0), context_.colors);
+    DrawFooter(context_.ui, StatusText(screen, 0, 0, false), context_.colors);
     for (;;) {
       const KeyPress press = context_.ui.keyboard.WaitKey(1, 1, 0);
       if (press.ascii != 0) continue;
@@ -120,6 +200,8 @@ class ScreenTrial {
 
   FieldEditContext& context_;
   ScreenTables& tables_;
+  const DefaultsContext& defaults_;
+  const std::string base_;
   int auto_help_ = 0;
 };
 
@@ -127,9 +209,10 @@ class ScreenTrial {
 
 bool TryScreensOnTerminal(const std::filesystem::path& directory, const std::filesystem::path& base,
                           std::string& error) {
-  SystemClock clock;
+  std::unique_ptr<SystemClock> clock = MakeSystemClock(ProcessEnvironment(), error);
+  if (!clock) return false;
   DriveMap drives(std::filesystem::absolute(directory).string(), HostSettings{});
-  Dos dos(drives, clock);
+  Dos dos(drives, *clock);
   std::unique_ptr<Terminal> terminal = OpenTerminal(DisplayMode::kAuto, &error);
   if (!terminal) return false;
   Video video(*terminal, terminal->ColorCount() == 0);
@@ -150,12 +233,18 @@ bool TryScreensOnTerminal(const std::filesystem::path& directory, const std::fil
     return false;
   }
   InitFieldValues(*tables);
+  // The fields with saved defaults; a system without a .DFT file has none.
+  OptionTables options;
+  LoadOptionFiles(dos, base.string(), options, 0, nullptr);
 
   FieldEditContext context(ui, keys, colors);
   context.help = help.is_open() ? &help : nullptr;
-  context.current_year = clock.Now().year;
+  context.current_year = clock->Now().year;
+  const DefaultsContext defaults{context, dos, *clock, *tables, options.defaults.entries};
+  const ProposalContext proposals{defaults, 0};
+  context.propose = MakeProposalHook(proposals);
   try {
-    ScreenTrial(context, *tables).Run();
+    ScreenTrial(context, *tables, defaults, base.string()).Run();
   } catch (const EmergencyExit&) {
   }
   video.SetTextMode();
