@@ -52,6 +52,10 @@ constexpr std::array kSteps = {
                 [](const path& src, const path& out, std::string& error) {
                   return CopyDosText(src / "MODEM.DAT", out / "MODEM.DAT", error);
                 }},
+    InstallStep{"CLIENT.LOC",
+                [](const path& src, const path& out, std::string& error) {
+                  return CopyDosText(src / "CLIENT.LOC", out / "CLIENT.LOC", error);
+                }},
 };
 
 }  // namespace
