@@ -6,6 +6,7 @@
 #include "screens/defaults_file.h"
 #include "screens/field_editor.h"
 #include "screens/leaving_checks.h"
+#include "screens/proposals.h"
 #include "screens/record_screen_keys.h"
 #include "screens/record_screen_setup.h"
 #include "screens/screen_painter.h"
@@ -73,7 +74,7 @@ class RecordWalk {
     in.screen = k;
     in.field = j;
     std::string file_name;
-    in.has_defaults = FindDefaultFile(k, j, rs_.services.defaults_directory, file_name) == 0;
+    in.has_defaults = FindDefaultFile(k, j, rs_.services.defaults.directory, file_name) == 0;
     in.entered_from_companion = settings_.entered_from_companion;
     in.upper_case_entry = settings_.upper_case_entry;
     return SetUpField(in);
@@ -147,11 +148,34 @@ class RecordWalk {
   const RecordScreenSettings& settings_;
 };
 
+// Gives an empty proposal hook the record screens' proposals for as long as
+// the run lasts.
+class ProposalsForTheRun {
+ public:
+  ProposalsForTheRun(RecordScreenServices& services, const RecordScreenSettings& settings)
+      : edit_(services.edit),
+        context_{services.defaults, settings.age_nearest},
+        installed_(!edit_.propose) {
+    if (installed_) edit_.propose = MakeProposalHook(context_);
+  }
+  ~ProposalsForTheRun() {
+    if (installed_) edit_.propose = nullptr;
+  }
+  ProposalsForTheRun(const ProposalsForTheRun&) = delete;
+  ProposalsForTheRun& operator=(const ProposalsForTheRun&) = delete;
+
+ private:
+  FieldEditContext& edit_;
+  ProposalContext context_;
+  bool installed_;
+};
+
 }  // namespace
 
 ClientRecordResult EditClientRecord(RecordScreenServices& services,
                                     const RecordScreenSettings& settings,
                                     std::vector<std::string>& notes) {
+  const ProposalsForTheRun proposals(services, settings);
   RecordScreen rs(services, settings, notes);
   return RecordWalk(rs).Run();
 }

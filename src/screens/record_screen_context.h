@@ -5,13 +5,11 @@
 #ifndef CLIENTDB_SCREENS_RECORD_SCREEN_CONTEXT_H_
 #define CLIENTDB_SCREENS_RECORD_SCREEN_CONTEXT_H_
 
-#include <functional>
-#include <span>
 #include <string>
 #include <vector>
 
+#include "screens/defaults_list.h"
 #include "screens/field_editor.h"
-#include "screens/option_entry.h"
 #include "screens/record_screen_actions.h"
 #include "screens/record_screen_setup.h"
 #include "screens/screen_tables.h"
@@ -21,35 +19,27 @@ namespace clientdb {
 
 inline constexpr int kNotesCapacity = 30;
 
-// The saved defaults behind [F3] and [F4].
-struct RecordScreenDefaults {
-  // The list of the field's defaults titled title, without "Other": 0 with
-  // value set to the chosen default, 1 when cancelled, -1 when the field
-  // has no defaults.
-  std::function<int(int screen, int field, const std::string& title, std::string& value)> show;
-  // Saves value as a new default of the field.
-  std::function<void(int screen, int field, const std::string& value)> save;
-};
-
 struct RecordScreenServices {
   RecordScreenServices(FieldEditContext& edit_in, ScreenTables& tables_in,
-                       const MessageFile& messages_in, RecordScreenActions& actions_in,
-                       int& auto_help_in, int& dialer_state_in)
+                       const DefaultsContext& defaults_in, const MessageFile& messages_in,
+                       RecordScreenActions& actions_in, int& auto_help_in, int& dialer_state_in)
       : edit(edit_in),
         tables(tables_in),
+        defaults(defaults_in),
         messages(messages_in),
         actions(actions_in),
         auto_help(auto_help_in),
         dialer_state(dialer_state_in) {}
 
-  FieldEditContext& edit;  // drawing, keys, colours, help file, current year, proposals
+  // Drawing, keys, colours, help file and current year. An empty proposal
+  // hook gets the proposals of the record screens for the run.
+  FieldEditContext& edit;
   ScreenTables& tables;
+  const DefaultsContext& defaults;  // the saved defaults of the loaded systems ([F3], [F4])
   const MessageFile& messages;
   RecordScreenActions& actions;
   int& auto_help;     // the automatic-help setting; Alt-F1 changes it
   int& dialer_state;  // the dialer's state word, kept for the whole program run
-  std::span<const OptionEntry> defaults_directory;  // which fields have saved defaults
-  RecordScreenDefaults defaults;
 };
 
 struct RecordScreenSettings {
@@ -59,6 +49,7 @@ struct RecordScreenSettings {
   int last_screen = kTwoScreenSecond;     // S2
   bool entered_from_companion = false;    // allows [F8] Load
   bool upper_case_entry = false;
+  int age_nearest = 0;  // the age proposal: 0 at the last birthday, else at the nearest
   bool show_insurer_name = false;
   bool last_update_shown = false;
   std::string last_update_text;  // "MM-DD-YY"

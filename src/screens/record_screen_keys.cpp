@@ -1,6 +1,7 @@
 #include "screens/record_screen_keys.h"
 
 #include "dos/text.h"
+#include "screens/defaults_list.h"
 #include "screens/field_editor.h"
 #include "screens/screen_painter.h"
 #include "ui/message_numbers.h"
@@ -14,12 +15,12 @@ constexpr int kMapPlaceMaster = 2;
 constexpr int kMapPlaceOther = 9;
 
 void ShowDefaultsKey(RecordScreen& rs, int screen, int field) {
-  const RecordScreenDefaults& defaults = rs.services.defaults;
-  std::string value = rs.Value(screen, field);
-  const int status = defaults.show ? defaults.show(screen, field, kDefaultsTitle, value) : -1;
-  if (status == -1) {
+  std::string value;
+  const int status =
+      ShowDefaults(rs.services.defaults, screen, field, false, kDefaultsTitle, value);
+  if (status == kDefaultsNone) {
     rs.Message(kMsgNoDefaults);
-  } else if (status == 0) {
+  } else if (status == kDefaultsChosen) {
     rs.Value(screen, field) = value;
     rs.Redraw(screen, field);
   }
@@ -31,7 +32,7 @@ void SaveDefaultKey(RecordScreen& rs, int screen, int field) {
     rs.Message(kMsgEmptyDefault);
     return;
   }
-  if (rs.services.defaults.save) rs.services.defaults.save(screen, field, value);
+  SaveDefault(rs.services.defaults, screen, field, value);
 }
 
 // The telephone's first field (the area code) for a dial from field.
@@ -61,7 +62,9 @@ std::string AgentNameFromKey(std::string_view key_text) {
   std::string name(key_text);
   if (comma != std::string_view::npos) {
     std::string_view after = key_text.substr(comma + 1);
-    if (!after.empty()) after.remove_prefix(1);
+    // Key texts are written "Doe, John": the blank after the comma goes.
+    // Without a blank nothing is dropped, so no letter of the name is lost.
+    if (!after.empty() && after.front() == ' ') after.remove_prefix(1);
     name = std::string(after) + " " + std::string(key_text.substr(0, comma));
   }
   TrimBoth(name);

@@ -19,9 +19,9 @@ namespace clientdb {
 void RunKeyAction(RecordScreen& rs, int screen, int field, int exit_code);
 
 // An agent key text ("Doe, John") as the agent field holds it ("John
-// Doe"): rebuilt from its last comma as the text after the comma less the
-// one character after it, a blank, and the text before the comma; blanks
-// removed at both ends. A text without a comma is kept as it is.
+// Doe"): rebuilt from its last comma as the text after the comma (less the
+// blank that follows the comma), a blank, and the text before the comma;
+// blanks removed at both ends. A text without a comma is kept as it is.
 std::string AgentNameFromKey(std::string_view key_text);
 
 // [F2] on the agent field.

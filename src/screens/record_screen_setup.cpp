@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "screens/field_editor.h"
+#include "screens/proposals.h"
 
 namespace clientdb {
 
@@ -86,11 +87,11 @@ FieldSetup SetUpField(const FieldSetupInput& in) {
   if (in.layout == RecordLayout::kMasterTwoScreen) m = TwoScreenSetup(in.screen, offset, in.field);
   if (in.layout == RecordLayout::kMasterOneScreen) m = OneScreenSetup(offset, in.field);
 
-  setup.calc_code = in.has_defaults ? kCalcCodeDefaults : kCalcNone;
-  if (m.age) setup.calc_code = kCalcCodeAge;
+  setup.calc_code = in.has_defaults ? kCalcDefaults : kCalcNone;
+  if (m.age) setup.calc_code = kCalcAge;
   if (in.layout == RecordLayout::kPolicy && offset == 0) {
-    if (in.field == 16 || in.field == 17 || in.field == 21) setup.calc_code = kCalcCodeName;
-    if (in.field == 13) setup.calc_code = kCalcCodePremium;
+    if (in.field == 16 || in.field == 17 || in.field == 21) setup.calc_code = kCalcName;
+    if (in.field == 13) setup.calc_code = kCalcPremium;
   }
 
   if (m.follow_up_day) setup.read_only_reason = kFollowUpReadOnlyReason;

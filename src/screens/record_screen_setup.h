@@ -35,12 +35,6 @@ inline constexpr int kOneScreenClient = 3;
 inline constexpr int kTwoScreenFirst = 4;
 inline constexpr int kTwoScreenSecond = 5;
 
-// Proposal codes the record screen sets.
-inline constexpr int kCalcCodeAge = 1;
-inline constexpr int kCalcCodeDefaults = 2;
-inline constexpr int kCalcCodeName = 3;
-inline constexpr int kCalcCodePremium = 4;
-
 // What [F2] does on a field.
 inline constexpr int kF2None = -1;
 inline constexpr int kF2SelectAgent = 0;
@@ -63,7 +57,7 @@ struct FieldSetupInput {
 };
 
 struct FieldSetup {
-  int calc_code = 0;
+  int calc_code = 0;  // kCalcNone or a proposal code of screens/proposals.h
   std::string read_only_reason;
   std::string status_text;  // always 80 characters
   int function_keys = 0;    // FieldFunctionKey bits
