@@ -52,16 +52,12 @@ TEST_P(LeavingCheckTest, FirstFailingCheckShowsItsMessageAndResumesAtItsField) {
     return;
   }
   // The message waits for [Enter] on top of the screen.
-  Walk(c.script);
+  EXPECT_FALSE(Walk(c.script).finished);
   EXPECT_TRUE(ScreenHas(MessageLine(c.message))) << Screen();
-}
 
-TEST_P(LeavingCheckTest, AfterTheMessageTheCursorIsOnTheNamedField) {
-  const LeavingCase& c = GetParam();
-  if (c.message == 0) GTEST_SKIP() << "passes";
+  // After it the cursor is on the field the check names.
   Prepare();
-  const Run run = Walk(std::string(c.script) + "{Enter}");
-  ASSERT_FALSE(run.finished);
+  EXPECT_FALSE(Walk(std::string(c.script) + "{Enter}").finished);
   EXPECT_FALSE(ScreenHas(MessageLine(c.message)));
   EXPECT_EQ(EditingField(c.screen), c.resume_field);
 }
