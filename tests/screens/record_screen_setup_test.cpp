@@ -34,18 +34,18 @@ struct SetupCase {
 constexpr const char* kDay = "This field is automatically set by the Follow Up Date.";
 constexpr const char* kAgent = "The agent must be selected with the [F2] key.";
 
-std::string StatusLine(const std::string& spec) {
+std::string StatusLine(const std::string& texts) {
   std::string line(80, ' ');
   line.replace(0, 8, "[F1]Help");
   size_t at = 0;
-  while (at < spec.size()) {
-    const size_t colon = spec.find(':', at);
-    const size_t end = spec.find('|', colon);
-    const int column = std::stoi(spec.substr(at, colon - at));
+  while (at < texts.size()) {
+    const size_t colon = texts.find(':', at);
+    const size_t end = texts.find('|', colon);
+    const int column = std::stoi(texts.substr(at, colon - at));
     const std::string text =
-        spec.substr(colon + 1, end == std::string::npos ? end : end - colon - 1);
+        texts.substr(colon + 1, end == std::string::npos ? end : end - colon - 1);
     line.replace(static_cast<size_t>(column - 1), text.size(), text);
-    at = end == std::string::npos ? spec.size() : end + 1;
+    at = end == std::string::npos ? texts.size() : end + 1;
   }
   return line;
 }
