@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                  2,
                  Client,
                  Tabs(20) + "Mary Doe{Enter}",
-                 {{P, 23, "031252"}, {P, 22, "Mary"}}},
+                 {{P, 23, "031252"}, {P, 22, ""}}},  // no salutation into Relationship
         RuleCase{"PolicyNamesCompareExactly",
                  2,
                  Client,
