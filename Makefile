@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all build run test clean
+.PHONY: all build run demo test clean
 
 all: build
 
@@ -16,6 +16,13 @@ build: $(BUILD)/CMakeCache.txt
 # directory each time, unless CLIENTDB_HOME names one).
 run: build
 	@home="$${CLIENTDB_HOME:-$$(mktemp -d -t clientdb-home.XXXXXX)}"; \
+	  $(BUILD)/bin/clientdb --home "$$home"
+
+# Starts clientdb on a fresh home filled with 200 invented sample clients.
+demo: build
+	@home="$$(mktemp -d -t clientdb-demo.XXXXXX)"; \
+	  cp -r $(BUILD)/share/clientdb/. "$$home" && \
+	  $(BUILD)/bin/clientdb-install sample-data "$$home" 200 && \
 	  $(BUILD)/bin/clientdb --home "$$home"
 
 test: build
