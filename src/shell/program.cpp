@@ -10,31 +10,31 @@
 #include "dos/dos.h"
 #include "platform/environment.h"
 #include "platform/home.h"
-#include "platform/host_settings.h"
-#include "platform/keys.h"
 #include "platform/host_clock.h"
+#include "platform/host_settings.h"
 #include "platform/terminal_ncurses.h"
-#include "shell/shell_state.h"
+#include "shell/agent_maintenance.h"
+#include "shell/selection_loop.h"
+#include "shell/shell.h"
 #include "shell/startup.h"
 #include "store/storage_lock.h"
-#include "store/store_env.h"
 #include "ui/keyboard.h"
 #include "ui/screen_buffer.h"
-#include "ui/shared_state.h"
 #include "ui/ui.h"
 #include "ui/video.h"
-#include "ui/window.h"
 
 namespace clientdb {
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: clientdb [--home DIR]\n"
+    "Usage: clientdb [--home DIR] [agents]\n"
     "       clientdb --help | --version\n"
     "\n"
     "Client Database: clients, policies, notes, follow-ups and agents of an\n"
     "independent insurance agent, in an 80 x 25 terminal.\n"
     "\n"
+    "  agents       enter, edit and delete the agents that client records\n"
+    "               pick their agent from\n"
     "  --home DIR   the program's directory (drive C:); else $CLIENTDB_HOME,\n"
     "               else $XDG_DATA_HOME/clientdb, else ~/.local/share/clientdb\n"
     "  --help       show this text and end\n"
@@ -47,6 +47,7 @@ constexpr char kUsage[] =
 struct CommandLine {
   bool help = false;
   bool version = false;
+  bool agents = false;
   std::optional<std::string> home;
   std::string error;
 };
@@ -59,6 +60,8 @@ CommandLine ParseCommandLine(int argc, char** argv) {
       line.help = true;
     } else if (arg == "--version") {
       line.version = true;
+    } else if (arg == "agents") {
+      line.agents = true;
     } else if (arg == "--home" && i + 1 < argc) {
       line.home = argv[++i];
     } else if (arg.starts_with("--home=")) {
@@ -77,39 +80,33 @@ int Fail(const std::string& message) {
   return 1;
 }
 
-// Stands where the client file selection loop will run: the title screen,
-// until [Esc].
-void RunTitleScreen(Ui& ui, const SharedState& shared) {
-  ClearScreen(ui, shared.color_table);
-  DrawTitles(ui, "Client Database", "CLIENT FILE SELECTION", shared.color_table);
-  DrawFooter(ui, "[Esc]Quit", shared.color_table);
-  while (ui.keyboard.WaitKey(1, 1, 0).ascii != keys::kEsc) {
-  }
-}
-
 // Everything that runs on the terminal. Alt-F10 (and the signals that end
-// the program) arrive as EmergencyExit and unwind to here.
-void RunOnTerminal(Terminal& terminal, DriveMap& drives, Clock& clock) {
+// the program) arrive as EmergencyExit and unwind to here. Returns the lines
+// that say why the program ended early (empty when it ended normally).
+std::vector<std::string> RunOnTerminal(Terminal& terminal, DriveMap& drives, Clock& clock,
+                                       bool agents) {
   Dos dos(drives, clock);
   Video video(terminal, terminal.ColorCount() == 0);
   ScreenBuffer sb(video);
   Keyboard keyboard(video);
   Ui ui{video, sb, keyboard};
-  SharedState shared;
-  ShellState shell;
+  Shell shell(ui, dos);
   try {
     // One program per storage drive: a second one stops before it writes.
-    StoreEnv store_env{dos, ui, shared.color_table};
-    StorageLock storage_lock;
-    if (RunStartup(ui, dos, clock, shared, shell) == StartupOutcome::kContinue &&
-        LockStorageDrive(store_env, shared.storage_drive, storage_lock)) {
-      RunTitleScreen(ui, shared);
+    if (RunStartup(ui, dos, clock, shell.shared, shell.state) == StartupOutcome::kContinue &&
+        LockStorageDrive(shell.store_env, shell.shared.storage_drive, shell.storage_lock)) {
+      if (agents) {
+        RunAgentMaintenance(shell);
+      } else {
+        RunClientDatabase(shell);
+      }
     }
   } catch (const EmergencyExit&) {
     // Nothing is saved; open files close as the stack unwinds.
   }
   video.SetTextMode();
   video.Present();
+  return shell.exit_report;
 }
 
 }  // namespace
@@ -146,8 +143,12 @@ int RunProgram(int argc, char** argv) {
   std::unique_ptr<Terminal> terminal = OpenTerminal(settings.display, &error);
   if (!terminal) return Fail(error);
   DriveMap drives(*home, settings);
-  RunOnTerminal(*terminal, drives, *clock);
-  return 0;
+  const std::vector<std::string> report = RunOnTerminal(*terminal, drives, *clock, line.agents);
+  terminal.reset();
+  for (const std::string& text : report) {
+    if (!text.empty()) std::fprintf(stderr, "clientdb: %s\n", text.c_str());
+  }
+  return report.empty() ? 0 : 1;
 }
 
 }  // namespace clientdb

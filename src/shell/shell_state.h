@@ -33,6 +33,11 @@ struct ShellState {
   std::string current_system;
   int client_count = 0;
   std::string arrows_text = "\x18\x19";
+
+  // The extent of the master system, recorded once it is loaded, to which
+  // unloading the appended systems returns.
+  int master_screen_count = 0;
+  int master_toggle_count = 0;
 };
 
 }  // namespace clientdb

@@ -1,0 +1,244 @@
+#include "shell/agent_maintenance.h"
+
+#include <algorithm>
+
+#include "dos/text.h"
+#include "platform/keys.h"
+#include "screens/record_layout.h"
+#include "shell/loading.h"
+#include "shell/record_editing.h"
+#include "shell/selection_loop.h"
+#include "store/client_summary.h"
+#include "store/data_file_open.h"
+#include "store/free_space.h"
+#include "store/key_list.h"
+#include "store/store_messages.h"
+#include "ui/help_window.h"
+#include "ui/message_box.h"
+#include "ui/message_file.h"
+#include "ui/window.h"
+
+namespace clientdb {
+namespace {
+
+constexpr int kAgentNameField = 1;
+
+enum class Next { kTop, kList, kLeave };
+
+std::string AgentName(const ScreenTables& tables) {
+  std::string name = tables.field_values[kAgentScreen][kAgentNameField];
+  TrimBoth(name);
+  return name;
+}
+
+void DrawAgentScreen(Shell& shell) {
+  ClearScreen(shell.ui, shell.colors());
+  DrawTitles(shell.ui, "Client Database", "AGENT FILE SELECTION", shell.colors());
+  DrawFooter(shell.ui, AgentListFooter(shell.state.arrows_text), shell.colors());
+}
+
+void ClearAgentFields(ScreenTables& tables) {
+  auto& values = tables.field_values[kAgentScreen];
+  for (std::string& value : values) value.clear();
+  const int count = std::min(tables.screen_table[kAgentScreen].field_count, kMaxFields);
+  for (int field = 1; field <= count; ++field) {
+    const FieldDef def = tables.Def(kAgentScreen, field);
+    if (def.type() != kToggle) continue;
+    const std::vector<std::string> options = ToggleOptions(tables.toggle_lists, def.length);
+    if (!options.empty()) values[field] = options.front();
+  }
+}
+
+// The record screen over the agent of screen 2, then the agent stored.
+// False when the user cancelled.
+bool EditAndStoreAgent(Shell& shell, DataFile& agents, const RecordRun& run,
+                       std::string_view old_key_text) {
+  std::vector<std::string> no_notes;
+  for (;;) {
+    const ClientRecordResult result = RunRecordScreen(shell, run, no_notes);
+    if (result.cancelled) return false;
+    if (AgentName(shell.tables).empty()) {
+      int column = 0;
+      int row = 0;
+      MessageBox(shell.ui, column, row, AgentNameRequiredLines(), shell.colors());
+      continue;
+    }
+    const SaveResult saved = SaveAgent(shell.store_env, agents, shell.tables, old_key_text);
+    if (!SaveFailed(saved)) break;
+    if (saved == SaveResult::kFailed) ShowSaveFailed(shell);
+  }
+  agents.Reopen();
+  return true;
+}
+
+RecordRun AgentRun() {
+  RecordRun run;
+  run.system = kAgentDataFile;
+  run.first_screen = kAgentScreen;
+  run.last_screen = kAgentScreen;
+  return run;
+}
+
+bool CreateAgent(Shell& shell, DataFile& agents) {
+  if (!RoomForNewRecord(shell.store_env, agents)) {
+    ShowDiskFull(shell.ui, shell.colors());
+    return false;
+  }
+  ClearAgentFields(shell.tables);
+  return EditAndStoreAgent(shell, agents, AgentRun(), "");
+}
+
+void EditAgent(Shell& shell, DataFile& agents, const KeyListState& list) {
+  KeyEntry entry;
+  std::string record;
+  if (!agents.ReadEntry(list.current, entry) || !agents.ReadRecord(entry.record_number, record)) {
+    return;
+  }
+  SplitRecord(kAgentScreen, kAgentScreen, record, shell.tables);
+  RecordRun run = AgentRun();
+  run.last_update_shown = true;
+  run.last_update_text = UpdateDateText(entry.updated);
+  EditAndStoreAgent(shell, agents, run, entry.key_text);
+}
+
+Next NoAgents(Shell& shell, DataFile& agents) {
+  DrawAgentScreen(shell);
+  int column = 0;
+  int row = 0;
+  int key = 0;
+  AskBox(shell.ui, column, row, NoAgentsLines(), shell.colors(), key);
+  if (key != keys::kEnter) return Next::kLeave;
+  CreateAgent(shell, agents);
+  return Next::kTop;
+}
+
+Next Act(Shell& shell, DataFile& agents, KeyListState& list, int result) {
+  switch (result) {
+    case 0:
+    case 2:
+      EditAgent(shell, agents, list);
+      return Next::kTop;
+    case 1:
+      return Next::kLeave;
+    case 30:
+      HelpWindow(shell.ui, 1, 1, AgentListHelpLines(), kMessageHelpHeader, shell.colors());
+      return Next::kList;
+    case 102:
+      CreateAgent(shell, agents);
+      return Next::kTop;
+    case 103:
+      if (!ConfirmDelete(shell.ui, shell.colors())) return Next::kList;
+      agents.DeleteEntry(list.current, true);
+      agents.Reopen();
+      list.position_text.clear();
+      return Next::kTop;
+    case kKeyListEmpty:
+      return Next::kTop;
+    default:
+      return Next::kList;
+  }
+}
+
+void RunAgentList(Shell& shell, DataFile& agents) {
+  KeyListState list;
+  Next next = Next::kTop;
+  while (next != Next::kLeave) {
+    int mode = kKeyListTakeKeys;
+    if (next == Next::kTop) {
+      if (agents.entry_count() == 0) {
+        next = NoAgents(shell, agents);
+        continue;
+      }
+      DrawAgentScreen(shell);
+      mode = kKeyListDrawAndTake;
+    }
+    int result = 0;
+    KeyList(shell.ui, agents, "Agents Available:", shell.keys(), shell.colors(), kAgentListOptions,
+            mode, result, list);
+    next = Act(shell, agents, list, result);
+  }
+}
+
+}  // namespace
+
+SaveResult SaveAgent(StoreEnv& env, DataFile& agents, ScreenTables& tables,
+                     std::string_view old_key_text) {
+  const std::string key_text = ClientKeyText(tables.field_values[kAgentScreen][kAgentNameField]);
+  const Stamp now = StampFromDateTime(env.dos.clock().Now());
+  bool equal = false;
+  const int position = agents.FindKey(key_text, equal);
+  KeyEntry entry;
+  std::string record;
+  if (equal) {
+    if (!agents.ReadEntry(position, entry)) return SaveResult::kFailed;
+    if (!agents.ReadRecord(entry.record_number, record)) record.clear();
+    entry.key_text = key_text;
+    entry.updated = now;
+    if (!agents.WriteEntry(position, entry)) return SaveResult::kFailed;
+  } else {
+    if (!RoomForNewRecord(env, agents)) {
+      ShowDiskFull(env.ui, env.colors);
+      return SaveResult::kDiskFull;
+    }
+    entry.key_text = key_text;
+    entry.updated = now;
+    if (!agents.InsertEntry(position, entry)) return SaveResult::kFailed;
+  }
+  record.resize(static_cast<size_t>(agents.record_length()), '\0');
+  if (!BuildRecord(kAgentScreen, kAgentScreen, tables, record) ||
+      !agents.WriteRecord(entry.record_number, record)) {
+    return SaveResult::kFailed;
+  }
+
+  if (!old_key_text.empty() && CompareKeys(old_key_text, key_text, KeyOrder::kName) != 0) {
+    bool found = false;
+    const int old_position = agents.FindKey(old_key_text, found);
+    if (found && !agents.DeleteEntry(old_position, true)) return SaveResult::kFailed;
+  }
+  return SaveResult::kSaved;
+}
+
+void RunAgentMaintenance(Shell& shell) {
+  if (!LoadMasterSystem(shell)) return;
+  DataFile agents;
+  if (OpenMaster(shell) && OpenDataFile(shell.store_env, shell.shared.storage_drive, ".",
+                                        kAgentDataFile, shell.shared.file_version, kAgentScreen,
+                                        kAgentScreen, shell.tables, 0, agents)) {
+    RunAgentList(shell, agents);
+  }
+  agents.Close();
+  ExitPath(shell);
+}
+
+std::vector<std::string> NoAgentsLines() {
+  return {"No agent has been entered yet.", "", "Press the [Enter] key to enter the first agent.",
+          std::string(kMessageEscLine)};
+}
+
+std::vector<std::string> AgentNameRequiredLines() {
+  return {"An agent cannot be stored without a name.", "", std::string(kMessageEnterLine)};
+}
+
+std::vector<std::string> AgentListHelpLines() {
+  return {
+      "Select an agent with the arrow keys, [Home] and [End], or type the first",
+      "letter of the agent's last name.  Then press one of these keys:",
+      "",
+      "[Enter]   Edit the agent's record.",
+      "[F2]      Enter a new agent.",
+      "[F3]      Delete the agent.",
+      "[PgUp]    Leave the agent file.",
+      "",
+      "The agent field of a client record takes its agent from this file: press",
+      "[F2] on that field to pick one.",
+  };
+}
+
+std::string AgentListFooter(std::string_view arrows_text) {
+  const std::string right = "[" + std::string(arrows_text) + "]Select [Enter]Edit [PgUp]Quit";
+  std::string text = "[F1]Help [F2]Create [F3]Delete";
+  text.resize(kScreenCols - right.size(), ' ');
+  return text + right;
+}
+
+}  // namespace clientdb

@@ -1,0 +1,57 @@
+#include "shell/record_editing.h"
+
+#include <cstdio>
+
+#include "screens/defaults_list.h"
+#include "screens/record_screen_context.h"
+#include "shell/record_actions.h"
+#include "ui/message_box.h"
+
+namespace clientdb {
+
+ClientRecordResult RunRecordScreen(Shell& shell, const RecordRun& run,
+                                   std::vector<std::string>& notes) {
+  FieldEditContext edit(shell.ui, shell.keys(), shell.colors());
+  edit.help = &shell.help;
+  edit.current_year = shell.dos.clock().Now().year;
+  const DefaultsContext defaults{edit, shell.dos, shell.dos.clock(), shell.tables,
+                                 shell.options.defaults.entries};
+  ShellRecordActions actions(shell, edit);
+  RecordScreenServices services(edit, shell.tables, defaults, shell.messages, actions,
+                                shell.shared.auto_help, shell.dialer_state);
+
+  RecordScreenSettings settings;
+  settings.current_system = run.system;
+  settings.db_mode = shell.state.db_mode;
+  settings.first_screen = run.first_screen;
+  settings.last_screen = run.last_screen;
+  settings.entered_from_companion = shell.shared.entered_from_companion != 0;
+  settings.upper_case_entry = shell.shared.upper_case_entry != 0;
+  settings.age_nearest = shell.shared.age_nearest;
+  settings.show_insurer_name = shell.shared.show_insurer_name != 0;
+  settings.last_update_shown = run.last_update_shown;
+  settings.last_update_text = run.last_update_text;
+  settings.today_text = shell.shared.today_text;
+  return EditClientRecord(services, settings, notes);
+}
+
+std::string UpdateDateText(const Stamp& stamp) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d-%02d-%02d", stamp.month % 100, stamp.day % 100,
+                stamp.year % 100);
+  return text;
+}
+
+std::vector<std::string> SaveFailedLines() {
+  return {"The record could not be written to the Client Storage drive.",
+          "Check the drive, then store the record again.", "",
+          "Press the [Enter] key to continue."};
+}
+
+void ShowSaveFailed(Shell& shell) {
+  int column = 0;
+  int row = 0;
+  MessageBox(shell.ui, column, row, SaveFailedLines(), shell.colors());
+}
+
+}  // namespace clientdb

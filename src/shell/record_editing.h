@@ -1,0 +1,39 @@
+// One run of the record screen over screens of the loaded systems, with the
+// shell's services: the field editor's context, the saved defaults, the
+// messages and the actions of the function keys.
+#ifndef CLIENTDB_SHELL_RECORD_EDITING_H_
+#define CLIENTDB_SHELL_RECORD_EDITING_H_
+
+#include <string>
+#include <vector>
+
+#include "screens/client_record_screen.h"
+#include "shell/shell.h"
+
+namespace clientdb {
+
+struct RecordRun {
+  std::string system = "MASTER";  // "MASTER", a CLIENT.SUB system's name, "AGENT"
+  int first_screen = 4;
+  int last_screen = 5;
+  bool last_update_shown = false;
+  std::string last_update_text;  // "MM-DD-YY"
+};
+
+// Edits the values of the run's screens in shell.tables; notes is the
+// client's notes table (changed in place by the notes editor). The caller
+// stores the values unless the result says cancelled.
+ClientRecordResult RunRecordScreen(Shell& shell, const RecordRun& run,
+                                   std::vector<std::string>& notes);
+
+// The update date of a key entry as the record screen shows it, "MM-DD-YY".
+std::string UpdateDateText(const Stamp& stamp);
+
+// Shown when a save could not be written (the disk-full case has its own
+// box): the record screen then stays with the values.
+std::vector<std::string> SaveFailedLines();
+void ShowSaveFailed(Shell& shell);
+
+}  // namespace clientdb
+
+#endif  // CLIENTDB_SHELL_RECORD_EDITING_H_
