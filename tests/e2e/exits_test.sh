@@ -10,11 +10,11 @@ restored() {
   e2e_wait_for 'SANE-42' 5
 }
 
-# Alt-F10 through the [Esc]-prefix alternative (Esc, then F10) on the title screen.
+# Alt-F10 through the [Esc]-prefix alternative (Esc, then F10) in a message box.
 e2e_start
 e2e_wait_for '[▀▄█]' 10 || fail "no logo"
 e2e_keys Enter
-e2e_wait_for 'CLIENT FILE SELECTION' 10 || fail "no title screen"
+e2e_wait_for 'holds no client files yet' 10 || fail "no question about the empty storage drive"
 e2e_keys M-F10
 e2e_wait_for 'EXITED:' 10 || fail "Alt-F10 did not end the program"
 tmux -L "$E2E_SOCKET" kill-server

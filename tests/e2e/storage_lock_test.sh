@@ -8,7 +8,7 @@ e2e_start
 e2e_wait_for '[▀▄█]' 10 || fail "no logo"
 : >"$E2E_HOME/MASTER.KEY"
 e2e_keys Enter
-e2e_wait_for 'CLIENT FILE SELECTION' 10 || fail "the first program did not reach its title screen"
+e2e_wait_for 'holds no client files yet' 10 || fail "the first program did not open its client files"
 before="$(ls -l --time-style=+%s.%N "$E2E_HOME" | md5sum)"
 
 second() { tmux -L "$E2E_SOCKET" "$@"; }
@@ -31,7 +31,9 @@ second send-keys -t second Enter
 second_wait_for 'EXITED:0' || fail "the second program did not end"
 [ "$(ls -l --time-style=+%s.%N "$E2E_HOME" | md5sum)" = "$before" ] || fail "the second program wrote to the home"
 
-e2e_screen | grep -q 'CLIENT FILE SELECTION' || fail "the first program is gone"
-e2e_keys Escape
+e2e_screen | grep -q 'holds no client files yet' || fail "the first program is gone"
+e2e_escape
+e2e_wait_for 'CLIENT RECORD' 10 || fail "the first program did not go on to a new client"
+e2e_keys PageUp
 e2e_wait_for 'EXITED:0' 10 || fail "the first program did not end"
 echo PASS
