@@ -176,6 +176,7 @@ TEST_F(SelectionLoopTest, HelpAndMapReturnToTheListAsItWas) {
   AddClient("John Doe");
   EXPECT_FALSE(Run("{F1}"));
   EXPECT_TRUE(Shows("[Alt-F1]")) << Page();
+  EXPECT_TRUE(Shows("clientdb agents")) << Page();
   EXPECT_FALSE(Run("{F1}{F1}{F9}"));
   EXPECT_TRUE(Shows("Current Location")) << Page();
   EXPECT_FALSE(Run("{F1}{F1}{F9}x"));
