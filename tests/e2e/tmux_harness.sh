@@ -146,6 +146,18 @@ e2e_find_key() {
   return 1
 }
 
+# e2e_find_record FILE CLIENT NAME: the entry of a screen-system file that
+# belongs to client number CLIENT and is named NAME (blanks trimmed).
+e2e_find_record() {
+  local i n
+  n="$(e2e_key_count "$1")"
+  for ((i = 1; i <= n; i++)); do
+    [ "$(e2e_key_client "$1" "$i")" = "$2" ] || continue
+    [ "$(e2e_key_name "$1" "$i" | sed 's/ *$//')" = "$3" ] && { echo "$i"; return 0; }
+  done
+  return 1
+}
+
 # Stored sizes of the fields of the shipped screens, in field order: the
 # MASTER record is screens 4 and 5 of CLIENT and a 2-byte notes link, the
 # POLICY record its one screen.
