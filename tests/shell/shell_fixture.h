@@ -108,7 +108,8 @@ class StoreSetup {
 
 class ShellTest : public testing::Test {
  protected:
-  ShellTest() : drives_(home_.path(), HostSettings{}), dos_(drives_, h_.clock) {}
+  explicit ShellTest(const HostSettings& settings = {})
+      : drives_(home_.path(), settings), dos_(drives_, h_.clock) {}
 
   void SetUp() override {
     const std::filesystem::path share = CLIENTDB_SHARE_DIR;
