@@ -2,7 +2,8 @@
 # An empty home: the first start asks about importing (message 53), [Esc]
 # creates the first client. The client and the spouse get their salutations
 # and proposed ages, the follow-up its weekday; the save goes on to the
-# screen-system choice and the client list. [PgUp] asks before leaving:
+# screen-system choice (POLICY opens a first policy at once) and the client
+# list. [PgUp] asks before leaving:
 # [Esc] stays, [Enter] ends. The files hold exactly what was typed.
 BIN="$1"
 source "$(dirname "$0")/tmux_harness.sh"
@@ -78,6 +79,13 @@ e2e_wait_for 'SCREEN SYSTEM SELECTION' 10 || fail "no screen-system choice after
 e2e_screen | grep -q 'Systems Available:' || fail "no header over the screen systems"
 e2e_screen | grep -q 'POLICY' || fail "POLICY is not offered"
 e2e_screen | grep -q 'AUTO' || fail "AUTO is not offered"
+# The client has no policy yet: choosing POLICY opens a new one at once, and
+# leaving it unsaved returns to the choice.
+e2e_keys Enter
+e2e_wait_row 4 'Policy Number:' 10 || fail "choosing POLICY for a client without policies did not open a new one"
+e2e_screen | grep -q 'FILE SELECTION' && fail "an empty policy list was shown"
+e2e_keys PageUp
+e2e_wait_for 'SCREEN SYSTEM SELECTION' 10 || fail "leaving the new policy unsaved did not return to the choice"
 e2e_keys PageUp
 e2e_wait_for 'CLIENT FILE SELECTION' 10 || fail "[PgUp] did not return to the client list"
 e2e_wait_for 'Clients Available:' 5 || fail "no client list"
@@ -111,6 +119,7 @@ e2e_expect "current client" "$(e2e_word "$key" 12)" 1
 len="$(e2e_record_length "$key")"
 e2e_expect "MASTER record length" "$len" 838
 e2e_expect "notes link" "$(e2e_hex "$dta" 836 2)" "00 00"
+e2e_expect "policies" "$(e2e_key_count "$E2E_HOME/POLICY.KEY")" 0
 # screen field text|hex expected (numbers in Microsoft Binary Format)
 while IFS='|' read -r screen field kind expected; do
   if [ "$kind" = text ]; then

@@ -23,6 +23,7 @@ e2e_wait_for 'EXITED:0' 10 || fail "[PgUp] on the new client did not end the pro
 [ "$(e2e_alternate_on)" = 0 ] || fail "terminal not restored (still in the alternate screen)"
 [ -f "$E2E_HOME/MASTER.KEY" ] || fail "no MASTER key file was created"
 e2e_expect "clients after a cancelled first client" "$(e2e_key_count "$E2E_HOME/MASTER.KEY")" 0
+e2e_check_data
 e2e_cleanup
 
 # Monochrome display: the text logo, and [Esc] at the logo ends the program.
