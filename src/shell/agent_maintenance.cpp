@@ -65,7 +65,7 @@ bool EditAndStoreAgent(Shell& shell, DataFile& agents, const RecordRun& run,
     }
     const SaveResult saved = SaveAgent(shell.store_env, agents, shell.tables, old_key_text);
     if (!SaveFailed(saved)) break;
-    if (saved == SaveResult::kFailed) ShowSaveFailed(shell);
+    if (saved == SaveResult::kFailed) ShowWriteFailed(shell);
   }
   agents.Reopen();
   return true;
@@ -128,7 +128,7 @@ Next Act(Shell& shell, DataFile& agents, KeyListState& list, int result) {
       return Next::kTop;
     case 103:
       if (!ConfirmDelete(shell.ui, shell.colors())) return Next::kList;
-      agents.DeleteEntry(list.current, true);
+      if (!agents.DeleteEntry(list.current, true)) ShowWriteFailed(shell);
       agents.Reopen();
       list.position_text.clear();
       return Next::kTop;

@@ -29,7 +29,7 @@ RecordScreenOutcome ShellClientEditor::EditClient(LoadedClient& client) {
         SaveClient(shell_.store_env, shell_.master, shell_.tables, request, client.client_number);
     if (!SaveFailed(saved)) return {.cancelled = false, .load_requested = result.load_requested};
     // The disk-full box has been shown by the save itself.
-    if (saved == SaveResult::kFailed) ShowSaveFailed(shell_);
+    if (saved == SaveResult::kFailed) ShowWriteFailed(shell_);
   }
 }
 

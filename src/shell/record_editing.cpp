@@ -42,16 +42,16 @@ std::string UpdateDateText(const Stamp& stamp) {
   return text;
 }
 
-std::vector<std::string> SaveFailedLines() {
+std::vector<std::string> WriteFailedLines() {
   return {"The record could not be written to the Client Storage drive.",
           "Check the drive, then store the record again.", "",
           "Press the [Enter] key to continue."};
 }
 
-void ShowSaveFailed(Shell& shell) {
+void ShowWriteFailed(Shell& shell) {
   int column = 0;
   int row = 0;
-  MessageBox(shell.ui, column, row, SaveFailedLines(), shell.colors());
+  MessageBox(shell.ui, column, row, WriteFailedLines(), shell.colors());
 }
 
 }  // namespace clientdb

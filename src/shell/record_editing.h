@@ -29,10 +29,11 @@ ClientRecordResult RunRecordScreen(Shell& shell, const RecordRun& run,
 // The update date of a key entry as the record screen shows it, "MM-DD-YY".
 std::string UpdateDateText(const Stamp& stamp);
 
-// Shown when a save could not be written (the disk-full case has its own
-// box): the record screen then stays with the values.
-std::vector<std::string> SaveFailedLines();
-void ShowSaveFailed(Shell& shell);
+// Shown when a save or a deletion could not be written to the storage drive
+// (a full disk has its own box). After a failed save the record screen
+// stays with the values.
+std::vector<std::string> WriteFailedLines();
+void ShowWriteFailed(Shell& shell);
 
 }  // namespace clientdb
 

@@ -5,6 +5,7 @@
 #include "shell/client_editing.h"
 #include "shell/loading.h"
 #include "shell/location_map.h"
+#include "shell/record_editing.h"
 #include "shell/system_selection.h"
 #include "store/client_delete.h"
 #include "store/client_loading.h"

@@ -156,7 +156,7 @@ Edited EditAndStore(Shell& shell, const ChosenSystem& system, const RecordRun& r
         shell.store_env, shell.system_file, shell.tables, system.first(shell), system.last(shell),
         shell.shared.client_summary.client_number, SaveRequest{});
     if (!SaveFailed(saved)) break;
-    if (saved == SaveResult::kFailed) ShowSaveFailed(shell);
+    if (saved == SaveResult::kFailed) ShowWriteFailed(shell);
   }
   ReopenDataFiles(shell);
   return Edited::kStored;
@@ -198,7 +198,10 @@ void ToggleMark(Shell& shell, RecordList& list, int item) {
   const int index = list.entry_of(item);
   if (!shell.system_file.ReadEntry(index, entry)) return;
   const int flag = entry.batch_flag != 0 ? 0 : 1;
-  if (!shell.system_file.WriteBatchFlag(index, flag)) return;
+  if (!shell.system_file.WriteBatchFlag(index, flag)) {
+    ShowWriteFailed(shell);
+    return;
+  }
   list.items[static_cast<size_t>(item - 1)][kKeyListRowLength - 1] =
       flag != 0 ? kMarkCharacter : ' ';
   ReopenDataFiles(shell);
@@ -260,7 +263,9 @@ ListExit RunRecordList(Shell& shell, const ChosenSystem& system) {
           break;
         case 103:  // [F3]
           if (ConfirmDelete(shell.ui, shell.colors())) {
-            DeleteScreenRecord(shell.system_file, list.entry_of(current));
+            if (!DeleteScreenRecord(shell.system_file, list.entry_of(current))) {
+              ShowWriteFailed(shell);
+            }
             ReopenDataFiles(shell);
             rescan = true;
           }

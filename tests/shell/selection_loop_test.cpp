@@ -172,6 +172,30 @@ TEST_F(SelectionLoopTest, F2CreatesAClientBesidesTheOthers) {
   ExpectSoundFiles();
 }
 
+TEST_F(SelectionLoopTest, ASaveThatDoesNotFitKeepsTheUserOnTheRecordScreen) {
+  MasterOnly();
+  AddClient("Mary Roe");
+  // Room when the new client's screen opens, none when it is saved.
+  int checks = 0;
+  prepare_ = [&checks](Shell& shell) {
+    shell.store_env.free_space = [&checks](int) {
+      return DosFreeSpaceInfo{++checks == 1 ? 1000u : 0u, 2000, 512, 1};
+    };
+  };
+  EXPECT_FALSE(Run("{F2}" + std::string(kCreateJohnDoe)));
+  EXPECT_TRUE(Shows("The Client Storage disk is full.")) << Page();
+  checks = 0;
+  EXPECT_FALSE(Run("{F2}" + std::string(kCreateJohnDoe) + "{Enter}"));
+  // Back on the record screen, from its first page, with what was typed.
+  EXPECT_NE(h_.Row(2).find("Page 1 of 2"), std::string::npos) << Page();
+  EXPECT_NE(h_.Row(4).find("John Doe"), std::string::npos) << Page();
+  checks = 0;
+  EXPECT_FALSE(Run("{F2}" + std::string(kCreateJohnDoe) + "{Enter}{PgUp}{PgUp}"));
+  EXPECT_EQ(h_.Row(2), Centred("CLIENT FILE SELECTION")) << Page();  // cancelled at last
+  EXPECT_EQ(Keys("MASTER"), std::vector<std::string>{"Roe, Mary"});
+  ExpectSoundFiles();
+}
+
 TEST_F(SelectionLoopTest, HelpAndMapReturnToTheListAsItWas) {
   AddClient("John Doe");
   EXPECT_FALSE(Run("{F1}"));

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -185,11 +186,14 @@ class ShellTest : public testing::Test {
   DriveMap drives_;
   Dos dos_;
   std::unique_ptr<Shell> shell_;
+  // Runs on each new shell before its start-up (to make a drive full, say).
+  std::function<void(Shell&)> prepare_;
 
  private:
   bool RunWith(std::string_view keys, bool agents) {
     shell_.reset();
     shell_ = std::make_unique<Shell>(h_.ui, dos_);
+    if (prepare_) prepare_(*shell_);
     h_.Keys(keys);
     try {
       if (RunStartup(h_.ui, dos_, h_.clock, shell_->shared, shell_->state) !=
