@@ -3,8 +3,8 @@
 # creates the first client. The client and the spouse get their salutations
 # and proposed ages, the follow-up its weekday; the save goes on to the
 # screen-system choice (POLICY opens a first policy at once) and the client
-# list. [PgUp] asks before leaving:
-# [Esc] stays, [Enter] ends. The files hold exactly what was typed.
+# list. [PgUp] asks before leaving: [Esc] stays, [Enter] ends. The files
+# hold exactly what was typed.
 BIN="$1"
 source "$(dirname "$0")/tmux_harness.sh"
 
