@@ -5,7 +5,7 @@
 # it again; a changed and saved client gets today's stamp in place, and
 # [Space] marks it in the key file at once.
 BIN="$1"
-source "$(dirname "$0")/tmux_harness.sh"
+source "$(dirname "$0")/tmux_harness.sh" || exit 1
 
 e2e_sample_home 20
 key="$E2E_HOME/MASTER.KEY" dta="$E2E_HOME/MASTER.DTA"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Alt-F10 and SIGTERM end clientdb from any wait and leave a sane terminal.
 BIN="$1"
-source "$(dirname "$0")/tmux_harness.sh"
+source "$(dirname "$0")/tmux_harness.sh" || exit 1
 
 restored() {
   [ "$(e2e_alternate_on)" = 0 ] || return 1

@@ -4,7 +4,7 @@
 # record, and [PgUp] on it (nothing saved) ends the program with the terminal
 # restored.
 BIN="$1"
-source "$(dirname "$0")/tmux_harness.sh"
+source "$(dirname "$0")/tmux_harness.sh" || exit 1
 
 # Colour terminal: the colour logo is drawn with half-block characters.
 e2e_start

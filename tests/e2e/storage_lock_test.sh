@@ -2,7 +2,7 @@
 # A second clientdb on the same storage drive says that the client files are
 # in use and ends without writing anything; the first one runs on.
 BIN="$1"
-source "$(dirname "$0")/tmux_harness.sh"
+source "$(dirname "$0")/tmux_harness.sh" || exit 1
 
 e2e_start
 e2e_wait_for '[▀▄█]' 10 || fail "no logo"
