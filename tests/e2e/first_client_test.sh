@@ -6,7 +6,7 @@
 # list. [PgUp] asks before leaving: [Esc] stays, [Enter] ends. The files
 # hold exactly what was typed.
 BIN="$1"
-source "$(dirname "$0")/tmux_harness.sh"
+source "$(dirname "$0")/tmux_harness.sh" || exit 1
 
 e2e_start
 e2e_past_logo
