@@ -25,6 +25,7 @@ RecordScreenOutcome ShellClientEditor::EditClient(LoadedClient& client) {
     if (one_screen) CopyFromOneScreen(shell_.tables);
     SaveRequest request;
     if (notes_changed) request.notes = &client.notes;
+    request.loaded_client = client.client_number;
     const SaveResult saved =
         SaveClient(shell_.store_env, shell_.master, shell_.tables, request, client.client_number);
     if (!SaveFailed(saved)) return {.cancelled = false, .load_requested = result.load_requested};

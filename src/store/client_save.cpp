@@ -1,5 +1,7 @@
 #include "store/client_save.h"
 
+#include <vector>
+
 #include "dos/text.h"
 #include "screens/record_layout.h"
 #include "store/free_space.h"
@@ -67,10 +69,44 @@ std::string NameKeyText(std::string_view name) {
 
 std::string ClientKeyText(std::string_view name) { return PaddedKeyText(NameKeyText(name)); }
 
+namespace {
+
+// Moves the entry of a loaded client to its new key text, keeping its record:
+// the entry is removed (its record goes to the head of the free chain) and
+// added again at the new key, which takes that head. The record's first bytes,
+// which the free chain wrote over, are put back.
+bool MoveRenamedEntry(DataFile& master, int client_number, const std::string& key_text) {
+  std::vector<KeyEntry> entries;
+  if (!master.ReadEntries(1, master.entry_count(), entries)) return false;
+  int index = 0;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].record_number == client_number) index = static_cast<int>(i) + 1;
+  }
+  if (index == 0) return true;  // not in the file (any more): saved as a new client
+  std::string record;
+  if (!master.ReadRecord(client_number, record)) return false;
+  KeyEntry entry = entries[static_cast<size_t>(index) - 1];
+  if (!master.DeleteEntry(index, false)) return false;
+  bool equal = false;
+  const int position = master.FindKey(key_text, equal);
+  entry.key_text = key_text;
+  if (!master.InsertEntry(position, entry)) return false;
+  return master.WriteRecord(entry.record_number, record);
+}
+
+}  // namespace
+
 SaveResult SaveClient(StoreEnv& env, DataFile& master, ScreenTables& tables,
                       const SaveRequest& request, int& client_number) {
   const std::string key_text =
       ClientKeyText(tables.field_values[kClientFirstScreen][kClientNameField]);
+  if (request.loaded_client > 0 && !request.import) {
+    bool equal = false;
+    master.FindKey(key_text, equal);
+    if (!equal && !MoveRenamedEntry(master, request.loaded_client, key_text)) {
+      return SaveResult::kFailed;
+    }
+  }
   Placed placed;
   SaveResult result = PlaceEntry(env, master, key_text, request, request.import ? 1 : 0,
                                  request.import ? 1 : -1, placed);

@@ -35,6 +35,9 @@ struct SaveRequest {
   // The client's notes when they were changed since the client was loaded;
   // nullptr when they were not.
   const std::vector<std::string>* notes = nullptr;
+  // The client number of the client that was loaded for editing; 0 for a new
+  // client. A loaded client saved under a new name keeps its number.
+  int loaded_client = 0;
 };
 
 enum class SaveResult {
@@ -52,8 +55,10 @@ inline bool SaveFailed(SaveResult result) {
 // Saves the client of screens 4 and 5 into MASTER: its key text from the
 // name; an existing entry of that key (name comparison) is replaced, else a
 // new one is added (after the free-space check); the stamp is now; the notes
-// are replaced when request.notes is given. client_number receives the
-// client's record number (also for kKept).
+// are replaced when request.notes is given. A loaded client whose new name
+// matches no entry is renamed: its entry moves to the new key and keeps its
+// record, so its number, notes, mark and screen-system records stay with it.
+// client_number receives the client's record number (also for kKept).
 SaveResult SaveClient(StoreEnv& env, DataFile& master, ScreenTables& tables,
                       const SaveRequest& request, int& client_number);
 

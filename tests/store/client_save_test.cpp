@@ -174,5 +174,40 @@ TEST_F(ClientSaveTest, NotesThatDoNotFitKeepTheOldOnesAndTellTheUser) {
   EXPECT_EQ(entry.updated, (Stamp{1, 2, 27, 3, 4, 5}));
 }
 
+TEST_F(ClientSaveTest, ALoadedClientSavedUnderANewNameKeepsItsNumberNotesMarkAndRecords) {
+  const std::vector<std::string> notes = {"call in May"};
+  const int other = SaveNamed(master_, "Ann Lee");
+  const int client = SaveNamed(master_, "John Smyth", &notes);
+  ASSERT_TRUE(master_.WriteBatchFlag(2, 1));  // "Smyth, John" follows "Lee, Ann"
+  DataFile policy;
+  OpenPolicy(policy);
+  SavePolicy(policy, client, "L-100");
+
+  // The name is corrected on the record screen of the loaded client.
+  tables_.field_values[4][1] = "John Smith";
+  SaveRequest request;
+  request.loaded_client = client;
+  int saved_as = 0;
+  ASSERT_EQ(SaveClient(env_, master_, tables_, request, saved_as), SaveResult::kSaved);
+  EXPECT_EQ(saved_as, client);
+  EXPECT_EQ(Keys(master_), (std::vector<std::string>{"Lee, Ann", "Smith, John"}));
+  KeyEntry entry;
+  ASSERT_TRUE(master_.ReadEntry(2, entry));
+  EXPECT_EQ(entry.record_number, client);
+  EXPECT_EQ(entry.batch_flag, 1);
+  EXPECT_EQ(GetNotesLink(MasterRecord(client)), 1);
+  EXPECT_EQ(MasterRecord(client).substr(0, 10), "John Smith");
+  EXPECT_EQ(policy.entry_count(), 1);
+  ExpectFilesSound();
+
+  // A name that is another client's replaces that client, as before.
+  tables_.field_values[4][1] = "Ann Lee";
+  request.loaded_client = client;
+  ASSERT_EQ(SaveClient(env_, master_, tables_, request, saved_as), SaveResult::kSaved);
+  EXPECT_EQ(saved_as, other);
+  EXPECT_EQ(master_.entry_count(), 2);
+  ExpectFilesSound();
+}
+
 }  // namespace
 }  // namespace clientdb
