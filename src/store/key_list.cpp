@@ -23,19 +23,11 @@ constexpr int kSlotRow = 13;
 constexpr int kSlotHighlight = 14;
 
 // KeyTable entries the list reads.
-constexpr int kKeyChoose = 0;
-constexpr int kKeyCancel = 1;
-constexpr int kKeyPageDown = 2;
-constexpr int kKeyCancelToo = 10;
-constexpr int kKeyHelp = 30;
 constexpr int kKeyMark = 34;
 constexpr int kKeyUp = 36;
 constexpr int kKeyDown = 37;
 constexpr int kKeyFirst = 38;
 constexpr int kKeyLast = 39;
-
-constexpr int kScanF1 = 59;
-constexpr int kScanAltF1 = 104;
 
 std::string Padded(std::string_view text, int width) {
   std::string padded(text.substr(0, std::min<size_t>(text.size(), width)));
@@ -265,38 +257,13 @@ void KeyListBox::JumpToLetter(char letter) {
   }
 }
 
-// The result of a function key enabled in options, or nullopt.
-std::optional<int> FunctionKeyResult(const KeyPress& press, int options) {
-  if (press.ascii != 0) return std::nullopt;
-  for (int i = 1; i <= 10; ++i) {
-    if (press.scan == kScanF1 - 1 + i && (options & MenuFunctionKeyOption(i)) != 0) return 100 + i;
-  }
-  for (int i = 1; i <= 5; ++i) {
-    if (press.scan == kScanAltF1 - 1 + i && (options & MenuAltFunctionKeyOption(i)) != 0) {
-      return 110 + i;
-    }
-  }
-  return std::nullopt;
-}
-
-// The result of a key that ends the list, or nullopt.
-std::optional<int> ReturnResult(const KeyTable& keys, const std::string& key) {
-  if (KeyInEntry(keys, kKeyChoose, key)) return kMenuChosen;
-  if (KeyInEntry(keys, kKeyCancel, key) || KeyInEntry(keys, kKeyCancelToo, key)) {
-    return kMenuCancelled;
-  }
-  if (KeyInEntry(keys, kKeyPageDown, key)) return kMenuPageDown;
-  if (KeyInEntry(keys, kKeyHelp, key)) return kMenuHelp;
-  return std::nullopt;
-}
-
 int TakeKeys(Ui& ui, KeyListBox& box, KeyListState& state, const KeyTable& keys, int options) {
   const bool marking = (options & kMenuSpaceOption) != 0;
   for (;;) {
     box.Highlight();
     const KeyPress press =
         ui.keyboard.WaitKey(kRowColumn, kFirstRowScreenRow + state.window_row - 1, 1);
-    if (const std::optional<int> result = ReturnResult(keys, press.key)) return *result;
+    if (const std::optional<int> result = MenuChoiceResult(keys, press.key)) return *result;
     if (marking && KeyInEntry(keys, kKeyMark, press.key)) {
       box.ToggleMark();
     } else if (KeyInEntry(keys, kKeyUp, press.key)) {
@@ -307,7 +274,7 @@ int TakeKeys(Ui& ui, KeyListBox& box, KeyListState& state, const KeyTable& keys,
       box.Home();
     } else if (KeyInEntry(keys, kKeyLast, press.key)) {
       box.End();
-    } else if (const std::optional<int> result = FunctionKeyResult(press, options)) {
+    } else if (const std::optional<int> result = MenuFunctionKeyResult(press, options)) {
       return *result;
     } else if (press.ascii != 0) {
       std::string letter(1, static_cast<char>(press.ascii));

@@ -255,41 +255,18 @@ void MenuBox::JumpToLetter(int code) {
   }
 }
 
-// The result of a function key enabled in options, or nullopt.
-std::optional<int> FunctionKeyResult(const KeyPress& press, int options) {
-  if (press.ascii != 0) return std::nullopt;
-  for (int i = 1; i <= 10; ++i) {
-    if (press.scan == 58 + i && (options & MenuFunctionKeyOption(i)) != 0) return 100 + i;
-  }
-  for (int i = 1; i <= 5; ++i) {
-    if (press.scan == 103 + i && (options & MenuAltFunctionKeyOption(i)) != 0) return 110 + i;
-  }
-  return std::nullopt;
-}
-
-// The result of a key that ends the menu with the item as chosen, or nullopt.
-std::optional<int> ChoiceResult(const KeyTable& keys, const std::string& key) {
-  if (KeyInEntry(keys, kKeyChoose, key)) return kMenuChosen;
-  if (KeyInEntry(keys, kKeyCancel, key) || KeyInEntry(keys, kKeyCancelToo, key)) {
-    return kMenuCancelled;
-  }
-  if (KeyInEntry(keys, kKeyPageDown, key)) return kMenuPageDown;
-  if (KeyInEntry(keys, kKeyHelp, key)) return kMenuHelp;
-  return std::nullopt;
-}
-
 int TakeKeys(Ui& ui, MenuBox& box, const KeyTable& keys, int options) {
   for (;;) {
     box.HighlightCurrent();
     const KeyPress press = ui.keyboard.WaitKey(box.c0() + 2, box.r0() + box.window_row() + 2, 1);
-    if (const std::optional<int> result = ChoiceResult(keys, press.key)) {
+    if (const std::optional<int> result = MenuChoiceResult(keys, press.key)) {
       box.WriteItem(box.current(), box.window_row(), kSlotChosen);
       return *result;
     }
     if ((options & kMenuSpaceOption) != 0 && KeyInEntry(keys, kKeyMark, press.key)) {
       return kMenuMarked;
     }
-    if (const std::optional<int> result = FunctionKeyResult(press, options)) return *result;
+    if (const std::optional<int> result = MenuFunctionKeyResult(press, options)) return *result;
 
     const int old_current = box.current();
     const int old_row = box.window_row();
@@ -314,6 +291,29 @@ int TakeKeys(Ui& ui, MenuBox& box, const KeyTable& keys, int options) {
 }
 
 }  // namespace
+
+// The result of a function key enabled in options, or nullopt.
+std::optional<int> MenuFunctionKeyResult(const KeyPress& press, int options) {
+  if (press.ascii != 0) return std::nullopt;
+  for (int i = 1; i <= 10; ++i) {
+    if (press.scan == 58 + i && (options & MenuFunctionKeyOption(i)) != 0) return 100 + i;
+  }
+  for (int i = 1; i <= 5; ++i) {
+    if (press.scan == 103 + i && (options & MenuAltFunctionKeyOption(i)) != 0) return 110 + i;
+  }
+  return std::nullopt;
+}
+
+// The result of a key that ends the menu with the item as chosen, or nullopt.
+std::optional<int> MenuChoiceResult(const KeyTable& keys, const std::string& key) {
+  if (KeyInEntry(keys, kKeyChoose, key)) return kMenuChosen;
+  if (KeyInEntry(keys, kKeyCancel, key) || KeyInEntry(keys, kKeyCancelToo, key)) {
+    return kMenuCancelled;
+  }
+  if (KeyInEntry(keys, kKeyPageDown, key)) return kMenuPageDown;
+  if (KeyInEntry(keys, kKeyHelp, key)) return kMenuHelp;
+  return std::nullopt;
+}
 
 void Menu(Ui& ui, const std::vector<std::string>& items, const std::string& header,
           const KeyTable& keys, const ColorTable& colors, int options, int rows, int min_width,

@@ -4,6 +4,7 @@
 #ifndef CLIENTDB_UI_MENU_H_
 #define CLIENTDB_UI_MENU_H_
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,13 @@ inline constexpr int kMenuMarked = 34;    // [Space], when enabled
 constexpr int MenuFunctionKeyOption(int n) { return 1 << (n - 1); }
 constexpr int MenuAltFunctionKeyOption(int n) { return 1 << (9 + n); }
 inline constexpr int kMenuSpaceOption = 1 << 15;
+
+// The result of a function key enabled in options (100 + n for Fn, 110 + n
+// for Alt-Fn), or nullopt. Shared by every list that takes the menu's options.
+std::optional<int> MenuFunctionKeyResult(const KeyPress& press, int options);
+// The result of a key that ends a list with the item chosen ([Enter]/[Tab],
+// [PgUp], [PgDn], [F1] by the key table), or nullopt.
+std::optional<int> MenuChoiceResult(const KeyTable& keys, const std::string& key);
 
 // Draws and runs the menu with its top-left corner at the cursor.
 // items[0] is item 1; an item whose first byte is 0 is a heading, shown
