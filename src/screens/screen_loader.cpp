@@ -378,9 +378,10 @@ std::vector<std::string> ParseToggleText(std::string_view text) {
   return lists;
 }
 
-void InitFieldValues(ScreenTables& tables) {
-  const int screens = std::clamp(tables.screen_count, 0, kMaxScreens);
-  for (int screen = 1; screen <= screens; ++screen) {
+void InitFieldValues(ScreenTables& tables, int first, int last) {
+  first = std::max(first, 1);
+  last = std::min(last, kMaxScreens);
+  for (int screen = first; screen <= last; ++screen) {
     tables.field_values[screen].fill(std::string());
     const int fields = std::clamp(tables.screen_table[screen].field_count, 0, kMaxFields);
     for (int field = 1; field <= fields; ++field) {
@@ -390,6 +391,10 @@ void InitFieldValues(ScreenTables& tables) {
       if (!options.empty()) tables.field_values[screen][field] = options.front();
     }
   }
+}
+
+void InitFieldValues(ScreenTables& tables) {
+  InitFieldValues(tables, 1, std::clamp(tables.screen_count, 0, kMaxScreens));
 }
 
 }  // namespace clientdb

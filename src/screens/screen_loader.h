@@ -88,6 +88,8 @@ std::vector<std::string> ParseToggleText(std::string_view text);
 // Empties every field of screens 1 to screen_count, then gives every toggle
 // field the first option of its list.
 void InitFieldValues(ScreenTables& tables);
+// The same for screens first to last only (a new record of one system).
+void InitFieldValues(ScreenTables& tables, int first, int last);
 
 }  // namespace clientdb
 

@@ -6,6 +6,7 @@
 
 #include "platform/keys.h"
 #include "screens/record_layout.h"
+#include "screens/screen_loader.h"
 #include "shell/client_editing.h"
 #include "shell/location_map.h"
 #include "shell/record_editing.h"
@@ -126,22 +127,6 @@ void DrawRecordScreen(Shell& shell, const ChosenSystem& system) {
   shell.ui.video.PutText(name, 0, Attr(colors, kValueSlot));
 }
 
-// The fields of the system's screens as a new record starts: a toggle holds
-// the first option of its list, any other field nothing.
-void ClearRecordFields(ScreenTables& tables, int first, int last) {
-  for (int screen = first; screen <= last; ++screen) {
-    auto& values = tables.field_values[screen];
-    for (std::string& value : values) value.clear();
-    const int count = std::min(tables.screen_table[screen].field_count, kMaxFields);
-    for (int field = 1; field <= count; ++field) {
-      const FieldDef def = tables.Def(screen, field);
-      if (def.type() != kToggle) continue;
-      const std::vector<std::string> options = ToggleOptions(tables.toggle_lists, def.length);
-      if (!options.empty()) values[field] = options.front();
-    }
-  }
-}
-
 enum class Edited { kStored, kCancelled, kFailed };
 
 // The record screen over the values in the tables, then the record stored
@@ -175,7 +160,7 @@ Edited CreateRecord(Shell& shell, const ChosenSystem& system) {
     ShowDiskFull(shell.ui, shell.colors());
     return Edited::kFailed;
   }
-  ClearRecordFields(shell.tables, system.first(shell), system.last(shell));
+  InitFieldValues(shell.tables, system.first(shell), system.last(shell));  // a new record
   return EditAndStore(shell, system, RunOf(shell, system));
 }
 

@@ -4,6 +4,7 @@
 
 #include "dos/text.h"
 #include "screens/record_layout.h"
+#include "screens/screen_loader.h"
 #include "store/client_save.h"
 #include "store/client_summary.h"
 #include "store/free_space.h"
@@ -55,17 +56,7 @@ bool LoadClient(Dos& dos, const DataFile& master, const KeyListState& list, Scre
 }
 
 void ClearClientFields(ScreenTables& tables) {
-  for (int screen = kClientFirstScreen; screen <= kClientLastScreen; ++screen) {
-    auto& values = tables.field_values[screen];
-    for (std::string& value : values) value.clear();
-    const int count = std::min(tables.screen_table[screen].field_count, kMaxFields);
-    for (int field = 1; field <= count; ++field) {
-      const FieldDef def = tables.Def(screen, field);
-      if (def.type() != kToggle) continue;
-      const std::vector<std::string> options = ToggleOptions(tables.toggle_lists, def.length);
-      if (!options.empty()) values[field] = options.front();
-    }
-  }
+  InitFieldValues(tables, kClientFirstScreen, kClientLastScreen);
   auto& home = tables.field_values[kClientFirstScreen];
   home[kSpouseSexField] = "Female";
   home[kFirstFollowUpWeekday].clear();
