@@ -39,18 +39,6 @@ std::string_view TrimView(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
-std::vector<std::string_view> Words(std::string_view text) {
-  std::vector<std::string_view> words;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
-    const size_t start = pos;
-    while (pos < text.size() && text[pos] != ' ' && text[pos] != '\t') ++pos;
-    if (pos > start) words.push_back(text.substr(start, pos - start));
-  }
-  return words;
-}
-
 // The text after the first n words, trimmed.
 std::string_view AfterWords(std::string_view text, int n) {
   size_t pos = 0;
@@ -225,7 +213,7 @@ bool Parser::ReadBlock(const std::vector<SourceLine>& lines, size_t& i, std::str
 }
 
 bool Parser::ReadToggle(const SourceLine& line) {
-  const std::vector<std::string_view> words = Words(line.text);
+  const std::vector<std::string_view> words = SplitWords(line.text);
   if (words.size() < 3 || !IsName(words[1])) {
     return Fail(line.number, "expected \"@toggle NAME OPTION,OPTION,...\"");
   }
@@ -257,7 +245,7 @@ bool Parser::ReadToggle(const SourceLine& line) {
 }
 
 bool Parser::ReadHelpHeader(const SourceLine& line, HelpText& help) {
-  const std::vector<std::string_view> words = Words(line.text);
+  const std::vector<std::string_view> words = SplitWords(line.text);
   if (words.size() != 2 || !IsName(words[1])) return Fail(line.number, "expected \"@help NAME\"");
   if (help_index_.contains(words[1])) {
     return Fail(line.number, "a second help text named " + Quoted(words[1]));
@@ -339,7 +327,7 @@ bool Parser::ReadFieldKey(const SourceLine& line, std::string_view key, std::str
 }
 
 bool Parser::ReadFieldLine(const SourceLine& line, PendingField& pending) {
-  const std::vector<std::string_view> words = Words(line.text);
+  const std::vector<std::string_view> words = SplitWords(line.text);
   SystemField& field = pending.field;
   field.line = line.number;
   if (words.size() < 2)
@@ -387,7 +375,7 @@ bool Parser::ReadTopLevel(const std::vector<SourceLine>& lines) {
     const SourceLine& line = lines[i];
     const std::string_view trimmed = TrimView(line.text);
     if (trimmed.empty() || trimmed[0] == '#') continue;
-    const std::vector<std::string_view> words = Words(trimmed);
+    const std::vector<std::string_view> words = SplitWords(trimmed);
     const std::string_view directive = words[0];
     if (directive == "@toggle") {
       if (!ReadToggle(line)) return false;
@@ -720,7 +708,7 @@ bool Parser::ResolveOptions(const PendingOptions& pending, std::string_view kind
       return Fail(line.number, "a " + std::string(kind) + " list holds at most " +
                                    std::to_string(capacity) + " entries");
     }
-    const std::vector<std::string_view> words = Words(line.text);
+    const std::vector<std::string_view> words = SplitWords(line.text);
     SourceOption entry;
     entry.line = line.number;
     if (words.size() < 3 || !ParseInt(words[0], entry.screen) || !ParseInt(words[1], entry.field)) {

@@ -25,6 +25,9 @@ std::vector<std::string> SplitLines(std::string_view text);
 // The lines, each followed by CR LF (the line end of the installed text files).
 std::string JoinDosLines(const std::vector<std::string>& lines);
 
+// The words of a line of a source, separated by blanks and tabs.
+std::vector<std::string_view> SplitWords(std::string_view text);
+
 }  // namespace clientdb
 
 #endif  // CLIENTDB_TOOLS_TOOL_FILES_H_
