@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dos/dos.h"
+#include "drawn_field_check.h"
 #include "installation.h"
 #include "platform/drives.h"
 #include "screen_compiler.h"
@@ -187,23 +188,7 @@ TEST_F(ShippedPolicyScreensTest, WidestValuesFitBesideTheirLabels) {
         }
       }
     }
-    for (int f = 1; f <= Fields(s); ++f) {
-      SCOPED_TRACE("field " + std::to_string(f));
-      const FieldDef def = tables_.Def(s, f);
-      int input = 0;
-      int width = 0;
-      FieldWidths(s, f, tables_, input, width);
-      const std::string text = DisplayText(def, tables_.field_values[s][f], tables_, kYear);
-      ASSERT_EQ(static_cast<int>(text.size()), width);
-      const int first = def.alignment() == 1 ? def.column : def.column - width + 1;
-      const int last = first + width - 1;
-      ASSERT_GE(def.row, 3);
-      ASSERT_GE(first, 1);
-      ASSERT_LE(last, 80);
-      EXPECT_EQ(page[def.row].substr(first, width), text);
-      EXPECT_EQ(page[def.row][first - 1], ' ');
-      EXPECT_EQ(page[def.row][last + 1], ' ');
-    }
+    for (int f = 1; f <= Fields(s); ++f) ExpectFieldDrawnOnItsRow(tables_, page, s, f, kYear);
   }
   EXPECT_EQ(h_.Row(2), std::string(38, ' ') + "AUTO");
 }
