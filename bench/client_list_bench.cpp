@@ -2,14 +2,13 @@
 // drawing the first view (at the top, and reopened on the last client by its
 // position text), and first-letter jumps across the whole list.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "bench_drive.h"
 #include "dos/dos.h"
 #include "platform/drives.h"
 #include "platform/headless_terminal.h"
@@ -41,17 +40,7 @@ std::string Word(int i, int length) {
 // A storage drive holding a MASTER of kClients entries, built once.
 class ListFixture {
  public:
-  ListFixture()
-      : path_(MakeDirectory()),
-        drives_(path_, HostSettings{}),
-        terminal_(clock_, 16),
-        video_(terminal_, false),
-        sb_(video_),
-        keyboard_(video_),
-        ui_{video_, sb_, keyboard_},
-        colors_(DefaultColorSet(false)),
-        keys_(DefaultKeyTable()),
-        dos_(drives_, clock_) {
+  ListFixture() {
     std::vector<std::string> names;
     std::set<std::string> keys;
     for (int i = 0; names.size() < static_cast<size_t>(kClients); ++i) {
@@ -62,7 +51,7 @@ class ListFixture {
       return CompareKeys(a, b, KeyOrder::kName) < 0;
     });
     DataFile master;
-    if (master.Open(dos_, "MASTER", DataFile::Access::kReadWrite, 3.4, kRecordLength) != 0) {
+    if (master.Open(drive_.dos, "MASTER", DataFile::Access::kReadWrite, 3.4, kRecordLength) != 0) {
       std::abort();
     }
     const std::string record(kRecordLength, 'x');
@@ -81,26 +70,22 @@ class ListFixture {
     count_ = master.entry_count();
     if (count_ != kClients) std::abort();
   }
-  ~ListFixture() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
 
   void OpenMaster(DataFile& master) {
-    if (master.Open(dos_, "MASTER", DataFile::Access::kReadWrite, 3.4, kRecordLength) != 0) {
+    if (master.Open(drive_.dos, "MASTER", DataFile::Access::kReadWrite, 3.4, kRecordLength) != 0) {
       std::abort();
     }
   }
   void Draw(DataFile& master, KeyListState& state) {
     int result = 0;
-    KeyList(ui_, master, "Clients Available:", keys_, colors_, kOptions, kKeyListDrawOnly, result,
-            state);
+    KeyList(drive_.ui, master, "Clients Available:", drive_.keys, drive_.colors, kOptions,
+            kKeyListDrawOnly, result, state);
   }
   int TakeKeys(DataFile& master, KeyListState& state, std::string_view script) {
-    terminal_.PushKeys(script);
+    drive_.terminal.PushKeys(script);
     int result = 0;
-    KeyList(ui_, master, "Clients Available:", keys_, colors_, kOptions, kKeyListTakeKeys, result,
-            state);
+    KeyList(drive_.ui, master, "Clients Available:", drive_.keys, drive_.colors, kOptions,
+            kKeyListTakeKeys, result, state);
     return result;
   }
 
@@ -110,25 +95,7 @@ class ListFixture {
  private:
   static constexpr int kOptions = 0x851E;
 
-  static std::string MakeDirectory() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(base != nullptr && base[0] == '/' ? base : "/tmp") + "/clientdb-bench-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    return pattern;
-  }
-
-  std::string path_;
-  DriveMap drives_;
-  VirtualClock clock_;
-  HeadlessTerminal terminal_;
-  Video video_;
-  ScreenBuffer sb_;
-  Keyboard keyboard_;
-  Ui ui_;
-  ColorTable colors_;
-  KeyTable keys_;
-  Dos dos_;
+  BenchDrive drive_;
   std::string last_position_text_;
   int count_ = 0;
 };

@@ -2,11 +2,10 @@
 // 30,000 new clients one by one through SaveClient (the key file kept in
 // order on every insert), and deleting 1,000 clients from such a file.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <string>
 
+#include "bench_drive.h"
 #include "dos/dos.h"
 #include "platform/drives.h"
 #include "platform/headless_terminal.h"
@@ -30,17 +29,7 @@ constexpr double kVersion = 3.4;
 // A storage drive in a fresh temporary directory, removed at the end.
 class Storage {
  public:
-  Storage()
-      : path_(MakeDirectory()),
-        drives_(path_, HostSettings{}),
-        terminal_(clock_, 16),
-        video_(terminal_, false),
-        sb_(video_),
-        keyboard_(video_),
-        ui_{video_, sb_, keyboard_},
-        colors_(DefaultColorSet(false)),
-        dos_(drives_, clock_),
-        env_{dos_, ui_, colors_} {
+  Storage() : env_{drive_.dos, drive_.ui, drive_.colors} {
     tables_.screen_count = 6;
     // A client record of about 450 bytes: a name, ten texts and five numbers
     // on screen 4, ten texts on screen 5; a policy record on screen 6.
@@ -51,11 +40,7 @@ class Storage {
     Field(6, 1, kAlphanumeric, 24);
     Field(6, 2, kNumeric, 9);
   }
-  ~Storage() {
-    master_.Close();
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
+  ~Storage() { master_.Close(); }
 
   void OpenMaster() {
     if (!OpenDataFile(env_, "C:", ".", "MASTER", kVersion, 4, 5, tables_, kNotesLinkLength,
@@ -91,19 +76,12 @@ class Storage {
       }
     }
   }
-  bool Sound() { return CheckDataFiles(dos_, "C:", kVersion).ok(); }
+  bool Sound() { return CheckDataFiles(drive_.dos, "C:", kVersion).ok(); }
 
   StoreEnv& env() { return env_; }
   DataFile& master() { return master_; }
 
  private:
-  static std::string MakeDirectory() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(base != nullptr && base[0] == '/' ? base : "/tmp") + "/clientdb-bench-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    return pattern;
-  }
   static std::string Letters(int n) {
     std::string text;
     for (int k = 0; k < 4; ++k, n /= 26) text.insert(text.begin(), static_cast<char>('a' + n % 26));
@@ -120,16 +98,7 @@ class Storage {
     tables_.screen_table[screen].field_count = field;
   }
 
-  std::string path_;
-  DriveMap drives_;
-  VirtualClock clock_;
-  HeadlessTerminal terminal_;
-  Video video_;
-  ScreenBuffer sb_;
-  Keyboard keyboard_;
-  Ui ui_;
-  ColorTable colors_;
-  Dos dos_;
+  BenchDrive drive_;
   StoreEnv env_;
   ScreenTables tables_;
   DataFile master_;
