@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all build run demo test clean
+.PHONY: all build run demo test test-sanitize fuzz fuzz-run clean
 
 all: build
 
@@ -28,5 +28,26 @@ demo: build
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# The whole suite (tmux tests included) built with AddressSanitizer and
+# UndefinedBehaviorSanitizer, in a build directory of its own.
+SANITIZE_BUILD ?= build-sanitize
+test-sanitize:
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCLIENTDB_SANITIZE=ON
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+
+# libFuzzer targets (needs clang): built into $(FUZZ_BUILD)/bin/fuzz/.
+# make fuzz-run SECONDS=N runs each target for N seconds on a copy of its seeds.
+FUZZ_BUILD ?= build-fuzz
+SECONDS ?= 60
+fuzz:
+	CXX=clang++ CC=clang cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCLIENTDB_FUZZ=ON -DCLIENTDB_BUILD_TESTS=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+fuzz-run: fuzz
+	tools/fuzz_run.sh $(FUZZ_BUILD)/bin/fuzz fuzz/corpus $(SECONDS)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

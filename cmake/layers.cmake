@@ -1,6 +1,16 @@
 # clientdb_warnings(target): the warning set of every target of our own.
+# Warnings are errors in the ordinary build. Under the sanitizers GCC reports
+# -Wmaybe-uninitialized inside the standard library where nothing is
+# uninitialized, so that one warning is left out there; the clang fuzzing build
+# reports warnings without failing, since it exists to find faults at run time.
 function(clientdb_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(NOT CLIENTDB_FUZZ)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  if(CLIENTDB_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
+  endif()
 endfunction()
 
 # clientdb_layer(name [lower layers...]): one library from the sources of src/<name>/.
