@@ -40,8 +40,7 @@ bool ParseEntry(std::string_view line, MergeField& field) {
   const size_t comma = rest.find(',');
   if (comma == std::string_view::npos) return false;
   return !field.name.empty() && ParseInteger(rest.substr(0, comma), field.screen) &&
-         ParseInteger(rest.substr(comma + 1), field.field) && field.screen >= 0 &&
-         field.field >= 0;
+         ParseInteger(rest.substr(comma + 1), field.field) && field.screen >= 0 && field.field >= 0;
 }
 
 // The file's lines from the storage path, else from the current directory.
@@ -67,7 +66,8 @@ int ParseMergeFieldLines(const std::vector<std::string>& lines, std::vector<Merg
   const size_t comma = lines[0].find(',');
   int unused = 0;
   int count = 0;
-  if (comma == std::string::npos || !ParseInteger(std::string_view(lines[0]).substr(0, comma), unused) ||
+  if (comma == std::string::npos ||
+      !ParseInteger(std::string_view(lines[0]).substr(0, comma), unused) ||
       !ParseInteger(std::string_view(lines[0]).substr(comma + 1), count) || count < 0) {
     return 1;
   }
@@ -85,7 +85,8 @@ MergeFieldsResult LoadMergeFields(Dos& dos, std::string_view storage_path,
                                   MergeFieldTable& table) {
   table = MergeFieldTable{};
   std::vector<std::string> files = {std::string(kClientFieldsFile)};
-  if (!system_base.empty()) files.push_back(std::string(system_base) + std::string(kSystemFieldsExtension));
+  if (!system_base.empty())
+    files.push_back(std::string(system_base) + std::string(kSystemFieldsExtension));
   MergeFieldTable loaded;
   for (size_t f = 0; f < files.size(); ++f) {
     std::vector<std::string> lines;

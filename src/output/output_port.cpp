@@ -114,8 +114,8 @@ void EndPage(OutputPort& port, const PrinterCodes& codes, bool clear_screen) {
   port.line_on_page = 0;
 }
 
-void ShowDeviceError(Ui& ui, const ColorTable& colors, const std::string& device_name,
-                     bool opening, const std::string& reason) {
+void ShowDeviceError(Ui& ui, const ColorTable& colors, const std::string& device_name, bool opening,
+                     const std::string& reason) {
   std::vector<std::string> lines = {
       opening ? "Cannot open the output device" : "The output device refused the output:",
       device_name.substr(0, kBoxLineWidth),

@@ -56,11 +56,11 @@ struct OutputPort {
   int line_on_page = 0;     // lines written on the current page
   std::unique_ptr<OutputChannel> channel;
   ConsoleChannel* console = nullptr;  // the channel, when it is the screen
-  bool failed = false;   // a write was refused; later writes are skipped
-  bool aborted = false;  // the user ended the job with [Esc]
-  bool held = false;     // paused: the job buffer is not sent on
-  std::string pending;   // the job buffer
-  std::string problem;   // why the device failed, for the message
+  bool failed = false;                // a write was refused; later writes are skipped
+  bool aborted = false;               // the user ended the job with [Esc]
+  bool held = false;                  // paused: the job buffer is not sent on
+  std::string pending;                // the job buffer
+  std::string problem;                // why the device failed, for the message
 };
 
 // Opens port.device_name for output: a disk file is created or emptied, a
@@ -95,8 +95,8 @@ void EndPage(OutputPort& port, const PrinterCodes& codes, bool clear_screen = tr
 
 // A message box (centred, [Enter] to go on) that names the device: it could
 // not be opened (opening true) or refused output, with the reason when known.
-void ShowDeviceError(Ui& ui, const ColorTable& colors, const std::string& device_name,
-                     bool opening, const std::string& reason = "");
+void ShowDeviceError(Ui& ui, const ColorTable& colors, const std::string& device_name, bool opening,
+                     const std::string& reason = "");
 
 // What the port dialog and the print run's port calls need.
 struct PrintContext {

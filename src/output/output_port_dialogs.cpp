@@ -62,8 +62,8 @@ bool AskPageLength(PrintContext& context, int& page_length) {
   int column = 0;
   int row = 0;
   int key = 0;
-  context.messages.ShowMessage(ui, context.edit.colors, kMsgPageLength, kMsgTypeWindow, column,
-                               row, key);
+  context.messages.ShowMessage(ui, context.edit.colors, kMsgPageLength, kMsgTypeWindow, column, row,
+                               key);
   SingleFieldParams params;
   params.flags = kEditClearOnFirstKey;
   params.length = 2;
@@ -73,8 +73,8 @@ bool AskPageLength(PrintContext& context, int& page_length) {
   for (;;) {
     std::string value = kDefaultPageLength;
     const int code = EditSingleField(context.edit, row + kPageLengthField.row_offset,
-                                     column + kPageLengthField.column_offset, 100 + kNumeric, params,
-                                     value, 0, 0, no_lists, FieldEditOptions{}, 0);
+                                     column + kPageLengthField.column_offset, 100 + kNumeric,
+                                     params, value, 0, 0, no_lists, FieldEditOptions{}, 0);
     if (code == kExitPgUp || code == kExitShiftTab) {
       WinClose(ui);
       return false;

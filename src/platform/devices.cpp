@@ -8,8 +8,8 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <string>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/host_files.h"

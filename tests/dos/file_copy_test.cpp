@@ -57,7 +57,7 @@ TEST_F(FileCopyTest, StatusesOfTheFailures) {
   }
 
   home_.Write("AUTO.MRG", "template");
-  EXPECT_EQ(CopyFile(dos_, "AUTO.MRG", "Q:X.MRG"), kCopyTargetNotCreated);  // no such drive
+  EXPECT_EQ(CopyFile(dos_, "AUTO.MRG", "Q:X.MRG"), kCopyTargetNotCreated);   // no such drive
   EXPECT_EQ(CopyFile(dos_, "AUTO.MRG", "auto.mrg"), kCopyTargetNotCreated);  // itself
   EXPECT_EQ(home_.Read("AUTO.MRG"), "template");
 }

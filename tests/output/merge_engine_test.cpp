@@ -151,8 +151,8 @@ TEST_F(MergeEngineTest, ARefusingDeviceEndsTheMerge) {
   std::string out;
   OutputPort port = CapturedPort(out);
   static_cast<CapturedChannel*>(port.channel.get())->refuse_after_ = 3;
-  MergeRun run{fields_, codes_, "December 25, 2026", 9, 5,
-               [](OutputPort& p, int&) { PortFlush(p); }};
+  MergeRun run{fields_, codes_, "December 25, 2026",
+               9,       5,      [](OutputPort& p, int&) { PortFlush(p); }};
   MergeClient client{values_, notes_};
   int abort = 0;
   EXPECT_EQ(MergeLines({"first", "second", "third"}, port, run, client, abort),

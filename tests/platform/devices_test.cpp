@@ -73,7 +73,8 @@ TEST(DevicesTest, AbortedCommandJobIsNotSentAndFailuresAreReported) {
   ASSERT_NE(failing.channel, nullptr);
   failing.channel->Write("x");
   EXPECT_FALSE(failing.channel->Close());
-  EXPECT_EQ(failing.channel->Problem(), "the command \"cat > /dev/null; exit 3\" ended with status 3");
+  EXPECT_EQ(failing.channel->Problem(),
+            "the command \"cat > /dev/null; exit 3\" ended with status 3");
 }
 
 TEST(DevicesTest, PrinterFileKeepsEarlierJobsAndDropsAnAbortedOne) {
