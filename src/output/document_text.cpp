@@ -45,4 +45,28 @@ int ReadTextLines(Dos& dos, std::string_view name, std::vector<std::string>& lin
   return kDosOk;
 }
 
+int WriteTextFileWhole(Dos& dos, std::string_view name, std::string_view text) {
+  const size_t separator = name.find_last_of(":\\/");
+  const size_t leaf = separator == std::string_view::npos ? 0 : separator + 1;
+  const std::string temporary_name = std::string(name.substr(0, name.find('.', leaf))) + ".$$$";
+  std::string target;
+  std::string temporary;
+  if (int error = dos.ResolveName(name, target)) return error;
+  if (int error = dos.ResolveName(temporary_name, temporary)) return error;
+  HostEntry old_file;
+  if (StatPath(target, old_file) == kDosOk && old_file.read_only) return kDosAccessDenied;
+  HostFile file;
+  int error = file.Open(temporary, HostFile::Mode::kCreateTruncate);
+  if (error == kDosOk) {
+    const IoResult written = file.WriteAt(0, text);
+    error = written.error != kDosOk ? written.error
+                                    : (written.count != text.size() ? kDosDiskFull : kDosOk);
+  }
+  if (error == kDosOk) error = file.Sync();
+  if (error == kDosOk) error = file.Close();
+  if (error == kDosOk) error = RenameFile(temporary, target);
+  if (error != kDosOk) RemoveFile(temporary);
+  return error;
+}
+
 }  // namespace clientdb

@@ -20,6 +20,12 @@ std::string JoinTextLines(const std::vector<std::string>& lines);
 // (2 for a missing file).
 int ReadTextLines(Dos& dos, std::string_view name, std::vector<std::string>& lines);
 
+// Writes text as the whole file of a DOS name: a new file beside it (its
+// extension replaced by $$$) is written, synced and renamed over the old
+// one, so the file is either the old one or the new one. A read-only file
+// is refused (5). Returns 0 or the DOS error.
+int WriteTextFileWhole(Dos& dos, std::string_view name, std::string_view text);
+
 }  // namespace clientdb
 
 #endif  // CLIENTDB_OUTPUT_DOCUMENT_TEXT_H_
