@@ -98,6 +98,10 @@ void EndPage(OutputPort& port, const PrinterCodes& codes, bool clear_screen = tr
 void ShowDeviceError(Ui& ui, const ColorTable& colors, const std::string& device_name, bool opening,
                      const std::string& reason = "");
 
+// The stop of the screen port at a full screen: row 25 asks for a key and is
+// put back; false when the key was [Esc].
+bool WaitAtFullScreen(Ui& ui, const ColorTable& colors);
+
 // What the port dialog and the print run's port calls need.
 struct PrintContext {
   FieldEditContext& edit;  // the ui, keys and colours; the page-length field

@@ -95,16 +95,14 @@ std::string PortDeviceName(const PrintContext& context, int port_index) {
   return name;
 }
 
-// Stops the screen port at a full screen: row 25 asks for a key; false for [Esc].
-bool WaitAtFullScreen(PrintContext& context) {
-  Ui& ui = context.edit.ui;
-  const std::string saved = ShowStatusLine(ui, context.edit.colors, kScreenFullLine);
+}  // namespace
+
+bool WaitAtFullScreen(Ui& ui, const ColorTable& colors) {
+  const std::string saved = ShowStatusLine(ui, colors, kScreenFullLine);
   const KeyPress press = ui.keyboard.WaitKey(1, 1, 0);
   PutBackStatusLine(ui, saved);
   return press.ascii != kEscapeKey;
 }
-
-}  // namespace
 
 bool SelectOutputPort(PrintContext& context, OutputPort& port) {
   Ui& ui = context.edit.ui;
@@ -162,7 +160,7 @@ bool OpenOutput(PrintContext& context, OutputPort& port) {
     return false;
   }
   if (port.console != nullptr) {
-    port.console->SetPager([&context] { return WaitAtFullScreen(context); });
+    port.console->SetPager([&ui, &colors] { return WaitAtFullScreen(ui, colors); });
   }
   const int index = port.port_index >= 0 && port.port_index < kPortCount ? port.port_index : 0;
   PortWrite(port, context.codes[index][kCodeInitialise]);

@@ -52,8 +52,13 @@ void PrintToScreen(Ui& ui, const PrintDevices& devices, OutputPort& port, const 
                    const ColorTable& colors) {
   ClearScreen(ui, colors);
   OpenPortDevice(port, devices, ui.video, Attr(colors, kSlotScreenText), kScreenRows - 1);
+  if (port.console != nullptr) {
+    port.console->SetPager([&ui, &colors] { return WaitAtFullScreen(ui, colors); });
+  }
   PortWrite(port, text);
+  const bool aborted = port.aborted;  // [Esc] at a full screen
   ClosePortDevice(port);
+  if (aborted) return;
   DrawFooter(ui, "Press any key to return to the editor.", colors);
   ui.keyboard.WaitKey(1, 1, 0);
 }
