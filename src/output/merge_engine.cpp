@@ -11,8 +11,10 @@ namespace {
 
 constexpr int kMaxMargin = 255;
 // A value that holds its own code would be expanded without end; after this
-// many replacements in one paragraph values are no longer scanned again.
+// many replacements in one paragraph, or once it is this long, values are no
+// longer scanned again.
 constexpr int kMaxRescans = 1000;
+constexpr size_t kMaxRescanBytes = 16 * 1024;
 constexpr std::string_view kTabCode = "\xAETAB:";
 
 struct AlignmentWord {
@@ -193,7 +195,7 @@ class Merger {
         continue;
       }
       line.replace(pos, close - pos + 1, replacement);
-      if (++rescans > kMaxRescans) pos += replacement.size();
+      if (++rescans > kMaxRescans || line.size() > kMaxRescanBytes) pos += replacement.size();
     }
   }
 

@@ -1,5 +1,6 @@
 #include "output/output_port.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/host_files.h"
@@ -107,7 +108,8 @@ void EndPage(OutputPort& port, const PrinterCodes& codes, bool clear_screen) {
     const int index = port.port_index >= 0 && port.port_index < kPortCount ? port.port_index : 0;
     PortWrite(port, codes[index][kCodePageEject]);
   } else {
-    for (int line = port.line_on_page % port.page_length + 1; line <= port.page_length; ++line) {
+    const int page_length = std::max(port.page_length, 1);
+    for (int line = port.line_on_page % page_length + 1; line <= page_length; ++line) {
       PortWrite(port, kPrintLineEnd);
     }
   }

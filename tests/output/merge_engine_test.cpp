@@ -65,8 +65,10 @@ TEST_F(MergeEngineTest, FieldsSpecialCodesAndCaseOfNames) {
   // Text put in by a value is scanned again; a value naming itself stops.
   values_.Set(4, 11, "in " + Code("City"));
   values_.Set(4, 1, Code("Name") + "!");
+  values_.Set(4, 22, Code("City") + Code("City"));  // doubles on every scan
   const std::string out = Merge({Code("Spouse Name"), Code("Name")});
-  EXPECT_TRUE(out.starts_with("in Springfield\r\n")) << out;
+  EXPECT_TRUE(out.starts_with("in ")) << out.substr(0, 80);
+  EXPECT_LT(out.size(), 100000u);
   EXPECT_EQ(out.back(), '\n');
 }
 
