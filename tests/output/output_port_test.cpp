@@ -1,11 +1,14 @@
 #include "output/output_port.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 
 #include "dos/dos.h"
+#include "output/merge_engine.h"
 #include "output/merge_test_support.h"
 #include "support/headless_ui.h"
 #include "support/temp_directory.h"
@@ -272,6 +275,84 @@ TEST_F(OutputPortTest, TheScreenPortStopsAtEachFullScreenAndBeforeItIsCleared) {
   EndPage(screen, codes_);  // no stop after an abort
   EXPECT_FALSE(CloseOutput(context_, screen));
   EXPECT_EQ(h_.terminal.keys_left(), 0u);
+}
+
+// Letters merged onto the disk file through the port calls of a print run.
+class DiskFileRunTest : public OutputPortTest {
+ protected:
+  DiskFileRunTest() { home_.Write("LETTER.MRG", "Dear \xAEName\xAF,\r\n\r\nThank you.\r\n"); }
+
+  // Merges the letter once per client; false when a run stopped early.
+  bool PrintLetters(int clients, const std::string& script) {
+    fields_.fields = {{"Name", 4, 1}};
+    fields_.names = {"Name"};
+    values_.Set(4, 1, "Ann Lee");
+    OutputPort port;
+    port.port_index = kPortDiskFile;
+    port.device_name = "OUTPUT.FIL";
+    port.page_length = 66;
+    codes_[kPortDiskFile][kCodePageEject] = "\f";
+    if (!OpenOutput(context_, port)) return false;
+    h_.Keys(script);
+    const std::vector<std::string> notes;
+    MergeRun run{
+        fields_, codes_, "December 22, 2026",
+        9,       5,      [this](OutputPort& p, int& abort) { CheckPause(context_, p, abort); }};
+    int abort = 0;
+    for (int client = 0; client < clients && abort == 0; ++client) {
+      MergeDocument(dos_, "LETTER.MRG", port, run, MergeClient{values_, notes}, abort);
+      EndPage(port, codes_);
+    }
+    return CloseOutput(context_, port) && abort == 0;
+  }
+
+  int FilesInHome() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(home_.path())) {
+      ++count;
+    }
+    return count;
+  }
+
+  MergeFieldTable fields_;
+  MergeValueTable values_;
+};
+
+TEST_F(DiskFileRunTest, ACompleteRunReplacesTheFileAndAnAbortedOneLeavesIt) {
+  home_.Write("OUTPUT.FIL", "the last run");
+  ASSERT_TRUE(PrintLetters(2, ""));
+  EXPECT_EQ(home_.Read("OUTPUT.FIL"),
+            "Dear Ann Lee,\r\n\r\nThank you.\r\n\fDear Ann Lee,\r\n\r\nThank you.\r\n\f");
+
+  home_.Write("OUTPUT.FIL", "the last run");
+  const int files = FilesInHome();
+  EXPECT_FALSE(PrintLetters(3, "{Esc}"));
+  EXPECT_EQ(home_.Read("OUTPUT.FIL"), "the last run");
+  EXPECT_EQ(FilesInHome(), files);
+}
+
+TEST_F(DiskFileRunTest, AFullDiskIsNamedAndLeavesNoHalfFile) {
+  home_.Write("OUTPUT.FIL", "the last run");
+  const int files = FilesInHome();
+  struct rlimit saved {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit small = saved;
+  small.rlim_cur = 20;  // writes past 20 bytes fail as on a full disk
+  void (*old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  bool printed = true;
+  try {
+    printed = PrintLetters(3, "");  // the box waits for [Enter]: the script has none
+  } catch (const EmergencyExit&) {
+    printed = false;
+  }
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_FALSE(printed);
+  EXPECT_TRUE(ScreenHas("The output device refused the output:"));
+  EXPECT_TRUE(ScreenHas("OUTPUT.FIL"));
+  EXPECT_EQ(home_.Read("OUTPUT.FIL"), "the last run");
+  EXPECT_EQ(FilesInHome(), files);
 }
 
 }  // namespace
