@@ -60,6 +60,11 @@ std::string MergeValueTable::Value(int screen, int field) const {
   return found == values_.end() ? std::string() : found->second;
 }
 
+std::string ScreenTableValues::Value(int screen, int field) const {
+  if (screen < 0 || screen > kMaxScreens || field < 0 || field > kMaxFields) return {};
+  return tables_.field_values[static_cast<size_t>(screen)][static_cast<size_t>(field)];
+}
+
 int ParseMergeFieldLines(const std::vector<std::string>& lines, std::vector<MergeField>& fields) {
   fields.clear();
   if (lines.empty()) return 1;

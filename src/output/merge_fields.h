@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "dos/dos.h"
+#include "screens/screen_tables.h"
 
 namespace clientdb {
 
@@ -53,6 +54,18 @@ class MergeValueTable final : public MergeValues {
 
  private:
   std::map<std::pair<int, int>, std::string> values_;
+};
+
+// The field values of the loaded screen tables, screen 0 included: the print
+// run unpacks a client into them, puts the derived values on screen 0 and
+// merges from them.
+class ScreenTableValues final : public MergeValues {
+ public:
+  explicit ScreenTableValues(const ScreenTables& tables) : tables_(tables) {}
+  std::string Value(int screen, int field) const override;
+
+ private:
+  const ScreenTables& tables_;
 };
 
 enum class MergeFieldsStatus {

@@ -78,5 +78,16 @@ TEST_F(MergeFieldsTest, MissingMalformedAndTooManyFields) {
   EXPECT_TRUE(table_.fields.empty());
 }
 
+TEST(ScreenTableValuesTest, ValuesOfTheTablesAndNothingOutside) {
+  ScreenTables tables;
+  tables.field_values[4][1] = "John Smith";
+  tables.field_values[0][12] = "(217) 555-0143";
+  const ScreenTableValues values(tables);
+  EXPECT_EQ(values.Value(4, 1), "John Smith");
+  EXPECT_EQ(values.Value(0, 12), "(217) 555-0143");
+  EXPECT_EQ(values.Value(9, 1), "");
+  EXPECT_EQ(values.Value(4, 65), "");
+}
+
 }  // namespace
 }  // namespace clientdb
