@@ -9,6 +9,7 @@
 
 #include "dos/dos.h"
 #include "output/merge_engine.h"
+#include "output/merge_problems.h"
 #include "output/merge_test_support.h"
 #include "support/headless_ui.h"
 #include "support/temp_directory.h"
@@ -275,6 +276,35 @@ TEST_F(OutputPortTest, TheScreenPortStopsAtEachFullScreenAndBeforeItIsCleared) {
   EndPage(screen, codes_);  // no stop after an abort
   EXPECT_FALSE(CloseOutput(context_, screen));
   EXPECT_EQ(h_.terminal.keys_left(), 0u);
+}
+
+TEST_F(OutputPortTest, BoxesNameTheDocumentOrFieldFileThatCannotBeUsed) {
+  const auto shown = [this](const std::function<void()>& show) {
+    h_.video.ClearAll();
+    h_.Keys("{Enter}");
+    show();
+    return h_.terminal.keys_left() == 0;
+  };
+  EXPECT_TRUE(shown([this] {
+    ShowMergeFieldsProblem(h_.ui, h_.colors, messages_,
+                           {MergeFieldsStatus::kTooMany, "POLICY.PCX", 0});
+  }));
+  EXPECT_THROW(ShowMergeFieldsProblem(h_.ui, h_.colors, messages_,
+                                      {MergeFieldsStatus::kTooMany, "POLICY.PCX", 0}),
+               EmergencyExit);
+  EXPECT_TRUE(ScreenHas("more than 128 fields together"));
+  EXPECT_THROW(ShowMergeFieldsProblem(h_.ui, h_.colors, messages_,
+                                      {MergeFieldsStatus::kMalformed, "CLIENT.PC", 7}),
+               EmergencyExit);
+  EXPECT_TRUE(ScreenHas("The merge field file CLIENT.PC cannot be read:"));
+  EXPECT_TRUE(ScreenHas("line 7 is not"));
+  EXPECT_THROW(ShowMergeProblem(h_.ui, h_.colors, MergeStatus::kDocumentMissing, "ED0000AA.MRG"),
+               EmergencyExit);
+  EXPECT_TRUE(ScreenHas("The document ED0000AA.MRG cannot be read."));
+  EXPECT_TRUE(ScreenHas("Nothing is printed."));
+  h_.video.ClearAll();
+  ShowMergeProblem(h_.ui, h_.colors, MergeStatus::kDone, "X.MRG");  // nothing to show
+  EXPECT_FALSE(ScreenHas("X.MRG"));
 }
 
 // Letters merged onto the disk file through the port calls of a print run.
