@@ -15,8 +15,8 @@
 #include "logos.h"
 #include "message_compiler.h"
 #include "message_viewer.h"
-#include "sample_data.h"
 #include "record_table.h"
+#include "sample_data.h"
 #include "screen_compiler.h"
 #include "text_editor_try.h"
 #include "tool_files.h"
@@ -89,7 +89,8 @@ constexpr std::array kCommands = {
             "check the data files of a storage directory (read only); exit 1 on any problem",
             nullptr, CheckDataCommand},
     Command{"document-add", "HOME \"CATEGORY\" \"DESCRIPTION\" SOURCE.txt [DATA-MODE]",
-            "add a letter of your own: compile the UTF-8 SOURCE.txt (Â« Â» codes, âº â format marks) into a "
+            "add a letter of your own: compile the UTF-8 SOURCE.txt (« » codes, ► ◄ format marks) "
+            "into a "
             "document of HOME under a free name and enter it in EDIT.DIR under CATEGORY "
             "(DATA-MODE 0, the default, is the client data; n the n-th system of CLIENT.SUB)",
             nullptr, DocumentAddCommand},
