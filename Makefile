@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all build run demo test test-sanitize fuzz fuzz-run clean
+.PHONY: all build run demo test test-sanitize fuzz fuzz-run fuzz-seeds clean
 
 all: build
 
@@ -46,8 +46,14 @@ fuzz:
 	  -DCLIENTDB_FUZZ=ON -DCLIENTDB_BUILD_TESTS=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
-fuzz-run: fuzz
-	tools/fuzz_run.sh $(FUZZ_BUILD)/bin/fuzz fuzz/corpus $(SECONDS)
+# The targets that run the program take the shipped installation of $(BUILD).
+fuzz-run: fuzz build
+	CLIENTDB_SHARE=$(abspath $(BUILD))/share/clientdb \
+	  tools/fuzz_run.sh $(FUZZ_BUILD)/bin/fuzz fuzz/corpus $(SECONDS)
+
+# Writes the seed corpora of fuzz/corpus from the installation of $(BUILD).
+fuzz-seeds: build
+	tools/fuzz_seeds.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

@@ -1,9 +1,9 @@
 // The packed logo images (MLOGO.BIN, CLOGO.BIN, ELOGO planes): decoding must
 // never write past the page, whatever the counts say, and re-encoding what
 // was decoded must decode to the same bytes.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <string_view>

@@ -1,0 +1,38 @@
+// The small files of the home read while the program starts and runs:
+// CONTROL.FIL, CLIENT.DB, CLIENT.SUB (which names the screen systems to
+// load), MODEM.DAT and CLIENT.LOC, each fuzzed over the shipped installation
+// with an empty storage drive, and the program run along one of the tours
+// below (the first part's first byte picks it).
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz_support.h"
+#include "program_run.h"
+
+namespace {
+
+constexpr std::array<const char*, 5> kFiles = {"CONTROL.FIL", "CLIENT.DB", "CLIENT.SUB",
+                                               "MODEM.DAT", "CLIENT.LOC"};
+
+// A new client's record screen opens with [Enter] on the first-client offer.
+constexpr std::array<clientdb::fuzz::Tour, 6> kTours = {{
+    {false, ""},
+    {false, "{Enter}{F9}{PgDn}{PgDn}"},         // the location map
+    {false, "{Enter}{F6}{PgDn}{PgDn}{PgDn}"},   // the modem settings, saved
+    {false, "{Enter}{Down}{Down}{F5}{Enter}"},  // a dial
+    {false, "{Enter}John Doe{PgDn}{Enter}45{PgDn}{Enter}CA{PgDn}{PgDn}{Enter}{Enter}{PgDn}"},
+    {true, "{F2}Jane Smith{PgDn}{PgDn}"},  // the agent file
+}};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const auto parts = clientdb::fuzz::SplitParts(data, size, kFiles.size() + 1);
+  clientdb::fuzz::TempHome home;
+  home.PutInstallation();
+  for (size_t i = 0; i < kFiles.size(); ++i) home.Put(kFiles[i], parts[i + 1]);
+  clientdb::fuzz::Rig rig(home.path());
+  clientdb::fuzz::RunTour(rig, clientdb::fuzz::PickTour(kTours, parts[0].value_or("")));
+  return 0;
+}
