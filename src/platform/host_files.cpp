@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 #include <limits>
 
@@ -316,6 +317,26 @@ int StatPath(const std::string& path, HostEntry& entry) {
 bool IsDirectory(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool IsReadableFile(const std::string& path) { return ::access(path.c_str(), R_OK) == 0; }
+
+bool IsSymbolicLink(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+int CanonicalPath(const std::string& path, std::string& canonical) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return DosErrorFromErrno(errno);
+  canonical = resolved;
+  std::free(resolved);
+  return kDosOk;
+}
+
+bool PathIsInside(std::string_view canonical, std::string_view root) {
+  if (!canonical.starts_with(root)) return false;
+  return canonical.size() == root.size() || root == "/" || canonical[root.size()] == '/';
 }
 
 bool IsRegularFile(const std::string& path) {
