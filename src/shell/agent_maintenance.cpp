@@ -1,4 +1,3 @@
-#include "shell/damaged_store.h"
 #include "shell/agent_maintenance.h"
 
 #include <algorithm>
@@ -6,6 +5,7 @@
 #include "dos/text.h"
 #include "platform/keys.h"
 #include "screens/record_layout.h"
+#include "shell/damaged_store.h"
 #include "shell/loading.h"
 #include "shell/record_editing.h"
 #include "shell/selection_loop.h"

@@ -41,8 +41,8 @@ class OpenCheck {
     const int f = header.free_count;
     const uint64_t key_bytes = file_.key_file().SizeBytes();
     if (key_bytes % kKeyRecordLength != 0) {
-      Fault(key_name_, "is cut short: " + std::to_string(key_bytes) +
-                           " bytes are not whole 36-byte records");
+      Fault(key_name_,
+            "is cut short: " + std::to_string(key_bytes) + " bytes are not whole 36-byte records");
     }
     health_.entries_held = static_cast<int>(std::min<uint64_t>(
         key_bytes / kKeyRecordLength > 0 ? key_bytes / kKeyRecordLength - 1 : 0, kMaxRecordNumber));
@@ -59,13 +59,15 @@ class OpenCheck {
     const int length = header.record_length;
     records_held_ = static_cast<int>(record_bytes / static_cast<uint64_t>(length));
     total_ = n + f;
+    health_.record_total = total_;
     users_.assign(static_cast<size_t>(total_) + 2, 0);
     CheckEntries(std::min(n, health_.entries_held));
     if (f == 0) {
       if (header.next_record <= highest_used_ || header.next_record > kMaxRecordNumber) {
-        Fault(key_name_, "nextRecord " + std::to_string(header.next_record) +
-                             (InUse(header.next_record) ? " is the record of " + UserOf(header.next_record)
-                                                        : " does not lie past the records in use"));
+        Fault(key_name_,
+              "nextRecord " + std::to_string(header.next_record) +
+                  (InUse(header.next_record) ? " is the record of " + UserOf(header.next_record)
+                                             : " does not lie past the records in use"));
       }
       return;
     }
@@ -93,9 +95,8 @@ class OpenCheck {
       return;
     }
     for (int i = 0; i < count; ++i) {
-      const std::string_view record =
-          std::string_view(block).substr(static_cast<size_t>(i) * kKeyRecordLength,
-                                         kKeyRecordLength);
+      const std::string_view record = std::string_view(block).substr(
+          static_cast<size_t>(i) * kKeyRecordLength, kKeyRecordLength);
       const int r = GetWord(record, kRecordNumberOffset);
       if (r < 1 || r > total_) {
         Fault(key_name_, EntryName(file_, i + 1, record) + " has record number " +
@@ -103,9 +104,8 @@ class OpenCheck {
         continue;
       }
       if (r > records_held_) {
-        Fault(record_name_, "is cut short: record " + std::to_string(r) + " of " +
-                                EntryName(file_, i + 1, record) + " lies past its end (" +
-                                std::to_string(records_held_) + " records)");
+        Fault(record_name_, "ends before record " + std::to_string(r) + ", of " +
+                                EntryName(file_, i + 1, record));
       }
       int& users = users_[static_cast<size_t>(r)];
       if (users == 1) {
@@ -126,8 +126,8 @@ class OpenCheck {
     std::vector<bool> seen(users_.size(), false);
     int r = next;
     for (int k = 0; k < free_count; ++k) {
-      const std::string which =
-          k == 0 ? "nextRecord " + std::to_string(r) : "the free chain's record " + std::to_string(r);
+      const std::string which = k == 0 ? "nextRecord " + std::to_string(r)
+                                       : "the free chain's record " + std::to_string(r);
       if (r < 1 || r > total_) {
         Fault(key_name_, which + " lies outside 1.." + std::to_string(total_));
         return;
@@ -141,9 +141,7 @@ class OpenCheck {
         return;
       }
       if (r > records_held_) {
-        Fault(record_name_, "is cut short: freed record " + std::to_string(r) +
-                                " lies past its end (" + std::to_string(records_held_) +
-                                " records)");
+        Fault(record_name_, "ends before freed record " + std::to_string(r));
         return;
       }
       seen[static_cast<size_t>(r)] = true;
@@ -190,10 +188,12 @@ std::string EntryFault(const DataFile& file, const DataFileHealth& health, int i
   const int r = entry.record_number;
   const int held = static_cast<int>(file.record_file().SizeBytes() /
                                     static_cast<uint64_t>(std::max(1, file.record_length())));
-  if (r < 1) return key_name + ": " + name + " has record number 0";
+  if (r < 1 || r > health.record_total) {
+    return key_name + ": " + name + " has record number " + std::to_string(r) + ", outside 1.." +
+           std::to_string(health.record_total);
+  }
   if (r > held) {
-    return file.base_name() + ".DTA: is cut short: record " + std::to_string(r) + " of " + name +
-           " lies past its end (" + std::to_string(held) + " records)";
+    return file.base_name() + ".DTA: ends before record " + std::to_string(r) + ", of " + name;
   }
   if (std::binary_search(health.shared_records.begin(), health.shared_records.end(), r)) {
     return key_name + ": " + name + " uses record " + std::to_string(r) +

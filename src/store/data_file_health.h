@@ -20,6 +20,8 @@ struct DataFileHealth {
   std::vector<std::string> faults;
   // The entries the key file holds (fewer than entryCount in a cut file).
   int entries_held = 0;
+  // entryCount + freeCount: the records a sound file numbers.
+  int record_total = 0;
   // Record numbers that more than one entry uses, in ascending order.
   std::vector<int> shared_records;
   bool ok() const { return faults.empty(); }

@@ -61,8 +61,7 @@ bool OpenDataFile(StoreEnv& env, std::string_view drive, std::string_view direct
     if (kind == 0 && silent && !ready) return false;
     const std::string base = DataFileBase(drive, directory, name, kind == 1);
     // Files that exist but cannot be used are named, never created anew.
-    const DataFilePresence presence =
-        ready ? InspectDataFiles(env.dos, base) : DataFilePresence{};
+    const DataFilePresence presence = ready ? InspectDataFiles(env.dos, base) : DataFilePresence{};
     if (!presence.fault.empty()) {
       if (silent || AskAboutUnusableFile(env, drive, presence.fault) == keys::kEsc) return false;
       continue;
@@ -80,8 +79,8 @@ bool OpenDataFile(StoreEnv& env, std::string_view drive, std::string_view direct
       if (presence.key_file_there) {
         // The files are there but refuse to open (write-protected, gone
         // meanwhile): say so; never offer to create them.
-        const std::string fault = std::string(name) + ".KEY cannot be opened (" +
-                                  DosErrorMessage(error) + ")";
+        const std::string fault =
+            std::string(name) + ".KEY cannot be opened (" + DosErrorMessage(error) + ")";
         if (AskAboutUnusableFile(env, drive, fault) == keys::kEsc) return false;
         continue;
       }
