@@ -456,6 +456,15 @@ int CopyHostFile(const std::string& from, const std::string& to, bool overwrite)
   return kDosOk;
 }
 
+int SyncPath(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return DosErrorFromErrno(errno);
+  const int rc = ::fsync(fd);
+  const int error = rc == 0 ? 0 : errno;
+  ::close(fd);
+  return rc == 0 || error == EINVAL ? kDosOk : DosErrorFromErrno(error);
+}
+
 int ReadWholeFile(const std::string& path, std::string& text) {
   text.clear();
   HostFile file;

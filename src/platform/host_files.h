@@ -153,6 +153,9 @@ int RenameFile(const std::string& from, const std::string& to);
 // copy removes the partial target.
 int CopyHostFile(const std::string& from, const std::string& to, bool overwrite);
 
+// Makes a file's bytes, or a directory's entries, durable (fsync).
+int SyncPath(const std::string& path);
+
 // Reads a whole file into text. Returns 0 or the error.
 int ReadWholeFile(const std::string& path, std::string& text);
 // Joins a directory and a name with one "/".
