@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dos/text.h"
+#include "store/data_file_health.h"
 #include "store/notes_file.h"
 
 namespace clientdb {
@@ -28,6 +29,7 @@ bool DeleteClientRun(Dos& dos, const std::string& location, const std::string& b
     return true;  // not a usable data file: nothing of the client in it
   }
   if (!VersionMatches(file.header().file_version, expected_version)) return true;
+  if (!CheckOpenedDataFile(file).ok()) return false;  // nothing is written into a damaged file
   int count = 0;
   const int first = file.FindClientRun(client_number, count);
   if (first == 0) return true;

@@ -82,21 +82,26 @@ class OpenCheck {
   bool InUse(int r) const {
     return r >= 1 && r < static_cast<int>(users_.size()) && users_[static_cast<size_t>(r)] > 0;
   }
+  std::string_view EntryRecord(int index) const {
+    return std::string_view(block_).substr(static_cast<size_t>(index - 1) * kKeyRecordLength,
+                                           kKeyRecordLength);
+  }
+  // The first entry that uses record r, as the faults name it.
   std::string UserOf(int r) const {
-    auto found = first_user_.find(r);
-    return found == first_user_.end() ? "an entry" : found->second;
+    const int index = InUse(r) ? first_user_[static_cast<size_t>(r)] : 0;
+    return index == 0 ? "an entry" : EntryName(file_, index, EntryRecord(index));
   }
 
   void CheckEntries(int count) {
     if (count <= 0) return;
-    std::string block(static_cast<size_t>(count) * kKeyRecordLength, '\0');
-    if (!file_.key_file().ReadAt(kKeyRecordLength, block)) {
+    block_.assign(static_cast<size_t>(count) * kKeyRecordLength, '\0');
+    if (!file_.key_file().ReadAt(kKeyRecordLength, block_)) {
       Fault(key_name_, "its entries cannot be read");
       return;
     }
+    first_user_.assign(users_.size(), 0);
     for (int i = 0; i < count; ++i) {
-      const std::string_view record = std::string_view(block).substr(
-          static_cast<size_t>(i) * kKeyRecordLength, kKeyRecordLength);
+      const std::string_view record = EntryRecord(i + 1);
       const int r = GetWord(record, kRecordNumberOffset);
       if (r < 1 || r > total_) {
         Fault(key_name_, EntryName(file_, i + 1, record) + " has record number " +
@@ -113,7 +118,7 @@ class OpenCheck {
                              " of " + UserOf(r));
         health_.shared_records.push_back(r);
       }
-      if (users == 0) first_user_.emplace(r, EntryName(file_, i + 1, record));
+      if (users == 0) first_user_[static_cast<size_t>(r)] = i + 1;
       ++users;
       highest_used_ = std::max(highest_used_, r);
     }
@@ -162,8 +167,9 @@ class OpenCheck {
   int records_held_ = 0;
   int total_ = 0;
   int highest_used_ = 0;
-  std::vector<int> users_;
-  std::map<int, std::string> first_user_;
+  std::string block_;            // the entries as read
+  std::vector<int> users_;       // by record number: the entries that use it
+  std::vector<int> first_user_;  // by record number: the first entry that uses it
 };
 
 }  // namespace
@@ -220,7 +226,7 @@ std::string UnusableFileText(HostNameState state) {
     case HostNameState::kLinkNowhere:
       return "is a symbolic link to nothing";
     case HostNameState::kLinkOutside:
-      return "is a symbolic link that leads outside the drive";
+      return "is reached through a symbolic link that leads outside the drive";
   }
   return "cannot be used";
 }

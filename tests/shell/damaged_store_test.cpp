@@ -177,7 +177,7 @@ TEST_F(DamagedStoreTest, UnusableFilesAreNamedAndNeverCreatedOver) {
          std::ofstream(home + "-elsewhere/MASTER.KEY") << "outside";
          std::filesystem::create_symlink(home + "-elsewhere/MASTER.KEY", home + "/MASTER.KEY");
        },
-       "MASTER.KEY is a symbolic link that leads outside the drive"},
+       "MASTER.KEY is reached through a symbolic link that leads outside the drive"},
       {"a key file cut to a few bytes",
        [&] { std::ofstream(home + "/MASTER.KEY") << "0123456789"; },
        "MASTER.KEY is cut short: 10 bytes"},
