@@ -29,10 +29,10 @@ bool DeleteClientRun(Dos& dos, const std::string& location, const std::string& b
     return true;  // not a usable data file: nothing of the client in it
   }
   if (!VersionMatches(file.header().file_version, expected_version)) return true;
-  if (!CheckOpenedDataFile(file).ok()) return false;  // nothing is written into a damaged file
   int count = 0;
   const int first = file.FindClientRun(client_number, count);
   if (first == 0) return true;
+  if (!RunFault(file, first, count).empty()) return false;  // nothing goes into a damaged file
 
   std::vector<RecordFile> extras;
   for (const std::string& name : RecordFilesOf(dos, location, base_name)) {

@@ -180,6 +180,29 @@ DataFileHealth CheckOpenedDataFile(const DataFile& file) {
   return health;
 }
 
+std::string RunFault(const DataFile& file, int first, int count) {
+  const std::string key_name = file.base_name() + ".KEY";
+  const KeyHeader& header = file.header();
+  const uint64_t held = file.key_file().SizeBytes() / kKeyRecordLength;
+  const int total = header.entry_count + header.free_count;
+  if (held < static_cast<uint64_t>(header.entry_count) + 1 || total > kMaxRecordNumber) {
+    return key_name + ": entryCount and freeCount do not match the file";
+  }
+  const uint64_t records =
+      file.record_file().SizeBytes() / static_cast<uint64_t>(std::max(1, header.record_length));
+  std::vector<KeyEntry> entries;
+  if (!file.ReadEntries(first, count, entries)) return key_name + ": entries cannot be read";
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const int r = entries[i].record_number;
+    if (r < 1 || r > total || static_cast<uint64_t>(r) > records ||
+        (header.free_count > 0 && r == header.next_record)) {
+      return key_name + ": entry " + std::to_string(first + static_cast<int>(i)) +
+             " has record number " + std::to_string(r) + ", which cannot be freed";
+    }
+  }
+  return {};
+}
+
 std::string EntryFault(const DataFile& file, const DataFileHealth& health, int index) {
   const std::string key_name = file.base_name() + ".KEY";
   if (index > health.entries_held) {

@@ -37,6 +37,12 @@ struct DataFileHealth {
 //   only records that no entry uses, inside the record file.
 DataFileHealth CheckOpenedDataFile(const DataFile& file);
 
+// The checks that a deletion of entries first to first + count - 1 needs,
+// at the cost of those entries only: the header's counts against the key
+// file, and each entry's record inside 1 .. entryCount + freeCount and the
+// record file, not the head of the free chain. Empty when sound.
+std::string RunFault(const DataFile& file, int first, int count);
+
 // Why entry index of a checked file cannot be shown as a client: its record
 // number is 0, past the record file's end or shared with another entry, or
 // the entry lies past the end of the key file. Empty when it can.
