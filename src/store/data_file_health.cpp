@@ -280,6 +280,12 @@ DataFilePresence InspectDataFiles(Dos& dos, std::string_view base) {
     }
     return presence;
   }
+  if (key.size == 0 && records.state == HostNameState::kRegular && records.size > 0) {
+    // A fresh header would give the records away to new entries.
+    presence.fault = key_name + " is empty, but " + record_name + " holds " +
+                     std::to_string(records.size) + " bytes of records";
+    return presence;
+  }
   if (key.size > 0 && key.size < static_cast<uint64_t>(kKeyRecordLength)) {
     presence.fault = key_name + " is cut short: " + std::to_string(key.size) +
                      " bytes, less than its 36-byte header";

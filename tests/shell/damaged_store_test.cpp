@@ -181,6 +181,12 @@ TEST_F(DamagedStoreTest, UnusableFilesAreNamedAndNeverCreatedOver) {
       {"a key file cut to a few bytes",
        [&] { std::ofstream(home + "/MASTER.KEY") << "0123456789"; },
        "MASTER.KEY is cut short: 10 bytes"},
+      {"an empty key file beside records",
+       [&] {
+         std::ofstream(home + "/MASTER.KEY");
+         std::ofstream(home + "/MASTER.DTA") << std::string(300, 'x');
+       },
+       "MASTER.KEY is empty, but MASTER.DTA holds 300 bytes"},
       {"records without their key file",
        [&] { std::ofstream(home + "/MASTER.DTA") << std::string(300, 'x'); },
        "MASTER.KEY is missing, but MASTER.DTA holds 300 bytes"},
