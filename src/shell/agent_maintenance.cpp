@@ -91,8 +91,7 @@ bool CreateAgent(Shell& shell, DataFile& agents) {
   return EditAndStoreAgent(shell, agents, AgentRun(), "");
 }
 
-void EditAgent(Shell& shell, DataFile& agents, const DataFileHealth& health,
-               const KeyListState& list) {
+void EditAgent(Shell& shell, DataFile& agents, DataFileHealth& health, const KeyListState& list) {
   if (!EntryUsable(shell, agents, health, list.current)) return;
   KeyEntry entry;
   std::string record;
@@ -117,8 +116,7 @@ Next NoAgents(Shell& shell, DataFile& agents) {
   return Next::kTop;
 }
 
-Next Act(Shell& shell, DataFile& agents, const DataFileHealth& health, KeyListState& list,
-         int result) {
+Next Act(Shell& shell, DataFile& agents, DataFileHealth& health, KeyListState& list, int result) {
   switch (result) {
     case 0:
     case 2:
@@ -147,7 +145,7 @@ Next Act(Shell& shell, DataFile& agents, const DataFileHealth& health, KeyListSt
   }
 }
 
-void RunAgentList(Shell& shell, DataFile& agents, const DataFileHealth& health) {
+void RunAgentList(Shell& shell, DataFile& agents, DataFileHealth& health) {
   KeyListState list;
   Next next = Next::kTop;
   while (next != Next::kLeave) {

@@ -45,7 +45,10 @@ void ReopenDataFiles(Shell& shell) {
     shell.master.Reopen();
     shell.master.LimitEntries(shell.master_health.entries_held);
   }
-  if (shell.system_file.is_open()) shell.system_file.Reopen();
+  if (shell.system_file.is_open()) {
+    shell.system_file.Reopen();
+    shell.system_file.LimitEntries(shell.system_health.entries_held);
+  }
 }
 
 }  // namespace clientdb

@@ -10,24 +10,23 @@ bool RefuseChange(Shell& shell, const DataFile& file) {
   return true;
 }
 
-void ReportDamage(Shell& shell, const std::string& fault) {
-  DataFile& master = shell.master;
-  if (master.is_open() && !master.read_only()) {
-    const std::string base = master.base();
-    const double version = master.header().version();
-    master.Close();
-    master.Open(shell.dos, base, DataFile::Access::kReadOnly, version, 0);
-    master.LimitEntries(shell.master_health.entries_held);
+void ReportDamage(Shell& shell, DataFile& file, DataFileHealth& health, const std::string& fault) {
+  if (file.is_open() && !file.read_only()) {
+    const std::string base = file.base();
+    const double version = file.header().version();
+    file.Close();
+    file.Open(shell.dos, base, DataFile::Access::kReadOnly, version, 0);
+    file.LimitEntries(health.entries_held);
   }
-  if (shell.master_health.faults.empty()) shell.master_health.faults.push_back(fault);
+  if (health.faults.empty()) health.faults.push_back(fault);
   ShowDamagedFiles(shell.store_env, shell.shared.storage_drive, fault,
-                   InspectDataFiles(shell.dos, master.base()).directory);
+                   InspectDataFiles(shell.dos, file.base()).directory);
 }
 
-bool EntryUsable(Shell& shell, const DataFile& file, const DataFileHealth& health, int index) {
+bool EntryUsable(Shell& shell, DataFile& file, DataFileHealth& health, int index) {
   const std::string fault = EntryFault(file, health, index);
   if (fault.empty()) return true;
-  ReportDamage(shell, fault);
+  ReportDamage(shell, file, health, fault);
   return false;
 }
 

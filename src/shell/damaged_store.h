@@ -16,13 +16,14 @@ namespace clientdb {
 // MASTER or file (the data file to be changed) is read-only.
 bool RefuseChange(Shell& shell, const DataFile& file);
 
-// Damage found while the program runs: the box names the fault, and MASTER
-// is used for reading only from then on.
-void ReportDamage(Shell& shell, const std::string& fault);
+// Damage found in file while the program runs: the box names the fault, and
+// the file is used for reading only from then on (with the entries health
+// says it holds).
+void ReportDamage(Shell& shell, DataFile& file, DataFileHealth& health, const std::string& fault);
 
 // Why entry index of file cannot be opened (see EntryFault); shown through
 // ReportDamage. True when the entry can be opened.
-bool EntryUsable(Shell& shell, const DataFile& file, const DataFileHealth& health, int index);
+bool EntryUsable(Shell& shell, DataFile& file, DataFileHealth& health, int index);
 
 }  // namespace clientdb
 

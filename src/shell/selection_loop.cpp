@@ -83,11 +83,14 @@ Next OpenClient(Shell& shell, ClientEditor& editor, bool with_record_screen) {
     return Next::kTop;
   }
   if (!LoadClient(shell.dos, shell.master, shell.client_list, shell.tables, shell.client)) {
-    ReportDamage(shell, "MASTER.DTA: the record of \"" + shell.client_list.position_text +
-                            "\" cannot be read");
+    ReportDamage(
+        shell, shell.master, shell.master_health,
+        "MASTER.DTA: the record of \"" + shell.client_list.position_text + "\" cannot be read");
     return Next::kTop;
   }
-  if (!shell.client.notes_fault.empty()) ReportDamage(shell, shell.client.notes_fault);
+  if (!shell.client.notes_fault.empty()) {
+    ReportDamage(shell, shell.master, shell.master_health, shell.client.notes_fault);
+  }
   bool load_requested = false;
   if (with_record_screen) {
     const RecordScreenOutcome outcome = editor.EditClient(shell.client);

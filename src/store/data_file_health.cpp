@@ -225,8 +225,7 @@ std::string EntryFault(const DataFile& file, const DataFileHealth& health, int i
     return file.base_name() + ".DTA: ends before record " + std::to_string(r) + ", of " + name;
   }
   if (std::binary_search(health.shared_records.begin(), health.shared_records.end(), r)) {
-    return key_name + ": " + name + " uses record " + std::to_string(r) +
-           ", which another entry uses too";
+    return key_name + ": " + name + " uses record " + std::to_string(r) + " of another entry";
   }
   return {};
 }
