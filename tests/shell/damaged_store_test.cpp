@@ -216,5 +216,22 @@ TEST_F(DamagedStoreTest, UnusableFilesAreNamedAndNeverCreatedOver) {
   std::filesystem::remove_all(home + "-elsewhere");
 }
 
+// A storage line C:\OUT\ whose OUT is a link out of the home: the files
+// there are neither read nor created.
+TEST_F(DamagedStoreTest, AStorageDirectoryLinkedOutOfTheHomeIsRefused) {
+  const std::string elsewhere = home_.path() + "-elsewhere";
+  std::filesystem::create_directories(elsewhere);
+  std::filesystem::create_symlink(elsewhere, home_.Path("OUT"));
+  std::string control = home_.Read("CONTROL.FIL");
+  control.replace(control.find("Default"), 7, "C:\\OUT\\");
+  home_.Write("CONTROL.FIL", control);
+  EXPECT_FALSE(Run(""));
+  EXPECT_TRUE(Shows("MASTER.KEY is reached through a symbolic link that leads outside the drive"))
+      << Page();
+  EXPECT_TRUE(Run("{Esc}"));
+  EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+  std::filesystem::remove_all(elsewhere);
+}
+
 }  // namespace
 }  // namespace clientdb
