@@ -100,6 +100,10 @@ class Checker {
     }
     std::string block(keys.SizeBytes(), '\0');
     keys.ReadAt(0, block);
+    if (block.size() % kKeyRecordLength != 0) {
+      Problem(key_name, "is cut short: " + std::to_string(block.size()) +
+                            " bytes are not whole 36-byte records");
+    }
     const KeyHeader header = DecodeKeyHeader(block);
     const int n = header.entry_count;
     const int f = header.free_count;

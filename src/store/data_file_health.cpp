@@ -176,6 +176,7 @@ class OpenCheck {
 
 DataFileHealth CheckOpenedDataFile(const DataFile& file) {
   DataFileHealth health;
+  health.checked = true;
   OpenCheck(file, health).Run();
   return health;
 }
@@ -203,7 +204,10 @@ std::string RunFault(const DataFile& file, int first, int count) {
   return {};
 }
 
-std::string EntryFault(const DataFile& file, const DataFileHealth& health, int index) {
+std::string EntryFault(const DataFile& file, const DataFileHealth& checked, int index) {
+  DataFileHealth fresh;
+  if (!checked.checked) fresh = CheckOpenedDataFile(file);
+  const DataFileHealth& health = checked.checked ? checked : fresh;
   const std::string key_name = file.base_name() + ".KEY";
   if (index > health.entries_held) {
     return key_name + ": entry " + std::to_string(index) + " lies past the end of the file";

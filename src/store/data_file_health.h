@@ -24,6 +24,7 @@ struct DataFileHealth {
   int record_total = 0;
   // Record numbers that more than one entry uses, in ascending order.
   std::vector<int> shared_records;
+  bool checked = false;  // set by CheckOpenedDataFile
   bool ok() const { return faults.empty(); }
 };
 
@@ -45,7 +46,8 @@ std::string RunFault(const DataFile& file, int first, int count);
 
 // Why entry index of a checked file cannot be shown as a client: its record
 // number is 0, past the record file's end or shared with another entry, or
-// the entry lies past the end of the key file. Empty when it can.
+// the entry lies past the end of the key file. Empty when it can. A health
+// that CheckOpenedDataFile did not make is made here.
 std::string EntryFault(const DataFile& file, const DataFileHealth& health, int index);
 
 // What stands where the two files of a data file should be, looked at
