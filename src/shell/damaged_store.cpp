@@ -11,6 +11,7 @@ bool RefuseChange(Shell& shell, const DataFile& file) {
 }
 
 void ReportDamage(Shell& shell, DataFile& file, DataFileHealth& health, const std::string& fault) {
+  if (!health.checked && file.is_open()) health = CheckOpenedDataFile(file);
   if (file.is_open() && !file.read_only()) {
     const std::string base = file.base();
     const double version = file.header().version();
