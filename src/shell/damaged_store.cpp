@@ -11,8 +11,9 @@ bool RefuseChange(Shell& shell, const DataFile& file) {
 }
 
 void ReportDamage(Shell& shell, DataFile& file, DataFileHealth& health, const std::string& fault) {
-  if (!health.checked && file.is_open()) health = CheckOpenedDataFile(file);
   if (file.is_open() && !file.read_only()) {
+    // The file may have grown since it was opened: its entries as they are now.
+    health = CheckOpenedDataFile(file);
     const std::string base = file.base();
     const double version = file.header().version();
     file.Close();
