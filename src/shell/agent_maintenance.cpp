@@ -16,6 +16,7 @@
 #include "ui/help_window.h"
 #include "ui/message_box.h"
 #include "ui/message_file.h"
+#include "ui/message_numbers.h"
 #include "ui/window.h"
 
 namespace clientdb {
@@ -92,6 +93,11 @@ void EditAgent(Shell& shell, DataFile& agents, const KeyListState& list) {
   KeyEntry entry;
   std::string record;
   if (!agents.ReadEntry(list.current, entry) || !agents.ReadRecord(entry.record_number, record)) {
+    int column = 0;
+    int row = 0;
+    int key = 0;
+    shell.messages.ShowMessage(shell.ui, shell.colors(), kMsgRecordNotRead, kMsgTypeBox, column,
+                               row, key);
     return;
   }
   SplitRecord(kAgentScreen, kAgentScreen, record, shell.tables);

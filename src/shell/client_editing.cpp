@@ -22,15 +22,29 @@ RecordScreenOutcome ShellClientEditor::EditClient(LoadedClient& client) {
     const ClientRecordResult result = RunRecordScreen(shell_, run, client.notes);
     notes_changed = notes_changed || result.notes_changed;
     if (result.cancelled) return {.cancelled = true, .load_requested = false};
+    // Whatever comes back to the record screen from here was typed.
+    run.changed_before = true;
     if (one_screen) CopyFromOneScreen(shell_.tables);
     SaveRequest request;
     if (notes_changed) request.notes = &client.notes;
     request.loaded_client = client.client_number;
-    const SaveResult saved =
-        SaveClient(shell_.store_env, shell_.master, shell_.tables, request, client.client_number);
-    if (!SaveFailed(saved)) return {.cancelled = false, .load_requested = result.load_requested};
-    // The disk-full box has been shown by the save itself.
-    if (saved == SaveResult::kFailed) ShowWriteFailed(shell_);
+    int client_number = client.client_number;
+    SaveResult saved =
+        SaveClient(shell_.store_env, shell_.master, shell_.tables, request, client_number);
+    if (saved == SaveResult::kNameTaken) {
+      const std::string key_text =
+          ClientKeyText(shell_.tables.field_values[kClientFirstScreen][kClientNameField]);
+      if (!ConfirmNameHolderReplaced(shell_, shell_.master, key_text, request.loaded_client)) {
+        continue;  // back on the name field with everything typed
+      }
+      request.replace_existing = true;
+      saved = SaveClient(shell_.store_env, shell_.master, shell_.tables, request, client_number);
+    }
+    if (!SaveFailed(saved) && saved != SaveResult::kNameTaken) {
+      client.client_number = client_number;
+      return {.cancelled = false, .load_requested = result.load_requested};
+    }
+    ShowSaveFailure(shell_, saved, shell_.master);
   }
 }
 

@@ -58,6 +58,13 @@ Next CreateNewClient(Shell& shell, ClientEditor& editor, bool& created) {
       CreateClient(shell.store_env, shell.master, shell.tables, shell.shared.client_summary,
                    shell.client, editor, shell.sub_systems_loaded(), load_requested);
   created = result == CreateResult::kCreated;
+  // The list opens again on the new client.
+  if (created) {
+    KeyEntry entry;
+    entry.key_text =
+        ClientKeyText(shell.tables.field_values[kClientFirstScreen][kClientNameField]);
+    shell.client_list.position_text = PositionText(KeyListRowText(entry, false));
+  }
   return load_requested ? Next::kExit : Next::kTop;
 }
 
@@ -77,6 +84,7 @@ Next NoClients(Shell& shell, ClientEditor& editor) {
 // then its screen systems.
 Next OpenClient(Shell& shell, ClientEditor& editor, bool with_record_screen) {
   if (!LoadClient(shell.dos, shell.master, shell.client_list, shell.tables, shell.client)) {
+    ShowNumbered(shell, kMsgRecordNotRead, kMsgTypeBox);
     return Next::kTop;
   }
   bool load_requested = false;
@@ -106,8 +114,12 @@ Next SwitchSubSystems(Shell& shell) {
   ShellState& state = shell.state;
   const int question = state.db_mode == 0 ? kMsgSubSystemsOff : kMsgSubSystemsOn;
   if (ShowNumbered(shell, question, kMsgTypeQuestion) != keys::kEnter) return Next::kList;
-  state.db_mode = state.db_mode == 0 ? 1 : 0;
-  WriteDbMode(shell.dos, state.db_mode);
+  const int mode = state.db_mode == 0 ? 1 : 0;
+  if (!WriteDbMode(shell.dos, mode)) {
+    ShowNumbered(shell, kMsgClientDbNotWritten, kMsgTypeBox);
+    return Next::kList;
+  }
+  state.db_mode = mode;
   state.current_system.clear();
   if (state.db_mode == 0) {
     if (!LoadSubSystems(shell)) return Next::kExit;

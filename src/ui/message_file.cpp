@@ -1,6 +1,7 @@
 #include "ui/message_file.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "dos/text.h"
 #include "ui/help_window.h"
@@ -109,7 +110,26 @@ std::optional<std::vector<std::string>> MessageFile::ReadMessage(int number) con
 
 void MessageFile::ShowMessage(Ui& ui, const ColorTable& colors, int number, int type, int& column,
                               int& row, int& key) const {
+  ShowLines(ui, colors, number, type, ReadMessage(number), column, row, key);
+}
+
+void MessageFile::ShowMessage(Ui& ui, const ColorTable& colors, int number, int type,
+                              std::string_view name, int& column, int& row, int& key) const {
   std::optional<std::vector<std::string>> lines = ReadMessage(number);
+  if (lines) {
+    for (std::string& line : *lines) {
+      for (size_t at = line.find(kMessageNameMark); at != std::string::npos;
+           at = line.find(kMessageNameMark, at + name.size())) {
+        line.replace(at, kMessageNameMark.size(), name);
+      }
+    }
+  }
+  ShowLines(ui, colors, number, type, std::move(lines), column, row, key);
+}
+
+void MessageFile::ShowLines(Ui& ui, const ColorTable& colors, int number, int type,
+                            std::optional<std::vector<std::string>> lines, int& column, int& row,
+                            int& key) const {
   if (!lines) {
     if (type == kMsgTypeBox) {
       key = kEnterKey;

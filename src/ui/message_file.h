@@ -43,6 +43,8 @@ inline constexpr std::string_view kMessageHelpHeader =
     "MENU: Use the arrow keys to select an option.";
 inline constexpr std::string_view kMessageEnterLine = "Press the [Enter] key to continue.";
 inline constexpr std::string_view kMessageEscLine = "Press the [Esc] key to abort.";
+// Stands in a message's text for the name the caller gives.
+inline constexpr std::string_view kMessageNameMark = "{name}";
 // Longest line of a box or window, and of a help panel; most help lines.
 inline constexpr int kMessageWindowWidth = 74;
 inline constexpr int kMessageHelpWidth = 76;
@@ -94,8 +96,15 @@ class MessageFile {
   // has a window to close.
   void ShowMessage(Ui& ui, const ColorTable& colors, int number, int type, int& column, int& row,
                    int& key) const;
+  // The same with every kMessageNameMark of the text replaced by name (a
+  // client's or a record's name).
+  void ShowMessage(Ui& ui, const ColorTable& colors, int number, int type, std::string_view name,
+                   int& column, int& row, int& key) const;
 
  private:
+  void ShowLines(Ui& ui, const ColorTable& colors, int number, int type,
+                 std::optional<std::vector<std::string>> lines, int& column, int& row,
+                 int& key) const;
   bool ReadRecord(uint32_t record_number, std::string& buffer) const;
 
   RecordFile file_;

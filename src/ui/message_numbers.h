@@ -81,8 +81,21 @@ inline constexpr int kMsgTransferProgress = 51;
 inline constexpr int kMsgTransferFailed = 52;
 // Shell: no clients yet.
 inline constexpr int kMsgNoClients = 53;
+// Saving: a name that another client or record holds ({name} is its name).
+inline constexpr int kMsgReplaceClient = 54;
+inline constexpr int kMsgClientNameTaken = 55;
+inline constexpr int kMsgReplaceRecord = 56;
+inline constexpr int kMsgRecordNameTaken = 57;
+// Record screens: [PgUp] out of a changed record.
+inline constexpr int kMsgDiscardClientChanges = 58;
+inline constexpr int kMsgDiscardRecordChanges = 59;
+// Failures: a data file at its 32,767 entries ({name} is the file), CLIENT.DB
+// not written, a record not read.
+inline constexpr int kMsgDataFileFull = 60;
+inline constexpr int kMsgClientDbNotWritten = 61;
+inline constexpr int kMsgRecordNotRead = 62;
 
-inline constexpr int kMessageCount = 53;
+inline constexpr int kMessageCount = 62;
 
 // The type of every message, indexed by number (index 0 unused).
 // clang-format off
@@ -93,7 +106,8 @@ inline constexpr std::array<int, kMessageCount + 1> kMessageTypes = {
     0, 3, 3, 0, 0, 2, 0, 1, 3, 2,  // 21-30
     3, 0, 0, 0, 2, 3, 3, 3, 0, 0,  // 31-40
     2, 2, 0, 2, 2, 3, 3, 0, 0, 0,  // 41-50
-    3, 0, 1,                       // 51-53
+    3, 0, 1, 1, 0, 1, 0, 1, 1, 0,  // 51-60
+    0, 0,                          // 61-62
 };
 // clang-format on
 

@@ -206,7 +206,7 @@ TEST_F(RecordScreenTest, FollowUpInAPastYearIsRefusedAndEditedAgain) {
   EXPECT_EQ(Value(4, 34), "");
 
   // Corrected to this year, the weekday follows and editing goes on.
-  const Run run = Walk(Tabs(29) + "{Esc}030526{Enter}{PgUp}");
+  const Run run = Walk(Tabs(29) + "{Esc}030526{Enter}{PgUp}{Enter}");
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(Value(4, 34), "Thursday");
 }
