@@ -164,6 +164,10 @@ bool ApplyFieldRules(RecordScreen& rs, int screen, int field, const std::string&
         PolicyBirthDate(rs, screen, field);
       }
       return false;
+    case RecordLayout::kAgent:
+      if (field == 1) CapitaliseIfNew(rs, screen, field, before);
+      if (field == 5) Capitals(rs, screen, field);
+      return false;
     case RecordLayout::kOther:
       return false;
   }
