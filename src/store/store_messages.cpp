@@ -7,11 +7,12 @@
 #include "ui/window.h"
 
 namespace clientdb {
-namespace {
 
 std::string ShownDrive(const Dos& dos, std::string_view drive) {
   return drive.empty() ? DriveText(dos, 0) : std::string(drive);
 }
+
+namespace {
 
 // Opens a centred window, reads keys until one of the wanted ones comes and
 // closes the window again.
