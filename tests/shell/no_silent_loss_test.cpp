@@ -268,5 +268,22 @@ TEST_F(NoSilentLossTest, AnEmptyAgentFileSaysWhereAgentsAreEntered) {
   EXPECT_TRUE(Shows("Agents are entered with the command  clientdb agents")) << Page();
 }
 
+TEST_F(NoSilentLossTest, FailuresThatWereSilentAreNamed) {
+  // A CLIENT.DB that cannot be written: the mode stays.
+  AddClientWith("John Doe", {});
+  std::filesystem::create_directory(home_.Path("CLIENT.DB"));
+  EXPECT_FALSE(Run("{A-F1}{Enter}"));
+  EXPECT_TRUE(Shows(MessageLine(kMsgClientDbNotWritten))) << Page();
+  EXPECT_EQ(shell_->state.db_mode, 0);
+  EXPECT_EQ(shell_->state.sub_system_count, 2);
+  std::filesystem::remove(home_.Path("CLIENT.DB"));
+
+  // A record of the record list that cannot be read.
+  AddRecords("POLICY", 1, {"PA-1"});
+  std::filesystem::resize_file(home_.Path("POLICY.DTA"), 0);
+  EXPECT_FALSE(Run("{PgDn}{Enter}{Enter}"));
+  EXPECT_TRUE(Shows(MessageLine(kMsgRecordNotRead))) << Page();
+}
+
 }  // namespace
 }  // namespace clientdb
