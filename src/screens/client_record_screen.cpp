@@ -47,9 +47,7 @@ class RecordWalk {
   // The user changed the record: typed into a field, took a proposal, ran a
   // key that changes values, or changed the notes. What the field rules
   // fill in by themselves (a salutation left empty) counts only with that.
-  bool Changed() const {
-    return settings_.changed_before || edited_ || rs_.notes_changed != 0;
-  }
+  bool Changed() const { return settings_.changed_before || edited_ || rs_.notes_changed != 0; }
 
   // Leaving backward from the first screen stores nothing: a changed
   // record is only left when the user agrees to discard the changes.

@@ -4,6 +4,7 @@
 #include "shell/record_editing.h"
 #include "shell/system_selection.h"
 #include "store/client_save.h"
+#include "ui/message_numbers.h"
 
 namespace clientdb {
 
@@ -34,7 +35,8 @@ RecordScreenOutcome ShellClientEditor::EditClient(LoadedClient& client) {
     if (saved == SaveResult::kNameTaken) {
       const std::string key_text =
           ClientKeyText(shell_.tables.field_values[kClientFirstScreen][kClientNameField]);
-      if (!ConfirmNameHolderReplaced(shell_, shell_.master, key_text, request.loaded_client)) {
+      if (!ConfirmNameHolderReplaced(shell_, shell_.master, key_text, request.loaded_client != 0,
+                                     kMsgReplaceClient, kMsgClientNameTaken)) {
         continue;  // back on the name field with everything typed
       }
       request.replace_existing = true;

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
+#include "platform/keys.h"
 #include "screens/defaults_list.h"
 #include "screens/record_screen_context.h"
 #include "shell/record_actions.h"
-#include "platform/keys.h"
 #include "ui/message_box.h"
 #include "ui/message_numbers.h"
 
@@ -70,24 +70,16 @@ void ShowSaveFailure(Shell& shell, SaveResult result, const DataFile& file) {
 }
 
 bool ConfirmNameHolderReplaced(Shell& shell, const DataFile& file, std::string_view key_text,
-                               int own_record) {
+                               bool loaded, int question, int refusal) {
   KeyEntry holder;
-  if (!FindOtherEntry(file, key_text, own_record, holder)) holder.key_text = key_text;
+  if (!FindOtherEntry(file, key_text, 0, holder)) holder.key_text = key_text;
   const std::string name = EntryName(holder, file.key_order());
-  const bool client = file.key_order() == KeyOrder::kName;
   int column = 0;
   int row = 0;
   int key = 0;
-  if (own_record != 0) {
-    shell.messages.ShowMessage(shell.ui, shell.colors(),
-                               client ? kMsgClientNameTaken : kMsgRecordNameTaken, kMsgTypeBox,
-                               name, column, row, key);
-    return false;
-  }
-  shell.messages.ShowMessage(shell.ui, shell.colors(),
-                             client ? kMsgReplaceClient : kMsgReplaceRecord, kMsgTypeQuestion,
-                             name, column, row, key);
-  return key == keys::kEnter;
+  shell.messages.ShowMessage(shell.ui, shell.colors(), loaded ? refusal : question,
+                             loaded ? kMsgTypeBox : kMsgTypeQuestion, name, column, row, key);
+  return !loaded && key == keys::kEnter;
 }
 
 }  // namespace clientdb

@@ -41,11 +41,12 @@ void ShowWriteFailed(Shell& shell);
 void ShowSaveFailure(Shell& shell, SaveResult result, const DataFile& file);
 
 // A save under key_text refused because another entry of file holds it:
-// for a new client or record (own_record 0) asks whether it replaces that
-// one and returns the answer; for a loaded one says that the name is taken
-// and returns false. Either way the user goes back to the name when false.
+// for a new client, record or agent (loaded false) asks the question of
+// message question, naming that entry, and returns the answer; for a loaded
+// one shows the box of message refusal and returns false. Either way the
+// user goes back to the name when false.
 bool ConfirmNameHolderReplaced(Shell& shell, const DataFile& file, std::string_view key_text,
-                               int own_record);
+                               bool loaded, int question, int refusal);
 
 }  // namespace clientdb
 

@@ -61,8 +61,7 @@ Next CreateNewClient(Shell& shell, ClientEditor& editor, bool& created) {
   // The list opens again on the new client.
   if (created) {
     KeyEntry entry;
-    entry.key_text =
-        ClientKeyText(shell.tables.field_values[kClientFirstScreen][kClientNameField]);
+    entry.key_text = ClientKeyText(shell.tables.field_values[kClientFirstScreen][kClientNameField]);
     shell.client_list.position_text = PositionText(KeyListRowText(entry, false));
   }
   return load_requested ? Next::kExit : Next::kTop;

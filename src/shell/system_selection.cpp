@@ -147,7 +147,10 @@ Edited EditAndStore(Shell& shell, const ChosenSystem& system, RecordRun run, int
     if (saved == SaveResult::kNameTaken) {
       const std::string key_text =
           ClientRecordKey(client, shell.tables.field_values[system.first(shell)][1]);
-      if (!ConfirmNameHolderReplaced(shell, shell.system_file, key_text, loaded_record)) continue;
+      if (!ConfirmNameHolderReplaced(shell, shell.system_file, key_text, loaded_record != 0,
+                                     kMsgReplaceRecord, kMsgRecordNameTaken)) {
+        continue;
+      }
       request.replace_existing = true;
       saved = SaveScreenRecord(shell.store_env, shell.system_file, shell.tables,
                                system.first(shell), system.last(shell), client, request);

@@ -73,7 +73,7 @@ SaveResult PrepareKey(DataFile& file, const std::string& key_text, int own_recor
     if (entries[i].record_number != own_record) continue;
     if (entries[i].key_text == key_text) return SaveResult::kSaved;
     return file.MoveEntry(first + static_cast<int>(i), key_text) ? SaveResult::kSaved
-                                                                : SaveResult::kFailed;
+                                                                 : SaveResult::kFailed;
   }
   // Not in the file (any more): saved as a new entry.
   return SaveResult::kSaved;

@@ -94,8 +94,11 @@ inline constexpr int kMsgDiscardRecordChanges = 59;
 inline constexpr int kMsgDataFileFull = 60;
 inline constexpr int kMsgClientDbNotWritten = 61;
 inline constexpr int kMsgRecordNotRead = 62;
+// Agents (clientdb agents): a name that another agent holds.
+inline constexpr int kMsgReplaceAgent = 63;
+inline constexpr int kMsgAgentNameTaken = 64;
 
-inline constexpr int kMessageCount = 62;
+inline constexpr int kMessageCount = 64;
 
 // The type of every message, indexed by number (index 0 unused).
 // clang-format off
@@ -107,7 +110,7 @@ inline constexpr std::array<int, kMessageCount + 1> kMessageTypes = {
     3, 0, 0, 0, 2, 3, 3, 3, 0, 0,  // 31-40
     2, 2, 0, 2, 2, 3, 3, 0, 0, 0,  // 41-50
     3, 0, 1, 1, 0, 1, 0, 1, 1, 0,  // 51-60
-    0, 0,                          // 61-62
+    0, 0, 1, 0,                    // 61-64
 };
 // clang-format on
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "screens/record_layout.h"
 #include "shell/agent_maintenance.h"
 #include "shell_fixture.h"
 #include "store/client_summary.h"
 #include "store/notes_file.h"
-#include "screens/record_layout.h"
 #include "store/record_store.h"
 #include "ui/message_numbers.h"
 
@@ -258,6 +258,33 @@ TEST_F(NoSilentLossTest, TheAgentScreenFollowsTheClientScreensRules) {
   // A state that is not one is refused, as on the client screen.
   EXPECT_FALSE(RunAgents("{F2}Al Jones" + Tabs(4) + "zz{PgDn}"));
   EXPECT_TRUE(Shows("You must enter a valid two-letter state abbreviation")) << Page();
+}
+
+TEST_F(NoSilentLossTest, AgentsAreNeverSilentlyReplaced) {
+  EXPECT_FALSE(RunAgents("{Enter}Jane Agent{Enter}First Agency{PgDn}{F2}Joe Bloggs{PgDn}"));
+  ASSERT_EQ(Keys("AGENT"), (std::vector<std::string>{"Agent, Jane", "Bloggs, Joe"}));
+  const std::string agents_before = home_.Read("AGENT.KEY") + home_.Read("AGENT.DTA");
+  // A new agent of the same name asks; [Esc] goes back, [PgUp] then
+  // discards after its question.
+  const std::string again = "{F2}jane agent{Enter}Second Agency{PgDn}";
+  EXPECT_FALSE(RunAgents(again));
+  EXPECT_TRUE(Shows(MessageLine(kMsgReplaceAgent, "Agent, Jane"))) << Page();
+  EXPECT_FALSE(RunAgents(again + "{Esc}{PgUp}{Enter}"));
+  EXPECT_EQ(h_.Row(2), Centred("AGENT FILE SELECTION")) << Page();
+  EXPECT_EQ(home_.Read("AGENT.KEY") + home_.Read("AGENT.DTA"), agents_before);
+  // Renamed onto the other agent: refused.
+  EXPECT_FALSE(RunAgents("{Down}{Enter}{Esc}Jane Agent{PgDn}"));
+  EXPECT_TRUE(Shows(MessageLine(kMsgAgentNameTaken, "Agent, Jane"))) << Page();
+  EXPECT_EQ(home_.Read("AGENT.KEY") + home_.Read("AGENT.DTA"), agents_before);
+  // [Enter] on the question replaces the record of that agent, once.
+  EXPECT_FALSE(RunAgents(again + "{Enter}"));
+  EXPECT_EQ(Keys("AGENT"), (std::vector<std::string>{"Agent, Jane", "Bloggs, Joe"}));
+  Stamp stamp;
+  ASSERT_EQ(LookupRecord(dos_, kStorage, "AGENT", "Agent, Jane", stamp, kAgentScreen, kAgentScreen,
+                         shell_->tables),
+            LookupResult::kFound);
+  EXPECT_EQ(shell_->tables.field_values[kAgentScreen][2], "Second Agency");
+  ExpectSoundFiles();
 }
 
 TEST_F(NoSilentLossTest, AnEmptyAgentFileSaysWhereAgentsAreEntered) {

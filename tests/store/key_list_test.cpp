@@ -166,13 +166,13 @@ TEST_F(KeyListTest, LettersTypedWithinASecondNarrowTheJump) {
     int current;
   };
   const Step steps[] = {
-      {"mu", 5},                // the first name beginning with Mu
-      {"MY", 6},                // capitals or not
-      {"m{wait 1100}u", 2},     // a pause: "u" alone finds nothing after Mason
-      {"mi", 3},                // a second jump from anywhere
-      {"ss", 8},                // "SS" begins no name: the next S after Sato
-      {"mo{wait 500}o", 4},     // "MOO" still within the second
-      {"mz", 5},                // no "MZ": "z" starts again and finds nothing
+      {"mu", 5},             // the first name beginning with Mu
+      {"MY", 6},             // capitals or not
+      {"m{wait 1100}u", 2},  // a pause: "u" alone finds nothing after Mason
+      {"mi", 3},             // a second jump from anywhere
+      {"ss", 8},             // "SS" begins no name: the next S after Sato
+      {"mo{wait 500}o", 4},  // "MOO" still within the second
+      {"mz", 5},             // no "MZ": "z" starts again and finds nothing
   };
   RunList(master, 0, kKeyListDrawAndTake, "{Enter}");
   for (const Step& step : steps) {

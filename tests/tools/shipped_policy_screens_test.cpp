@@ -77,13 +77,13 @@ const std::vector<Expected> kPolicy = {
 
 // The record name is the vehicle; the policy number is field 6.
 const std::vector<Expected> kAuto = {
-    Text(1, 24),       {2, kZeroFilledNumber, 4},
-    Text(3, 15),       Text(4, 15),
-    Text(5, 17),       Text(6, 30),
-    Text(7, 30),       Date(8),
-    Date(9),           Toggle(10, kModes),
-    Number(11, 7, 2),  Text(12, 15),
-    Number(13, 5),     Text(14, 30),
+    Text(1, 24),      {2, kZeroFilledNumber, 4},
+    Text(3, 15),      Text(4, 15),
+    Text(5, 17),      Text(6, 30),
+    Text(7, 30),      Date(8),
+    Date(9),          Toggle(10, kModes),
+    Number(11, 7, 2), Text(12, 15),
+    Number(13, 5),    Text(14, 30),
     Text(15, 10),
 };
 
