@@ -40,6 +40,7 @@ class RecordWalk {
     }
     result.load_requested = !result.cancelled && rs_.load_requested;
     result.notes_changed = rs_.notes_changed != 0;
+    result.changed = Changed();
     return result;
   }
 

@@ -58,13 +58,13 @@ bool EditAndStoreAgent(Shell& shell, DataFile& agents, RecordRun run,
   for (;;) {
     const ClientRecordResult result = RunRecordScreen(shell, run, no_notes);
     if (result.cancelled) return false;
+    run.changed_before = result.changed;
     if (AgentName(shell.tables).empty()) {
       int column = 0;
       int row = 0;
       MessageBox(shell.ui, column, row, AgentNameRequiredLines(), shell.colors());
       continue;
     }
-    run.changed_before = true;
     SaveResult saved = SaveAgent(shell.store_env, agents, shell.tables, old_key_text);
     if (saved == SaveResult::kNameTaken) {
       const std::string key_text = ClientKeyText(AgentName(shell.tables));

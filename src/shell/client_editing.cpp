@@ -23,8 +23,7 @@ RecordScreenOutcome ShellClientEditor::EditClient(LoadedClient& client) {
     const ClientRecordResult result = RunRecordScreen(shell_, run, client.notes);
     notes_changed = notes_changed || result.notes_changed;
     if (result.cancelled) return {.cancelled = true, .load_requested = false};
-    // Whatever comes back to the record screen from here was typed.
-    run.changed_before = true;
+    run.changed_before = result.changed;
     if (one_screen) CopyFromOneScreen(shell_.tables);
     SaveRequest request;
     if (notes_changed) request.notes = &client.notes;

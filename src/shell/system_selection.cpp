@@ -139,7 +139,7 @@ Edited EditAndStore(Shell& shell, const ChosenSystem& system, RecordRun run, int
   for (;;) {
     const ClientRecordResult result = RunRecordScreen(shell, run, no_notes);
     if (result.cancelled) return Edited::kCancelled;
-    run.changed_before = true;
+    run.changed_before = result.changed;
     SaveRequest request;
     request.loaded_record = loaded_record;
     SaveResult saved = SaveScreenRecord(shell.store_env, shell.system_file, shell.tables,
