@@ -33,7 +33,7 @@ constexpr int kKeyLast = 39;
 constexpr int kTypeAheadMs = 1000;
 
 // What narrows a jump: letters, digits and the characters inside names.
-bool IsTypedLetter(int ascii) { return ascii > ' ' && ascii < 127 && ascii != 27; }
+bool IsTypedLetter(int ascii) { return ascii > ' ' && ascii < 127; }
 
 std::string Padded(std::string_view text, int width) {
   std::string padded(text.substr(0, std::min<size_t>(text.size(), width)));
@@ -290,7 +290,7 @@ int TakeKeys(Ui& ui, KeyListBox& box, KeyListState& state, const KeyTable& keys,
       continue;
     }
     const KeyPress& press = *waited;
-    if (press.ascii == 0 || !IsTypedLetter(press.ascii)) typed.clear();
+    if (!IsTypedLetter(press.ascii)) typed.clear();
     if (const std::optional<int> result = MenuChoiceResult(keys, press.key)) return *result;
     if (marking && KeyInEntry(keys, kKeyMark, press.key)) {
       box.ToggleMark();
