@@ -1,12 +1,18 @@
 # clientdb_warnings(target): the warning set of every target of our own.
-# Warnings are errors in the ordinary build. Under the sanitizers GCC reports
-# -Wmaybe-uninitialized inside the standard library where nothing is
-# uninitialized, so that one warning is left out there; the clang fuzzing build
-# reports warnings without failing, since it exists to find faults at run time.
+# CLIENTDB_WERROR (on in `make test` and so in CI) makes warnings errors,
+# except -Wrestrict, whose reports GCC 12 raises falsely in optimised builds
+# (std::string in inlined code); a user's build never fails on a warning.
+# Under the sanitizers GCC reports -Wmaybe-uninitialized inside the standard
+# library where nothing is uninitialized, so that one warning is left out
+# there; the clang fuzzing build never fails on a warning, since it exists to
+# find faults at run time.
 function(clientdb_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
-  if(NOT CLIENTDB_FUZZ)
+  if(CLIENTDB_WERROR AND NOT CLIENTDB_FUZZ)
     target_compile_options(${target} PRIVATE -Werror)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-error=restrict)
+    endif()
   endif()
   if(CLIENTDB_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
