@@ -121,6 +121,10 @@ class Checker {
       Problem(key_name, "recordLength is 0");
       return;
     }
+    if (base_name == "MASTER" && header.record_length < kNotesLinkLength) {
+      Problem(key_name, "recordLength is " + std::to_string(header.record_length) +
+                            ", too short for the notes link");
+    }
     if (record_lengths_ != nullptr) {
       const auto expected = record_lengths_->find(base_name);
       if (expected != record_lengths_->end() && expected->second != header.record_length) {
@@ -195,8 +199,10 @@ class Checker {
           notes_links_.push_back(NotesLink{Shown(entry.key_text), GetNotesLink(record)});
           // A freed MASTER record is zero after its link; a record in use
           // holds at least the blank-padded name.
+          // (A record too short for a name and its link holds no fields.)
           const std::string_view fields =
-              std::string_view(record).substr(2, record.size() > 4 ? record.size() - 4 : 0);
+              record.size() > 4 ? std::string_view(record).substr(2, record.size() - 4)
+                                : std::string_view();
           if (!fields.empty() && fields.find_first_not_of('\0') == std::string_view::npos) {
             Problem(record_name, "record " + std::to_string(r) + " of " + at +
                                      " is cleared, as a freed record is");

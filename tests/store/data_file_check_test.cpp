@@ -120,6 +120,9 @@ TEST_F(DataFileCheckTest, NamesHandMadeDamage) {
       {"record length", [this] { PatchWord("MASTER.KEY", 10, 60); },
        "MASTER.DTA: its 236 bytes are not whole records of recordLength 60 (cut short, or a "
        "wrong recordLength)"},
+      // Records of one byte: no room for the notes link, and nothing to read past.
+      {"record length 1", [this] { PatchWord("MASTER.KEY", 10, 1); },
+       "MASTER.KEY: recordLength is 1, too short for the notes link"},
       {"entry at a freed record", [this] { PatchWord("MASTER.KEY", 36 + 26, 4); },
        "MASTER.DTA: record 4 of entry 1 \"Berg, Anna\" is cleared, as a freed record is"},
       {"notes cut short", [this] { Patch("NOTES.DTA", 68 + 2, std::string(66, '\0')); },
