@@ -273,6 +273,10 @@ KeyDecoder::Step KeyDecoder::DecodeEscape(std::string_view s, bool final) const 
 
   const char c = s[1];
   if (c == kEscByte) {
+    // A third [Esc] right behind: the first is a key of its own. A run of
+    // [Esc] bytes (a key held down) so decodes one byte at a time instead of
+    // nesting as deep as the run is long.
+    if (n > 2 && s[2] == kEscByte) return {Outcome::kKey, 1, Ascii(keys::kEsc)};
     // [Esc] as a prefix of the key that follows.
     const Step rest = DecodeEscape(s.substr(1), final);
     if (rest.outcome == Outcome::kNeedMore) return rest;

@@ -166,6 +166,16 @@ TEST(KeyDecoderTest, EscAloneWaitsForTheTimeLimit) {
   decoder.Timeout();
   EXPECT_EQ(Show(Drain(decoder)), Show({Ascii(keys::kEsc), Ascii(keys::kEsc)}));
 
+  // A long run of [Esc] bytes (a key held down while the program was busy):
+  // one key each, decoded without nesting per byte.
+  decoder.Feed(std::string(100000, '\x1b'));
+  decoder.Timeout();
+  EXPECT_EQ(Drain(decoder).size(), 100000u);
+  decoder.Feed(
+      "\x1b\x1b\x1b"
+      "1");
+  EXPECT_EQ(Show(Drain(decoder)), Show({Ascii(keys::kEsc), AltF(1)}));
+
   // [Esc], a pause, then 1: two keys, not F1.
   decoder.Feed("\x1b");
   decoder.Timeout();
