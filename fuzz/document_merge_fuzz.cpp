@@ -4,16 +4,20 @@
 // the data mode (client data or POLICY). The Quickletter selection reads
 // EDIT.DIR (adding the client list document) and picks a document; the field
 // tables are loaded and the picked document, then the fuzzed one, merged for
-// a sample client whose values hold codes of their own.
+// a sample client whose values hold codes of their own. EDIT.DIR as read must
+// write back as it reads: what the selection writes after adding the client
+// list document keeps every category and document it read.
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "fuzz_support.h"
+#include "output/document_text.h"
 #include "output/edit_directory.h"
 #include "output/merge_engine.h"
 #include "output/merge_fields.h"
@@ -83,6 +87,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   home.Put("CLIENT.PC", parts[3]);
   home.Put("POLICY.PCX", parts[4]);
   clientdb::fuzz::Rig rig(home.path());
+
+  if (parts[1]) {
+    clientdb::EditDirectory read;
+    if (clientdb::ParseEditDirectory(clientdb::SplitTextLines(*parts[1]), read) == 0) {
+      const std::vector<std::string> written = clientdb::FormatEditDirectory(read);
+      clientdb::EditDirectory again;
+      if (clientdb::ParseEditDirectory(written, again) != 0 ||
+          clientdb::FormatEditDirectory(again) != written) {
+        std::abort();  // EDIT.DIR does not read back as it was written
+      }
+    }
+  }
 
   clientdb::SharedState shared;
   for (const auto& [name, bytes] : clientdb::fuzz::Installation()) {

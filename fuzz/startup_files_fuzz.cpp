@@ -2,13 +2,18 @@
 // CONTROL.FIL, CLIENT.DB, CLIENT.SUB (which names the screen systems to
 // load), MODEM.DAT and CLIENT.LOC, each fuzzed over the shipped installation
 // with an empty storage drive, and the program run along one of the tours
-// below (the first part's first byte picks it).
+// below (the first part's first byte picks it). The client files the program
+// creates must pass the data file check.
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "fuzz_support.h"
 #include "program_run.h"
+#include "store/data_file_check.h"
 
 namespace {
 
@@ -32,7 +37,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   clientdb::fuzz::TempHome home;
   home.PutInstallation();
   for (size_t i = 0; i < kFiles.size(); ++i) home.Put(kFiles[i], parts[i + 1]);
+  {
+    clientdb::fuzz::Rig rig(home.path());
+    clientdb::fuzz::RunTour(rig, clientdb::fuzz::PickTour(kTours, parts[0].value_or("")));
+  }
   clientdb::fuzz::Rig rig(home.path());
-  clientdb::fuzz::RunTour(rig, clientdb::fuzz::PickTour(kTours, parts[0].value_or("")));
+  const clientdb::DataCheckReport report = clientdb::CheckDataFiles(rig.dos, "C:.\\", 0);
+  if (!report.ok()) {
+    for (const std::string& problem : report.problems)
+      std::fprintf(stderr, "%s\n", problem.c_str());
+    std::abort();  // the program wrote client files that fail the check
+  }
   return 0;
 }

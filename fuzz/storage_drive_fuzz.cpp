@@ -3,10 +3,14 @@
 // listed, loaded, edited, saved or deleted along one of the tours below (the
 // first part's first byte picks it), then checked as check-data checks them.
 // Whatever the files hold, the program must neither crash nor read or write
-// past what it owns.
+// past what it owns; and files that pass the check before the tour must pass
+// it after, whatever the tour saved or deleted.
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "fuzz_support.h"
 #include "program_run.h"
@@ -38,11 +42,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   clientdb::fuzz::TempHome home;
   home.PutInstallation();
   for (size_t i = 0; i < kFiles.size(); ++i) home.Put(kFiles[i], parts[i + 1]);
+  bool sound_before = false;
+  {
+    clientdb::fuzz::Rig rig(home.path());
+    sound_before = clientdb::CheckDataFiles(rig.dos, "C:.\\", 0).ok();
+  }
   {
     clientdb::fuzz::Rig rig(home.path());
     clientdb::fuzz::RunTour(rig, clientdb::fuzz::PickTour(kTours, parts[0].value_or("")));
   }
   clientdb::fuzz::Rig rig(home.path());
-  clientdb::CheckDataFiles(rig.dos, "C:.\\", 0);
+  const clientdb::DataCheckReport after = clientdb::CheckDataFiles(rig.dos, "C:.\\", 0);
+  if (sound_before && !after.ok()) {
+    for (const std::string& problem : after.problems) std::fprintf(stderr, "%s\n", problem.c_str());
+    std::abort();  // the program made sound files unsound
+  }
   return 0;
 }
