@@ -3,6 +3,7 @@
 #include "platform/keys.h"
 #include "screens/record_screen_setup.h"
 #include "shell/client_editing.h"
+#include "shell/family.h"
 #include "shell/loading.h"
 #include "shell/location_map.h"
 #include "shell/record_editing.h"
@@ -49,7 +50,7 @@ void SelectMasterSystem(Shell& shell) {
 void DrawClientScreen(Shell& shell) {
   ClearScreen(shell.ui, shell.colors());
   DrawTitles(shell.ui, "Client Database", "CLIENT FILE SELECTION", shell.colors());
-  DrawFooter(shell.ui, kClientListFooter, shell.colors());
+  DrawFooter(shell.ui, ClientListFooterFor(shell), shell.colors());
 }
 
 Next CreateNewClient(Shell& shell, ClientEditor& editor, bool& created) {
@@ -93,6 +94,17 @@ Next OpenClient(Shell& shell, ClientEditor& editor, bool with_record_screen) {
   return Next::kTop;
 }
 
+// [F8] (entered from a companion): the highlighted client loaded and made
+// current, for the companion to take over.
+Next LoadForCompanion(Shell& shell) {
+  if (!LoadClient(shell.dos, shell.master, shell.client_list, shell.tables, shell.client)) {
+    return Next::kTop;
+  }
+  SetCurrentClient(shell.dos, shell.master, shell.tables, shell.client.client_number,
+                   shell.shared.client_summary);
+  return Next::kExit;
+}
+
 Next DeleteChosenClient(Shell& shell) {
   if (!ConfirmDelete(shell.ui, shell.colors())) return Next::kList;
   DeleteClient(shell.store_env, shell.master, shell.client_list.current, shell.shared.file_version);
@@ -124,6 +136,7 @@ Next Act(Shell& shell, ClientEditor& editor, int result) {
     case 2:
       return OpenClient(shell, editor, !shell.sub_systems_loaded());
     case 1:
+      if (shell.shared.entered_from_companion != 0) return Next::kExit;
       return ShowNumbered(shell, kMsgLeaveProgram, kMsgTypeQuestion) == keys::kEnter ? Next::kExit
                                                                                      : Next::kList;
     case 30:
@@ -135,6 +148,8 @@ Next Act(Shell& shell, ClientEditor& editor, int result) {
     }
     case 103:
       return DeleteChosenClient(shell);
+    case 108:
+      return LoadForCompanion(shell);
     case 109: {
       const LocationMapSource map{shell.dos, shell.shared.client_summary};
       ShowLocationMap(shell.ui, shell.colors(), map, kPlaceClientFileSelection);
@@ -165,7 +180,8 @@ void RunClientDatabase(Shell& shell) {
 }
 
 void RunSelectionLoop(Shell& shell) {
-  ShellClientEditor editor(shell, kClientListOptions);
+  const int options = ClientListOptionsFor(shell);
+  ShellClientEditor editor(shell, options);
   Next next = Next::kTop;
   while (next != Next::kExit) {
     int mode = kKeyListTakeKeys;
@@ -179,8 +195,8 @@ void RunSelectionLoop(Shell& shell) {
       mode = kKeyListDrawAndTake;
     }
     int result = 0;
-    KeyList(shell.ui, shell.master, "Clients Available:", shell.keys(), shell.colors(),
-            kClientListOptions, mode, result, shell.client_list);
+    KeyList(shell.ui, shell.master, "Clients Available:", shell.keys(), shell.colors(), options,
+            mode, result, shell.client_list);
     next = Act(shell, editor, result);
   }
   ExitPath(shell);
@@ -192,6 +208,7 @@ void ExitPath(Shell& shell) {
   shell.messages.Close();
   shell.help.Close();
   shell.storage_lock.Release();
+  HandBackToCompanion(shell);
   ClearScreen(shell.ui, shell.colors());
 }
 
