@@ -32,6 +32,9 @@ struct ProgramFile {
 std::optional<ProgramFile> FindProgramFile(const std::string& directory, std::string_view name,
                                            const std::string& boundary);
 
+// The host path of this program's own executable file (empty when unknown).
+std::string ExecutablePath();
+
 // path made absolute against the working directory (unchanged when it is
 // absolute already), so that it still names the same file after a program
 // of the family changed directory.

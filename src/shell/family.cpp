@@ -36,7 +36,7 @@ void HandBackToCompanion(Shell& shell) {
   UnloadSubSystems(shell.tables, shell.options, shell.state);
   const std::optional<std::string> comspec = ProcessEnvironment()("COMSPEC");
   LaunchContext context{shell.ui, shell.dos, shell.home_directory, shell.state_file,
-                        comspec.value_or("/bin/sh")};
+                        comspec.value_or("COMMAND.COM")};
   LaunchModule(context, kBaseDirectory, shell.shared, 0, shell.hand_over);
 }
 

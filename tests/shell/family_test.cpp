@@ -1,6 +1,8 @@
 // The program entered from a companion program: [F8]Load on the client list
 // and the record screen, [PgUp] leaving at once, and the hand-back to the
 // companion through the module launcher with the client summary.
+#include "shell/family.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -8,7 +10,6 @@
 
 #include "batch/module_table.h"
 #include "batch/state_file.h"
-#include "shell/family.h"
 #include "shell_fixture.h"
 #include "ui/default_tables.h"
 
