@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all build run demo test clean
+.PHONY: all build run demo family test clean
 
 all: build
 
@@ -24,6 +24,14 @@ demo: build
 	  cp -r $(BUILD)/share/clientdb/. "$$home" && \
 	  $(BUILD)/bin/clientdb-install sample-data "$$home" 200 && \
 	  $(BUILD)/bin/clientdb --home "$$home"
+
+# Starts the example proposal system of the family (clientdb-companion) on a
+# fresh demo home; it starts clientdb with the family's state file.
+family: build
+	@home="$$(mktemp -d -t clientdb-family.XXXXXX)"; \
+	  cp -r $(BUILD)/share/clientdb/. "$$home" && \
+	  $(BUILD)/bin/clientdb-install sample-data "$$home" 200 && \
+	  $(BUILD)/bin/clientdb-companion --home "$$home"
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

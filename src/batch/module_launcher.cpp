@@ -4,6 +4,7 @@
 
 #include "batch/state_file.h"
 #include "dos/record_file.h"
+#include "platform/keys.h"
 #include "store/drive_check.h"
 #include "ui/message_box.h"
 #include "ui/window.h"
@@ -139,7 +140,7 @@ std::optional<std::string> FindOnDiskettes(LaunchContext& context, const SharedS
            {InsertPrompt(module.disk_label, shared.home_drive), "",
             "Strike the [Enter] key to continue.", "Strike the [Esc] key to abort."},
            shared.color_table, key);
-    if (key != 13) return std::nullopt;
+    if (key != keys::kEnter) return std::nullopt;
   }
 }
 

@@ -101,8 +101,8 @@ int Fail(const std::string& message) {
 // Everything that runs on the terminal. Alt-F10 (and the signals that end
 // the program) arrive as EmergencyExit and unwind to here. Returns the lines
 // that say why the program ended early (empty when it ended normally).
-// family holds the state a companion program handed over (--companion);
-// the hand-over the program ends with is left in hand_over.
+// family holds the state a companion program handed over (--companion), or
+// is null; the hand-over the program ends with is left in hand_over.
 std::vector<std::string> RunOnTerminal(Terminal& terminal, DriveMap& drives, Clock& clock,
                                        bool agents, const CompanionEntry* family,
                                        std::vector<HandOverStep>& hand_over) {
