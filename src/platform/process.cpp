@@ -139,20 +139,26 @@ std::optional<ProgramFile> FindProgramFile(const std::string& directory, std::st
 }
 
 int CarryOutHandOver(const std::vector<HandOverStep>& steps) {
+  int status = 0;
   for (const HandOverStep& step : steps) {
     if (step.kind == HandOverStep::Kind::kPause) {
       Pause(step.text);
       continue;
     }
     const std::optional<ProgramFile> file = FindForStep(step);
-    if (!file) return ReportMissing(step);
     if (step.kind == HandOverStep::Kind::kRun) {
-      if (!RunAndWait(*file, step)) {
+      // As a batch file goes on after a command it could not run, the
+      // steps after a module go on, so that the main program comes back.
+      if (!file) {
+        ReportMissing(step);
+        status = 1;
+      } else if (!RunAndWait(*file, step)) {
         std::fprintf(stderr, "clientdb: %s cannot be started\n", file->path.c_str());
-        return 1;
+        status = 1;
       }
       continue;
     }
+    if (!file) return ReportMissing(step);
     std::vector<std::string> command = CommandOf(*file, step.args);
     std::fflush(stdout);
     std::fflush(stderr);
@@ -167,7 +173,7 @@ int CarryOutHandOver(const std::vector<HandOverStep>& steps) {
                  DosErrorMessage(code).c_str());
     return 1;
   }
-  return 0;
+  return status;
 }
 
 }  // namespace clientdb

@@ -61,9 +61,10 @@ struct HandOverStep {
 
 // Carries out the steps in order. A program is looked up (FindProgramFile)
 // when its step comes, so that a prompt before it can ask for a diskette;
-// a .BAT program runs through /bin/sh. Returns only when no kStart step
-// replaced this program: 0 when every step was done, 1 when a program could
-// not be found or started (said on the standard error).
+// a .BAT program runs through /bin/sh. A kRun program that cannot be found
+// or started is said on the standard error and the steps go on, as a DOS
+// batch file goes on. Returns only when no kStart step replaced this
+// program: 0 when every step was done, else 1 (said on the standard error).
 int CarryOutHandOver(const std::vector<HandOverStep>& steps);
 
 }  // namespace clientdb

@@ -112,14 +112,22 @@ TEST(ProcessTest, AHandOverRunsItsStepsInOrder) {
   EXPECT_EQ(dir.Read("main.txt"), "--companion FAMILY.STA\n");
 }
 
-TEST(ProcessTest, AHandOverStopsAtAProgramThatIsMissing) {
+// A module that is missing is said and the steps go on; a missing program
+// to start in this one's place ends the hand-over.
+TEST(ProcessTest, AMissingProgramIsSaid) {
   TempDirectory dir;
-  HandOverStep step;
-  step.kind = HandOverStep::Kind::kRun;
-  step.directory = dir.path();
-  step.program = "NONE";
-  step.boundary = dir.path();
-  EXPECT_EQ(CarryOutHandOver({step}), 1);
+  dir.Write("NEXT.BAT", "echo next > next.txt\n");
+  HandOverStep missing;
+  missing.kind = HandOverStep::Kind::kRun;
+  missing.directory = dir.path();
+  missing.program = "NONE";
+  missing.boundary = dir.path();
+  HandOverStep next = missing;
+  next.program = "NEXT";
+  EXPECT_EQ(CarryOutHandOver({missing, next}), 1);
+  EXPECT_EQ(dir.Read("next.txt"), "next\n");
+  missing.kind = HandOverStep::Kind::kStart;
+  EXPECT_EQ(CarryOutHandOver({missing}), 1);
   EXPECT_EQ(CarryOutHandOver({}), 0);
 }
 
