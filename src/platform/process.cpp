@@ -63,6 +63,19 @@ void Pause(const std::string& text) {
   }
 }
 
+// Replaces this process by the command; a program file without a format
+// the system knows (a script without a "#!" line) runs through the shell,
+// as the shells and execvp do. Returns the errno of the failure.
+int ExecCommand(std::vector<std::string> command) {
+  std::vector<char*> argv = ArgumentVector(command);
+  execv(argv[0], argv.data());
+  if (errno != ENOEXEC || command[0] == kShell) return errno;
+  command.insert(command.begin(), kShell);
+  argv = ArgumentVector(command);
+  execv(argv[0], argv.data());
+  return errno;
+}
+
 // Runs the program in its directory and waits for it. False when it could
 // not be started.
 bool RunAndWait(const ProgramFile& file, const HandOverStep& step) {
@@ -72,8 +85,7 @@ bool RunAndWait(const ProgramFile& file, const HandOverStep& step) {
   if (child < 0) return false;
   if (child == 0) {
     if (chdir(step.directory.c_str()) == 0) {
-      std::vector<char*> argv = ArgumentVector(command);
-      execv(argv[0], argv.data());
+      ExecCommand(command);
     }
     _exit(127);
   }
@@ -167,10 +179,9 @@ int CarryOutHandOver(const std::vector<HandOverStep>& steps) {
                    DosErrorMessage(DosErrorFromErrno(errno)).c_str());
       return 1;
     }
-    const std::vector<std::string> args(command.begin() + 1, command.end());
-    const int code = ExecProgram(command[0], args);
+    const int error = ExecCommand(command);
     std::fprintf(stderr, "clientdb: %s cannot be started: %s\n", file->path.c_str(),
-                 DosErrorMessage(code).c_str());
+                 DosErrorMessage(DosErrorFromErrno(error)).c_str());
     return 1;
   }
   return status;

@@ -75,7 +75,8 @@ TEST(ProcessTest, AHandOverRunsItsStepsInOrder) {
   TempDirectory dir;
   dir.MakeDirectory("MODULE");
   dir.Write("MODULE/PROP.BAT", "pwd > ran.txt; echo \"$#\" >> ran.txt\n");
-  Executable(dir, "MAIN.EXE", "#!/bin/sh\necho \"$1 $2\" > \"$(dirname \"$0\")/main.txt\"\n");
+  // Without a "#!" line: an executable text runs through the shell.
+  Executable(dir, "MAIN.EXE", "echo \"$1 $2\" > \"$(dirname \"$0\")/main.txt\"\n");
   std::vector<HandOverStep> steps(3);
   steps[0].kind = HandOverStep::Kind::kPause;
   steps[0].text = "Please insert the Proposal Disk in drive A:";
