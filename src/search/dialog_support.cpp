@@ -13,6 +13,7 @@ namespace {
 
 constexpr int kWindowTextRow = 2;     // rows from a window's top to its first text line
 constexpr int kEntryAfterPrefix = 4;  // columns from the window's edge past a prefix
+constexpr int kValueSlot = 4;         // field values
 constexpr int kMenuPopupDraw = 100;   // draw, saving the screen under the box, and take keys
 constexpr int kMenuPopupRemove = 103;  // put the saved screen back
 
@@ -83,6 +84,11 @@ bool EditEntries(const SearchDialogContext& context, const EntryRows& rows, int 
   FieldEditOptions options;
   options.status_text = std::string(kEntryStatus);
   const int last = static_cast<int>(values.size()) - 1;
+  // Values asked again are shown before the editing moves to them.
+  for (int i = 0; i <= last; ++i) {
+    edit.ui.video.Locate(rows.row + i, rows.column);
+    edit.ui.video.PutText(values[static_cast<size_t>(i)], 0, Attr(edit.colors, kValueSlot));
+  }
   int at = 0;
   for (;;) {
     const int navigation = (at < last ? kNavigateDown : 0) | (at > 0 ? kNavigateUp : 0);

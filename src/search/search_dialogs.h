@@ -65,7 +65,9 @@ int AskDateCondition(const SearchDialogContext& context, std::string_view label,
 int AskNumberCondition(const SearchDialogContext& context, std::string_view label, int screen,
                        int field, std::string& text, int& kind);
 
-// A data file's key text as a name: "Smith, John" gives "John Smith".
+// A data file's key text as a name: the text after the last comma, a blank
+// and the text before it, each without blanks at its ends ("Smith, John"
+// gives "John Smith"; a key text without a comma stays as it is).
 std::string KeyTextAsName(std::string_view key_text);
 
 }  // namespace clientdb

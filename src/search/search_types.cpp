@@ -126,9 +126,22 @@ std::vector<size_t> ChooseTypes(const SearchDialogContext& context, SearchTypeIt
   }
 }
 
+// The field has saved defaults to pick from. Without any, the value is
+// asked in the value window under the field's own label.
+bool HoldsDefaults(const DefaultsContext& context, int screen, int field) {
+  FieldDefaults found;
+  if (!FindFieldDefaults(context, screen, field, found)) return false;
+  DefaultsFile file;
+  if (file.Open(context.dos, found.file_name, found.value_width, found.label_width) != 0) {
+    return false;
+  }
+  return file.count() > 0;
+}
+
 // The key word window; false when cancelled.
 bool AskKeyWord(const SearchDialogContext& context, const std::string& label, std::string& word) {
   FieldEditContext& edit = context.defaults.edit;
+  SavedFooterRow footer(edit.ui);
   const EntryPlace place = OpenEntryWindow(edit.ui, edit.colors, label, kKeyWordLength);
   SingleFieldParams params;
   params.length = kKeyWordLength;
@@ -138,6 +151,7 @@ bool AskKeyWord(const SearchDialogContext& context, const std::string& label, st
   const int code = EditSingleField(edit, place.row, place.column, 100 + kAlphanumeric, params,
                                    word, 0, 0, context.defaults.tables.toggle_lists, options, 0);
   WinClose(edit.ui);
+  footer.Restore();
   return code != kExitPgUp && code != kExitShiftTab;
 }
 
@@ -148,8 +162,7 @@ bool AskOptionCondition(const SearchDialogContext& context, const OptionEntry& e
   const std::string label = ShownLabel(entry.label);
   kind = kConditionEqual;
   text.clear();
-  std::string file_name;
-  if (FindDefaultFile(entry.screen, entry.field, defaults.directory, file_name) == 0) {
+  if (HoldsDefaults(defaults, entry.screen, entry.field)) {
     const int status =
         ShowDefaults(defaults, entry.screen, entry.field, true, "Available Defaults", text);
     if (status == kDefaultsChosen) return true;
@@ -247,11 +260,14 @@ Asked AskConditions(const SearchDialogContext& context, const ScreenSet& allowed
 }  // namespace
 
 std::string KeyTextAsName(std::string_view key_text) {
-  const size_t comma = key_text.rfind(',');
   std::string name(key_text);
+  const size_t comma = key_text.rfind(',');
   if (comma != std::string_view::npos) {
-    const std::string_view after = key_text.substr(std::min(comma + 2, key_text.size()));
-    name = std::string(after) + " " + std::string(key_text.substr(0, comma));
+    std::string first(key_text.substr(comma + 1));
+    std::string last(key_text.substr(0, comma));
+    TrimBoth(first);
+    TrimBoth(last);
+    name = first + " " + last;
   }
   TrimBoth(name);
   return name;
