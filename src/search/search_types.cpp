@@ -90,9 +90,29 @@ void ShowNumbered(const SearchDialogContext& context, int number) {
                                MessageTypeOf(number), column, row, key);
 }
 
-// The menu until the user goes on with some item marked: the marked items'
-// positions (from 0), or empty for [PgUp].
-std::vector<size_t> ChooseTypes(const SearchDialogContext& context, SearchTypeItems& menu) {
+// The conditions that the marked items give: one each, and one more for
+// every later entry of the same label on an allowed screen.
+size_t ConditionsNeeded(const SearchDialogContext& context, const ScreenSet& allowed,
+                        const SearchTypeItems& menu, const std::vector<size_t>& marked) {
+  const std::vector<OptionEntry>& entries = context.search_options.entries;
+  size_t needed = 0;
+  for (size_t item : marked) {
+    ++needed;
+    const int entry = menu.entries[item];
+    if (entry < 1) continue;
+    const std::string& label = entries[static_cast<size_t>(entry - 1)].label;
+    for (size_t e = static_cast<size_t>(entry); e < entries.size(); ++e) {
+      if (InScreenSet(allowed, entries[e].screen) && entries[e].label == label) ++needed;
+    }
+  }
+  return needed;
+}
+
+// The menu until the user goes on with some item marked, and no more
+// conditions than a search holds: the marked items' positions (from 0), or
+// empty for [PgUp].
+std::vector<size_t> ChooseTypes(const SearchDialogContext& context, const ScreenSet& allowed,
+                                SearchTypeItems& menu) {
   Ui& ui = context.defaults.edit.ui;
   int current = 1;
   int window_row = 1;
@@ -121,8 +141,14 @@ std::vector<size_t> ChooseTypes(const SearchDialogContext& context, SearchTypeIt
     for (size_t i = 0; i < menu.items.size(); ++i) {
       if (menu.items[i][kItemWidth - 1] == kItemMark) marked.push_back(i);
     }
-    if (!marked.empty()) return marked;
-    ShowBox(context, kNoneMarkedLines, kEnterLine);
+    if (marked.empty()) {
+      ShowBox(context, kNoneMarkedLines, kEnterLine);
+    } else if (ConditionsNeeded(context, allowed, menu, marked) >
+               static_cast<size_t>(kMaxConditions)) {
+      ShowNumbered(context, kMsgTooManyConditions);
+    } else {
+      return marked;
+    }
   }
 }
 
@@ -297,7 +323,7 @@ int SelectSearchConditions(const SearchDialogContext& context, const ScreenSet& 
     SearchTypeItems menu = BuildSearchTypeItems(context.search_options, allowed);
     if (menu.items.empty()) return kNoSearchOption;
     DrawTypeScreen(context);
-    const std::vector<size_t> marked = ChooseTypes(context, menu);
+    const std::vector<size_t> marked = ChooseTypes(context, allowed, menu);
     if (marked.empty()) return kConditionsCancelled;
     const Asked asked = AskConditions(context, allowed, menu, marked, list);
     if (asked == Asked::kGiven) return kConditionsGiven;
