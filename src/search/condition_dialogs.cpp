@@ -106,8 +106,8 @@ bool AskDates(const SearchDialogContext& context, std::string_view label, int fo
 
 }  // namespace
 
-int AskDateCondition(const SearchDialogContext& context, std::string_view label,
-                     std::string& text, int& kind) {
+int AskDateCondition(const SearchDialogContext& context, std::string_view label, std::string& text,
+                     int& kind) {
   ConditionFooterScope footer(context);
   for (;;) {
     footer.Show();

@@ -43,8 +43,8 @@ ScreenSets MasterScreenSets(int db_mode) {
   return sets;
 }
 
-int SelectDataMode(const DataModeContext& context, std::string_view title1,
-                   std::string_view title2, ScreenSets& sets) {
+int SelectDataMode(const DataModeContext& context, std::string_view title1, std::string_view title2,
+                   ScreenSets& sets) {
   ScreenSets chosen = MasterScreenSets(context.db_mode);
   if (context.db_mode == 1 || context.systems.empty()) {
     sets = chosen;

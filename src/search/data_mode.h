@@ -67,8 +67,8 @@ ScreenSets MasterScreenSets(int db_mode);
 // with data mode 0. Otherwise the "Modes Available:" menu: "Client data"
 // and "Client and <title> data" per system; [F1] shows message 41; [PgUp]
 // cancels (kDataModeCancelled, sets unchanged).
-int SelectDataMode(const DataModeContext& context, std::string_view title1,
-                   std::string_view title2, ScreenSets& sets);
+int SelectDataMode(const DataModeContext& context, std::string_view title1, std::string_view title2,
+                   ScreenSets& sets);
 
 }  // namespace clientdb
 

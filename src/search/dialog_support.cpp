@@ -11,10 +11,10 @@
 namespace clientdb {
 namespace {
 
-constexpr int kWindowTextRow = 2;     // rows from a window's top to its first text line
-constexpr int kEntryAfterPrefix = 4;  // columns from the window's edge past a prefix
-constexpr int kValueSlot = 4;         // field values
-constexpr int kMenuPopupDraw = 100;   // draw, saving the screen under the box, and take keys
+constexpr int kWindowTextRow = 2;      // rows from a window's top to its first text line
+constexpr int kEntryAfterPrefix = 4;   // columns from the window's edge past a prefix
+constexpr int kValueSlot = 4;          // field values
+constexpr int kMenuPopupDraw = 100;    // draw, saving the screen under the box, and take keys
 constexpr int kMenuPopupRemove = 103;  // put the saved screen back
 
 }  // namespace
@@ -52,8 +52,8 @@ int PopupChoice(const SearchDialogContext& context, int row, int column, int row
   }
 }
 
-EntryRows OpenEntryRows(const SearchDialogContext& context, const std::vector<std::string>& prefixes,
-                        int width) {
+EntryRows OpenEntryRows(const SearchDialogContext& context,
+                        const std::vector<std::string>& prefixes, int width) {
   size_t longest = 0;
   for (const std::string& prefix : prefixes) longest = std::max(longest, prefix.size());
   std::vector<std::string> lines;

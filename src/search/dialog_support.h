@@ -30,8 +30,8 @@ struct EntryRows {
   int row = 0;  // the first entry field's row; the second is the row below
   int column = 0;
 };
-EntryRows OpenEntryRows(const SearchDialogContext& context, const std::vector<std::string>& prefixes,
-                        int width);
+EntryRows OpenEntryRows(const SearchDialogContext& context,
+                        const std::vector<std::string>& prefixes, int width);
 
 // A message box of the lines followed by "" and the [Enter] line given.
 void ShowBox(const SearchDialogContext& context, std::vector<std::string> lines,

@@ -1,6 +1,8 @@
 #include "search/key_word_scan.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "dos/text.h"
@@ -68,8 +70,8 @@ bool KeyWordScan::InText(std::string_view text) const {
   for (size_t i = 0; i <= last_start; ++i) {
     if (fold_[static_cast<unsigned char>(text[i])] != first) continue;
     size_t k = 1;
-    while (k < m && fold_[static_cast<unsigned char>(text[i + k])] ==
-                        static_cast<unsigned char>(word_[k])) {
+    while (k < m &&
+           fold_[static_cast<unsigned char>(text[i + k])] == static_cast<unsigned char>(word_[k])) {
       ++k;
     }
     if (k == m) return true;
@@ -85,38 +87,116 @@ bool KeyWordScan::InToggle(int list, int ordinal) const {
   return hits[static_cast<size_t>(ordinal)];
 }
 
-bool KeyWordScan::InRecord(std::string_view record, const std::vector<StoredPlace>& places) const {
+KeyWordScan::Plan KeyWordScan::MakePlan(const std::vector<StoredPlace>& places) const {
+  Plan plan;
+  plan.any_field = !places.empty();
   for (const StoredPlace& place : places) {
-    if (static_cast<size_t>(place.offset) >= record.size()) continue;
-    const std::string_view bytes = record.substr(static_cast<size_t>(place.offset),
-                                                 static_cast<size_t>(place.size));
     switch (place.def.type()) {
       case kAlphanumeric:
-      case kConcealed: {
-        const size_t nul = bytes.find('\0');
-        if (InText(bytes.substr(0, nul))) return true;
+      case kConcealed:
+        plan.texts.push_back(place);
+        break;
+      case kToggle: {
+        const int list = place.def.length;
+        const bool any = list >= 1 && list <= kMaxToggleLists &&
+                         std::find(toggle_hits_[static_cast<size_t>(list)].begin(),
+                                   toggle_hits_[static_cast<size_t>(list)].end(),
+                                   true) != toggle_hits_[static_cast<size_t>(list)].end();
+        if (any || word_.empty()) plan.others.push_back(place);
         break;
       }
-      case kToggle:
-        if (InToggle(place.def.length, static_cast<unsigned char>(bytes[0]))) return true;
-        break;
       case kNumeric:
       case kPercent:
       case kZeroFilledNumber:
-        if (may_be_number_ && InText(DecodeField(place.def, bytes, toggle_lists_))) return true;
+        if (may_be_number_) plan.others.push_back(place);
         break;
       case kDashedDate:
       case kDateOrAge:
       case kDate:
-        if (may_be_date_ && InText(DecodeField(place.def, bytes, toggle_lists_))) return true;
+        if (may_be_date_) plan.others.push_back(place);
         break;
       case kTime:
-        if (may_be_time_ && InText(DecodeField(place.def, bytes, toggle_lists_))) return true;
+        if (may_be_time_) plan.others.push_back(place);
         break;
       default:
-        if (InText(DecodeField(place.def, bytes, toggle_lists_))) return true;
+        plan.others.push_back(place);
         break;
     }
+  }
+  std::sort(plan.texts.begin(), plan.texts.end(),
+            [](const StoredPlace& a, const StoredPlace& b) { return a.offset < b.offset; });
+  return plan;
+}
+
+bool KeyWordScan::InOther(std::string_view record, const StoredPlace& place) const {
+  if (static_cast<size_t>(place.offset) >= record.size()) return false;
+  const std::string_view bytes =
+      record.substr(static_cast<size_t>(place.offset), static_cast<size_t>(place.size));
+  if (place.def.type() == kToggle) {
+    return InToggle(place.def.length, static_cast<unsigned char>(bytes[0]));
+  }
+  return InText(DecodeField(place.def, bytes, toggle_lists_));
+}
+
+bool KeyWordScan::HitInValue(std::string_view record, const Plan& plan, size_t offset) const {
+  // The last text place that starts at or before the hit.
+  auto after = std::upper_bound(
+      plan.texts.begin(), plan.texts.end(), offset,
+      [](size_t at, const StoredPlace& place) { return at < static_cast<size_t>(place.offset); });
+  if (after == plan.texts.begin()) return false;
+  const StoredPlace& place = *(after - 1);
+  const size_t begin = static_cast<size_t>(place.offset);
+  if (offset + word_.size() > begin + static_cast<size_t>(place.size)) return false;
+  return record.substr(begin, offset - begin).find('\0') == std::string_view::npos;
+}
+
+bool KeyWordScan::InRecord(std::string_view record, const Plan& plan) const {
+  if (word_.empty()) return plan.any_field;
+  for (const StoredPlace& place : plan.others) {
+    if (InOther(record, place)) return true;
+  }
+  if (plan.texts.empty()) return false;
+  const size_t begin = static_cast<size_t>(plan.texts.front().offset);
+  const StoredPlace& last = plan.texts.back();
+  const size_t end = std::min(record.size(), static_cast<size_t>(last.offset + last.size));
+  const size_t m = word_.size();
+  if (begin >= end || end - begin < m) return false;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(record.data());
+  const auto first = static_cast<unsigned char>(word_[0]);
+  const bool letter = first >= 'A' && first <= 'Z';
+  auto hit_at = [&](size_t i) {
+    if (i + m > end || fold_[bytes[i]] != first) return false;
+    size_t k = 1;
+    while (k < m && fold_[bytes[i + k]] == static_cast<unsigned char>(word_[k])) ++k;
+    return k == m && HitInValue(record, plan, i);
+  };
+  // Eight bytes at a time: the bytes equal to the first letter in either
+  // case (| 0x20 folds some other bytes too, and the zero-byte test may
+  // mark a byte after a real one; the full comparison sorts both out).
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHighs = 0x8080808080808080ULL;
+  const uint64_t fold_bits = letter ? 0x20 * kOnes : 0;
+  const uint64_t pattern = (letter ? (first | 0x20) : first) * kOnes;
+  size_t i = begin;
+  for (; i + 8 <= end; i += 8) {
+    uint64_t chunk;
+    std::memcpy(&chunk, bytes + i, sizeof chunk);
+    const uint64_t diff = (chunk | fold_bits) ^ pattern;
+    uint64_t zero = (diff - kOnes) & ~diff & kHighs;
+    while (zero != 0) {
+      const int bit = std::endian::native == std::endian::little ? std::countr_zero(zero)
+                                                                 : std::countl_zero(zero);
+      const size_t at = i + static_cast<size_t>(bit) / 8;
+      if (hit_at(at)) return true;
+      if (std::endian::native == std::endian::little) {
+        zero &= zero - 1;
+      } else {
+        zero &= ~(uint64_t{1} << (63 - bit));
+      }
+    }
+  }
+  for (; i < end; ++i) {
+    if (hit_at(i)) return true;
   }
   return false;
 }

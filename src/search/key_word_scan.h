@@ -30,15 +30,26 @@ std::vector<StoredPlace> RecordPlaces(const ScreenTables& tables, int first_scre
                                       std::string_view searched);
 // The place of one field in a record of screens first_screen on; size 0
 // when the field has no stored bytes or the place is not valid.
-StoredPlace FieldPlaceInRecord(const ScreenTables& tables, int first_screen, int screen,
-                               int field);
+StoredPlace FieldPlaceInRecord(const ScreenTables& tables, int first_screen, int screen, int field);
 
 class KeyWordScan {
  public:
   KeyWordScan(std::string_view word, const ToggleListTable& toggle_lists);
 
-  // The word occurs in the value of one of the places of record.
-  bool InRecord(std::string_view record, const std::vector<StoredPlace>& places) const;
+  // The places of a record layout sorted for the scan: the text fields by
+  // their offsets, and only those other fields whose text could hold the
+  // word at all.
+  struct Plan {
+    std::vector<StoredPlace> texts;   // by offset
+    std::vector<StoredPlace> others;  // toggles, numbers, dates, times that may hold it
+    bool any_field = false;
+  };
+  Plan MakePlan(const std::vector<StoredPlace>& places) const;
+
+  // The word occurs in the value of one of the places of record. The text
+  // fields are scanned as one run of bytes; a hit counts when it lies in
+  // one field's value (before the field's first NUL byte).
+  bool InRecord(std::string_view record, const Plan& plan) const;
   // The word occurs in one of the lines (a final soft break 255 removed).
   bool InLines(const std::vector<std::string_view>& lines) const;
   // The word occurs in text, compared in capitals.
@@ -46,6 +57,9 @@ class KeyWordScan {
 
  private:
   bool InToggle(int list, int ordinal) const;
+  bool InOther(std::string_view record, const StoredPlace& place) const;
+  // Whether a hit of the word at offset lies in one text field's value.
+  bool HitInValue(std::string_view record, const Plan& plan, size_t offset) const;
 
   std::string word_;  // in capitals
   std::array<unsigned char, 256> fold_{};

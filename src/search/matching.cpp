@@ -88,8 +88,7 @@ bool MatchNumber(const Condition& condition, std::string_view value) {
   return TextToNumber(from) <= v && v <= TextToNumber(to);
 }
 
-bool ContainsKeyWord(const ScreenSet& allowed, const ScreenTables& tables,
-                     std::string_view word) {
+bool ContainsKeyWord(const ScreenSet& allowed, const ScreenTables& tables, std::string_view word) {
   const std::string upper = Capitals(word);
   for (size_t i = 0; i < allowed.size(); ++i) {
     const int screen = ScreenAt(allowed, i);

@@ -55,8 +55,8 @@ int ConditionFieldType(const ScreenTables& tables, int screen, int field);
 bool MatchCondition(const Condition& condition, const ScreenSet& allowed,
                     const ScreenTables& tables, const DateWindow& window);
 // A value of a field of type against a non-key-word condition.
-bool MatchValue(const Condition& condition, int type, std::string_view value,
-                bool birth_date, int current_year);
+bool MatchValue(const Condition& condition, int type, std::string_view value, bool birth_date,
+                int current_year);
 
 // All conditions: group_results gets one byte per group, 1 when some
 // condition of the group matched, else 0.

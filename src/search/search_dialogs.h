@@ -25,7 +25,7 @@ struct SearchDialogContext {
   const DefaultsContext& defaults;
   const OptionTable& search_options;  // SearchOptions of the loaded systems
   const MessageFile& messages;
-  std::string storage_location;  // where bracketed data files are ("C:.\")
+  std::string storage_location;    // where bracketed data files are ("C:.\")
   std::function<void()> show_map;  // [F9] on the search type menu
 };
 
@@ -58,8 +58,8 @@ int SelectSearchConditions(const SearchDialogContext& context, const ScreenSet& 
 // The date condition: the format menu, the mode menu (today, one date, a
 // range), then the dates, checked. text receives the condition text and
 // kind kConditionEqual or kConditionRange. Returns 0, or 1 when cancelled.
-int AskDateCondition(const SearchDialogContext& context, std::string_view label,
-                     std::string& text, int& kind);
+int AskDateCondition(const SearchDialogContext& context, std::string_view label, std::string& text,
+                     int& kind);
 // The number condition for field of screen: one value or a range, typed in
 // fields of the searched field's kind. Returns 0, or 1 when cancelled.
 int AskNumberCondition(const SearchDialogContext& context, std::string_view label, int screen,

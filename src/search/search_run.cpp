@@ -8,8 +8,8 @@
 
 #include "platform/keys.h"
 #include "screens/one_screen_copy.h"
-#include "screens/record_screen_setup.h"
 #include "screens/record_layout.h"
+#include "screens/record_screen_setup.h"
 #include "screens/screen_loader.h"
 #include "search/key_word_scan.h"
 #include "store/batch_marks.h"
@@ -40,12 +40,14 @@ struct FieldRead {
   StoredPlace place;
 };
 
-std::string TwoDigits(int n) {
-  return std::string(1, static_cast<char>('0' + n / 10 % 10)) + static_cast<char>('0' + n % 10);
-}
-
-std::string DashedDate(const Stamp& stamp) {
-  return TwoDigits(stamp.month) + "-" + TwoDigits(stamp.day) + "-" + TwoDigits(stamp.year);
+// A stamp's date as MM-DD-YY, written into text.
+void PutDashedDate(const Stamp& stamp, std::string& text) {
+  text.assign("00-00-00");
+  const int parts[] = {stamp.month, stamp.day, stamp.year};
+  for (size_t i = 0; i < 3; ++i) {
+    text[i * 3] = static_cast<char>('0' + parts[i] / 10 % 10);
+    text[i * 3 + 1] = static_cast<char>('0' + parts[i] % 10);
+  }
 }
 
 // The reads of the fields that conditions name on the screens of set; a
@@ -93,17 +95,17 @@ void ReadFields(const std::vector<FieldRead>& reads, std::string_view record,
       value.clear();
       continue;
     }
-    value = DecodeField(read.place.def,
-                        record.substr(static_cast<size_t>(read.place.offset),
-                                      static_cast<size_t>(read.place.size)),
-                        tables.toggle_lists);
+    value = DecodeField(
+        read.place.def,
+        record.substr(static_cast<size_t>(read.place.offset), static_cast<size_t>(read.place.size)),
+        tables.toggle_lists);
   }
 }
 
 // The group results of the non-key-word conditions, with the key word's
 // group set when it was found.
-void MatchGroups(const SearchPass& pass, const ScreenSet& allowed, int word_group,
-                 bool word_found, std::string& groups) {
+void MatchGroups(const SearchPass& pass, const ScreenSet& allowed, int word_group, bool word_found,
+                 std::string& groups) {
   groups.assign(static_cast<size_t>(std::max(pass.list.group_count, 0)), '\0');
   for (const Condition& condition : pass.list.conditions) {
     const size_t group = static_cast<size_t>(condition.group - 1);
@@ -164,7 +166,7 @@ class Progress {
 
 // The entries of a screen-system key file, and each client's run of them.
 struct SystemEntries {
-  std::vector<KeyEntry> entries;  // entry i is entries[i - 1]
+  std::vector<KeyEntry> entries;                      // entry i is entries[i - 1]
   std::unordered_map<int, std::pair<int, int>> runs;  // client -> first entry, count
 
   explicit SystemEntries(const DataFile& file) {
@@ -251,13 +253,16 @@ SearchCount SearchClients(const SearchPass& pass) {
   Progress progress(pass);
   InitFieldValues(tables);
 
-  RecordFileImage master_records;
-  master_records.Load(pass.master.record_file(), pass.master.record_length());
+  // A record file is read only when a condition looks into its records.
   KeyEntryScan master_entries(pass.master);
   const std::vector<FieldRead> master_reads =
       ConditionReads(tables, pass.list, pass.sets.master, kMasterFirstScreen, one_screen);
-  std::vector<StoredPlace> master_places;
-  if (word) master_places = MasterWordPlaces(tables, pass.sets, one_screen);
+  RecordFileImage master_records;
+  if (word || !master_reads.empty()) {
+    master_records.Load(pass.master.record_file(), pass.master.record_length());
+  }
+  KeyWordScan::Plan master_plan;
+  if (word) master_plan = scan.MakePlan(MasterWordPlaces(tables, pass.sets, one_screen));
   std::optional<NotesImage> notes;
   if (word) notes.emplace(pass.dos, pass.master.location());
 
@@ -265,12 +270,14 @@ SearchCount SearchClients(const SearchPass& pass) {
   RecordFileImage system_records;
   std::optional<SystemEntries> system_entries;
   std::vector<FieldRead> system_reads;
-  std::vector<StoredPlace> system_places;
+  KeyWordScan::Plan system_plan;
   if (with_system) {
-    system_records.Load(pass.system->record_file(), pass.system->record_length());
     system_entries.emplace(*pass.system);
     system_reads = ConditionReads(tables, pass.list, pass.sets.system, system_first, false);
-    if (word) system_places = RecordPlaces(tables, system_first, pass.sets.system);
+    if (word || !system_reads.empty()) {
+      system_records.Load(pass.system->record_file(), pass.system->record_length());
+    }
+    if (word) system_plan = scan.MakePlan(RecordPlaces(tables, system_first, pass.sets.system));
   }
 
   std::string groups;
@@ -282,15 +289,17 @@ SearchCount SearchClients(const SearchPass& pass) {
       break;
     }
     progress.Show(i, count.matched);
-    KeyEntry entry;
-    if (!master_entries.Read(i, entry)) break;
+    KeyEntry* read = master_entries.Read(i);
+    if (read == nullptr) break;
+    KeyEntry& entry = *read;
     count.read = i;
-    tables.field_values[0][kFileDateField] = DashedDate(entry.updated);
-    const std::string_view record = master_records.Record(static_cast<uint32_t>(entry.record_number));
+    PutDashedDate(entry.updated, tables.field_values[0][kFileDateField]);
+    const std::string_view record =
+        master_records.Record(static_cast<uint32_t>(entry.record_number));
     ReadFields(master_reads, record, tables);
     bool word_found = false;
     if (word) {
-      word_found = scan.InRecord(record, master_places);
+      word_found = scan.InRecord(record, master_plan);
       if (!word_found && record.size() >= kNotesLinkLength) {
         const int link = GetNotesLink(record);
         if (link != 0) {
@@ -317,7 +326,7 @@ SearchCount SearchClients(const SearchPass& pass) {
       const std::string_view system_record =
           system_records.Record(static_cast<uint32_t>(system_entry.record_number));
       ReadFields(system_reads, system_record, tables);
-      const bool found = word_found || (word && scan.InRecord(system_record, system_places));
+      const bool found = word_found || (word && scan.InRecord(system_record, system_plan));
       MatchGroups(pass, allowed, word_group, found, groups);
       if (!Qualifies(groups, pass.qualify_mode)) continue;
       if (!MarkEntry(*pass.system, j, system_entry) ||
@@ -358,8 +367,7 @@ int RunSearch(const SearchCommand& command) {
     DataFile system;
     int policy_first = 0;
     if (sets.data_mode > 0) {
-      const DataModeSystem& chosen =
-          command.modes.systems[static_cast<size_t>(sets.data_mode - 1)];
+      const DataModeSystem& chosen = command.modes.systems[static_cast<size_t>(sets.data_mode - 1)];
       if (!OpenDataFile(command.store_env, command.storage_drive, ".",
                         std::string(1, kSilentOpen) + chosen.name, command.file_version,
                         chosen.first_screen, chosen.last_screen, command.tables, 0, system)) {
@@ -368,13 +376,20 @@ int RunSearch(const SearchCommand& command) {
       }
       if (chosen.name == "POLICY") policy_first = chosen.first_screen;
     }
-    const DateWindow window =
-        ShippedDateWindow(dialogs.defaults.clock.Now().year, policy_first);
-    const SearchPass pass{edit.ui,          edit.colors,  dialogs.messages,
-                          dialogs.defaults.dos, command.tables, command.master,
+    const DateWindow window = ShippedDateWindow(dialogs.defaults.clock.Now().year, policy_first);
+    const SearchPass pass{edit.ui,
+                          edit.colors,
+                          dialogs.messages,
+                          dialogs.defaults.dos,
+                          command.tables,
+                          command.master,
                           sets.data_mode > 0 ? &system : nullptr,
-                          sets,             command.modes.db_mode, list,
-                          qualify,          window,       command.refresh_ms};
+                          sets,
+                          command.modes.db_mode,
+                          list,
+                          qualify,
+                          window,
+                          command.refresh_ms};
     const SearchCount count = SearchClients(pass);
     system.Close();
 

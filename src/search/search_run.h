@@ -41,8 +41,8 @@ struct SearchPass {
 };
 
 struct SearchCount {
-  int read = 0;     // clients read
-  int matched = 0;  // clients that qualified (and are marked)
+  int read = 0;               // clients read
+  int matched = 0;            // clients that qualified (and are marked)
   bool stopped = false;       // [Esc]
   bool write_failed = false;  // a mark could not be written; the pass stopped there
 };

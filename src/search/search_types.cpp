@@ -174,8 +174,8 @@ bool AskKeyWord(const SearchDialogContext& context, const std::string& label, st
   FieldEditOptions options;
   options.status_text = std::string(kEntryStatus);
   word.clear();
-  const int code = EditSingleField(edit, place.row, place.column, 100 + kAlphanumeric, params,
-                                   word, 0, 0, context.defaults.tables.toggle_lists, options, 0);
+  const int code = EditSingleField(edit, place.row, place.column, 100 + kAlphanumeric, params, word,
+                                   0, 0, context.defaults.tables.toggle_lists, options, 0);
   WinClose(edit.ui);
   footer.Restore();
   return code != kExitPgUp && code != kExitShiftTab;
@@ -209,8 +209,8 @@ bool AskOptionCondition(const SearchDialogContext& context, const OptionEntry& e
     case kToggle:
     case kConcealed: {
       if (def.type() == kToggle) {
-        const std::vector<std::string> options = ToggleOptions(defaults.tables.toggle_lists,
-                                                               def.length);
+        const std::vector<std::string> options =
+            ToggleOptions(defaults.tables.toggle_lists, def.length);
         if (!options.empty()) text = options.front();
       }
       return AskFieldValue(defaults, entry.screen, entry.field, label, text) == kValueAccepted;

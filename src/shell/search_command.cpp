@@ -7,8 +7,9 @@
 namespace clientdb {
 
 DataModeContext MakeDataModeContext(Shell& shell) {
-  DataModeContext context{shell.ui, shell.keys(), shell.colors(), shell.messages,
-                          shell.state.db_mode, {}, shell.state.arrows_text};
+  DataModeContext context{
+      shell.ui, shell.keys(),           shell.colors(), shell.messages, shell.state.db_mode,
+      {},       shell.state.arrows_text};
   for (int i = 0; i < shell.state.sub_system_count; ++i) {
     context.systems.push_back({shell.state.sub_system_title[i], shell.state.sub_system_name[i],
                                shell.state.sub_system_first_screen[i],
@@ -23,14 +24,17 @@ void RunSearchCommand(Shell& shell) {
   const DefaultsContext defaults{edit, shell.dos, shell.dos.clock(), shell.tables,
                                  shell.options.defaults.entries};
   const LocationMapSource map{shell.dos, shell.shared.client_summary};
-  const SearchDialogContext dialogs{defaults, shell.options.search, shell.messages,
-                                    shell.master.location(), [&] {
-                                      ShowLocationMap(shell.ui, shell.colors(), map,
-                                                      kPlaceSearchTypeSelection);
-                                    }};
+  const SearchDialogContext dialogs{
+      defaults, shell.options.search, shell.messages, shell.master.location(),
+      [&] { ShowLocationMap(shell.ui, shell.colors(), map, kPlaceSearchTypeSelection); }};
   const DataModeContext modes = MakeDataModeContext(shell);
-  const SearchCommand command{dialogs, modes, shell.store_env, shell.tables, shell.master,
-                              shell.shared.storage_drive, shell.shared.file_version};
+  const SearchCommand command{dialogs,
+                              modes,
+                              shell.store_env,
+                              shell.tables,
+                              shell.master,
+                              shell.shared.storage_drive,
+                              shell.shared.file_version};
   RunSearch(command);
 }
 

@@ -32,19 +32,18 @@ std::string_view RecordFileImage::Record(uint32_t record_number) {
   return cut_;
 }
 
-bool KeyEntryScan::Read(int index, KeyEntry& entry) {
-  if (index < 1 || index > file_.entry_count()) return false;
+KeyEntry* KeyEntryScan::Read(int index) {
+  if (index < 1 || index > file_.entry_count()) return nullptr;
   const int at = index - block_first_;
   if (block_first_ == 0 || at < 0 || at >= static_cast<int>(block_.size())) {
     block_first_ = index;
     file_.ReadEntries(index, kEntryBlock, block_);
     if (block_.empty()) {
       block_first_ = 0;
-      return false;
+      return nullptr;
     }
   }
-  entry = block_[static_cast<size_t>(index - block_first_)];
-  return true;
+  return &block_[static_cast<size_t>(index - block_first_)];
 }
 
 NotesImage::NotesImage(Dos& dos, std::string_view location) {
@@ -54,7 +53,8 @@ NotesImage::NotesImage(Dos& dos, std::string_view location) {
     return;
   }
   bytes_.assign(static_cast<size_t>(file.SizeBytes()), '\0');
-  if (!file.ReadAt(0, bytes_)) bytes_.resize(bytes_.size() / kNotesRecordLength * kNotesRecordLength);
+  if (!file.ReadAt(0, bytes_))
+    bytes_.resize(bytes_.size() / kNotesRecordLength * kNotesRecordLength);
 }
 
 void NotesImage::ReadChain(int first_record, int max_lines,
@@ -62,8 +62,8 @@ void NotesImage::ReadChain(int first_record, int max_lines,
   lines.clear();
   const size_t records = bytes_.size() / kNotesRecordLength;
   // A cyclic chain ends when it has visited as many records as the file holds.
-  for (int r = first_record; r > 0 && static_cast<int>(lines.size()) < max_lines &&
-                             lines.size() < records;) {
+  for (int r = first_record;
+       r > 0 && static_cast<int>(lines.size()) < max_lines && lines.size() < records;) {
     const size_t at = static_cast<size_t>(r) * kNotesRecordLength;  // file record r + 1
     if (at + kNotesRecordLength > bytes_.size()) break;
     const std::string_view record = std::string_view(bytes_).substr(at, kNotesRecordLength);

@@ -37,8 +37,9 @@ class RecordFileImage {
 class KeyEntryScan {
  public:
   explicit KeyEntryScan(const DataFile& file) : file_(file) {}
-  // Entry index (1 to entry_count); false when it cannot be read.
-  bool Read(int index, KeyEntry& entry);
+  // Entry index (1 to entry_count), valid until the next call; nullptr
+  // when it cannot be read.
+  KeyEntry* Read(int index);
 
  private:
   const DataFile& file_;

@@ -37,10 +37,10 @@ TEST(DateCheck, TheFormatsAcceptRealDatesOnly) {
     bool valid;
   };
   const Case cases[] = {
-      {"0229", kDateMmDd, true},      // 29 February is a date in some year
+      {"0229", kDateMmDd, true},       // 29 February is a date in some year
       {"022987", kDateMmDdYy, false},  // 1987 is no leap year
       {"022988", kDateMmDdYy, true},
-      {"022900", kDateMmDdYy, true},   // year 00 is divisible by 4
+      {"022900", kDateMmDdYy, true},  // year 00 is divisible by 4
       {"0230", kDateMmDd, false},
       {"043188", kDateMmDdYy, false},
       {"1388", kDateMmYy, false},
@@ -118,10 +118,11 @@ TEST(MatchConditions, GroupsAndQualifyModes) {
 
   // City on screens 4 and 5 is one search: one group, either field.
   ConditionList list;
-  list.conditions = {{4, 22, 1, kConditionEqual, "BOSTON"},
-                     {5, 3, 1, kConditionEqual, "BOSTON"},
-                     {0, kKeyWordField, 2, kConditionKeyWord, "smi"},
-                     {0, kFileDateField, 3, kConditionRange, "\x01" + RangeText("010189", "123189")}};
+  list.conditions = {
+      {4, 22, 1, kConditionEqual, "BOSTON"},
+      {5, 3, 1, kConditionEqual, "BOSTON"},
+      {0, kKeyWordField, 2, kConditionKeyWord, "smi"},
+      {0, kFileDateField, 3, kConditionRange, "\x01" + RangeText("010189", "123189")}};
   list.group_count = 3;
   std::string groups;
   MatchConditions(allowed, tables, list, DateWindow{}, groups);
@@ -148,8 +149,8 @@ TEST(MatchConditions, GroupsAndQualifyModes) {
 
 TEST(ShippedDateWindow, NamesTheDatesOfBirthOnEveryLayout) {
   const DateWindow window = ShippedDateWindow(2026, 6);
-  for (auto [screen, field] : {std::pair{4, 4}, {4, 14}, {5, 12}, {5, 24}, {3, 4}, {3, 9},
-                               {6, 19}, {6, 23}}) {
+  for (auto [screen, field] :
+       {std::pair{4, 4}, {4, 14}, {5, 12}, {5, 24}, {3, 4}, {3, 9}, {6, 19}, {6, 23}}) {
     EXPECT_TRUE(window.IsBirthDate(screen, field)) << screen << "." << field;
   }
   EXPECT_FALSE(window.IsBirthDate(4, 30));  // a follow-up date
@@ -165,9 +166,8 @@ TEST(KeyTextAsName, TurnsAKeyTextBackIntoAName) {
 
 TEST(BuildSearchTypeItems, LabelsOnceWithoutBracketsThenTheFixedItems) {
   OptionTable options(kSearchOptionsCapacity);
-  options.entries = {{3, 1, "Client Name"},  {4, 1, "Client Name"}, {4, 22, "City"},
-                     {5, 3, "City"},         {5, 35, "Agent[AGENT]"},
-                     {6, 3, "Insurance Company"}};
+  options.entries = {{3, 1, "Client Name"}, {4, 1, "Client Name"},   {4, 22, "City"},
+                     {5, 3, "City"},        {5, 35, "Agent[AGENT]"}, {6, 3, "Insurance Company"}};
   const SearchTypeItems menu = BuildSearchTypeItems(options, ScreenRange(4, 5));
   auto item = [](std::string_view label) {
     std::string text(label);
@@ -175,8 +175,9 @@ TEST(BuildSearchTypeItems, LabelsOnceWithoutBracketsThenTheFixedItems) {
     return text;
   };
   const std::vector<std::string> expected = {
-      item("Client Name"), item("City"), item("Agent"),
-      "\0"s + std::string(kItemWidth, '\xC4'), item("File Key Word"), item("File Date")};
+      item("Client Name"),   item("City"),
+      item("Agent"),         "\0"s + std::string(kItemWidth, '\xC4'),
+      item("File Key Word"), item("File Date")};
   EXPECT_EQ(menu.items, expected);
   EXPECT_EQ(menu.entries, (std::vector<int>{2, 3, 5, -1, -1, -1}));
   EXPECT_TRUE(BuildSearchTypeItems(options, ScreenRange(7, 8)).items.empty());
@@ -206,14 +207,18 @@ TEST(KeyWordScan, AgreesWithTheUnpackedValues) {
     const char* date;
     const char* zero;
     const char* secret;
+    const char* page2;
   };
   const Values records[] = {
-      {"John Smith", "1234.5", "Male", "06-15-88", "10:30", "123199", "42", "pw"},
-      {"", "", "", "", "", "", "", ""},
-      {"Mary Jones", "-7", "Female", "01-01-00", "", "070445", "00123", "SMITH"},
+      {"John Smith", "1234.5", "Male", "06-15-88", "10:30", "123199", "42", "pw", "Boston"},
+      {"", "", "", "", "", "", "", "", ""},
+      {"Mary Jones", "-7", "Female", "01-01-00", "", "070445", "00123", "SMITH", ""},
+      // A value that fills its field runs on into the next one's bytes.
+      {"Ann", "", "", "", "", "", "", "abcdef", "ghi"},
   };
-  const char* words[] = {"smith", "SMITH", "a", "fem", "male", "1234", "34.5", "-7", "06-15",
-                         "10:3", "1231", "0012", "00", "", "ones", "x", "-"};
+  const char* words[] = {"smith", "SMITH", "a",    "fem",  "male", "1234", "34.5",
+                         "-7",    "06-15", "10:3", "1231", "0012", "00",   "",
+                         "ones",  "x",     "-",    "fg",   "defg", "ghi",  "bost"};
   const int record_length = RecordSize(4, 5, tables);
   const ScreenSet allowed = ScreenRange(4, 5);
   const std::vector<StoredPlace> places = RecordPlaces(tables, 4, allowed);
@@ -227,17 +232,29 @@ TEST(KeyWordScan, AgreesWithTheUnpackedValues) {
     f[4][6] = v.date;
     f[4][7] = v.zero;
     f[4][8] = v.secret;
+    f[5][1] = v.page2;
     std::string record(static_cast<size_t>(record_length), '\0');
     ASSERT_TRUE(BuildRecord(4, 5, tables, record));
     SplitRecord(4, 5, record, tables);  // the values as a search of the whole record sees them
     for (const char* word : words) {
       const Condition condition{0, kKeyWordField, 1, kConditionKeyWord, word};
       const KeyWordScan scan(word, tables.toggle_lists);
-      EXPECT_EQ(scan.InRecord(record, places),
+      EXPECT_EQ(scan.InRecord(record, scan.MakePlan(places)),
                 MatchCondition(condition, allowed, tables, DateWindow{}))
           << "'" << word << "' in " << v.text;
     }
   }
+}
+
+TEST(KeyWordScan, BytesAfterAValuesEndAreNoPartOfIt) {
+  SearchTables t;
+  t.Define(4, 1, kAlphanumeric, 12);
+  t.tables.field_values[4][1] = "Ann";
+  std::string record(12, '\0');
+  ASSERT_TRUE(BuildRecord(4, 4, t.tables, record));
+  record.replace(6, 3, "Lee");  // left over behind the value's NUL
+  const KeyWordScan scan("lee", t.tables.toggle_lists);
+  EXPECT_FALSE(scan.InRecord(record, scan.MakePlan(RecordPlaces(t.tables, 4, ScreenRange(4, 4)))));
 }
 
 TEST(KeyWordScan, NotesLinesInCapitalsWithoutTheSoftBreak) {

@@ -67,8 +67,8 @@ TEST_F(SearchDialogsTest, TheSameLabelOnBothPagesIsOneGroupOfConditions) {
   options_.entries = {{4, 22, "City"}, {4, 5, "Age"}, {5, 3, "City"}, {6, 3, "City"}};
   int result = -2;
   // City and Age marked; a city, then an age range.
-  ASSERT_TRUE(Select("{Space}{Down}{Space}{Enter}Boston{Enter}{Down}{Enter}30{Enter}40{Enter}",
-                     result));
+  ASSERT_TRUE(
+      Select("{Space}{Down}{Space}{Enter}Boston{Enter}{Down}{Enter}30{Enter}40{Enter}", result));
   EXPECT_EQ(result, kConditionsGiven);
   EXPECT_EQ(list_.group_count, 2);
   const std::vector<Condition> expected = {{4, 22, 1, kConditionEqual, "Boston"},

@@ -40,7 +40,8 @@ class SearchCommandTest : public ShellTest {
     s.tables.field_values[4][1] = std::string(name);
     s.tables.field_values[4][5] = "45";
     s.tables.field_values[4][23] = "CA";
-    for (const auto& [place, value] : fields) s.tables.field_values[place.first][place.second] = value;
+    for (const auto& [place, value] : fields)
+      s.tables.field_values[place.first][place.second] = value;
     SaveRequest request;
     request.notes = &notes;
     int number = 0;
@@ -106,8 +107,8 @@ TEST_F(SearchCommandTest, KeyWordInAFieldOrOnlyInTheNotesMarksAndTheListShowsIt)
   Client("Mary Major", {}, {"Nothing to say."});
   // The {wait} keeps the key after it from being taken by the search's
   // look for [Esc].
-  EXPECT_FALSE(Run(std::string(kClientSearch) + std::string(kKeyWordItem) +
-                   "{Enter}LONG{Enter}{wait 100}"));
+  EXPECT_FALSE(
+      Run(std::string(kClientSearch) + std::string(kKeyWordItem) + "{Enter}LONG{Enter}{wait 100}"));
   EXPECT_TRUE(Shows("Matching client files: 2 out of 3.")) << Page();
   EXPECT_EQ(Marked(), (std::vector<std::string>{"Doe, John", "Lee, Ann"}));
 
@@ -115,8 +116,10 @@ TEST_F(SearchCommandTest, KeyWordInAFieldOrOnlyInTheNotesMarksAndTheListShowsIt)
   EXPECT_FALSE(Run(std::string(kClientSearch) + std::string(kKeyWordItem) +
                    "{Enter}mother{Enter}{wait 100}{Enter}"));
   EXPECT_TRUE(OnTitle("CLIENT FILE SELECTION")) << Page();
-  EXPECT_EQ(h_.RowBytes(9).substr(22, 34), std::string("Doe, John") + std::string(24, ' ') + "\x11");
-  EXPECT_EQ(h_.RowBytes(10).substr(22, 34), std::string("Lee, Ann") + std::string(25, ' ') + "\x11");
+  EXPECT_EQ(h_.RowBytes(9).substr(22, 34),
+            std::string("Doe, John") + std::string(24, ' ') + "\x11");
+  EXPECT_EQ(h_.RowBytes(10).substr(22, 34),
+            std::string("Lee, Ann") + std::string(25, ' ') + "\x11");
   EXPECT_EQ(h_.RowBytes(11).substr(55, 1), " ");  // Major, Mary
   ExpectSoundFiles();
 }
@@ -169,8 +172,9 @@ TEST_F(SearchCommandTest, PolicyModeMarksTheMatchingPoliciesAndTheirClientOnce) 
   Policy(john, "P-3", "90");
   Policy(ann, "P-4", "5000");
   // "Client and POLICY data", Annualized Premium, a range of values.
-  EXPECT_FALSE(Run("{F5}{Down}{Enter}{End}{Up}{Up}{Space}{Enter}{Down}{Enter}"
-                   "1000{Enter}2000{Enter}{wait 100}"));
+  EXPECT_FALSE(
+      Run("{F5}{Down}{Enter}{End}{Up}{Up}{Space}{Enter}{Down}{Enter}"
+          "1000{Enter}2000{Enter}{wait 100}"));
   EXPECT_TRUE(Shows("Matching client files: 1 out of 2.")) << Page();
   EXPECT_EQ(Marked(), std::vector<std::string>{"Doe, John"});
   EXPECT_EQ(MarkedIn("POLICY"), 2);
@@ -271,8 +275,9 @@ TEST_F(SearchCommandTest, EscStopsTheSearchWithTheCountSoFar) {
   list.group_count = 1;
   const ScreenSets sets = MasterScreenSets(0);
   const DateWindow window = ShippedDateWindow(2026, 0);
-  const SearchPass pass{h_.ui,  h_.colors, s.messages, dos,  s.tables, s.master, nullptr,
-                        sets,   0,         list,       kQualifyEvery, window, kSearchRefreshMs};
+  const SearchPass pass{h_.ui,           h_.colors, s.messages, dos,  s.tables,      s.master,
+                        nullptr,         sets,      0,          list, kQualifyEvery, window,
+                        kSearchRefreshMs};
   const SearchCount count = SearchClients(pass);
   EXPECT_TRUE(count.stopped);
   EXPECT_EQ(count.read, 3);
