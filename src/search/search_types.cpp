@@ -164,7 +164,8 @@ bool HoldsDefaults(const DefaultsContext& context, int screen, int field) {
   return file.count() > 0;
 }
 
-// The key word window; false when cancelled.
+// The key word window, asked again while the word is empty (an empty word
+// would be in every value and mark every client); false when cancelled.
 bool AskKeyWord(const SearchDialogContext& context, const std::string& label, std::string& word) {
   FieldEditContext& edit = context.defaults.edit;
   SavedFooterRow footer(edit.ui);
@@ -174,8 +175,11 @@ bool AskKeyWord(const SearchDialogContext& context, const std::string& label, st
   FieldEditOptions options;
   options.status_text = std::string(kEntryStatus);
   word.clear();
-  const int code = EditSingleField(edit, place.row, place.column, 100 + kAlphanumeric, params, word,
-                                   0, 0, context.defaults.tables.toggle_lists, options, 0);
+  int code = kExitEnter;
+  do {
+    code = EditSingleField(edit, place.row, place.column, 100 + kAlphanumeric, params, word, 0, 0,
+                           context.defaults.tables.toggle_lists, options, 0);
+  } while (code != kExitPgUp && code != kExitShiftTab && word.empty());
   WinClose(edit.ui);
   footer.Restore();
   return code != kExitPgUp && code != kExitShiftTab;
