@@ -1,5 +1,6 @@
 #include "search/data_mode.h"
 
+#include "screens/record_screen_setup.h"
 #include "ui/menu.h"
 #include "ui/message_numbers.h"
 #include "ui/window.h"
@@ -12,9 +13,6 @@ constexpr int kMenuColumn = 18;
 constexpr int kMenuRows = 12;
 constexpr int kMenuMinWidth = 40;
 constexpr int kFooterBlanks = 48;
-constexpr int kOneScreenClient = 3;
-constexpr int kClientFirst = 4;
-constexpr int kClientLast = 5;
 
 void DrawModeScreen(const DataModeContext& context, std::string_view title1,
                     std::string_view title2) {
@@ -39,7 +37,7 @@ ScreenSet ScreenRange(int first, int last) {
 ScreenSets MasterScreenSets(int db_mode) {
   ScreenSets sets;
   sets.master = db_mode == 1 ? ScreenRange(kOneScreenClient, kOneScreenClient)
-                             : ScreenRange(kClientFirst, kClientLast);
+                             : ScreenRange(kTwoScreenFirst, kTwoScreenSecond);
   return sets;
 }
 

@@ -25,7 +25,7 @@
 namespace clientdb {
 namespace {
 
-constexpr int kMasterFirstScreen = 4;  // MASTER's record holds screens 4 and 5
+constexpr int kMasterFirstScreen = kTwoScreenFirst;  // MASTER's record holds screens 4 and 5
 constexpr int kQualifyRow = 9;
 constexpr int kQualifyColumn = 19;
 constexpr int kQualifyRows = 8;

@@ -22,6 +22,7 @@ constexpr int kMenuColumn = 21;
 constexpr int kMenuRows = 12;
 constexpr int kKeyWordLength = 24;
 constexpr int kMenuOptions = kMenuSpaceOption | MenuFunctionKeyOption(9);
+constexpr int kMapResult = 109;  // [F9]
 constexpr char kHeadingLine = '\xC4';
 constexpr std::string_view kKeyWordLabel = "File Key Word";
 constexpr std::string_view kFileDateLabel = "File Date";
@@ -131,7 +132,7 @@ std::vector<size_t> ChooseTypes(const SearchDialogContext& context, const Screen
       HelpWindow(ui, 1, 1, kTypeHelp, kHelpMenuHeader, context.defaults.edit.colors);
       continue;
     }
-    if (result == 109) {
+    if (result == kMapResult) {
       if (context.show_map) context.show_map();
       DrawTypeScreen(context);
       continue;
@@ -194,7 +195,7 @@ bool AskOptionCondition(const SearchDialogContext& context, const OptionEntry& e
   text.clear();
   if (HoldsDefaults(defaults, entry.screen, entry.field)) {
     const int status =
-        ShowDefaults(defaults, entry.screen, entry.field, true, "Available Defaults", text);
+        ShowDefaults(defaults, entry.screen, entry.field, true, "Available Defaults:", text);
     if (status == kDefaultsChosen) return true;
     if (status == kDefaultsCancelled) return false;
   }

@@ -181,6 +181,25 @@ TEST_F(SearchCommandTest, PolicyModeMarksTheMatchingPoliciesAndTheirClientOnce) 
   ExpectSoundFiles();
 }
 
+TEST_F(SearchCommandTest, CityPickedFromItsSavedDefaults) {
+  Client("John Doe", {{{4, 22}, "Boston"}});
+  Client("Ann Lee", {{{4, 22}, "Albany"}});
+  // CITY.DEF: records of the city's 20 characters; record 1 holds the count.
+  std::string city_defaults(20, '\0');
+  city_defaults[0] = 2;
+  for (std::string city : {"Albany", "Boston"}) {
+    city.resize(20, '\0');
+    city_defaults += city;
+  }
+  home_.Write("CITY.DEF", city_defaults);
+  EXPECT_FALSE(Run(std::string(kClientSearch) + "{Down}{Space}{Enter}"));
+  EXPECT_TRUE(Shows("Available Defaults:")) << Page();
+  EXPECT_TRUE(Shows("Other")) << Page();
+  EXPECT_FALSE(Run(std::string(kClientSearch) + "{Down}{Space}{Enter}{Down}{Enter}{wait 100}"));
+  EXPECT_TRUE(Shows("Matching client files: 1 out of 2.")) << Page();
+  EXPECT_EQ(Marked(), std::vector<std::string>{"Doe, John"});
+}
+
 TEST_F(SearchCommandTest, AgentPickedFromTheAgentFileByName) {
   Agent("Delgado, Rosa");
   Client("John Doe", {{{5, 35}, "Rosa Delgado"}});
