@@ -11,6 +11,7 @@
 #include "screens/record_layout.h"
 #include "screens/record_screen_setup.h"
 #include "screens/screen_loader.h"
+#include "search/dialog_support.h"
 #include "search/key_word_scan.h"
 #include "store/batch_marks.h"
 #include "store/data_file_open.h"
@@ -198,6 +199,7 @@ int AskQualifyMode(const SearchCommand& command) {
   const FieldEditContext& edit = command.dialogs.defaults.edit;
   const std::vector<std::string> items = {"EVERY item in the list must match",
                                           "ANY   item in the list must match"};
+  DrawFooter(edit.ui, ConditionFooter(), edit.colors);
   int current = 1;
   int window_row = 1;
   int mode = 0;
