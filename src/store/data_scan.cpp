@@ -11,10 +11,16 @@ constexpr int kEntryBlock = 512;  // key entries read at a time
 
 }  // namespace
 
-bool RecordFileImage::Load(const RecordFile& file, int record_length) {
+bool RecordFileImage::Load(const RecordFile& file, int record_length, uint64_t max_bytes) {
   record_length_ = record_length;
+  file_ = nullptr;
+  if (record_length <= 0) return false;
+  if (file.SizeBytes() > max_bytes) {
+    file_ = &file;
+    return true;
+  }
   bytes_.assign(static_cast<size_t>(file.SizeBytes()), '\0');
-  if (record_length <= 0 || !file.ReadAt(0, bytes_)) {
+  if (!file.ReadAt(0, bytes_)) {
     bytes_.clear();
     return false;
   }
@@ -23,6 +29,10 @@ bool RecordFileImage::Load(const RecordFile& file, int record_length) {
 
 std::string_view RecordFileImage::Record(uint32_t record_number) {
   if (record_number == 0 || record_length_ <= 0) return {};
+  if (file_ != nullptr) {
+    if (file_->record_length() != record_length_ || !file_->Get(record_number, cut_)) return {};
+    return cut_;
+  }
   const uint64_t offset = static_cast<uint64_t>(record_number - 1) * record_length_;
   if (offset >= bytes_.size()) return {};
   const size_t length = static_cast<size_t>(record_length_);

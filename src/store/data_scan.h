@@ -17,20 +17,25 @@
 namespace clientdb {
 
 // The whole of a record file, read once. A record past the end of the file
-// reads as empty; one cut by the end is filled up with NUL bytes.
+// reads as empty; one cut by the end is filled up with NUL bytes. A file
+// larger than kMaxImageBytes is not held: its records are read one by one.
 class RecordFileImage {
  public:
+  static constexpr uint64_t kMaxImageBytes = uint64_t{256} << 20;
+
   RecordFileImage() = default;
-  // Reads the file; false (and an empty image) when it cannot be read.
-  bool Load(const RecordFile& file, int record_length);
+  // Reads the file (or, when it is larger than max_bytes, keeps it for
+  // reads of single records); false when it cannot be read.
+  bool Load(const RecordFile& file, int record_length, uint64_t max_bytes = kMaxImageBytes);
   // Record n (from 1), record_length bytes, or empty when n is not in the
   // file. The view is valid until the next call.
   std::string_view Record(uint32_t record_number);
 
  private:
   std::string bytes_;
-  std::string cut_;  // a record cut by the end of the file, filled up
+  std::string cut_;  // a record cut by the end of the file, filled up, or read alone
   int record_length_ = 0;
+  const RecordFile* file_ = nullptr;  // a file read record by record
 };
 
 // The entries of a key file, read in blocks as the pass moves on.
