@@ -7,6 +7,7 @@
 #include "shell/loading.h"
 #include "shell/location_map.h"
 #include "shell/record_editing.h"
+#include "shell/search_command.h"
 #include "shell/system_selection.h"
 #include "store/client_delete.h"
 #include "store/client_loading.h"
@@ -161,6 +162,9 @@ Next Act(Shell& shell, ClientEditor& editor, int result) {
     }
     case 103:
       return DeleteChosenClient(shell);
+    case 105:  // the list is drawn again with the new marks
+      RunSearchCommand(shell);
+      return Next::kTop;
     case 109: {
       const LocationMapSource map{shell.dos, shell.shared.client_summary};
       ShowLocationMap(shell.ui, shell.colors(), map, kPlaceClientFileSelection);
