@@ -1,6 +1,7 @@
 #include "shell/selection_loop.h"
 
 #include "platform/keys.h"
+#include "shell/batch_functions.h"
 #include "screens/record_screen_setup.h"
 #include "shell/client_editing.h"
 #include "shell/loading.h"
@@ -135,6 +136,8 @@ Next Act(Shell& shell, ClientEditor& editor, int result) {
     }
     case 103:
       return DeleteChosenClient(shell);
+    case 104:
+      return RunBatchFunctions(shell) ? Next::kExit : Next::kTop;
     case 109: {
       const LocationMapSource map{shell.dos, shell.shared.client_summary};
       ShowLocationMap(shell.ui, shell.colors(), map, kPlaceClientFileSelection);
