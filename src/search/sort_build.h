@@ -21,9 +21,9 @@ struct SortSource {
   const DataFile& master;
   const DataFile* system = nullptr;  // nullptr: the master data alone
   int system_first_screen = 0;       // the screens of the system's record
-  std::vector<int> master_screens;   // 4 and 5, or 3 on the one-screen layout
-  std::vector<int> system_screens;
-  DateKeyRule date_rule;
+  std::vector<int> master_screens{};  // 4 and 5, or 3 on the one-screen layout
+  std::vector<int> system_screens{};
+  DateKeyRule date_rule{};
 };
 
 enum class SortBuildResult {

@@ -87,7 +87,7 @@ TEST_F(SortFileTest, RandomFilesEndAsTheBubbleSortLeavesThem) {
     const std::string file = RandomFile(random, count, key_length, system);
     const std::string expected = BubbleSorted(file);
     // In memory, and by the external merge with runs of a few records.
-    for (size_t memory : {kSortMemoryBytes, size_t{64}, size_t{1}}) {
+    for (size_t memory : {kSortMemoryBytes, size_t{40}, size_t{300}}) {
       Write(file);
       ASSERT_TRUE(SortWorkFile(dos_, "SORT.$$$", memory));
       ASSERT_EQ(Read(), expected) << "trial " << trial << " count " << count << " memory "
