@@ -96,8 +96,8 @@ class BatchRun {
       case kBatchInvertFlags: {
         const bool clear = entry == kBatchClearFlags;
         Show(clear ? kMsgClearingFlags : kMsgInvertingFlags, kMsgTypeWindow);
-        const bool ok = ChangeAllMarks(c_.env.dos, c_.master,
-                                       clear ? MarkChange::kClear : MarkChange::kInvert);
+        const bool ok =
+            ChangeAllMarks(c_.env.dos, c_.master, clear ? MarkChange::kClear : MarkChange::kInvert);
         WinClose(c_.ui);
         outcome_.files_changed = true;
         ReportFailure(ok);
@@ -153,9 +153,15 @@ class BatchRun {
 
 std::vector<std::string> BatchMenuItems() {
   const std::string line = std::string(1, '\0') + std::string(kLineLength, kLineCharacter);
-  return {"Clear all batch flags",      "Invert all batch flags",    line,
-          "Print selected proposals",   line,                        "Merge print selected files",
-          "List print selected files",  "Delete selected files",     "Import selected files",
+  return {"Clear all batch flags",
+          "Invert all batch flags",
+          line,
+          "Print selected proposals",
+          line,
+          "Merge print selected files",
+          "List print selected files",
+          "Delete selected files",
+          "Import selected files",
           "Export selected files"};
 }
 

@@ -9,8 +9,12 @@
 
 #include "dos/dos.h"
 #include "screens/screen_tables.h"
+#include "search/sort_file.h"
 #include "search/sort_keys.h"
 #include "store/key_file.h"
+#include "ui/message_file.h"
+#include "ui/tables.h"
+#include "ui/ui.h"
 
 namespace clientdb {
 
@@ -19,8 +23,8 @@ namespace clientdb {
 struct SortSource {
   Dos& dos;
   const DataFile& master;
-  const DataFile* system = nullptr;  // nullptr: the master data alone
-  int system_first_screen = 0;       // the screens of the system's record
+  const DataFile* system = nullptr;   // nullptr: the master data alone
+  int system_first_screen = 0;        // the screens of the system's record
   std::vector<int> master_screens{};  // 4 and 5, or 3 on the one-screen layout
   std::vector<int> system_screens{};
   DateKeyRule date_rule{};
@@ -36,9 +40,23 @@ enum class SortBuildResult {
 // SORT.$$$): one sort record per marked MASTER entry, or per marked record
 // of a marked client in the screen system, in key order, then the header
 // with the count. count receives N. The values read go through tables'
-// field values. Does not sort.
-SortBuildResult WriteSortFile(const SortSource& source, const SortKeys& keys,
-                              ScreenTables& tables, const std::string& name, int& count);
+// field values. Records are built and written memory_bytes at a time; each
+// record file is read in ascending record order, neighbouring records in
+// one read. When all records fit in memory_bytes they are written sorted
+// (sorted set), else SortWorkFile must sort them.
+SortBuildResult WriteSortFile(const SortSource& source, const SortKeys& keys, ScreenTables& tables,
+                              const std::string& name, int& count, bool& sorted,
+                              size_t memory_bytes = kSortMemoryBytes);
+
+// The print run's step: message 37 as a window while the work file is
+// written, then the sort ("Sorting") unless the records were written sorted.
+// The work file name is the master's storage place + SORT.$$$.
+SortBuildResult BuildSortFile(Ui& ui, const ColorTable& colors, const MessageFile& messages,
+                              const SortSource& source, const SortKeys& keys, ScreenTables& tables,
+                              int& count);
+
+// SORT.$$$ on the storage place of master.
+std::string SortFileName(const DataFile& master);
 
 }  // namespace clientdb
 

@@ -11,10 +11,9 @@
 #include "ui/window.h"
 
 namespace clientdb {
-namespace {
+namespace {}  // namespace
 
-// Records of length R in one block of bytes, sorted by an index.
-void SortBlock(std::string& block, size_t record_length) {
+void SortRecords(std::string& block, size_t record_length) {
   const size_t count = block.size() / record_length;
   std::vector<uint32_t> order(count);
   for (size_t i = 0; i < count; ++i) order[i] = static_cast<uint32_t>(i);
@@ -27,6 +26,8 @@ void SortBlock(std::string& block, size_t record_length) {
   for (uint32_t i : order) sorted.append(base + i * record_length, record_length);
   block.swap(sorted);
 }
+
+namespace {
 
 // "B:SORT.$$$" -> "B:"; "C:.\SORT.$$$" -> "C:.\".
 std::string LocationOf(std::string_view name) {
@@ -85,7 +86,7 @@ bool ExternalSort(Dos& dos, std::string_view name, RecordFile& work, size_t coun
     std::string block(take * record_length, '\0');
     ok = work.ReadAt((first + 1) * record_length, block);
     if (!ok) break;
-    SortBlock(block, record_length);
+    SortRecords(block, record_length);
     RecordFile run;
     run_names.push_back(RunName(location, runs.size() + 1));
     ok = run.Open(dos, run_names.back(), static_cast<int>(record_length),
@@ -178,7 +179,7 @@ bool SortWorkFile(Dos& dos, std::string_view name, size_t memory_bytes) {
   }
   std::string block(records * length, '\0');
   if (!work.ReadAt(length, block)) return false;
-  SortBlock(block, length);
+  SortRecords(block, length);
   return work.WriteAt(length, block);
 }
 

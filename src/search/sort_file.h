@@ -53,6 +53,9 @@ bool ReadSortHeader(std::string_view first_bytes, int& count, int& record_length
 int SortMasterIndex(std::string_view record);
 int SortSystemIndex(std::string_view record);  // with a screen system
 
+// Sorts a block of whole records of record_length bytes in memory.
+void SortRecords(std::string& block, size_t record_length);
+
 // Sorts records 2 to N + 1 of the work file name (a DOS name) in place.
 // memory_bytes bounds the records held at once (the external merge takes
 // over beyond it). False when the file cannot be read or written; a file

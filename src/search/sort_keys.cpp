@@ -1,6 +1,7 @@
 #include "search/sort_keys.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "dos/dates.h"
 #include "dos/text.h"
@@ -88,16 +89,11 @@ std::string KeyYear(const std::string& yy, bool birth_date, int current_year) {
   return TwoDigits(position);
 }
 
-std::string SortKeyText(int screen, int field, const ScreenTables& tables, int width,
-                        const DateKeyRule& rule) {
-  if (screen < 0 || screen > kMaxScreens || field < 0 || field > kMaxFields) return {};
-  std::string value = tables.field_values[screen][field];
-  if (field == 1 && (screen == kFirstClientScreen || screen == kOneScreen)) {
-    value = TurnedName(value);
-  }
-  const FieldDef def = tables.Def(screen, field);
-  const bool birth = rule.birth_dates[screen].test(field);
-  switch (def.type()) {
+namespace {
+
+std::string KeyText(std::string value, const SortKeyMaker::Part& part, int current_year) {
+  if (part.turn_name) value = TurnedName(std::move(value));
+  switch (part.type) {
     case kAlphanumeric:
     case kToggle:
     case kConcealed:
@@ -108,32 +104,70 @@ std::string SortKeyText(int screen, int field, const ScreenTables& tables, int w
     case kNumeric:
     case kPercent:
     case kZeroFilledNumber:
-      return NumberKey(value, width, def.decimals);
+      return NumberKey(value, part.key.width, part.decimals);
     case kDashedDate:
       if (value.size() < 8) return value;
-      return KeyYear(value.substr(6, 2), birth, rule.current_year) + "-" + value.substr(0, 2) +
+      return KeyYear(value.substr(6, 2), part.birth_date, current_year) + "-" + value.substr(0, 2) +
              "-" + value.substr(3, 2);
     case kDateOrAge:
     case kDate:
       if (value.size() < 6) return value;  // empty, or an age
-      return KeyYear(value.substr(4, 2), birth, rule.current_year) + value.substr(0, 4);
+      return KeyYear(value.substr(4, 2), part.birth_date, current_year) + value.substr(0, 4);
     default:
       return value;
   }
 }
 
+bool ValidPlace(int screen, int field) {
+  return screen >= 0 && screen <= kMaxScreens && field >= 0 && field <= kMaxFields;
+}
+
+SortKeyMaker::Part PartOf(const SortKey& key, const ScreenTables& tables, const DateKeyRule& rule) {
+  SortKeyMaker::Part part;
+  part.key = key;
+  if (!ValidPlace(key.screen, key.field)) return part;
+  const FieldDef def = tables.Def(key.screen, key.field);
+  part.type = def.type();
+  part.decimals = def.decimals;
+  part.turn_name = key.field == 1 && (key.screen == kFirstClientScreen || key.screen == kOneScreen);
+  part.birth_date = rule.birth_dates[key.screen].test(key.field);
+  return part;
+}
+
+}  // namespace
+
+std::string SortKeyText(int screen, int field, const ScreenTables& tables, int width,
+                        const DateKeyRule& rule) {
+  if (!ValidPlace(screen, field)) return {};
+  const SortKeyMaker::Part part = PartOf(SortKey{screen, field, width, 1}, tables, rule);
+  return KeyText(tables.field_values[screen][field], part, rule.current_year);
+}
+
+SortKeyMaker::SortKeyMaker(const SortKeys& keys, const ScreenTables& tables,
+                           const DateKeyRule& rule)
+    : current_year_(rule.current_year) {
+  for (const SortKey& key : keys.keys) {
+    if (key.width <= 0 || key.start < 1 || !ValidPlace(key.screen, key.field)) continue;
+    parts_.push_back(PartOf(key, tables, rule));
+  }
+}
+
+void SortKeyMaker::Make(const ScreenTables& tables, std::string& record) const {
+  for (const Part& part : parts_) {
+    const std::string text =
+        KeyText(tables.field_values[part.key.screen][part.key.field], part, current_year_);
+    const size_t start = static_cast<size_t>(part.key.start - 1);
+    if (start >= record.size()) continue;
+    const size_t width = std::min(static_cast<size_t>(part.key.width), record.size() - start);
+    const size_t length = std::min(text.size(), width);
+    std::copy_n(text.begin(), length, record.begin() + static_cast<std::ptrdiff_t>(start));
+    std::fill_n(record.begin() + static_cast<std::ptrdiff_t>(start + length), width - length, '\0');
+  }
+}
+
 void MakeSortKey(const SortKeys& keys, const ScreenTables& tables, const DateKeyRule& rule,
                  std::string& record) {
-  for (const SortKey& key : keys.keys) {
-    if (key.width <= 0 || key.start < 1) continue;
-    const std::string text = SortKeyText(key.screen, key.field, tables, key.width, rule);
-    const size_t start = static_cast<size_t>(key.start - 1);
-    if (start >= record.size()) continue;
-    const size_t part = std::min(static_cast<size_t>(key.width), record.size() - start);
-    const size_t length = std::min(text.size(), part);
-    std::fill_n(record.begin() + static_cast<std::ptrdiff_t>(start), part, '\0');
-    std::copy_n(text.begin(), length, record.begin() + static_cast<std::ptrdiff_t>(start));
-  }
+  SortKeyMaker(keys, tables, rule).Make(tables, record);
 }
 
 }  // namespace clientdb

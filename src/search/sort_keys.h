@@ -84,10 +84,29 @@ std::string SortKeyText(int screen, int field, const ScreenTables& tables, int w
                         const DateKeyRule& rule);
 
 // Writes the key of the values in tables into record (which the caller has
-// sized, normally R bytes of NULs): each part at its start, at most its
-// width long.
+// sized, normally R bytes of NULs): each part at its start, exactly its
+// width long; parts past the end of record are cut.
 void MakeSortKey(const SortKeys& keys, const ScreenTables& tables, const DateKeyRule& rule,
                  std::string& record);
+
+// MakeSortKey for many records: the field definitions read once.
+class SortKeyMaker {
+ public:
+  SortKeyMaker(const SortKeys& keys, const ScreenTables& tables, const DateKeyRule& rule);
+  void Make(const ScreenTables& tables, std::string& record) const;
+
+  struct Part {
+    SortKey key;
+    int type = 0;
+    int decimals = 0;
+    bool turn_name = false;
+    bool birth_date = false;
+  };
+
+ private:
+  std::vector<Part> parts_;
+  int current_year_ = 2026;
+};
 
 }  // namespace clientdb
 

@@ -15,8 +15,8 @@ BatchHooks ShellBatchHooks(Shell& shell) {
 }
 
 bool RunBatchFunctions(Shell& shell) {
-  BatchMenuContext context{shell.ui,        shell.colors(), shell.keys(), shell.messages,
-                           shell.store_env, shell.master};
+  BatchMenuContext context{shell.ui,       shell.colors(),  shell.keys(),
+                           shell.messages, shell.store_env, shell.master};
   context.file_version = shell.shared.file_version;
   context.entered_from_companion = shell.shared.entered_from_companion;
   context.arrows_text = shell.state.arrows_text;

@@ -1,8 +1,8 @@
 #include "shell/selection_loop.h"
 
 #include "platform/keys.h"
-#include "shell/batch_functions.h"
 #include "screens/record_screen_setup.h"
+#include "shell/batch_functions.h"
 #include "shell/client_editing.h"
 #include "shell/loading.h"
 #include "shell/location_map.h"

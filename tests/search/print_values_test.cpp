@@ -73,8 +73,8 @@ TEST_F(PrintValuesTest, AnyOtherPreferenceGivesTheOfficeAddress) {
   tables_.field_values[5][4] = "Ontario";  // not a state code: stays
   DeriveClientPrintValues(tables_, updated_, rule_);
   const std::vector<std::string> mailing = {Zero(20), Zero(21), Zero(22), Zero(23), Zero(24)};
-  EXPECT_EQ(mailing, (std::vector<std::string>{"1 Main Street", "Dallas", "Ontario", "75201",
-                                               "555-0199"}));
+  EXPECT_EQ(mailing,
+            (std::vector<std::string>{"1 Main Street", "Dallas", "Ontario", "75201", "555-0199"}));
 }
 
 TEST_F(PrintValuesTest, JoinedFieldsAreEmptyWithoutTheirFirstOrMiddlePart) {

@@ -31,8 +31,8 @@ class SortBuildTest : public StoreTest {
       WriteStoredField(master_.record_file(), master_.record_length(),
                        static_cast<uint32_t>(clients_.back()), 4, 4, 2, tables_);
     }
-    ASSERT_EQ(Keys(master_), (std::vector<std::string>{"Adams, Dee", "Brown, Cy", "Jones, Bob",
-                                                       "Smith, Ann"}));
+    ASSERT_EQ(Keys(master_),
+              (std::vector<std::string>{"Adams, Dee", "Brown, Cy", "Jones, Bob", "Smith, Ann"}));
   }
   void Mark(DataFile& file, int index) { ASSERT_TRUE(file.WriteBatchFlag(index, 1)); }
 
@@ -64,28 +64,35 @@ class SortBuildTest : public StoreTest {
   DataFile master_;
   DataFile policy_;
   std::vector<int> clients_;  // in the order saved: Smith, Jones, Brown, Adams
+  bool sorted_ = false;
 };
 
 TEST_F(SortBuildTest, MarkedClientsGiveOneRecordEachWithTheirMasterIndex) {
-  Mark(master_, 2);  // Brown, 40
-  Mark(master_, 3);  // Jones, 5
-  Mark(master_, 4);  // Smith, 300
+  Mark(master_, 2);                                       // Brown, 40
+  Mark(master_, 3);                                       // Jones, 5
+  Mark(master_, 4);                                       // Smith, 300
   const SortKeys keys = MakeSortKeys({{4, 2}}, tables_);  // width 11: sign, 7 digits, 2 decimals
   int count = 0;
-  ASSERT_EQ(WriteSortFile(Source(false), keys, tables_, "C:.\\SORT.$$$", count),
+  bool sorted = false;
+  // Built a record at a time, the records follow the key file.
+  ASSERT_EQ(WriteSortFile(Source(false), keys, tables_, "C:.\\SORT.$$$", count, sorted, 1),
             SortBuildResult::kBuilt);
   EXPECT_EQ(count, 3);
+  EXPECT_FALSE(sorted);
   const std::string file = WorkFile();
   EXPECT_EQ(file.substr(0, 13), "\x03\0\x0D\0"s + std::string(9, '\0'));
-  EXPECT_EQ(Records(file), (std::vector<std::string>{
-                               std::string(6, '\0') + "40\0\0\0"s + "\x02\0"s,
-                               std::string(7, '\0') + "5\0\0\0"s + "\x03\0"s,
-                               std::string(5, '\0') + "300\0\0\0"s + "\x04\0"s,
-                           }));
+  const std::string brown = std::string(6, '\0') + "40\0\0\0"s + "\x02\0"s;
+  const std::string jones = std::string(7, '\0') + "5\0\0\0"s + "\x03\0"s;
+  const std::string smith = std::string(5, '\0') + "300\0\0\0"s + "\x04\0"s;
+  EXPECT_EQ(Records(file), (std::vector<std::string>{brown, jones, smith}));
   ASSERT_TRUE(SortWorkFile(dos_, "C:.\\SORT.$$$"));
-  std::vector<int> order;
-  for (const std::string& record : Records(WorkFile())) order.push_back(SortMasterIndex(record));
-  EXPECT_EQ(order, (std::vector<int>{3, 2, 4}));  // 5, 40, 300
+  const std::string sorted_file = WorkFile();
+  EXPECT_EQ(Records(sorted_file), (std::vector<std::string>{jones, brown, smith}));  // 5, 40, 300
+  // Within the memory bound the records are written sorted at once.
+  ASSERT_EQ(WriteSortFile(Source(false), keys, tables_, "C:.\\SORT.$$$", count, sorted),
+            SortBuildResult::kBuilt);
+  EXPECT_TRUE(sorted);
+  EXPECT_EQ(WorkFile(), sorted_file);
 }
 
 TEST_F(SortBuildTest, WithAScreenSystemEachMarkedRecordOfAMarkedClient) {
@@ -102,7 +109,7 @@ TEST_F(SortBuildTest, WithAScreenSystemEachMarkedRecordOfAMarkedClient) {
   Mark(master_, 4);  // Smith
   const SortKeys keys = MakeSortKeys({{4, 1}, {kPolicyScreen, 1}}, tables_);
   int count = 0;
-  ASSERT_EQ(WriteSortFile(Source(true), keys, tables_, "C:.\\SORT.$$$", count),
+  ASSERT_EQ(WriteSortFile(Source(true), keys, tables_, "C:.\\SORT.$$$", count, sorted_),
             SortBuildResult::kBuilt);
   ASSERT_EQ(count, 2);
   ASSERT_TRUE(SortWorkFile(dos_, "C:.\\SORT.$$$"));
@@ -125,7 +132,8 @@ TEST_F(SortBuildTest, OneScreenLayoutReadsScreen3FromItsTwoScreenPlace) {
   source.master_screens = {3};
   const SortKeys keys = MakeSortKeys({{3, 1}}, tables_);
   int count = 0;
-  ASSERT_EQ(WriteSortFile(source, keys, tables_, "C:.\\SORT.$$$", count), SortBuildResult::kBuilt);
+  ASSERT_EQ(WriteSortFile(source, keys, tables_, "C:.\\SORT.$$$", count, sorted_),
+            SortBuildResult::kBuilt);
   const std::vector<std::string> records = Records(WorkFile());
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0].substr(0, 10), "ADAMS, DEE");
@@ -135,16 +143,16 @@ TEST_F(SortBuildTest, OneScreenLayoutReadsScreen3FromItsTwoScreenPlace) {
 TEST_F(SortBuildTest, NothingMarkedWritesNoHeader) {
   const SortKeys keys = MakeSortKeys({{4, 1}}, tables_);
   int count = 5;
-  EXPECT_EQ(WriteSortFile(Source(false), keys, tables_, "C:.\\SORT.$$$", count),
+  EXPECT_EQ(WriteSortFile(Source(false), keys, tables_, "C:.\\SORT.$$$", count, sorted_),
             SortBuildResult::kEmpty);
   EXPECT_EQ(count, 0);
   EXPECT_EQ(WorkFile(), "");
   // A marked client without marked records in the system mode gives none either.
   Mark(master_, 1);
-  EXPECT_EQ(WriteSortFile(Source(true), keys, tables_, "C:.\\SORT.$$$", count),
+  EXPECT_EQ(WriteSortFile(Source(true), keys, tables_, "C:.\\SORT.$$$", count, sorted_),
             SortBuildResult::kEmpty);
   // A work file that cannot be created.
-  EXPECT_EQ(WriteSortFile(Source(false), keys, tables_, "C:NOSUCHDIR\\SORT.$$$", count),
+  EXPECT_EQ(WriteSortFile(Source(false), keys, tables_, "C:NOSUCHDIR\\SORT.$$$", count, sorted_),
             SortBuildResult::kFailed);
 }
 

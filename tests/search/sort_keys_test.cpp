@@ -22,7 +22,8 @@ void SetField(ScreenTables& tables, int screen, int field, int type, int length,
   def.minimum = minimum;
   def.maximum = 1e9;
   tables.field_defs[screen][field] = EncodeFieldDef(def);
-  tables.screen_table[screen].field_count = std::max(tables.screen_table[screen].field_count, field);
+  tables.screen_table[screen].field_count =
+      std::max(tables.screen_table[screen].field_count, field);
   tables.screen_count = std::max(tables.screen_count, screen);
 }
 
@@ -43,7 +44,9 @@ ScreenTables Tables() {
   return tables;
 }
 
-DateKeyRule Rule(const ScreenTables& tables) { return DateKeyRule{2026, BirthDateFields(tables, 0)}; }
+DateKeyRule Rule(const ScreenTables& tables) {
+  return DateKeyRule{2026, BirthDateFields(tables, 0)};
+}
 
 std::string Key(ScreenTables& tables, int screen, int field, const std::string& value) {
   tables.field_values[screen][field] = value;
@@ -91,15 +94,15 @@ TEST(SortKeys, KeyTextsOfEachType) {
       // Dates: the year first, as its place in the century window.
       {4, 5, "12-31-87", "50-12-31"},  // 1987 is place 50 of 1937..2036
       {4, 5, "01-15-00", "63-01-15"},
-      {4, 6, "071245", "080712"},  // 2045 in the FullYear window
-      {4, 4, "071245", "180712"},  // a date of birth: 1945, place 18 of 1927..2026
-      {4, 4, "45", "45\0\0\0\0"s},   // an age stays
+      {4, 6, "071245", "080712"},   // 2045 in the FullYear window
+      {4, 4, "071245", "180712"},   // a date of birth: 1945, place 18 of 1927..2026
+      {4, 4, "45", "45\0\0\0\0"s},  // an age stays
       {4, 8, "female", "FEMALE"},
   };
   for (const Case& c : cases) {
     ScreenTables tables = Tables();
-    EXPECT_EQ(Key(tables, c.screen, c.field, c.value), c.key) << c.screen << "." << c.field << " "
-                                                             << c.value;
+    EXPECT_EQ(Key(tables, c.screen, c.field, c.value), c.key)
+        << c.screen << "." << c.field << " " << c.value;
   }
 }
 
@@ -120,7 +123,8 @@ TEST(SortKeys, KeysSortInTheExpectedOrder) {
   for (const Case& c : cases) {
     ScreenTables tables = Tables();
     std::vector<std::string> keys;
-    for (const std::string& value : c.ascending) keys.push_back(Key(tables, c.screen, c.field, value));
+    for (const std::string& value : c.ascending)
+      keys.push_back(Key(tables, c.screen, c.field, value));
     EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end())) << c.screen << "." << c.field;
   }
   // Negative numbers compare as texts, not numerically.

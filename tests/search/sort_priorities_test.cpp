@@ -35,8 +35,8 @@ class SortPrioritiesTest : public ::testing::Test {
   // the script ran out in a key wait.
   int Run(const std::string& script, std::vector<int> screens = {4, 5}) {
     h_.Keys(script);
-    SortPriorityDialog dialog{h_.ui, h_.colors, h_.keys, tables_, options_,
-                              [this] { ++maps_shown_; }};
+    SortPriorityDialog dialog{h_.ui,   h_.colors, h_.keys,
+                              tables_, options_,  [this] { ++maps_shown_; }};
     try {
       return SelectSortPriorities(dialog, screens, keys_);
     } catch (const EmergencyExit&) {
@@ -75,8 +75,9 @@ TEST_F(SortPrioritiesTest, ScreenTitlesFooterAndItems) {
   EXPECT_EQ(Run(""), 99);
   EXPECT_EQ(h_.Row(1), std::string(33, ' ') + "Data Printing");
   EXPECT_EQ(h_.Row(2), std::string(28, ' ') + "SORT PRIORITY SELECTION");
-  EXPECT_EQ(h_.RowBytes(25),
-            "[F1]Help [F2]Clear                [F9]Map  [\x18\x19]Select  [Space]Mark  [PgUp]Cancel");
+  EXPECT_EQ(
+      h_.RowBytes(25),
+      "[F1]Help [F2]Clear                [F9]Map  [\x18\x19]Select  [Space]Mark  [PgUp]Cancel");
   EXPECT_TRUE(Shows("Option 9"));
   EXPECT_FALSE(Shows("Policy Number"));  // screen 6 is not allowed
 }

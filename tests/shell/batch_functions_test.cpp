@@ -74,7 +74,7 @@ TEST_F(BatchFunctionsTest, InvertTwoOfFiveLeavesTheOtherThreeMarked) {
   EXPECT_FALSE(Run("{Space}{Down}{Space}{F4}" + ToEntry(2) + "{Enter}"));
   EXPECT_TRUE(OnClientList()) << Page();
   EXPECT_EQ(Flags("MASTER"), (std::vector<int>{0, 0, 1, 1, 1}));
-  EXPECT_NE(static_cast<uint8_t>(h_.RowBytes(9)[55]), 17);  // Adams: not marked now
+  EXPECT_NE(static_cast<uint8_t>(h_.RowBytes(9)[55]), 17);   // Adams: not marked now
   EXPECT_EQ(static_cast<uint8_t>(h_.RowBytes(11)[55]), 17);  // Cole: marked
   ExpectSoundFiles();
   EXPECT_FALSE(Run("{F4}{Enter}"));  // clear
