@@ -19,7 +19,7 @@ constexpr int kMenuRows = 12;
 constexpr size_t kMarkOffset = kSortMarkColumn - 1;
 constexpr size_t kMarkLength = 6;  // character 17, two blanks, "[", the number, "]"
 constexpr size_t kNumberOffset = 33;
-constexpr char kMarkCharacter = '\x11';
+constexpr char kPriorityMark = '\x11';
 
 const std::string kFooter =
     "[F1]Help [F2]Clear                [F9]Map  [\x18\x19]Select  [Space]Mark  [PgUp]Cancel";
@@ -73,12 +73,12 @@ std::string SortItemText(const std::string& label) {
 
 void MarkSortItem(std::string& item, int priority) {
   item.resize(std::max(item.size(), static_cast<size_t>(kSortItemLength)), ' ');
-  const std::string mark = std::string(1, kMarkCharacter) + "  [" + std::to_string(priority) + "]";
+  const std::string mark = std::string(1, kPriorityMark) + "  [" + std::to_string(priority) + "]";
   item.replace(kMarkOffset, mark.size(), mark);
 }
 
 bool IsSortItemMarked(const std::string& item) {
-  return item.size() > kMarkOffset && item[kMarkOffset] == kMarkCharacter;
+  return item.size() > kMarkOffset && item[kMarkOffset] == kPriorityMark;
 }
 
 int SelectSortPriorities(const SortPriorityDialog& dialog, const std::vector<int>& allowed_screens,
