@@ -83,10 +83,14 @@ inline constexpr int kMsgTransferFailed = 52;
 inline constexpr int kMsgNoClients = 53;
 // Merge printing: CLIENT.PC and the .PCX file name too many fields.
 inline constexpr int kMsgTooManyMergeFields = 54;
+// Client file store: damaged and unusable data files.
+inline constexpr int kMsgDamagedFiles = 55;
+inline constexpr int kMsgUnusableFile = 56;
+inline constexpr int kMsgReadOnlyFiles = 57;
 // Batch functions: a mark or deletion that could not be written.
-inline constexpr int kMsgBatchWriteFailed = 55;
+inline constexpr int kMsgBatchWriteFailed = 58;
 
-inline constexpr int kMessageCount = 55;
+inline constexpr int kMessageCount = 58;
 
 // The type of every message, indexed by number (index 0 unused).
 // clang-format off
@@ -97,7 +101,7 @@ inline constexpr std::array<int, kMessageCount + 1> kMessageTypes = {
     0, 3, 3, 0, 0, 2, 0, 1, 3, 2,  // 21-30
     3, 0, 0, 0, 2, 3, 3, 3, 0, 0,  // 31-40
     2, 2, 0, 2, 2, 3, 3, 0, 0, 0,  // 41-50
-    3, 0, 1, 0, 0,                 // 51-55
+    3, 0, 1, 0, 0, 1, 0, 0,        // 51-58
 };
 // clang-format on
 
