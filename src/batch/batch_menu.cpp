@@ -4,6 +4,7 @@
 
 #include "platform/keys.h"
 #include "store/batch_marks.h"
+#include "store/store_messages.h"
 #include "ui/menu.h"
 #include "ui/message_numbers.h"
 #include "ui/window.h"
@@ -88,6 +89,13 @@ class BatchRun {
     if (!ok) Show(kMsgBatchWriteFailed, kMsgTypeBox);
   }
 
+  // A damaged MASTER is used for reading only: its box, and nothing changes.
+  bool RefusedReadOnly() {
+    if (!c_.master.read_only()) return false;
+    ShowReadOnlyFiles(c_.env, c_.storage_drive);
+    return true;
+  }
+
   // The chosen entry's function; mode becomes 0 when the menu's screen must
   // be drawn again.
   BatchReturn Carry(int entry, int& mode) {
@@ -95,6 +103,7 @@ class BatchRun {
       case kBatchClearFlags:
       case kBatchInvertFlags: {
         const bool clear = entry == kBatchClearFlags;
+        if (RefusedReadOnly()) return BatchReturn::kMenu;
         Show(clear ? kMsgClearingFlags : kMsgInvertingFlags, kMsgTypeWindow);
         const bool ok =
             ChangeAllMarks(c_.env.dos, c_.master, clear ? MarkChange::kClear : MarkChange::kInvert);
@@ -118,6 +127,7 @@ class BatchRun {
         mode = 0;
         return BatchReturn::kMenu;
       case kBatchDelete: {
+        if (RefusedReadOnly()) return BatchReturn::kMenu;
         if (Show(kMsgConfirmDeleteMarked, kMsgTypeQuestion) != keys::kEnter) {
           return BatchReturn::kMenu;
         }

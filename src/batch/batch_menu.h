@@ -63,7 +63,8 @@ struct BatchMenuContext {
   const KeyTable& keys;
   const MessageFile& messages;
   StoreEnv& env;
-  DataFile& master;  // open
+  DataFile& master;             // open; read-only when damaged: nothing is changed then
+  std::string storage_drive{};  // for the read-only box, "B:"
   double file_version = 3.4;
   int entered_from_companion = 0;
   std::string arrows_text = "\x18\x19";

@@ -17,6 +17,7 @@ BatchHooks ShellBatchHooks(Shell& shell) {
 bool RunBatchFunctions(Shell& shell) {
   BatchMenuContext context{shell.ui,       shell.colors(),  shell.keys(),
                            shell.messages, shell.store_env, shell.master};
+  context.storage_drive = shell.shared.storage_drive;
   context.file_version = shell.shared.file_version;
   context.entered_from_companion = shell.shared.entered_from_companion;
   context.arrows_text = shell.state.arrows_text;

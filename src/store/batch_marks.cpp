@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "store/client_delete.h"
+#include "store/data_file_health.h"
 
 namespace clientdb {
 namespace {
@@ -43,6 +44,11 @@ bool ChangeAllMarks(Dos& dos, DataFile& master, MarkChange change) {
     DataFile file;
     if (file.Open(dos, master.location() + base_name, DataFile::Access::kExisting, 0, 0) !=
         kDosOk) {
+      continue;
+    }
+    // A damaged file is never written into: its marks stay, and the result says so.
+    if (!CheckOpenedDataFile(file).ok()) {
+      ok = false;
       continue;
     }
     ok = ChangeFileMarks(file, change) && ok;

@@ -21,8 +21,9 @@ bool ChangeFileMarks(DataFile& file, MarkChange change);
 
 // Changes the marks of MASTER (open) and of every screen-system data file
 // whose key file is on MASTER's storage place (store/client_delete.h
-// IsScreenSystemDataFile); a key file that cannot be opened is skipped.
-// False when a write failed.
+// IsScreenSystemDataFile); a key file that cannot be opened is skipped, and
+// one that fails its opening checks (store/data_file_health.h) is left as it
+// is. False when a write failed or a damaged file was left.
 bool ChangeAllMarks(Dos& dos, DataFile& master, MarkChange change);
 
 // True when at least one MASTER entry is marked.

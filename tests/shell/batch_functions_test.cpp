@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,28 @@ TEST_F(BatchFunctionsTest, ProposalsWithoutTheCompanionShowMessage24) {
   EXPECT_TRUE(Shows(MessageLine(kMsgNotFromProposalSystem))) << Page();
   EXPECT_FALSE(Run("{F4}" + ToEntry(4) + "{Enter}{Enter}"));
   EXPECT_TRUE(OnBatchMenu()) << Page();
+}
+
+TEST_F(BatchFunctionsTest, ADamagedMasterIsNeitherMarkedNorDeleted) {
+  shell_.reset();
+  // freeCount 1 and nextRecord 1: a free chain into a record in use; the
+  // first client marked.
+  {
+    std::fstream file(home_.Path("MASTER.KEY"), std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(2);
+    file.write("\x01\x00\x01\x00", 4);
+    file.seekp(36 + 28);
+    file.write("\x01\x00", 2);
+  }
+  const std::string key = home_.Read("MASTER.KEY");
+  for (const std::string& entry : {ToEntry(2), ToEntry(8)}) {
+    EXPECT_FALSE(Run("{Enter}{F4}" + entry + "{Enter}")) << entry;  // past the damage box
+    EXPECT_TRUE(Shows("opened for reading only")) << Page();
+    EXPECT_FALSE(Run("{Enter}{F4}" + entry + "{Enter}{Enter}"));
+    EXPECT_TRUE(OnBatchMenu()) << Page();
+    shell_.reset();
+    EXPECT_EQ(home_.Read("MASTER.KEY"), key);
+  }
 }
 
 TEST_F(BatchFunctionsTest, HelpAndMapComeBackToTheMenu) {

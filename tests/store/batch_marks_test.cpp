@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,22 @@ TEST_F(BatchMarksTest, InvertAndClearCoverMasterAndTheScreenSystemFiles) {
   Mark(master_, {5});
   EXPECT_TRUE(AnyClientMarked(master_));
   ExpectFilesSound();
+}
+
+TEST_F(BatchMarksTest, ADamagedScreenSystemFileKeepsItsMarks) {
+  policy_.Close();
+  {
+    // freeCount 1 and nextRecord 1: a free chain into a record in use.
+    std::fstream file(root_.Path("home") + "/POLICY.KEY",
+                      std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(2);
+    file.write("\x01\x00\x01\x00", 4);
+  }
+  EXPECT_FALSE(ChangeAllMarks(dos_, master_, MarkChange::kInvert));
+  EXPECT_EQ(Flags(master_), (std::vector<int>{1, 1, 1, 1, 1}));
+  DataFile policy;
+  ASSERT_EQ(policy.Open(dos_, "C:.\\POLICY", DataFile::Access::kReadOnly, 0, 0), kDosOk);
+  EXPECT_EQ(Flags(policy), (std::vector<int>{0, 0, 0}));
 }
 
 TEST_F(BatchMarksTest, AgentMarksAreLeftAlone) {
