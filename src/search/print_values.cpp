@@ -66,9 +66,12 @@ void LongDates(ScreenTables& tables, int first_screen, int last_screen, const Da
        ++screen) {
     const int count = std::clamp(tables.screen_table[screen].field_count, 0, kMaxFields);
     for (int field = 1; field <= count; ++field) {
-      if (tables.Def(screen, field).type() != kDate) continue;
+      const int type = tables.Def(screen, field).type();
       std::string& value = tables.field_values[screen][field];
-      if (value.empty()) continue;
+      // A date-or-age holding an age (one or two digits) prints as it is.
+      if (value.empty() || (type != kDate && !(type == kDateOrAge && value.size() == 6))) {
+        continue;
+      }
       value = PrintLongDate(value, rule.birth_dates[screen].test(field), rule.current_year);
     }
   }

@@ -1,8 +1,9 @@
 // The values a print run hands to the merge engine for one item, derived
 // from the unpacked records in the screen tables:
-//   - every non-empty Date field (MMDDYY) of the record's screens becomes a
-//     long date, "010588" -> "January 5, 1988" (the century from the window
-//     of dos/dates.h: BirthYear for dates of birth, FullYear otherwise);
+//   - every non-empty Date field (MMDDYY) of the record's screens, and every
+//     DateOrAge field that holds a date rather than an age, becomes a long
+//     date, "010588" -> "January 5, 1988" (the century from the window of
+//     dos/dates.h: BirthYear for dates of birth, FullYear otherwise);
 //   - screen 0 holds fields that every client has:
 //       1   the MASTER entry's update date, MM-DD-YY
 //       5   the screen-system entry's update date (with a screen system)
@@ -33,7 +34,7 @@ std::string StampDateText(const Stamp& stamp);
 // The long date of an MMDDYY text; a text that is not a date stays.
 std::string PrintLongDate(const std::string& value, bool birth_date, int current_year);
 
-// Long dates of the Date fields of screens first to last.
+// Long dates of the Date (and dated DateOrAge) fields of screens first to last.
 void LongDates(ScreenTables& tables, int first_screen, int last_screen, const DateKeyRule& rule);
 
 // The print values of a client whose MASTER record is unpacked into screens

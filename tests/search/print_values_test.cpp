@@ -19,6 +19,8 @@ class PrintValuesTest : public ::testing::Test {
     tables_.screen_table[6].field_count = 5;
     for (int field : {4, 30, 36}) Def(4, field, kDate);
     Def(4, 5, kNumeric);
+    Def(4, 14, kDateOrAge);  // the spouse's date of birth
+    Def(5, 12, kDateOrAge);
     Def(6, 5, kDate);  // a policy's issue date
     Def(6, 1, kAlphanumeric);
     rule_.birth_dates = BirthDateFields(tables_, 0);
@@ -98,7 +100,11 @@ TEST_F(PrintValuesTest, JoinedFieldsAreEmptyWithoutTheirFirstOrMiddlePart) {
 TEST_F(PrintValuesTest, LongDatesTakeTheirCenturyFromTheirWindow) {
   tables_.field_values[4][30] = "010527";
   tables_.field_values[4][36] = "1399";  // not a date: stays
+  tables_.field_values[4][14] = "030530";  // 1930, not 2030
+  tables_.field_values[5][12] = "7";       // an age stays
   DeriveClientPrintValues(tables_, updated_, rule_);
+  EXPECT_EQ(tables_.field_values[4][14], "March 5, 1930");
+  EXPECT_EQ(tables_.field_values[5][12], "7");
   EXPECT_EQ(tables_.field_values[4][4], "July 12, 1945");     // a date of birth
   EXPECT_EQ(tables_.field_values[4][30], "January 5, 2027");  // a follow-up
   EXPECT_EQ(tables_.field_values[4][36], "1399");
