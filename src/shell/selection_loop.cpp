@@ -8,6 +8,7 @@
 #include "shell/loading.h"
 #include "shell/location_map.h"
 #include "shell/record_editing.h"
+#include "shell/search_command.h"
 #include "shell/system_selection.h"
 #include "store/client_delete.h"
 #include "store/client_loading.h"
@@ -164,6 +165,9 @@ Next Act(Shell& shell, ClientEditor& editor, int result) {
       return DeleteChosenClient(shell);
     case 104:
       return RunBatchFunctions(shell) ? Next::kExit : Next::kTop;
+    case 105:  // the list is drawn again with the new marks
+      RunSearchCommand(shell);
+      return Next::kTop;
     case 109: {
       const LocationMapSource map{shell.dos, shell.shared.client_summary};
       ShowLocationMap(shell.ui, shell.colors(), map, kPlaceClientFileSelection);

@@ -18,6 +18,13 @@ std::string StemOf(const std::string& file_name) {
 
 }  // namespace
 
+bool MarkEntry(DataFile& file, int index, KeyEntry& entry) {
+  if (entry.batch_flag == 1) return true;
+  if (!file.WriteBatchFlag(index, 1)) return false;
+  entry.batch_flag = 1;
+  return true;
+}
+
 bool ChangeFileMarks(DataFile& file, MarkChange change) {
   std::vector<KeyEntry> block;
   bool ok = true;

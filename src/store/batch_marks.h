@@ -1,7 +1,7 @@
 // The batch functions' operations on the marks (the batchFlag of key
-// entries) of a storage place: clearing or inverting every mark, finding
-// whether any client is marked, and deleting the marked clients. Each is one
-// function over the whole operation.
+// entries) of a storage place: marking one entry (the search), clearing or
+// inverting every mark, finding whether any client is marked, and deleting
+// the marked clients. Each is one function over the whole operation.
 #ifndef CLIENTDB_STORE_BATCH_MARKS_H_
 #define CLIENTDB_STORE_BATCH_MARKS_H_
 
@@ -10,6 +10,12 @@
 #include "store/store_env.h"
 
 namespace clientdb {
+
+// Sets the batch flag of entry index (1 to entry_count) to 1. entry is the
+// entry as the caller read it: an entry already marked is not written again.
+// entry.batch_flag becomes 1 when the mark is on the disk. False when the
+// write failed (the entry then stays as it was).
+bool MarkEntry(DataFile& file, int index, KeyEntry& entry);
 
 enum class MarkChange {
   kClear,   // every flag becomes 0 (only entries marked are written)
