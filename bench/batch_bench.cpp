@@ -1,9 +1,11 @@
 // The batch functions over 30,000 sample clients of the shipped installation,
 // all marked: building and sorting SORT.$$$ on three priorities (name, city,
 // date of birth) beside sort(1) sorting the same keys as text lines in the
-// same run, and deleting 1,000 marked clients.
+// same run, a list print of all of them to the disk file, and deleting 1,000
+// marked clients.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,11 +13,15 @@
 #include <string>
 
 #include "bench_drive.h"
+#include "output/output_port.h"
 #include "sample_data.h"
+#include "screens/field_editor.h"
+#include "search/print_run.h"
 #include "search/sort_build.h"
 #include "search/sort_file.h"
 #include "search/sort_keys.h"
 #include "shell/loading.h"
+#include "shell/search_command.h"
 #include "shell/shell.h"
 #include "store/batch_marks.h"
 #include "store/data_file_check.h"
@@ -37,7 +43,10 @@ const std::string& PristineHome() {
     fs::copy(CLIENTDB_SHARE_DIR, path, fs::copy_options::recursive);
     SampleDataCounts counts;
     std::string error;
-    if (!WriteSampleData(path, kClients, kSampleSeed, counts, error)) std::abort();
+    if (!WriteSampleData(path, kClients, kSampleSeed, counts, error)) {
+      std::ofstream("/tmp/i16-sample-error.txt") << error;
+      std::abort();
+    }
     return path;
   }();
   return home;
@@ -59,6 +68,7 @@ class SampleShell {
 
   Shell& shell() { return shell_; }
   Dos& dos() { return drive_.dos; }
+  BenchDrive& drive() { return drive_; }
   std::string Path(const std::string& name) const { return drive_.path + "/" + name; }
 
  private:
@@ -117,6 +127,31 @@ void BM_SortCommandOnTheSameKeys(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_SortCommandOnTheSameKeys)->Unit(benchmark::kMillisecond);
+
+// A list print of all of them, sorted by name, to the disk file OUTPUT.FIL
+// (the client list document of the shipped installation).
+void BM_ListPrintToTheDiskFile(benchmark::State& state) {
+  SampleShell sample;
+  Shell& shell = sample.shell();
+  FieldEditContext edit(shell.ui, shell.keys(), shell.colors());
+  const PrintDevices devices{sample.dos().drives()};
+  const DataModeContext modes = MakeDataModeContext(shell);
+  shell.shared.port_devices = {"LPT1:", "LPT2:", "CONS:", "OUTPUT.FIL"};
+  PrintRunContext context{edit,          shell.store_env, shell.messages,    devices,
+                          shell.shared,  shell.master,    shell.tables,      shell.options.sort,
+                          modes.db_mode, modes.systems,   modes.arrows_text, {}};
+  for (auto _ : state) {
+    // Client data; Client Name; Disk File, 66 lines; the client list.
+    if (!sample.drive().terminal.PushKeys(
+            "{Enter}{Space}{Enter}{Down}{Down}{Down}{Enter}{Enter}{Down}{Enter}{Enter}")) {
+      state.SkipWithError("bad keys");
+    }
+    const PrintRunResult result = PrintRun(context, false);
+    if (result.items != kClients) state.SkipWithError("not every client was printed");
+  }
+  state.SetItemsProcessed(state.iterations() * kClients);
+}
+BENCHMARK(BM_ListPrintToTheDiskFile)->Unit(benchmark::kMillisecond);
 
 // 1,000 of the clients marked, spread over the list, deleted as [F3] does.
 void BM_DeleteMarkedClients(benchmark::State& state) {
