@@ -35,21 +35,32 @@ constexpr int kDeletions = 1000;
 
 namespace fs = std::filesystem;
 
-// A home with the installation and the sample clients, written once; each
-// benchmark works on a copy.
-const std::string& PristineHome() {
-  static const std::string home = [] {
-    const std::string path = BenchDrive::MakeDirectory();
-    fs::copy(CLIENTDB_SHARE_DIR, path, fs::copy_options::recursive);
+// A home with the installation and the sample clients, written once and
+// removed at the end; each benchmark works on a copy.
+class PristineSampleHome {
+ public:
+  PristineSampleHome() : path_(BenchDrive::MakeDirectory()) {
+    fs::copy(CLIENTDB_SHARE_DIR, path_, fs::copy_options::recursive);
     SampleDataCounts counts;
     std::string error;
-    if (!WriteSampleData(path, kClients, kSampleSeed, counts, error)) {
-      std::ofstream("/tmp/i16-sample-error.txt") << error;
+    if (!WriteSampleData(path_, kClients, kSampleSeed, counts, error)) {
+      std::fprintf(stderr, "sample data: %s\n", error.c_str());
       std::abort();
     }
-    return path;
-  }();
-  return home;
+  }
+  ~PristineSampleHome() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+const std::string& PristineHome() {
+  static const PristineSampleHome home;
+  return home.path();
 }
 
 // A shell over a copy of the sample home with every client and record marked.
@@ -62,8 +73,11 @@ class SampleShell {
     shell_.shared.key_table = DefaultKeyTable();
     shell_.shared.color_table = DefaultColorSet(false);
     shell_.shared.storage_drive = "C:";
-    if (!LoadMasterSystem(shell_) || !OpenMaster(shell_) || !LoadSubSystems(shell_)) std::abort();
-    if (!ChangeAllMarks(drive_.dos, shell_.master, MarkChange::kInvert)) std::abort();
+    if (!LoadMasterSystem(shell_) || !OpenMaster(shell_) || !LoadSubSystems(shell_) ||
+        !ChangeAllMarks(drive_.dos, shell_.master, MarkChange::kInvert)) {
+      std::fprintf(stderr, "the sample home cannot be opened and marked\n");
+      std::abort();
+    }
   }
 
   Shell& shell() { return shell_; }
