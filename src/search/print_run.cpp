@@ -71,7 +71,8 @@ class Run {
           const std::optional<std::string> document =
               SelectQuickletter(ui(), c_.env.dos, ListMode(), c_.edit.keys, c_.edit.colors);
           if (!document) {
-            step = Step::kPort;
+            // Back to the page length, or to the port menu for the screen.
+            if (port_.is_screen || !AskPageLength(print_, port_.page_length)) step = Step::kPort;
             break;
           }
           document_ = *document;

@@ -232,6 +232,25 @@ TEST_F(PrintRunTest, CancelsGoBackOneStep) {
   EXPECT_FALSE(WorkFileLeft());
 }
 
+TEST_F(PrintRunTest, CancellingTheQuickletterAsksThePageLengthAgain) {
+  Store(kClients);
+  Mark("MASTER", {"Adams, Ann"});
+  const std::string to_port = Print(false) + "{Enter}{Space}{Enter}";
+  EXPECT_FALSE(Run(to_port + "{Down}{Down}{Down}{Enter}{Enter}{PgUp}"));
+  EXPECT_TRUE(Shows("Enter the page length")) << Page();
+  // [PgUp] there: the port menu; on the screen port straight back to it.
+  EXPECT_FALSE(Run(to_port + "{Down}{Down}{Down}{Enter}{Enter}{PgUp}{PgUp}"));
+  EXPECT_TRUE(Shows("Ports Available:")) << Page();
+  EXPECT_FALSE(Shows("Enter the page length")) << Page();
+  EXPECT_FALSE(Run(to_port + "{Down}{Down}{Enter}{PgUp}"));
+  EXPECT_TRUE(Shows("Ports Available:")) << Page();
+  EXPECT_FALSE(Shows("Enter the page length")) << Page();
+  // A page length typed anew holds for the run.
+  EXPECT_FALSE(
+      Run(to_port + "{Down}{Down}{Down}{Enter}{Enter}{PgUp}{BS}{BS}5{Enter}{Enter}{Enter}"));
+  EXPECT_EQ(OutputLines().size(), 5u) << Output();
+}
+
 TEST_F(PrintRunTest, EscWhilePrintingStopsAfterTheCurrentClient) {
   Store(kClients);
   Mark("MASTER", {"Adams, Ann", "Brown, Bob", "Cole, Cy"});
