@@ -99,7 +99,7 @@ TEST_F(PrintValuesTest, JoinedFieldsAreEmptyWithoutTheirFirstOrMiddlePart) {
 
 TEST_F(PrintValuesTest, LongDatesTakeTheirCenturyFromTheirWindow) {
   tables_.field_values[4][30] = "010527";
-  tables_.field_values[4][36] = "1399";  // not a date: stays
+  tables_.field_values[4][36] = "1399";    // not a date: stays
   tables_.field_values[4][14] = "030530";  // 1930, not 2030
   tables_.field_values[5][12] = "7";       // an age stays
   DeriveClientPrintValues(tables_, updated_, rule_);
