@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The program family: clientdb-companion starts the Client Database with the
 # state file, [F8] on a client hands that client back, [PgUp] leaves at once
-# with the marks kept, and the modules marked for a batch run print the
-# marked clients' names and premiums, one started directly with the state
-# file and one through EXEC.BAT, each coming back to the companion.
+# with the marks kept, and two modules marked in "Print selected proposals"
+# print the marked clients' names and premiums, one started directly with
+# the state file and one through EXEC.BAT, each coming back to the companion.
 BIN="$1"
 source "$(dirname "$0")/tmux_harness.sh" || exit 1
 COMPANION="$(dirname "$BIN")/clientdb-companion"
@@ -25,15 +25,11 @@ companion_start() {
   tmux -L "$E2E_SOCKET" set-option -t "$E2E_SESSION" status off >/dev/null
 }
 
-# The marks of MODULES.FIL records 2 and 3 (modules 1 and 2), set or read
-# through the scramble of the installation tool.
-modules_raw() { "$E2E_TOOL" scramble "$E2E_HOME/MODULES.FIL" "$E2E_HOME/modules.raw" >/dev/null; }
-module_mark() { modules_raw; e2e_word "$E2E_HOME/modules.raw" $((96 * $1 + 94)); }
-mark_modules() {
-  modules_raw
-  printf '\001' | dd of="$E2E_HOME/modules.raw" bs=1 seek=$((96 + 94)) conv=notrunc status=none
-  printf '\001' | dd of="$E2E_HOME/modules.raw" bs=1 seek=$((192 + 94)) conv=notrunc status=none
-  "$E2E_TOOL" scramble "$E2E_HOME/modules.raw" "$E2E_HOME/MODULES.FIL" >/dev/null
+# The mark of module N (record N + 1 of MODULES.FIL), read through the
+# scramble of the installation tool.
+module_mark() {
+  "$E2E_TOOL" scramble "$E2E_HOME/MODULES.FIL" "$E2E_HOME/modules.raw" >/dev/null
+  e2e_word "$E2E_HOME/modules.raw" $((96 * $1 + 94))
 }
 
 companion_start
@@ -64,14 +60,18 @@ e2e_wait_for 'Received from the Client Database:' 10 || fail "[PgUp] did not com
 # The current client stays the one handed back before.
 e2e_wait_for 'John and Sarah Lindqvist' 5 || fail "the client summary did not come back"
 e2e_wait_for '  Adams, Sarah' 5 || fail "the marked client is not shown"
-e2e_keys PageUp
-e2e_wait_for 'EXITED:0' 5 || fail "the companion did not end"
-tmux -L "$E2E_SOCKET" kill-server
-
-# Modules 1 and 2 marked as "Print selected proposals" leaves them: the
-# companion runs them in turn, each once.
-mark_modules
-companion_start
+# [F4], "Print selected proposals": both example modules marked, [Enter].
+e2e_keys Enter
+e2e_wait_for 'CLIENT FILE SELECTION' 10 || fail "the Client Database did not start a third time"
+e2e_keys F4
+e2e_wait_for 'BATCH FUNCTIONS MENU' 5 || fail "no batch menu"
+e2e_keys Down Down Enter
+e2e_wait_for 'MODULE SELECTION MENU' 5 || fail "no module menu"
+e2e_wait_for 'Names and Premiums (EXEC.BAT)' 5 || fail "the example modules are not offered"
+e2e_keys Space Down Space
+e2e_wait_for '  Names and Premiums (EXEC.BAT)  *◄' 5 || fail "the second module shows no mark"
+e2e_expect "the first module's mark in MODULES.FIL" "$(module_mark 1)" 1
+e2e_keys Enter
 e2e_wait_for 'PROPOSALS: NAMES AND PREMIUMS' 10 || fail "the marked module did not run"
 e2e_wait_for 'Adams, Sarah' 5 || fail "the module did not list the marked client"
 e2e_expect "the first module's mark" "$(module_mark 1)" 0

@@ -33,6 +33,14 @@ class FamilyTest : public ShellTest {
       companion.module_name = "Proposal System";
       companion.program_name = "COMPANIO";
       shell.shared.module_table = {EncodeModuleRecord(companion)};
+      for (const std::string& name : modules_) {
+        ModuleRecord module;
+        module.module_name = name;
+        module.module_dir = "PROPOSAL";
+        module.program_name = "PRINTPRP";
+        shell.shared.module_table.push_back(EncodeModuleRecord(module));
+      }
+      EXPECT_TRUE(WriteModulesFile(shell.dos, ".", shell.shared.module_table));
       shell.state_file = home_.Path("FAMILY.STA");
       shell.home_directory = home_.path();
     };
@@ -59,6 +67,7 @@ class FamilyTest : public ShellTest {
   }
 
   bool from_companion_ = true;
+  std::vector<std::string> modules_;
 };
 
 TEST_F(FamilyTest, F8OnTheListHandsTheClientToTheCompanion) {
@@ -101,6 +110,25 @@ TEST_F(FamilyTest, AMissingCompanionIsSaidAndTheProgramEnds) {
   EXPECT_TRUE(Shows("The selected module cannot be found.")) << Page();
   EXPECT_TRUE(Run("{PgUp}{Enter}"));
   EXPECT_TRUE(shell_->hand_over.empty());
+}
+
+// [F4], "Print selected proposals", a module marked, [Enter]: the mark is in
+// MODULES.FIL and the program hands back to the companion, which runs it.
+TEST_F(FamilyTest, PrintSelectedProposalsMarksAModuleAndHandsBack) {
+  modules_ = {"Names and Premiums", "Term Life Illustration"};
+  AddClient("John Doe");
+  EXPECT_FALSE(Run("{Space}{F4}{Down}{Down}{Enter}"));
+  EXPECT_EQ(h_.Row(2), Centred("MODULE SELECTION MENU")) << Page();
+  // The client stays marked from the run before.
+  EXPECT_TRUE(Run("{F4}{Down}{Down}{Enter}{Down}{Space}{Enter}")) << Page();
+  ExpectHandBack();
+  std::vector<std::string> table;
+  std::string error;
+  ASSERT_EQ(ReadModulesFile(dos_, ".", table, error), 0) << error;
+  ASSERT_EQ(table.size(), 3u);
+  EXPECT_FALSE(DecodeModuleRecord(table[1]).marked());
+  EXPECT_TRUE(DecodeModuleRecord(table[2]).marked());
+  EXPECT_EQ(HandedBack().module_table, table);
 }
 
 TEST_F(FamilyTest, StartedOnItsOwnThereIsNoLoadKey) {
