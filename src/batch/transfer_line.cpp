@@ -7,6 +7,7 @@
 #include "dos/dates.h"
 #include "dos/number_text.h"
 #include "dos/text.h"
+#include "screens/client_record_rules.h"
 
 namespace clientdb {
 namespace {
@@ -106,15 +107,6 @@ bool ParseText(const FieldDef& def, const ToggleListTable& toggle_lists, std::st
 }
 
 }  // namespace
-
-void ProperCase(std::string& text) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    char& c = text[i];
-    const bool word_start = i == 0 || text[i - 1] == ' ';
-    if (word_start && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (!word_start && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-}
 
 bool IsBareNumberType(int type) {
   return type == kNumeric || type == kPercent || type == kZeroFilledNumber;

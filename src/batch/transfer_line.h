@@ -22,10 +22,6 @@
 
 namespace clientdb {
 
-// Letters a-z at the start or after a blank become capitals, A-Z anywhere
-// else small; other characters stay.
-void ProperCase(std::string& text);
-
 // True for the types written bare: Numeric, Percent, ZeroFilledNumber.
 bool IsBareNumberType(int type);
 

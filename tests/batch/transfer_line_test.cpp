@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "screens/client_record_rules.h"
+
 namespace clientdb {
 namespace {
 
