@@ -14,6 +14,7 @@
 #include "platform/host_settings.h"
 #include "platform/terminal_ncurses.h"
 #include "shell/agent_maintenance.h"
+#include "shell/command_transfer.h"
 #include "shell/selection_loop.h"
 #include "shell/shell.h"
 #include "shell/startup.h"
@@ -28,6 +29,9 @@ namespace {
 
 constexpr char kUsage[] =
     "Usage: clientdb [--home DIR] [agents]\n"
+    "       clientdb [--home DIR] export --csv FILE [--all] [--system NAME]\n"
+    "       clientdb [--home DIR] export --vcard FILE [--all]\n"
+    "       clientdb [--home DIR] import --csv FILE [--write-over always|never] [--check]\n"
     "       clientdb --help | --version\n"
     "\n"
     "Client Database: clients, policies, notes, follow-ups and agents of an\n"
@@ -35,6 +39,12 @@ constexpr char kUsage[] =
     "\n"
     "  agents       enter, edit and delete the agents that client records\n"
     "               pick their agent from\n"
+    "  export       write the marked clients (all with --all) to a spreadsheet\n"
+    "               CSV file, one row a client (a row a record of a screen\n"
+    "               system with --system), or to a vCard 4.0 address book\n"
+    "  import       read clients from a CSV file as export writes it; rows\n"
+    "               that fail the checks are listed and not saved; --check\n"
+    "               only lists them\n"
     "  --home DIR   the program's directory (drive C:); else $CLIENTDB_HOME,\n"
     "               else $XDG_DATA_HOME/clientdb, else ~/.local/share/clientdb\n"
     "  --help       show this text and end\n"
@@ -48,6 +58,8 @@ struct CommandLine {
   bool help = false;
   bool version = false;
   bool agents = false;
+  std::string verb;  // "export" or "import": a transfer without the screens
+  std::vector<std::string> verb_args;
   std::optional<std::string> home;
   std::string error;
 };
@@ -62,6 +74,10 @@ CommandLine ParseCommandLine(int argc, char** argv) {
       line.version = true;
     } else if (arg == "agents") {
       line.agents = true;
+    } else if (arg == "export" || arg == "import") {
+      line.verb = std::string(arg);
+      line.verb_args.assign(argv + i + 1, argv + argc);
+      return line;
     } else if (arg == "--home" && i + 1 < argc) {
       line.home = argv[++i];
     } else if (arg.starts_with("--home=")) {
@@ -123,6 +139,13 @@ int RunProgram(int argc, char** argv) {
     return 0;
   }
 
+  std::optional<TransferCommand> transfer;
+  if (!line.verb.empty()) {
+    std::string error;
+    transfer = ParseTransferCommand(line.verb, line.verb_args, error);
+    if (!transfer) return Fail(error);
+  }
+
   Environment environment = ProcessEnvironment();
   std::optional<std::string> home = ChooseHomeDirectory(line.home, environment);
   if (!home) return Fail("no home directory: give --home DIR or set CLIENTDB_HOME");
@@ -139,6 +162,11 @@ int RunProgram(int argc, char** argv) {
     std::fprintf(stderr, "clientdb: %s\n", warning.c_str());
   std::unique_ptr<SystemClock> clock = MakeSystemClock(environment, error);
   if (!clock) return Fail(error);
+
+  if (transfer) {
+    DriveMap drives(*home, settings);
+    return RunTransferCommand(*transfer, drives, *clock, stdout, stderr);
+  }
 
   std::unique_ptr<Terminal> terminal = OpenTerminal(settings.display, &error);
   if (!terminal) return Fail(error);
