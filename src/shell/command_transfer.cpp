@@ -93,9 +93,12 @@ class Command {
     const std::string base = DataFileBase(drive, ".", "MASTER", fixed);
     const int length =
         RecordSize(kClientFirstScreen, kClientLastScreen, s.tables) + kNotesLinkLength;
+    const bool writes = command_.import && !command_.check_only;
     const DataFile::Access access =
-        command_.import ? DataFile::Access::kReadWrite : DataFile::Access::kReadOnly;
+        writes ? DataFile::Access::kReadWrite : DataFile::Access::kReadOnly;
     if (s.master.Open(off_.dos, base, access, s.shared.file_version, length) != kDosOk) {
+      if (command_.check_only) return true;  // a check needs no client files
+
       Fail("there are no client files on the Client Storage drive " + DriveName());
       return false;
     }
