@@ -316,6 +316,14 @@ const TransferSystem* FindSystem(const TransferContext& context, const std::stri
   return nullptr;
 }
 
+bool IsUnloaded(const TransferContext& context, const std::string& name) {
+  for (std::string unloaded : context.unloaded_systems) {
+    UpperCase(unloaded);
+    if (unloaded == name) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::vector<std::string> TransferDrives(Dos& dos) {
@@ -447,6 +455,7 @@ TransferOutcome AsciiImport(TransferContext& context, const std::string& file_na
       }
       const TransferSystem* system =
           close == std::string::npos ? nullptr : FindSystem(context, name);
+      if (system == nullptr && close != std::string::npos && IsUnloaded(context, name)) continue;
       if (system == nullptr) {
         outcome.invalid_line = line_number;
         break;

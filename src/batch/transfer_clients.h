@@ -42,6 +42,9 @@ struct TransferContext {
   std::string storage_drive;  // "C:"
   double file_version = 3.4;
   std::vector<TransferSystem> systems;
+  // Systems of CLIENT.SUB that are not loaded (the master system alone is in
+  // use): an ASCII import skips their lines instead of stopping at them.
+  std::vector<std::string> unloaded_systems;
 };
 
 // The removable drives that a transfer can use: A: and B: where they are

@@ -1,5 +1,7 @@
 #include "shell/transfer_actions.h"
 
+#include "store/start_files.h"
+
 namespace clientdb {
 
 TransferContext ShellTransferContext(Shell& shell) {
@@ -10,12 +12,18 @@ TransferContext ShellTransferContext(Shell& shell) {
                           shell.master,
                           shell.shared.storage_drive,
                           shell.shared.file_version,
+                          {},
                           {}};
   const ShellState& state = shell.state;
   for (int i = 0; i < state.sub_system_count && i < kMaxSubSystems; ++i) {
     context.systems.push_back(TransferSystem{state.sub_system_name[i],
                                              state.sub_system_first_screen[i],
                                              state.sub_system_last_screen[i]});
+  }
+  if (state.sub_system_count == 0) {
+    for (const ListedSystem& listed : ReadSubSystemList(shell.dos)) {
+      context.unloaded_systems.push_back(listed.name);
+    }
   }
   return context;
 }

@@ -275,6 +275,20 @@ TEST_F(AsciiTransferTest, RequiredFieldsSkipLinesAndTheirRecords) {
   EXPECT_EQ(policy.entry_count(), 1);
 }
 
+TEST_F(AsciiTransferTest, LinesOfSystemsNotLoadedAreSkipped) {
+  AddClient(master_, "John Doe", true, {}, {"Life 1"});
+  AddClient(master_, "Mary Roe", true, {}, {"Home 1"});
+  ASSERT_TRUE(Transfer(TransferDirection::kExport, kAsciiExport)) << Page();
+  master_.Close();
+  EmptyHome(root_);
+  OpenStorage();
+  systems_.clear();  // the master system alone
+  unloaded_ = {"POLICY", "AUTO"};
+  ASSERT_TRUE(Transfer(TransferDirection::kImport, kAsciiImportAlways)) << Page();
+  EXPECT_EQ(Keys(master_), (std::vector<std::string>{"Doe, John", "Roe, Mary"}));
+  EXPECT_FALSE(root_.Exists("home/POLICY.KEY"));
+}
+
 TEST_F(AsciiTransferTest, NeverKeepsExistingClients) {
   AddClient(master_, "John Doe", true);
   ASSERT_TRUE(Transfer(TransferDirection::kExport, kAsciiExport)) << Page();

@@ -91,8 +91,8 @@ class TransferTest : public testing::Test {
   }
 
   TransferContext Context() {
-    return TransferContext{*env_,   h_.keys,        messages_,        tables_,
-                           master_, storage_drive_, kTransferVersion, systems_};
+    return TransferContext{*env_,          h_.keys,          messages_, tables_,  master_,
+                           storage_drive_, kTransferVersion, systems_,  unloaded_};
   }
 
   // Runs TransferClients with the keys; false when the script ran out in a
@@ -248,6 +248,7 @@ class TransferTest : public testing::Test {
   DataFile master_;
   std::string storage_drive_ = "C:";
   std::string agent_;
+  std::vector<std::string> unloaded_;
 };
 
 }  // namespace clientdb
