@@ -232,7 +232,7 @@ class Command {
     std::string line = std::to_string(result.saved) + (result.saved == 1 ? " client" : " clients") +
                        " imported from " + command_.file;
     if (result.kept > 0) line += ", " + std::to_string(result.kept) + " kept as they were";
-    if (bad > 0) line += ", " + std::to_string(bad) + " rows refused";
+    if (bad > 0) line += ", " + std::to_string(bad) + (bad == 1 ? " row refused" : " rows refused");
     std::fprintf(out_, "%s\n", line.c_str());
     if (result.failed) {
       return Fail(
