@@ -1,5 +1,6 @@
 #include "batch/transfer_clients.h"
 
+#include <algorithm>
 #include <optional>
 #include <span>
 
@@ -153,7 +154,8 @@ bool AskDrive(TransferContext& context, TransferDirection direction,
                       params, value, 0, 0, lists, FieldEditOptions{}, 0);
   WinClose(ui);
   if (code == kExitPgUp || code == kExitShiftTab) return false;
-  drive = value;
+  // A field emptied with [Esc] keeps the drive it showed.
+  if (std::find(drives.begin(), drives.end(), value) != drives.end()) drive = value;
   return true;
 }
 
