@@ -188,6 +188,15 @@ TEST_F(StandardTransferTest, FullTargetStopsWithMessageAndKeepsWhatWasCopied) {
   ExpectSound("A:");
 }
 
+TEST_F(StandardTransferTest, EscStopsAfterTheCurrentClient) {
+  for (const char* name : {"Ann Able", "Bob Baker", "Cy Cole"}) AddClient(master_, name);
+  ASSERT_TRUE(Transfer(TransferDirection::kExport, std::string(kStandardAlways) + "{Esc}"))
+      << Page();
+  DataFile usb;
+  ASSERT_EQ(usb.Open(*dos_, "A:MASTER", DataFile::Access::kReadOnly, 0, 0), kDosOk);
+  EXPECT_EQ(Keys(usb), std::vector<std::string>{"Able, Ann"});
+}
+
 class AsciiTransferTest : public TransferTest {
  protected:
   std::vector<std::string> FileLines() {
