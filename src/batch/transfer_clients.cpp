@@ -14,6 +14,7 @@
 #include "store/data_file_open.h"
 #include "store/drive_check.h"
 #include "store/free_space.h"
+#include "store/storage_lock.h"
 #include "ui/menu.h"
 #include "ui/message_box.h"
 #include "ui/message_numbers.h"
@@ -528,7 +529,13 @@ void TransferClients(TransferContext& context, TransferDirection direction, bool
     return;
   }
   DataFile transfer_master;
-  if (standard && !OpenTransferMaster(context, direction, choice.drive, transfer_master)) return;
+  // The data files of the transfer drive have one writer or reader at a
+  // time too: another program may use that drive as its storage drive.
+  StorageLock transfer_lock;
+  if (standard && (!OpenTransferMaster(context, direction, choice.drive, transfer_master) ||
+                   !LockStorageDrive(context.env, choice.drive, transfer_lock))) {
+    return;
+  }
 
   cancelled = false;
   TransferWindow window;

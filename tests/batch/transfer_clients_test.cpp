@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "store/storage_lock.h"
 #include "transfer_fixture.h"
 
 namespace clientdb {
@@ -186,6 +187,21 @@ TEST_F(StandardTransferTest, FullTargetStopsWithMessageAndKeepsWhatWasCopied) {
   ASSERT_EQ(usb.Open(*dos_, "A:MASTER", DataFile::Access::kReadOnly, 0, 0), kDosOk);
   EXPECT_EQ(Keys(usb), std::vector<std::string>{"Able, Ann"});
   ExpectSound("A:");
+}
+
+TEST_F(StandardTransferTest, TransferDriveInUseByAnotherProgram) {
+  AddClient(master_, "Ann Able");
+  DataFile usb;
+  ASSERT_EQ(
+      usb.Open(*dos_, "A:MASTER", DataFile::Access::kReadWrite, kTransferVersion, MasterLength()),
+      kDosOk);
+  usb.Close();
+  StorageLock other;
+  ASSERT_EQ(other.Acquire(*dos_, "A:"), StorageLock::Result::kHeld);
+  EXPECT_FALSE(Transfer(TransferDirection::kExport, kStandardAlways));
+  EXPECT_TRUE(Shows("The client files on drive A: are in use")) << Page();
+  ASSERT_EQ(usb.Open(*dos_, "A:MASTER", DataFile::Access::kReadOnly, 0, 0), kDosOk);
+  EXPECT_EQ(usb.entry_count(), 0);
 }
 
 TEST_F(StandardTransferTest, EscStopsAfterTheCurrentClient) {
