@@ -7,6 +7,7 @@
 #include "batch/transfer_line.h"
 #include "dos/number_text.h"
 #include "dos/text.h"
+#include "output/merge_fields.h"
 #include "platform/cp437.h"
 #include "screens/record_layout.h"
 #include "store/client_loading.h"
@@ -192,33 +193,18 @@ bool ParseCsv(std::string_view text, std::vector<CsvRecord>& records, int& bad_l
   return true;
 }
 
-std::vector<CsvColumn> ReadFieldNames(Dos& dos, std::string_view file_name, int screen_offset) {
+std::vector<CsvColumn> MergeFieldNames(Dos& dos, std::string_view storage_path,
+                                       std::string_view system_base, int first_screen) {
+  MergeFieldTable table;
   std::vector<CsvColumn> names;
-  HostFile file;
-  if (dos.OpenHostFile(file_name, HostFile::Mode::kRead, file) != kDosOk) return names;
-  const std::optional<uint64_t> size = file.Size();
-  if (!size) return names;
-  std::string text(static_cast<size_t>(*size), '\0');
-  text.resize(file.ReadAt(0, text.data(), text.size()).count);
-  size_t start = text.find('\n');  // the first line: two counts
-  while (start != std::string::npos && start < text.size()) {
-    size_t end = text.find('\n', start + 1);
-    std::string line =
-        text.substr(start + 1, (end == std::string::npos ? text.size() : end) - start - 1);
-    start = end;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const size_t last = line.rfind(',');
-    if (last == std::string::npos || last == 0) continue;
-    const size_t middle = line.rfind(',', last - 1);
-    if (middle == std::string::npos) continue;
-    std::string name = Trimmed(line.substr(0, middle));
-    if (name.size() >= 2 && name.front() == '"' && name.back() == '"') {
-      name = Trimmed(name.substr(1, name.size() - 2));
+  if (LoadMergeFields(dos, storage_path, system_base, first_screen, table).status !=
+      MergeFieldsStatus::kLoaded) {
+    return names;
+  }
+  for (const MergeField& field : table.fields) {
+    if (field.screen > 0 && field.field > 0 && !field.name.empty()) {
+      names.push_back(CsvColumn{Cp437ToUtf8(field.name), field.screen, field.field});
     }
-    const int screen = static_cast<int>(TextToNumber(line.substr(middle + 1, last - middle - 1)));
-    const int field = static_cast<int>(TextToNumber(line.substr(last + 1)));
-    if (screen <= 0 || field <= 0 || name.empty()) continue;  // the notes field, or no field
-    names.push_back(CsvColumn{Cp437ToUtf8(name), screen + screen_offset, field});
   }
   return names;
 }

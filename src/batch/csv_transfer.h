@@ -48,10 +48,12 @@ struct CsvColumn {
   int screen = 0;  // in the loaded tables
   int field = 0;
 };
-// The names of a merge field table file (CLIENT.PC, NAME.PCX): its entries
-// name, screen, field; screen numbers of a .PCX file are moved by
-// screen_offset (the system's first screen minus 1). A missing file has none.
-std::vector<CsvColumn> ReadFieldNames(Dos& dos, std::string_view file_name, int screen_offset);
+// The names of the merge field table (CLIENT.PC, and system_base + ".PCX"
+// with its screens moved to first_screen when system_base is not empty), as
+// the print run reads it from the storage place or the current directory.
+// None when the table cannot be read.
+std::vector<CsvColumn> MergeFieldNames(Dos& dos, std::string_view storage_path,
+                                       std::string_view system_base, int first_screen);
 // One column per field of screens first to last: the first name given for
 // it, else "Field S.F" with S counted from first_screen.
 std::vector<CsvColumn> FieldColumns(const ScreenTables& tables, int first_screen, int last_screen,

@@ -126,16 +126,9 @@ class Command {
     return true;
   }
 
-  // Names of the merge field table, from the storage place, else the home.
-  std::vector<CsvColumn> Names(const std::string& file_name, int screen_offset) {
-    std::vector<CsvColumn> names =
-        ReadFieldNames(off_.dos, shell().master.location() + file_name, screen_offset);
-    if (names.empty()) names = ReadFieldNames(off_.dos, file_name, screen_offset);
-    return names;
-  }
   std::vector<CsvColumn> ClientColumns() {
     return FieldColumns(shell().tables, kClientFirstScreen, kClientLastScreen,
-                        Names("CLIENT.PC", 0));
+                        MergeFieldNames(off_.dos, shell().master.location(), "", 0));
   }
 
   bool WriteFile(const std::string& text) {
@@ -176,8 +169,8 @@ class Command {
           !VersionMatches(file.header().file_version, s.shared.file_version)) {
         return Fail("the " + name + " data file is of another version");
       }
-      const std::vector<CsvColumn> columns =
-          FieldColumns(s.tables, first, last, Names(name + ".PCX", first - 1));
+      const std::vector<CsvColumn> columns = FieldColumns(
+          s.tables, first, last, MergeFieldNames(off_.dos, s.master.location(), name, first));
       std::string name_header = "Client";
       for (const CsvColumn& column : ClientColumns()) {
         if (column.screen == kClientFirstScreen && column.field == kClientNameField &&

@@ -219,17 +219,22 @@ TEST_F(CsvImportTest, SystemRowsCarryTheClientName) {
 }
 
 TEST_F(CsvImportTest, FieldNamesFromTheMergeFieldTable) {
-  root_.Write("home/CLIENT.PC", "0,3\r\n\"Client Name\",4,1\r\nNotes,0,0\r\nSpouse, Name,4,11\r\n");
-  const std::vector<CsvColumn> names = ReadFieldNames(*dos_, "CLIENT.PC", 0);
-  ASSERT_EQ(names.size(), 2u);
-  EXPECT_EQ(names[0].name, "Client Name");
+  root_.Write("home/CLIENT.PC",
+              "0,3\r\n\"Client Name\",4,1\r\n\"Notes\",0,0\r\n\"Spouse, Name\",4,11\r\n");
+  root_.Write("home/POLICY.PCX", "0,1\r\n\"Policy Number\",1,1\r\n");
+  const std::vector<CsvColumn> names = MergeFieldNames(*dos_, "C:.\\", "", 0);
+  ASSERT_EQ(names.size(), 2u);  // the notes are no column
   EXPECT_EQ(names[1].name, "Spouse, Name");
-  EXPECT_EQ(names[1].field, 11);
   const std::vector<CsvColumn> columns = FieldColumns(tables_, 4, 5, names);
   EXPECT_EQ(columns[0].name, "Client Name");
   EXPECT_EQ(columns[10].name, "Spouse, Name");
-  EXPECT_EQ(columns[41].name, "Field 2.1");
-  EXPECT_EQ(ReadFieldNames(*dos_, "POLICY.PCX", 5).size(), 0u);
+  EXPECT_EQ(columns[41].name, "Field 2.1");  // not named
+  const TransferSystem& policy = System("POLICY");
+  const std::vector<CsvColumn> policy_columns =
+      FieldColumns(tables_, policy.first_screen, policy.last_screen,
+                   MergeFieldNames(*dos_, "C:.\\", "POLICY", policy.first_screen));
+  EXPECT_EQ(policy_columns[0].name, "Policy Number");
+  EXPECT_EQ(policy_columns[1].name, "Field 1.2");
 }
 
 }  // namespace

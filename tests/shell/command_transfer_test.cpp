@@ -109,7 +109,7 @@ TEST_F(CommandTransferTest, RefusedRowsAndFailuresExitNonZero) {
   text.replace(sex, 6, ",Mael,");
   home_.Write("bad.csv", text);
   EXPECT_EQ(Command("import", {"--csv", file}), 1);
-  EXPECT_EQ(err, file + ":3:3: Field 1.3: one of the field's options is needed\n");
+  EXPECT_EQ(err, file + ":3:3: Sex: one of the field's options is needed\n");
   EXPECT_EQ(out, "1 client imported from " + file + ", 1 row refused\n");
 
   EXPECT_EQ(Command("export", {"--csv", home_.Path("no/such/dir/x.csv")}), 1);
