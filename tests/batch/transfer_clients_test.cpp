@@ -55,6 +55,9 @@ TEST_F(TransferQuestionsTest, WriteOverMenusByFormatAndDirection) {
       {TransferDirection::kImport, "{Down}{Enter}", "Never", "Older Files Only"},
       {TransferDirection::kExport, "{Down}{Enter}",
        "Insert the target diskette in drive A:", "Write-Over Mode"},
+      {TransferDirection::kImport, "{F1}", "Select the format of the transfer", nullptr},
+      {TransferDirection::kImport, "{Enter}{F1}", "Select what happens when a client file",
+       nullptr},
       // [PgUp] on the write-over menu goes back to the format menu, without it.
       {TransferDirection::kImport, "{Enter}{PgUp}", "Import Format:", "Write-Over Mode"},
   };
