@@ -50,13 +50,9 @@ int Show(TransferContext& context, int number, int type) {
   return Show(context, number, type, column, row);
 }
 
-// True when [Esc] was pressed since the last look; other keys are dropped.
+// Takes a waiting key, if any, without waiting: true for [Esc].
 bool EscPressed(Ui& ui) {
-  bool esc = false;
-  while (ui.keyboard.KeyWaiting()) {
-    if (ui.keyboard.WaitKey(1, 1, 0).ascii == keys::kEsc) esc = true;
-  }
-  return esc;
+  return ui.keyboard.KeyWaiting() && ui.keyboard.WaitKey(1, 1, 0).ascii == keys::kEsc;
 }
 
 void ShowName(TransferContext& context, const TransferWindow& window, const std::string& name) {
