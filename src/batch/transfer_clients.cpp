@@ -180,6 +180,13 @@ std::optional<int> TransferMenu(TransferContext& context, int row, const std::st
   }
 }
 
+// Drive texts compared without regard to case ("a:" is "A:").
+bool SameDrive(std::string a, std::string b) {
+  UpperCase(a);
+  UpperCase(b);
+  return a == b;
+}
+
 bool AskChoice(TransferContext& context, TransferDirection direction, TransferChoice& choice) {
   Ui& ui = context.env.ui;
   const bool import = direction == TransferDirection::kImport;
@@ -194,7 +201,7 @@ bool AskChoice(TransferContext& context, TransferDirection direction, TransferCh
   choice.drive = drives.front();
   ScreenSnapshot screen(ui.video);
   Step step = ask_drive ? Step::kDrive : Step::kFormat;
-  if (!ask_drive && choice.drive == context.storage_drive) {
+  if (!ask_drive && SameDrive(choice.drive, context.storage_drive)) {
     Show(context, kMsgSameDrive, kMsgTypeBox);
     return false;
   }
@@ -204,7 +211,7 @@ bool AskChoice(TransferContext& context, TransferDirection direction, TransferCh
       case Step::kDrive:
         if (!AskDrive(context, direction, drives, choice.drive)) {
           step = Step::kCancel;
-        } else if (choice.drive == context.storage_drive) {
+        } else if (SameDrive(choice.drive, context.storage_drive)) {
           Show(context, kMsgSameDrive, kMsgTypeBox);
         } else {
           step = Step::kFormat;
