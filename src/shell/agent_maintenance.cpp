@@ -5,6 +5,7 @@
 #include "dos/text.h"
 #include "platform/keys.h"
 #include "screens/record_layout.h"
+#include "shell/damaged_store.h"
 #include "shell/loading.h"
 #include "shell/record_editing.h"
 #include "shell/selection_loop.h"
@@ -63,6 +64,7 @@ bool EditAndStoreAgent(Shell& shell, DataFile& agents, const RecordRun& run,
       MessageBox(shell.ui, column, row, AgentNameRequiredLines(), shell.colors());
       continue;
     }
+    if (RefuseChange(shell, agents)) return false;
     const SaveResult saved = SaveAgent(shell.store_env, agents, shell.tables, old_key_text);
     if (!SaveFailed(saved)) break;
     if (saved == SaveResult::kFailed) ShowWriteFailed(shell);
@@ -80,6 +82,7 @@ RecordRun AgentRun() {
 }
 
 bool CreateAgent(Shell& shell, DataFile& agents) {
+  if (RefuseChange(shell, agents)) return false;
   if (!RoomForNewRecord(shell.store_env, agents)) {
     ShowDiskFull(shell.ui, shell.colors());
     return false;
@@ -88,7 +91,8 @@ bool CreateAgent(Shell& shell, DataFile& agents) {
   return EditAndStoreAgent(shell, agents, AgentRun(), "");
 }
 
-void EditAgent(Shell& shell, DataFile& agents, const KeyListState& list) {
+void EditAgent(Shell& shell, DataFile& agents, DataFileHealth& health, const KeyListState& list) {
+  if (!EntryUsable(shell, agents, health, list.current)) return;
   KeyEntry entry;
   std::string record;
   if (!agents.ReadEntry(list.current, entry) || !agents.ReadRecord(entry.record_number, record)) {
@@ -112,11 +116,11 @@ Next NoAgents(Shell& shell, DataFile& agents) {
   return Next::kTop;
 }
 
-Next Act(Shell& shell, DataFile& agents, KeyListState& list, int result) {
+Next Act(Shell& shell, DataFile& agents, DataFileHealth& health, KeyListState& list, int result) {
   switch (result) {
     case 0:
     case 2:
-      EditAgent(shell, agents, list);
+      EditAgent(shell, agents, health, list);
       return Next::kTop;
     case 1:
       return Next::kLeave;
@@ -127,7 +131,9 @@ Next Act(Shell& shell, DataFile& agents, KeyListState& list, int result) {
       CreateAgent(shell, agents);
       return Next::kTop;
     case 103:
-      if (!ConfirmDelete(shell.ui, shell.colors())) return Next::kList;
+      if (RefuseChange(shell, agents) || !ConfirmDelete(shell.ui, shell.colors())) {
+        return Next::kList;
+      }
       if (!agents.DeleteEntry(list.current, true)) ShowWriteFailed(shell);
       agents.Reopen();
       list.position_text.clear();
@@ -139,7 +145,7 @@ Next Act(Shell& shell, DataFile& agents, KeyListState& list, int result) {
   }
 }
 
-void RunAgentList(Shell& shell, DataFile& agents) {
+void RunAgentList(Shell& shell, DataFile& agents, DataFileHealth& health) {
   KeyListState list;
   Next next = Next::kTop;
   while (next != Next::kLeave) {
@@ -155,7 +161,7 @@ void RunAgentList(Shell& shell, DataFile& agents) {
     int result = 0;
     KeyList(shell.ui, agents, "Agents Available:", shell.keys(), shell.colors(), kAgentListOptions,
             mode, result, list);
-    next = Act(shell, agents, list, result);
+    next = Act(shell, agents, health, list, result);
   }
 }
 
@@ -201,10 +207,11 @@ SaveResult SaveAgent(StoreEnv& env, DataFile& agents, ScreenTables& tables,
 void RunAgentMaintenance(Shell& shell) {
   if (!LoadMasterSystem(shell)) return;
   DataFile agents;
+  DataFileHealth health;
   if (OpenMaster(shell) && OpenDataFile(shell.store_env, shell.shared.storage_drive, ".",
                                         kAgentDataFile, shell.shared.file_version, kAgentScreen,
-                                        kAgentScreen, shell.tables, 0, agents)) {
-    RunAgentList(shell, agents);
+                                        kAgentScreen, shell.tables, 0, agents, &health)) {
+    RunAgentList(shell, agents, health);
   }
   agents.Close();
   ExitPath(shell);

@@ -1,6 +1,7 @@
 #include "shell/client_editing.h"
 
 #include "screens/one_screen_copy.h"
+#include "shell/damaged_store.h"
 #include "shell/record_editing.h"
 #include "shell/system_selection.h"
 #include "store/client_save.h"
@@ -23,6 +24,7 @@ RecordScreenOutcome ShellClientEditor::EditClient(LoadedClient& client) {
     notes_changed = notes_changed || result.notes_changed;
     if (result.cancelled) return {.cancelled = true, .load_requested = false};
     if (one_screen) CopyFromOneScreen(shell_.tables);
+    if (RefuseChange(shell_, shell_.master)) return {.cancelled = true, .load_requested = false};
     SaveRequest request;
     if (notes_changed) request.notes = &client.notes;
     request.loaded_client = client.client_number;
@@ -39,8 +41,14 @@ void ShellClientEditor::SelectScreenSystem() {
 }
 
 void ReopenDataFiles(Shell& shell) {
-  if (shell.master.is_open()) shell.master.Reopen();
-  if (shell.system_file.is_open()) shell.system_file.Reopen();
+  if (shell.master.is_open()) {
+    shell.master.Reopen();
+    shell.master.LimitEntries(shell.master_health.entries_held);
+  }
+  if (shell.system_file.is_open()) {
+    shell.system_file.Reopen();
+    shell.system_file.LimitEntries(shell.system_health.entries_held);
+  }
 }
 
 }  // namespace clientdb

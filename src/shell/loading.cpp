@@ -112,7 +112,8 @@ bool OpenMaster(Shell& shell) {
   StoreEnv& env = shell.store_env;
   const std::string& drive = shell.shared.storage_drive;
   if (!OpenDataFile(env, drive, ".", kMasterDataFile, shell.shared.file_version, kClientFirstScreen,
-                    kClientLastScreen, shell.tables, kNotesLinkLength, shell.master)) {
+                    kClientLastScreen, shell.tables, kNotesLinkLength, shell.master,
+                    &shell.master_health)) {
     return false;
   }
   // A drive that had no MASTER yet had nothing to lock before.

@@ -1,6 +1,7 @@
 #include "shell/program.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/host_settings.h"
 #include "platform/terminal_ncurses.h"
 #include "shell/agent_maintenance.h"
+#include "shell/backup_command.h"
 #include "shell/command_transfer.h"
 #include "shell/selection_loop.h"
 #include "shell/shell.h"
@@ -29,6 +31,8 @@ namespace {
 
 constexpr char kUsage[] =
     "Usage: clientdb [--home DIR] [agents]\n"
+    "       clientdb [--home DIR] backup [DIR]\n"
+    "       clientdb [--home DIR] restore FROM\n"
     "       clientdb [--home DIR] export --csv FILE [--all] [--system NAME]\n"
     "       clientdb [--home DIR] export --vcard FILE [--all]\n"
     "       clientdb [--home DIR] import --csv FILE [--write-over always|never] [--check]\n"
@@ -39,6 +43,10 @@ constexpr char kUsage[] =
     "\n"
     "  agents       enter, edit and delete the agents that client records\n"
     "               pick their agent from\n"
+    "  backup DIR   copy the client files, checked, into a dated folder of DIR\n"
+    "               (default: backups in the home)\n"
+    "  restore FROM put the backup folder FROM back; the files it replaces are\n"
+    "               kept in a folder replaced-<date> beside them\n"
     "  export       write the marked clients (all with --all) to a spreadsheet\n"
     "               CSV file, one row a client (a row a record of a screen\n"
     "               system with --system), or to a vCard 4.0 address book\n"
@@ -58,8 +66,10 @@ struct CommandLine {
   bool help = false;
   bool version = false;
   bool agents = false;
-  std::string verb;  // "export" or "import": a transfer without the screens
-  std::vector<std::string> verb_args;
+  // "backup", "restore", "export", "import": a command that runs without
+  // the terminal
+  std::string verb;
+  std::vector<std::string> verb_arguments;
   std::optional<std::string> home;
   std::string error;
 };
@@ -74,9 +84,24 @@ CommandLine ParseCommandLine(int argc, char** argv) {
       line.version = true;
     } else if (arg == "agents") {
       line.agents = true;
-    } else if (arg == "export" || arg == "import") {
+    } else if (arg == "backup" || arg == "restore") {
       line.verb = std::string(arg);
-      line.verb_args.assign(argv + i + 1, argv + argc);
+      if (i + 1 < argc && !std::string_view(argv[i + 1]).starts_with("--")) {
+        line.verb_arguments.push_back(argv[++i]);
+      }
+    } else if (arg == "export" || arg == "import") {
+      // The rest belongs to the transfer, --home anywhere in it aside.
+      line.verb = std::string(arg);
+      for (int k = i + 1; k < argc; ++k) {
+        const std::string_view rest = argv[k];
+        if (rest == "--home" && k + 1 < argc) {
+          line.home = argv[++k];
+        } else if (rest.starts_with("--home=")) {
+          line.home = std::string(rest.substr(7));
+        } else {
+          line.verb_arguments.emplace_back(rest);
+        }
+      }
       return line;
     } else if (arg == "--home" && i + 1 < argc) {
       line.home = argv[++i];
@@ -140,15 +165,21 @@ int RunProgram(int argc, char** argv) {
   }
 
   std::optional<TransferCommand> transfer;
-  if (!line.verb.empty()) {
+  if (line.verb == "export" || line.verb == "import") {
     std::string error;
-    transfer = ParseTransferCommand(line.verb, line.verb_args, error);
+    transfer = ParseTransferCommand(line.verb, line.verb_arguments, error);
     if (!transfer) return Fail(error);
   }
 
   Environment environment = ProcessEnvironment();
   std::optional<std::string> home = ChooseHomeDirectory(line.home, environment);
   if (!home) return Fail("no home directory: give --home DIR or set CLIENTDB_HOME");
+  // The home becomes the working directory: a verb's paths are taken from
+  // where the command was given.
+  for (std::string& argument : line.verb_arguments) {
+    std::error_code ignored;
+    argument = std::filesystem::absolute(argument, ignored).string();
+  }
   std::string notice;
   std::string error;
   if (!PrepareHome(*home, ShippedInstallationDirectory(environment), notice, error)) {
@@ -162,6 +193,12 @@ int RunProgram(int argc, char** argv) {
     std::fprintf(stderr, "clientdb: %s\n", warning.c_str());
   std::unique_ptr<SystemClock> clock = MakeSystemClock(environment, error);
   if (!clock) return Fail(error);
+  if (line.verb == "backup") {
+    return RunBackupCommand(*home, settings, *clock, line.verb_arguments, stdout, stderr);
+  }
+  if (line.verb == "restore") {
+    return RunRestoreCommand(*home, settings, *clock, line.verb_arguments, stdout, stderr);
+  }
 
   if (transfer) {
     DriveMap drives(*home, settings);

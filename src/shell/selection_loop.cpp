@@ -3,6 +3,7 @@
 #include "platform/keys.h"
 #include "screens/record_screen_setup.h"
 #include "shell/client_editing.h"
+#include "shell/damaged_store.h"
 #include "shell/loading.h"
 #include "shell/location_map.h"
 #include "shell/record_editing.h"
@@ -54,6 +55,8 @@ void DrawClientScreen(Shell& shell) {
 }
 
 Next CreateNewClient(Shell& shell, ClientEditor& editor, bool& created) {
+  created = false;
+  if (RefuseChange(shell, shell.master)) return Next::kTop;
   bool load_requested = false;
   const CreateResult result =
       CreateClient(shell.store_env, shell.master, shell.tables, shell.shared.client_summary,
@@ -80,8 +83,17 @@ Next NoClients(Shell& shell, ClientEditor& editor) {
 // loaded): the highlighted client loaded, edited and saved, made current,
 // then its screen systems.
 Next OpenClient(Shell& shell, ClientEditor& editor, bool with_record_screen) {
-  if (!LoadClient(shell.dos, shell.master, shell.client_list, shell.tables, shell.client)) {
+  if (!EntryUsable(shell, shell.master, shell.master_health, shell.client_list.current)) {
     return Next::kTop;
+  }
+  if (!LoadClient(shell.dos, shell.master, shell.client_list, shell.tables, shell.client)) {
+    ReportDamage(
+        shell, shell.master, shell.master_health,
+        "MASTER.DTA: the record of \"" + shell.client_list.position_text + "\" cannot be read");
+    return Next::kTop;
+  }
+  if (!shell.client.notes_fault.empty()) {
+    ReportDamage(shell, shell.master, shell.master_health, shell.client.notes_fault);
   }
   bool load_requested = false;
   if (with_record_screen) {
@@ -98,6 +110,7 @@ Next OpenClient(Shell& shell, ClientEditor& editor, bool with_record_screen) {
 }
 
 Next DeleteChosenClient(Shell& shell) {
+  if (RefuseChange(shell, shell.master)) return Next::kList;
   if (!ConfirmDelete(shell.ui, shell.colors())) return Next::kList;
   DeleteClient(shell.store_env, shell.master, shell.client_list.current, shell.shared.file_version);
   ReopenDataFiles(shell);
@@ -132,6 +145,9 @@ Next Act(Shell& shell, ClientEditor& editor, int result) {
                                                                                      : Next::kList;
     case 30:
       ShowNumbered(shell, kMsgHelpClientSelection, kMsgTypeHelp);
+      return Next::kList;
+    case kKeyListMarkRefused:
+      RefuseChange(shell, shell.master);
       return Next::kList;
     case 102: {
       bool created = false;

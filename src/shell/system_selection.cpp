@@ -8,6 +8,7 @@
 #include "screens/record_layout.h"
 #include "screens/screen_loader.h"
 #include "shell/client_editing.h"
+#include "shell/damaged_store.h"
 #include "shell/location_map.h"
 #include "shell/record_editing.h"
 #include "store/client_delete.h"
@@ -137,6 +138,7 @@ Edited EditAndStore(Shell& shell, const ChosenSystem& system, const RecordRun& r
   for (;;) {
     const ClientRecordResult result = RunRecordScreen(shell, run, no_notes);
     if (result.cancelled) return Edited::kCancelled;
+    if (RefuseChange(shell, shell.system_file)) return Edited::kCancelled;
     const SaveResult saved = SaveScreenRecord(
         shell.store_env, shell.system_file, shell.tables, system.first(shell), system.last(shell),
         shell.shared.client_summary.client_number, SaveRequest{});
@@ -156,6 +158,7 @@ RecordRun RunOf(const Shell& shell, const ChosenSystem& system) {
 }
 
 Edited CreateRecord(Shell& shell, const ChosenSystem& system) {
+  if (RefuseChange(shell, shell.system_file)) return Edited::kFailed;
   if (!RoomForNewRecord(shell.store_env, shell.system_file)) {
     ShowDiskFull(shell.ui, shell.colors());
     return Edited::kFailed;
@@ -165,6 +168,9 @@ Edited CreateRecord(Shell& shell, const ChosenSystem& system) {
 }
 
 Edited OpenRecord(Shell& shell, const ChosenSystem& system, const RecordList& list, int item) {
+  if (!EntryUsable(shell, shell.system_file, shell.system_health, list.entry_of(item))) {
+    return Edited::kFailed;
+  }
   KeyEntry entry;
   std::string record;
   if (!shell.system_file.ReadEntry(list.entry_of(item), entry) ||
@@ -179,6 +185,7 @@ Edited OpenRecord(Shell& shell, const ChosenSystem& system, const RecordList& li
 }
 
 void ToggleMark(Shell& shell, RecordList& list, int item) {
+  if (RefuseChange(shell, shell.system_file)) return;
   KeyEntry entry;
   const int index = list.entry_of(item);
   if (!shell.system_file.ReadEntry(index, entry)) return;
@@ -247,7 +254,7 @@ ListExit RunRecordList(Shell& shell, const ChosenSystem& system) {
           }
           break;
         case 103:  // [F3]
-          if (ConfirmDelete(shell.ui, shell.colors())) {
+          if (!RefuseChange(shell, shell.system_file) && ConfirmDelete(shell.ui, shell.colors())) {
             if (!DeleteScreenRecord(shell.system_file, list.entry_of(current))) {
               ShowWriteFailed(shell);
             }
@@ -295,7 +302,7 @@ void SelectScreenSystem(Shell& shell, int options) {
     shell.state.client_screen_last = system.last(shell);
     if (!OpenDataFile(shell.store_env, shell.shared.storage_drive, ".", system.name(shell),
                       shell.shared.file_version, system.first(shell), system.last(shell),
-                      shell.tables, 0, shell.system_file)) {
+                      shell.tables, 0, shell.system_file, &shell.system_health)) {
       if (one_system) return;
       continue;
     }

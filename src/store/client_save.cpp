@@ -4,6 +4,7 @@
 
 #include "dos/text.h"
 #include "screens/record_layout.h"
+#include "store/client_delete.h"
 #include "store/free_space.h"
 #include "store/notes_file.h"
 #include "store/store_messages.h"
@@ -104,6 +105,17 @@ SaveResult SaveClient(StoreEnv& env, DataFile& master, ScreenTables& tables,
     bool equal = false;
     master.FindKey(key_text, equal);
     if (!equal && !MoveRenamedEntry(master, request.loaded_client, key_text)) {
+      return SaveResult::kFailed;
+    }
+  }
+  if (master.free_count() > 0) {
+    // A new client takes a freed record. Screen-system entries still filed
+    // under its number (a deletion cut short) belong to no client: they go
+    // first, so that the new client never inherits them.
+    bool equal = false;
+    master.FindKey(key_text, equal);
+    if (!equal && !DeleteScreenSystemRecords(env.dos, master.location(), master.next_record(),
+                                             master.header().version())) {
       return SaveResult::kFailed;
     }
   }

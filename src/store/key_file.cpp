@@ -286,6 +286,10 @@ bool DataFile::RefreshHeader() {
   return true;
 }
 
+void DataFile::LimitEntries(int held) {
+  if (read_only() && held >= 0 && held < header_.entry_count) header_.entry_count = held;
+}
+
 bool DataFile::ReadEntry(int index, KeyEntry& entry) const {
   if (index < 1 || index > header_.entry_count) return false;
   std::string record;

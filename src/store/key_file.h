@@ -184,6 +184,9 @@ class DataFile {
   int record_length() const { return header_.record_length; }
   // Reads the header from the file again.
   bool RefreshHeader();
+  // A file opened for reading only whose key file holds fewer entries than
+  // its header counts is used with the entries it holds.
+  void LimitEntries(int held);
 
   // --- entries, 1 to entry_count
   bool ReadEntry(int index, KeyEntry& entry) const;

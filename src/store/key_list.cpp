@@ -45,6 +45,7 @@ class KeyListBox {
   }
 
   int count() const { return count_; }
+  bool read_only() const { return file_.read_only(); }
 
   void PlaceForDrawing();
   void KeepInRange();
@@ -265,6 +266,7 @@ int TakeKeys(Ui& ui, KeyListBox& box, KeyListState& state, const KeyTable& keys,
         ui.keyboard.WaitKey(kRowColumn, kFirstRowScreenRow + state.window_row - 1, 1);
     if (const std::optional<int> result = MenuChoiceResult(keys, press.key)) return *result;
     if (marking && KeyInEntry(keys, kKeyMark, press.key)) {
+      if (box.read_only()) return kKeyListMarkRefused;
       box.ToggleMark();
     } else if (KeyInEntry(keys, kKeyUp, press.key)) {
       box.Up();

@@ -1,6 +1,7 @@
 #include "store/pick_record.h"
 
 #include "dos/text.h"
+#include "store/data_file_health.h"
 #include "store/key_file.h"
 #include "store/key_list.h"
 #include "ui/help_window.h"
@@ -35,6 +36,9 @@ int PickRecord(Ui& ui, Dos& dos, std::string_view location, std::string_view nam
     MessageBox(ui, column, row, NoDataFilesLines(), colors);
     return kPickNothing;
   }
+  // Only the entries the key file holds are listed (a damaged header may
+  // count more); the pick returns a key text only.
+  file.LimitEntries(CheckOpenedDataFile(file).entries_held);
 
   KeyListState list;
   int result = 0;

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "dos/dos.h"
+#include "ui/message_file.h"
 #include "ui/tables.h"
 #include "ui/ui.h"
 
@@ -19,6 +20,9 @@ struct StoreEnv {
   // Free space of a drive (0 = current, 1 = A:); empty means the drive's real
   // free space (Dos::DosFreeSpace). Tests set it to make a drive full.
   std::function<DosFreeSpaceInfo(int drive)> free_space{};
+  // The message file for the store's numbered messages (damaged or unusable
+  // files); without one those messages are not shown.
+  const MessageFile* messages = nullptr;
 };
 
 }  // namespace clientdb

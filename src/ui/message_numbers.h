@@ -83,8 +83,12 @@ inline constexpr int kMsgTransferFailed = 52;
 inline constexpr int kMsgNoClients = 53;
 // Merge printing: CLIENT.PC and the .PCX file name too many fields.
 inline constexpr int kMsgTooManyMergeFields = 54;
+// Client file store: damaged and unusable data files.
+inline constexpr int kMsgDamagedFiles = 55;
+inline constexpr int kMsgUnusableFile = 56;
+inline constexpr int kMsgReadOnlyFiles = 57;
 
-inline constexpr int kMessageCount = 54;
+inline constexpr int kMessageCount = 57;
 
 // The type of every message, indexed by number (index 0 unused).
 // clang-format off
@@ -95,7 +99,7 @@ inline constexpr std::array<int, kMessageCount + 1> kMessageTypes = {
     0, 3, 3, 0, 0, 2, 0, 1, 3, 2,  // 21-30
     3, 0, 0, 0, 2, 3, 3, 3, 0, 0,  // 31-40
     2, 2, 0, 2, 2, 3, 3, 0, 0, 0,  // 41-50
-    3, 0, 1, 0,                    // 51-54
+    3, 0, 1, 0, 0, 1, 0,           // 51-57
 };
 // clang-format on
 

@@ -209,5 +209,28 @@ TEST_F(ClientSaveTest, ALoadedClientSavedUnderANewNameKeepsItsNumberNotesMarkAnd
   ExpectFilesSound();
 }
 
+// A deletion cut short after MASTER: the client's three policies stayed
+// under its number, and the next new client, given the freed record, showed
+// them as its own.
+TEST_F(ClientSaveTest, ANewClientNeverInheritsTheRecordsOfItsReusedNumber) {
+  const int deleted = SaveNamed(master_, "Sarah Adams");
+  const int kept = SaveNamed(master_, "Tom Baker");
+  DataFile policy;
+  OpenPolicy(policy);
+  for (const char* name : {"L-1", "L-2", "L-3"}) SavePolicy(policy, deleted, name);
+  SavePolicy(policy, kept, "L-9");
+  ASSERT_TRUE(master_.DeleteEntry(1, true));  // MASTER only: the rest never came
+  policy.Close();
+
+  const int added = SaveNamed(master_, "Ann Clark");
+  EXPECT_EQ(added, deleted);
+  OpenPolicy(policy);
+  int count = 0;
+  EXPECT_EQ(policy.FindClientRun(added, count), 0);
+  EXPECT_EQ(count, 0);
+  EXPECT_NE(policy.FindClientRun(kept, count), 0);
+  EXPECT_EQ(count, 1);
+}
+
 }  // namespace
 }  // namespace clientdb
