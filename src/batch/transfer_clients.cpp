@@ -11,6 +11,7 @@
 #include "screens/record_layout.h"
 #include "store/client_copy.h"
 #include "store/client_save.h"
+#include "store/data_file_health.h"
 #include "store/data_file_open.h"
 #include "store/drive_check.h"
 #include "store/free_space.h"
@@ -297,6 +298,14 @@ bool OpenTransferMaster(TransferContext& context, TransferDirection direction,
     Show(context, kMsgTransferMismatch, kMsgTypeBox);
     return false;
   }
+  if (const DataFileHealth health = CheckOpenedDataFile(file); !health.ok()) {
+    file.Close();
+    int column = 0;
+    int row = 0;
+    MessageBox(context.env.ui, column, row, DamagedTransferLines(drive, health.faults.front()),
+               context.env.colors);
+    return false;
+  }
   if (direction == TransferDirection::kImport && !AnyMarked(file)) {
     file.Close();
     Show(context, kMsgNoClientMarked, kMsgTypeBox);
@@ -338,6 +347,13 @@ std::vector<std::string> TransferDrives(Dos& dos) {
     if (dos.DosDriveKind(drive).kind == 0) drives.push_back(DriveText(dos, drive));
   }
   return drives;
+}
+
+std::vector<std::string> DamagedTransferLines(const std::string& drive, const std::string& fault) {
+  return {
+      "The client files on drive " + drive + " are damaged:", fault.substr(0, kMessageWindowWidth),
+      "They cannot be transferred.  Check them with clientdb-install check-data.", "",
+      std::string(kMessageEnterLine)};
 }
 
 std::vector<std::string> NoTransferDriveLines() {

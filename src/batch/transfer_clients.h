@@ -54,6 +54,10 @@ std::vector<std::string> TransferDrives(Dos& dos);
 // The lines of the box shown when no removable drive is mapped.
 std::vector<std::string> NoTransferDriveLines();
 
+// The lines of the box shown when the transfer drive's MASTER fails its
+// opening checks (fault: the first one found).
+std::vector<std::string> DamagedTransferLines(const std::string& drive, const std::string& fault);
+
 // Runs an import or export: the transfer drive, the format and the
 // write-over mode are asked, the diskette prompted for and checked, and the
 // clients copied in the transfer window. cancelled comes back true when the

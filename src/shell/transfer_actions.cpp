@@ -1,5 +1,6 @@
 #include "shell/transfer_actions.h"
 
+#include "shell/damaged_store.h"
 #include "store/start_files.h"
 
 namespace clientdb {
@@ -29,6 +30,8 @@ TransferContext ShellTransferContext(Shell& shell) {
 }
 
 bool RunTransfer(Shell& shell, TransferDirection direction) {
+  // A damaged store takes nothing in; exporting from it still rescues clients.
+  if (direction == TransferDirection::kImport && RefuseChange(shell, shell.master)) return true;
   TransferContext context = ShellTransferContext(shell);
   bool cancelled = true;
   TransferClients(context, direction, cancelled);

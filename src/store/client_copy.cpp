@@ -6,6 +6,7 @@
 #include "screens/record_layout.h"
 #include "store/client_delete.h"
 #include "store/client_save.h"
+#include "store/data_file_health.h"
 #include "store/free_space.h"
 #include "store/notes_file.h"
 
@@ -161,6 +162,10 @@ void CopyClientRecords(StoreEnv& env, std::string_view source_location, int sour
     int count = 0;
     const int first = source.FindClientRun(source_client, count);
     if (first == 0) continue;
+    if (!CheckOpenedDataFile(source).ok()) {
+      failed = true;  // a damaged file is not copied from
+      return;
+    }
 
     DataFile target;
     if (target.Open(env.dos, to + base_name, DataFile::Access::kReadWrite, options.expected_version,
@@ -171,6 +176,10 @@ void CopyClientRecords(StoreEnv& env, std::string_view source_location, int sour
     if (!VersionMatches(target.header().file_version, options.expected_version) ||
         target.record_length() != source.record_length()) {
       continue;  // another layout on the target: this file is left out
+    }
+    if (!CheckOpenedDataFile(target).ok()) {
+      failed = true;  // nor written into
+      return;
     }
     std::vector<RecordFilePair> extras;
     for (const std::string& name : RecordFilesOf(env.dos, from, base_name)) {

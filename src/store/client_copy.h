@@ -46,7 +46,8 @@ void CopyClientEntry(StoreEnv& env, const DataFile& source, int index, DataFile&
 // Copies the entries of source_client in every data file of the source place
 // except MASTER, AGENT and names beginning with "_" to the data file of the
 // same name on the target place, as target_client. A target file of another
-// version or record length is skipped. Stops when failed is set.
+// version or record length is skipped; a source or target file that fails its
+// opening checks sets failed. Stops when failed is set.
 void CopyClientRecords(StoreEnv& env, std::string_view source_location, int source_client,
                        std::string_view target_location, int target_client,
                        const CopyOptions& options, bool& failed);

@@ -207,6 +207,21 @@ TEST_F(StandardTransferTest, TransferDriveInUseByAnotherProgram) {
   EXPECT_EQ(usb.entry_count(), 0);
 }
 
+TEST_F(StandardTransferTest, DamagedTransferDriveIsNamedAndNotWritten) {
+  AddClient(master_, "Ann Able");
+  DataFile usb;
+  ASSERT_EQ(usb.Open(*dos_, "A:MASTER", DataFile::Access::kReadWrite, kTransferVersion,
+                     MasterLength()),
+            kDosOk);
+  usb.Close();
+  std::string header = root_.Read("usb/MASTER.KEY");
+  header[0] = 3;  // three entries that the key file does not hold
+  root_.Write("usb/MASTER.KEY", header);
+  EXPECT_FALSE(Transfer(TransferDirection::kExport, kStandardAlways));
+  EXPECT_TRUE(Shows("The client files on drive A: are damaged:")) << Page();
+  EXPECT_EQ(root_.Read("usb/MASTER.KEY"), header);
+}
+
 TEST_F(StandardTransferTest, EscStopsAfterTheCurrentClient) {
   for (const char* name : {"Ann Able", "Bob Baker", "Cy Cole"}) AddClient(master_, name);
   ASSERT_TRUE(Transfer(TransferDirection::kExport, std::string(kStandardAlways) + "{Esc}"))
