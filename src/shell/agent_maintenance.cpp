@@ -17,6 +17,7 @@
 #include "ui/help_window.h"
 #include "ui/message_box.h"
 #include "ui/message_file.h"
+#include "ui/message_numbers.h"
 #include "ui/window.h"
 
 namespace clientdb {
@@ -52,12 +53,13 @@ void ClearAgentFields(ScreenTables& tables) {
 
 // The record screen over the agent of screen 2, then the agent stored.
 // False when the user cancelled.
-bool EditAndStoreAgent(Shell& shell, DataFile& agents, const RecordRun& run,
+bool EditAndStoreAgent(Shell& shell, DataFile& agents, RecordRun run,
                        std::string_view old_key_text) {
   std::vector<std::string> no_notes;
   for (;;) {
     const ClientRecordResult result = RunRecordScreen(shell, run, no_notes);
     if (result.cancelled) return false;
+    run.changed_before = result.changed;
     if (AgentName(shell.tables).empty()) {
       int column = 0;
       int row = 0;
@@ -65,9 +67,17 @@ bool EditAndStoreAgent(Shell& shell, DataFile& agents, const RecordRun& run,
       continue;
     }
     if (RefuseChange(shell, agents)) return false;
-    const SaveResult saved = SaveAgent(shell.store_env, agents, shell.tables, old_key_text);
-    if (!SaveFailed(saved)) break;
-    if (saved == SaveResult::kFailed) ShowWriteFailed(shell);
+    SaveResult saved = SaveAgent(shell.store_env, agents, shell.tables, old_key_text);
+    if (saved == SaveResult::kNameTaken) {
+      const std::string key_text = ClientKeyText(AgentName(shell.tables));
+      if (!ConfirmNameHolderReplaced(shell, agents, key_text, !old_key_text.empty(),
+                                     kMsgReplaceAgent, kMsgAgentNameTaken)) {
+        continue;
+      }
+      saved = SaveAgent(shell.store_env, agents, shell.tables, old_key_text, true);
+    }
+    if (!SaveFailed(saved) && saved != SaveResult::kNameTaken) break;
+    ShowSaveFailure(shell, saved, agents);
   }
   agents.Reopen();
   return true;
@@ -96,6 +106,11 @@ void EditAgent(Shell& shell, DataFile& agents, DataFileHealth& health, const Key
   KeyEntry entry;
   std::string record;
   if (!agents.ReadEntry(list.current, entry) || !agents.ReadRecord(entry.record_number, record)) {
+    int column = 0;
+    int row = 0;
+    int key = 0;
+    shell.messages.ShowMessage(shell.ui, shell.colors(), kMsgRecordNotRead, kMsgTypeBox, column,
+                               row, key);
     return;
   }
   SplitRecord(kAgentScreen, kAgentScreen, record, shell.tables);
@@ -168,12 +183,27 @@ void RunAgentList(Shell& shell, DataFile& agents, DataFileHealth& health) {
 }  // namespace
 
 SaveResult SaveAgent(StoreEnv& env, DataFile& agents, ScreenTables& tables,
-                     std::string_view old_key_text) {
+                     std::string_view old_key_text, bool replace_existing) {
   const std::string key_text = ClientKeyText(tables.field_values[kAgentScreen][kAgentNameField]);
   const Stamp now = StampFromDateTime(env.dos.clock().Now());
-  bool equal = false;
-  const int position = agents.FindKey(key_text, equal);
   KeyEntry entry;
+  // The edited agent's entry, which keeps its record under a new name.
+  int own_index = 0;
+  if (!old_key_text.empty()) {
+    bool found = false;
+    const int index = agents.FindKey(old_key_text, found);
+    if (found && agents.ReadEntry(index, entry)) own_index = index;
+  }
+  bool equal = false;
+  int position = agents.FindKey(key_text, equal);
+  if (equal && position != own_index && (own_index != 0 || !replace_existing)) {
+    return SaveResult::kNameTaken;
+  }
+  if (!equal && own_index != 0) {
+    if (!agents.MoveEntry(own_index, key_text)) return SaveResult::kFailed;
+    position = agents.FindKey(key_text, equal);
+  }
+
   std::string record;
   if (equal) {
     if (!agents.ReadEntry(position, entry)) return SaveResult::kFailed;
@@ -182,10 +212,12 @@ SaveResult SaveAgent(StoreEnv& env, DataFile& agents, ScreenTables& tables,
     entry.updated = now;
     if (!agents.WriteEntry(position, entry)) return SaveResult::kFailed;
   } else {
+    if (agents.entry_count() >= kMaxRecordNumber) return SaveResult::kFileFull;
     if (!RoomForNewRecord(env, agents)) {
       ShowDiskFull(env.ui, env.colors);
       return SaveResult::kDiskFull;
     }
+    entry = KeyEntry{};
     entry.key_text = key_text;
     entry.updated = now;
     if (!agents.InsertEntry(position, entry)) return SaveResult::kFailed;
@@ -194,12 +226,6 @@ SaveResult SaveAgent(StoreEnv& env, DataFile& agents, ScreenTables& tables,
   if (!BuildRecord(kAgentScreen, kAgentScreen, tables, record) ||
       !agents.WriteRecord(entry.record_number, record)) {
     return SaveResult::kFailed;
-  }
-
-  if (!old_key_text.empty() && CompareKeys(old_key_text, key_text, KeyOrder::kName) != 0) {
-    bool found = false;
-    const int old_position = agents.FindKey(old_key_text, found);
-    if (found && !agents.DeleteEntry(old_position, true)) return SaveResult::kFailed;
   }
   return SaveResult::kSaved;
 }

@@ -17,6 +17,7 @@
 #include "shell/agent_maintenance.h"
 #include "shell/backup_command.h"
 #include "shell/command_transfer.h"
+#include "shell/loading.h"
 #include "shell/selection_loop.h"
 #include "shell/shell.h"
 #include "shell/startup.h"
@@ -135,7 +136,7 @@ std::vector<std::string> RunOnTerminal(Terminal& terminal, DriveMap& drives, Clo
   try {
     // One program per storage drive: a second one stops before it writes.
     if (RunStartup(ui, dos, clock, shell.shared, shell.state) == StartupOutcome::kContinue &&
-        LockStorageDrive(shell.store_env, shell.shared.storage_drive, shell.storage_lock)) {
+        LockStorage(shell)) {
       if (agents) {
         RunAgentMaintenance(shell);
       } else {
@@ -182,10 +183,17 @@ int RunProgram(int argc, char** argv) {
   }
   std::string notice;
   std::string error;
+  // Nothing is installed for a terminal that cannot be used (the verbs run
+  // without one, e.g. from cron).
+  if (line.verb.empty() && !TerminalUsable(&error)) return Fail(error);
   if (!PrepareHome(*home, ShippedInstallationDirectory(environment), notice, error)) {
     return Fail(error);
   }
-  if (!notice.empty()) std::printf("%s\n", notice.c_str());
+  // Said before the screen is taken.
+  if (!notice.empty()) {
+    std::printf("%s\n", notice.c_str());
+    std::fflush(stdout);
+  }
 
   std::vector<std::string> warnings;
   HostSettings settings = LoadHostSettings(*home, warnings);

@@ -7,6 +7,7 @@
 #include "shell/loading.h"
 #include "shell/location_map.h"
 #include "shell/record_editing.h"
+#include "shell/search_command.h"
 #include "shell/system_selection.h"
 #include "shell/transfer_actions.h"
 #include "store/client_delete.h"
@@ -62,6 +63,12 @@ Next CreateNewClient(Shell& shell, ClientEditor& editor, bool& created) {
       CreateClient(shell.store_env, shell.master, shell.tables, shell.shared.client_summary,
                    shell.client, editor, shell.sub_systems_loaded(), load_requested);
   created = result == CreateResult::kCreated;
+  // The list opens again on the new client.
+  if (created) {
+    KeyEntry entry;
+    entry.key_text = ClientKeyText(shell.tables.field_values[kClientFirstScreen][kClientNameField]);
+    shell.client_list.position_text = PositionText(KeyListRowText(entry, false));
+  }
   return load_requested ? Next::kExit : Next::kTop;
 }
 
@@ -123,8 +130,12 @@ Next SwitchSubSystems(Shell& shell) {
   ShellState& state = shell.state;
   const int question = state.db_mode == 0 ? kMsgSubSystemsOff : kMsgSubSystemsOn;
   if (ShowNumbered(shell, question, kMsgTypeQuestion) != keys::kEnter) return Next::kList;
-  state.db_mode = state.db_mode == 0 ? 1 : 0;
-  WriteDbMode(shell.dos, state.db_mode);
+  const int mode = state.db_mode == 0 ? 1 : 0;
+  if (!WriteDbMode(shell.dos, mode)) {
+    ShowNumbered(shell, kMsgClientDbNotWritten, kMsgTypeBox);
+    return Next::kList;
+  }
+  state.db_mode = mode;
   state.current_system.clear();
   if (state.db_mode == 0) {
     if (!LoadSubSystems(shell)) return Next::kExit;
@@ -155,6 +166,9 @@ Next Act(Shell& shell, ClientEditor& editor, int result) {
     }
     case 103:
       return DeleteChosenClient(shell);
+    case 105:  // the list is drawn again with the new marks
+      RunSearchCommand(shell);
+      return Next::kTop;
     case 109: {
       const LocationMapSource map{shell.dos, shell.shared.client_summary};
       ShowLocationMap(shell.ui, shell.colors(), map, kPlaceClientFileSelection);

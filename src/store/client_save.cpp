@@ -38,6 +38,8 @@ SaveResult PlaceEntry(StoreEnv& env, DataFile& file, const std::string& key_text
     if (batch_on_replace >= 0) entry.batch_flag = batch_on_replace;
     return file.WriteEntry(position, entry) ? SaveResult::kSaved : SaveResult::kFailed;
   }
+  // The counts are 16-bit: a retry can never make room here.
+  if (file.entry_count() >= kMaxRecordNumber) return SaveResult::kFileFull;
   if (!RoomForNewRecord(env, file)) {
     if (!request.import) ShowDiskFull(env.ui, env.colors);
     return SaveResult::kDiskFull;
@@ -48,6 +50,33 @@ SaveResult PlaceEntry(StoreEnv& env, DataFile& file, const std::string& key_text
   if (!file.InsertEntry(position, entry)) return SaveResult::kFailed;
   placed.record_number = entry.record_number;
   placed.record.assign(static_cast<size_t>(file.record_length()), '\0');
+  return SaveResult::kSaved;
+}
+
+// Before a save that is not an import: refuses a name that another entry
+// holds (unless a new entry may replace it), and moves the loaded entry of
+// own_record (found among entries first to first + count - 1) to its new key.
+SaveResult PrepareKey(DataFile& file, const std::string& key_text, int own_record, int first,
+                      int count, const SaveRequest& request) {
+  bool equal = false;
+  const int position = file.FindKey(key_text, equal);
+  if (equal) {
+    KeyEntry holder;
+    if (!file.ReadEntry(position, holder)) return SaveResult::kFailed;
+    if (own_record != 0 && holder.record_number == own_record) return SaveResult::kSaved;
+    return own_record == 0 && request.replace_existing ? SaveResult::kSaved
+                                                       : SaveResult::kNameTaken;
+  }
+  if (own_record == 0 || first < 1) return SaveResult::kSaved;
+  std::vector<KeyEntry> entries;
+  if (!file.ReadEntries(first, count, entries)) return SaveResult::kFailed;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].record_number != own_record) continue;
+    if (entries[i].key_text == key_text) return SaveResult::kSaved;
+    return file.MoveEntry(first + static_cast<int>(i), key_text) ? SaveResult::kSaved
+                                                                 : SaveResult::kFailed;
+  }
+  // Not in the file (any more): saved as a new entry.
   return SaveResult::kSaved;
 }
 
@@ -70,43 +99,28 @@ std::string NameKeyText(std::string_view name) {
 
 std::string ClientKeyText(std::string_view name) { return PaddedKeyText(NameKeyText(name)); }
 
-namespace {
-
-// Moves the entry of a loaded client to its new key text, keeping its record:
-// the entry is removed (its record goes to the head of the free chain) and
-// added again at the new key, which takes that head. The record's first bytes,
-// which the free chain wrote over, are put back.
-bool MoveRenamedEntry(DataFile& master, int client_number, const std::string& key_text) {
-  std::vector<KeyEntry> entries;
-  if (!master.ReadEntries(1, master.entry_count(), entries)) return false;
-  int index = 0;
-  for (size_t i = 0; i < entries.size(); ++i) {
-    if (entries[i].record_number == client_number) index = static_cast<int>(i) + 1;
-  }
-  if (index == 0) return true;  // not in the file (any more): saved as a new client
-  std::string record;
-  if (!master.ReadRecord(client_number, record)) return false;
-  KeyEntry entry = entries[static_cast<size_t>(index) - 1];
-  if (!master.DeleteEntry(index, false)) return false;
+bool FindOtherEntry(const DataFile& file, std::string_view key_text, int own_record,
+                    KeyEntry& holder) {
   bool equal = false;
-  const int position = master.FindKey(key_text, equal);
-  entry.key_text = key_text;
-  if (!master.InsertEntry(position, entry)) return false;
-  return master.WriteRecord(entry.record_number, record);
+  const int position = file.FindKey(key_text, equal);
+  if (!equal || !file.ReadEntry(position, holder)) return false;
+  return own_record == 0 || holder.record_number != own_record;
 }
 
-}  // namespace
+std::string EntryName(const KeyEntry& entry, KeyOrder order) {
+  std::string name = order == KeyOrder::kClientRecord ? entry.key_text.substr(2) : entry.key_text;
+  TrimBoth(name);
+  return name;
+}
 
 SaveResult SaveClient(StoreEnv& env, DataFile& master, ScreenTables& tables,
                       const SaveRequest& request, int& client_number) {
   const std::string key_text =
       ClientKeyText(tables.field_values[kClientFirstScreen][kClientNameField]);
-  if (request.loaded_client > 0 && !request.import) {
-    bool equal = false;
-    master.FindKey(key_text, equal);
-    if (!equal && !MoveRenamedEntry(master, request.loaded_client, key_text)) {
-      return SaveResult::kFailed;
-    }
+  if (!request.import) {
+    const SaveResult prepared =
+        PrepareKey(master, key_text, request.loaded_client, 1, master.entry_count(), request);
+    if (prepared != SaveResult::kSaved) return prepared;
   }
   if (master.free_count() > 0) {
     // A new client takes a freed record. Screen-system entries still filed
@@ -147,6 +161,13 @@ SaveResult SaveScreenRecord(StoreEnv& env, DataFile& data_file, ScreenTables& ta
                             const SaveRequest& request) {
   const std::string key_text =
       ClientRecordKey(client_number, tables.field_values[first_screen][kClientNameField]);
+  if (!request.import) {
+    int count = 0;
+    const int first = data_file.FindClientRun(client_number, count);
+    const SaveResult prepared =
+        PrepareKey(data_file, key_text, request.loaded_record, first, count, request);
+    if (prepared != SaveResult::kSaved) return prepared;
+  }
   Placed placed;
   SaveResult result = PlaceEntry(env, data_file, key_text, request, 0, -1, placed);
   if (result != SaveResult::kSaved) return result;

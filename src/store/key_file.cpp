@@ -451,6 +451,20 @@ bool DataFile::DeleteEntry(int index, bool clear_record, int* freed, int* link) 
   return WriteCounts() && written;
 }
 
+bool DataFile::MoveEntry(int index, std::string_view key_text) {
+  KeyEntry entry;
+  if (read_only() || !ReadEntry(index, entry)) return false;
+  bool equal = false;
+  const int position = FindKey(key_text, equal);
+  if (equal && position != index) return false;
+  // The place among the other entries once this one is taken out.
+  const int target = position > index ? position - 1 : position;
+  if (target < index && !MoveEntries(target, index - target, target + 1)) return false;
+  if (target > index && !MoveEntries(index + 1, target - index, index)) return false;
+  entry.key_text = PaddedKeyText(key_text);
+  return keys_.Put(static_cast<uint32_t>(target + 1), EncodeKeyEntry(entry));
+}
+
 bool DataFile::ReadRecord(int record_number, std::string& record) const {
   if (record_number < 1) return false;
   return records_.Get(static_cast<uint32_t>(record_number), record);

@@ -214,6 +214,10 @@ class DataFile {
   // link, when given, receive the freed record number and the link written
   // into it (the previous head of the chain).
   bool DeleteEntry(int index, bool clear_record, int* freed = nullptr, int* link = nullptr);
+  // Gives entry index the new key_text and moves it to its place in key
+  // order; its record, mark and stamp stay, and the header does not change.
+  // False when another entry already has that key or a write failed.
+  bool MoveEntry(int index, std::string_view key_text);
 
   // --- records
   bool ReadRecord(int record_number, std::string& record) const;

@@ -8,11 +8,12 @@
 #include "ui/window.h"
 
 namespace clientdb {
-namespace {
 
 std::string ShownDrive(const Dos& dos, std::string_view drive) {
   return drive.empty() ? DriveText(dos, 0) : std::string(drive);
 }
+
+namespace {
 
 // Opens a centred window, reads keys until one of the wanted ones comes and
 // closes the window again.
@@ -163,7 +164,7 @@ void ShowReadOnlyFiles(StoreEnv& env, std::string_view drive) {
   int row = 0;
   int key = 0;
   env.messages->ShowMessage(env.ui, env.colors, kMsgReadOnlyFiles, kMsgTypeBox,
-                            {ShownDrive(env.dos, drive)}, column, row, key);
+                            ShownDrive(env.dos, drive), column, row, key);
 }
 
 }  // namespace clientdb

@@ -23,6 +23,8 @@ std::vector<std::string> ConfirmDeleteLines();
 std::vector<std::string> DiskFullLines();
 std::vector<std::string> NotesNotStoredLines();
 std::vector<std::string> FilesInUseLines(std::string_view drive);
+// The drive as the messages name it: the current drive for an empty one.
+std::string ShownDrive(const Dos& dos, std::string_view drive);
 
 // Message box; waits for [Enter].
 void ShowInvalidDrive(Ui& ui, const ColorTable& colors);

@@ -1,6 +1,7 @@
 #include "ui/message_file.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "dos/text.h"
 #include "ui/help_window.h"
@@ -134,6 +135,12 @@ void MessageFile::ShowMessage(Ui& ui, const ColorTable& colors, int number, int 
     for (std::string& line : *lines) line = FillPlaceholders(line, fills);
   }
   ShowLines(ui, colors, number, type, std::move(lines), column, row, key);
+}
+
+void MessageFile::ShowMessage(Ui& ui, const ColorTable& colors, int number, int type,
+                              std::string_view name, int& column, int& row, int& key) const {
+  ShowMessage(ui, colors, number, type, std::vector<std::string>{std::string(name)}, column, row,
+              key);
 }
 
 void MessageFile::ShowLines(Ui& ui, const ColorTable& colors, int number, int type,

@@ -103,6 +103,10 @@ class MessageFile {
   // such as a file and what is wrong with it.
   void ShowMessage(Ui& ui, const ColorTable& colors, int number, int type,
                    const std::vector<std::string>& fills, int& column, int& row, int& key) const;
+  // The same with one fill: "%1" is the name the message speaks of (a
+  // client's, a record's or a file's name).
+  void ShowMessage(Ui& ui, const ColorTable& colors, int number, int type, std::string_view name,
+                   int& column, int& row, int& key) const;
 
  private:
   void ShowLines(Ui& ui, const ColorTable& colors, int number, int type,
