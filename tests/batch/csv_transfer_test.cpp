@@ -110,8 +110,10 @@ TEST_F(CsvImportTest, RoundTripThroughAnEmptyHomeGivesTheSameFile) {
   AddClient(master_, "John Doe");
   tables_.field_values[4][9] = "Says \"hi\", often";    // occupation
   tables_.field_values[5][33] = "Mornings\r\nor late";  // best time to call
+  SaveRequest replace;
+  replace.replace_existing = true;  // the client saved just before, changed
   int number = 0;
-  ASSERT_EQ(SaveClient(*env_, master_, tables_, SaveRequest{}, number), SaveResult::kSaved);
+  ASSERT_EQ(SaveClient(*env_, master_, tables_, replace, number), SaveResult::kSaved);
   master_.WriteBatchFlag(1, 1);
   AddClient(master_, "Zo\x89 M\x81ller, Jr.");  // "Zoë Müller, Jr."
   AddClient(master_, "=cmd|' /C calc'!A0");

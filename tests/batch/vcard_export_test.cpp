@@ -26,8 +26,10 @@ TEST_F(VCardExportTest, NamesAddressesTelephonesAndBirthdayWithTheFullYear) {
   tables_.field_values[4][4] = "010120";  // born in 2020
   tables_.field_values[4][26] = "555";
   tables_.field_values[4][27] = "0101";
+  SaveRequest replace;
+  replace.replace_existing = true;  // the client saved just before, changed
   int number = 0;
-  ASSERT_EQ(SaveClient(*env_, master_, tables_, SaveRequest{}, number), SaveResult::kSaved);
+  ASSERT_EQ(SaveClient(*env_, master_, tables_, replace, number), SaveResult::kSaved);
   int count = 0;
   ScreenTables work = tables_;
   const std::string cards = VCardExport(master_, work, false, 2026, count);
