@@ -102,6 +102,14 @@ void CopyEntry(StoreEnv& env, const DataFile& source, int index, DataFile& targe
       failed = true;
       return;
     }
+    // A new client that takes a freed record must not inherit screen-system
+    // entries left under that number by a deletion cut short.
+    if (master && target.free_count() > 0 &&
+        !DeleteScreenSystemRecords(env.dos, target.location(), target.next_record(),
+                                   target.header().version())) {
+      failed = true;
+      return;
+    }
     KeyEntry added = entry;
     added.key_text = key_text;
     if (!target.InsertEntry(position, added)) {

@@ -210,9 +210,9 @@ TEST_F(StandardTransferTest, TransferDriveInUseByAnotherProgram) {
 TEST_F(StandardTransferTest, DamagedTransferDriveIsNamedAndNotWritten) {
   AddClient(master_, "Ann Able");
   DataFile usb;
-  ASSERT_EQ(usb.Open(*dos_, "A:MASTER", DataFile::Access::kReadWrite, kTransferVersion,
-                     MasterLength()),
-            kDosOk);
+  ASSERT_EQ(
+      usb.Open(*dos_, "A:MASTER", DataFile::Access::kReadWrite, kTransferVersion, MasterLength()),
+      kDosOk);
   usb.Close();
   std::string header = root_.Read("usb/MASTER.KEY");
   header[0] = 3;  // three entries that the key file does not hold

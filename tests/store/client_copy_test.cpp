@@ -227,6 +227,36 @@ TEST_F(ClientCopyTest, FullTargetStopsAtTheClientThatDoesNotFitAndKeepsThoseBefo
   ExpectFilesSound(kUsb);
 }
 
+TEST_F(ClientCopyTest, NewClientOnAFreedRecordInheritsNoLeftPolicies) {
+  {
+    // On A:, a client whose deletion was cut short: its MASTER entry went,
+    // its policy stayed under its number.
+    DataFile usb;
+    OpenUsb(usb);
+    tables_.field_values[kAgentNameScreen][kAgentNameField] = "";
+    const int gone = SaveNamed(usb, "Gone Client");
+    DataFile usb_policy;
+    ASSERT_EQ(usb_policy.Open(dos_, "A:POLICY", DataFile::Access::kReadWrite, kVersion,
+                              RecordSize(kPolicyScreen, kPolicyScreen, tables_)),
+              kDosOk);
+    tables_.field_values[kPolicyScreen][1] = "Left over";
+    ASSERT_EQ(SaveScreenRecord(env_, usb_policy, tables_, kPolicyScreen, kPolicyScreen, gone, {}),
+              SaveResult::kSaved);
+    ASSERT_TRUE(usb.DeleteEntry(1, true));
+  }
+  DataFile master;
+  OpenMaster(master);
+  tables_.field_values[kAgentNameScreen][kAgentNameField] = "";
+  SaveNamed(master, "John Doe");
+  master.WriteBatchFlag(1, 1);
+  DataFile usb;
+  OpenUsb(usb);
+  EXPECT_FALSE(CopyMarked(master, usb, WriteMode::kAlways));
+  DataFile usb_policy;
+  ASSERT_EQ(usb_policy.Open(dos_, "A:POLICY", DataFile::Access::kReadOnly, 0, 0), kDosOk);
+  EXPECT_EQ(usb_policy.entry_count(), 0);
+}
+
 TEST_F(ClientCopyTest, TargetDataFileOfAnotherRecordLengthIsSkipped) {
   DataFile master;
   DataFile policy;
