@@ -2,6 +2,7 @@
 
 #include "platform/keys.h"
 #include "screens/record_screen_setup.h"
+#include "shell/batch_functions.h"
 #include "shell/client_editing.h"
 #include "shell/damaged_store.h"
 #include "shell/loading.h"
@@ -166,6 +167,8 @@ Next Act(Shell& shell, ClientEditor& editor, int result) {
     }
     case 103:
       return DeleteChosenClient(shell);
+    case 104:
+      return RunBatchFunctions(shell) ? Next::kExit : Next::kTop;
     case 105:  // the list is drawn again with the new marks
       RunSearchCommand(shell);
       return Next::kTop;
