@@ -6,6 +6,7 @@
 #include "shell/client_editing.h"
 #include "shell/location_map.h"
 #include "shell/search_command.h"
+#include "shell/transfer_actions.h"
 
 namespace clientdb {
 
@@ -27,6 +28,14 @@ void RunPrintRun(Shell& shell, bool merge) {
 BatchHooks ShellBatchHooks(Shell& shell) {
   BatchHooks hooks;
   hooks.print_run = [&shell](bool merge) { RunPrintRun(shell, merge); };
+  hooks.import_files = [&shell] {
+    return RunTransfer(shell, TransferDirection::kImport) ? BatchReturn::kMenu
+                                                          : BatchReturn::kClientList;
+  };
+  hooks.export_files = [&shell] {
+    return RunTransfer(shell, TransferDirection::kExport) ? BatchReturn::kMenu
+                                                          : BatchReturn::kClientList;
+  };
   hooks.show_map = [&shell] {
     const LocationMapSource map{shell.dos, shell.shared.client_summary};
     ShowLocationMap(shell.ui, shell.colors(), map, kPlaceBatchFunctionsMenu);
