@@ -7,6 +7,7 @@
 #include "shell/family.h"
 #include "shell/location_map.h"
 #include "shell/search_command.h"
+#include "shell/transfer_actions.h"
 
 namespace clientdb {
 
@@ -30,6 +31,14 @@ BatchHooks ShellBatchHooks(Shell& shell) {
   hooks.print_run = [&shell](bool merge) { RunPrintRun(shell, merge); };
   hooks.print_proposals = [&shell] {
     return PrintProposals(shell) ? BatchReturn::kHandOver : BatchReturn::kMenu;
+  };
+  hooks.import_files = [&shell] {
+    return RunTransfer(shell, TransferDirection::kImport) ? BatchReturn::kMenu
+                                                          : BatchReturn::kClientList;
+  };
+  hooks.export_files = [&shell] {
+    return RunTransfer(shell, TransferDirection::kExport) ? BatchReturn::kMenu
+                                                          : BatchReturn::kClientList;
   };
   hooks.show_map = [&shell] {
     const LocationMapSource map{shell.dos, shell.shared.client_summary};

@@ -19,6 +19,7 @@
 #include "platform/terminal_ncurses.h"
 #include "shell/agent_maintenance.h"
 #include "shell/backup_command.h"
+#include "shell/command_transfer.h"
 #include "shell/loading.h"
 #include "shell/selection_loop.h"
 #include "shell/shell.h"
@@ -37,6 +38,9 @@ constexpr char kUsage[] =
     "       clientdb [--home DIR] --companion STATE-FILE\n"
     "       clientdb [--home DIR] backup [DIR]\n"
     "       clientdb [--home DIR] restore FROM\n"
+    "       clientdb [--home DIR] export --csv FILE [--all] [--system NAME]\n"
+    "       clientdb [--home DIR] export --vcard FILE [--all]\n"
+    "       clientdb [--home DIR] import --csv FILE [--write-over always|never] [--check]\n"
     "       clientdb --help | --version\n"
     "\n"
     "Client Database: clients, policies, notes, follow-ups and agents of an\n"
@@ -48,6 +52,12 @@ constexpr char kUsage[] =
     "               (default: backups in the home)\n"
     "  restore FROM put the backup folder FROM back; the files it replaces are\n"
     "               kept in a folder replaced-<date> beside them\n"
+    "  export       write the marked clients (all with --all) to a spreadsheet\n"
+    "               CSV file, one row a client (a row a record of a screen\n"
+    "               system with --system), or to a vCard 4.0 address book\n"
+    "  import       read clients from a CSV file as export writes it; rows\n"
+    "               that fail the checks are listed and not saved; --check\n"
+    "               only lists them\n"
     "  --home DIR   the program's directory (drive C:); else $CLIENTDB_HOME,\n"
     "               else $XDG_DATA_HOME/clientdb, else ~/.local/share/clientdb\n"
     "  --companion STATE-FILE\n"
@@ -64,7 +74,9 @@ struct CommandLine {
   bool help = false;
   bool version = false;
   bool agents = false;
-  std::string verb;  // "backup", "restore": a command that runs without the terminal
+  // "backup", "restore", "export", "import": a command that runs without
+  // the terminal
+  std::string verb;
   std::vector<std::string> verb_arguments;
   std::optional<std::string> home;
   std::optional<std::string> state_file;  // --companion
@@ -86,6 +98,20 @@ CommandLine ParseCommandLine(int argc, char** argv) {
       if (i + 1 < argc && !std::string_view(argv[i + 1]).starts_with("--")) {
         line.verb_arguments.push_back(argv[++i]);
       }
+    } else if (arg == "export" || arg == "import") {
+      // The rest belongs to the transfer, --home anywhere in it aside.
+      line.verb = std::string(arg);
+      for (int k = i + 1; k < argc; ++k) {
+        const std::string_view rest = argv[k];
+        if (rest == "--home" && k + 1 < argc) {
+          line.home = argv[++k];
+        } else if (rest.starts_with("--home=")) {
+          line.home = std::string(rest.substr(7));
+        } else {
+          line.verb_arguments.emplace_back(rest);
+        }
+      }
+      return line;
     } else if (arg == "--home" && i + 1 < argc) {
       line.home = argv[++i];
     } else if (arg.starts_with("--home=")) {
@@ -178,6 +204,13 @@ int RunProgram(int argc, char** argv) {
     if (!line.home && !family->home.empty()) line.home = family->home;
   }
 
+  std::optional<TransferCommand> transfer;
+  if (line.verb == "export" || line.verb == "import") {
+    std::string error;
+    transfer = ParseTransferCommand(line.verb, line.verb_arguments, error);
+    if (!transfer) return Fail(error);
+  }
+
   Environment environment = ProcessEnvironment();
   std::optional<std::string> home = ChooseHomeDirectory(line.home, environment);
   if (!home) return Fail("no home directory: give --home DIR or set CLIENTDB_HOME");
@@ -212,6 +245,11 @@ int RunProgram(int argc, char** argv) {
   }
   if (line.verb == "restore") {
     return RunRestoreCommand(*home, settings, *clock, line.verb_arguments, stdout, stderr);
+  }
+
+  if (transfer) {
+    DriveMap drives(*home, settings);
+    return RunTransferCommand(*transfer, drives, *clock, stdout, stderr);
   }
 
   std::unique_ptr<Terminal> terminal = OpenTerminal(settings.display, &error);

@@ -11,6 +11,7 @@
 #include "shell/record_editing.h"
 #include "shell/search_command.h"
 #include "shell/system_selection.h"
+#include "shell/transfer_actions.h"
 #include "store/client_delete.h"
 #include "store/client_loading.h"
 #include "store/client_save.h"
@@ -73,12 +74,15 @@ Next CreateNewClient(Shell& shell, ClientEditor& editor, bool& created) {
   return load_requested ? Next::kExit : Next::kTop;
 }
 
-// Step B: no client yet. [Enter] on the question is to import client files
-// from another drive; until the import is in the program it goes on as
-// [Esc] does, to the creation of the first client.
+// Step B: no client yet. [Enter] on the question imports client files from
+// another drive: a cancelled import ends the program, one that brought
+// clients shows them; otherwise, and on [Esc], the first client is created.
 Next NoClients(Shell& shell, ClientEditor& editor) {
   ClearScreen(shell.ui, shell.colors());
-  ShowNumbered(shell, kMsgNoClients, kMsgTypeQuestion);
+  if (ShowNumbered(shell, kMsgNoClients, kMsgTypeQuestion) == keys::kEnter) {
+    if (RunTransfer(shell, TransferDirection::kImport)) return Next::kExit;
+    if (shell.master.entry_count() > 0) return Next::kTop;
+  }
   bool created = false;
   const Next next = CreateNewClient(shell, editor, created);
   return created ? next : Next::kExit;
