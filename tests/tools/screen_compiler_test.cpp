@@ -180,8 +180,13 @@ std::vector<Entry> Entries(const std::optional<std::string>& file, size_t length
 
 TEST(ScreenCompilerTest, OptionFilesHoldScreenFieldAndLabel) {
   const ScreenFiles policy = Compile(Source("POLICY"));
-  EXPECT_EQ(Entries(policy.src, 32),
-            (std::vector<Entry>{{1, 3, "Insurance Company"}, {1, 4, "Plan"}}));
+  EXPECT_EQ(Entries(policy.src, 32), (std::vector<Entry>{{1, 3, "Insurance Company"},
+                                                         {1, 4, "Plan"},
+                                                         {1, 2, "Face Amount"},
+                                                         {1, 5, "Issue Date"},
+                                                         {1, 6, "Policy Status"},
+                                                         {1, 8, "Anniversary"},
+                                                         {1, 13, "Annualized Premium"}}));
   EXPECT_EQ(Entries(policy.dft, 14), (std::vector<Entry>{{1, 3, "COMPANY"}, {1, 4, "PLAN[20]"}}));
   EXPECT_EQ(Entries(policy.srt, 32), (std::vector<Entry>{{1, 1, "Policy Number"},
                                                          {1, 3, "Insurance Company"},
