@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const auto& [name, bytes] : clientdb::fuzz::Installation()) {
     if (name == "CONTROL.FIL") clientdb::ReadControlFile(bytes, shared);
   }
-  clientdb::DataModeSystem system;
+  clientdb::QuickletterMode system;
   if (policy) system = {1, "Policy", "POLICY"};
 
   std::optional<std::string> picked;

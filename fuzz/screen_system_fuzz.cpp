@@ -8,7 +8,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "fuzz_support.h"
@@ -47,9 +46,7 @@ constexpr std::array<clientdb::fuzz::Tour, 3> kSubTours = {{
 
 // What the program does with a loaded system, called directly.
 void Exercise(clientdb::fuzz::Rig& rig, const std::string& base) {
-  // On the heap: clang 14 crashes compiling a local ScreenTables.
-  const auto owned_tables = std::make_unique<ScreenTables>();
-  ScreenTables& tables = *owned_tables;
+  ScreenTables tables;
   HelpFile help;
   std::string error;
   if (LoadScreenSystem(rig.dos, rig.sb, kLoadFresh, base, tables, true, &help, &error) != kLoadOk) {

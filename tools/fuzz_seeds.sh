@@ -3,14 +3,22 @@
 # shipped installation of a normal build and a few invented sample clients.
 # Multi-file seeds use the container of fuzz/fuzz_support.h: each part a 4-byte
 # little-endian length and its bytes, FFFFFFFFh for an absent file.
-# Usage: tools/fuzz_seeds.sh [BUILD_DIR]   (after cmake --build BUILD_DIR)
+# The seeds no shipped file gives (a state file, MODULES.FIL, ASCII.DB) come
+# from build-fuzz/bin/fuzz_seed_writer (make fuzz), through the program's own
+# encoders.
+# Usage: tools/fuzz_seeds.sh [BUILD_DIR [FUZZ_BUILD_DIR]]   (after building both)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 share=$build/share/clientdb
 install=$build/bin/clientdb-install
+writer=${2:-build-fuzz}/bin/fuzz_seed_writer
 if [ ! -f "$share/CLIENT.SCN" ] || [ ! -x "$install" ]; then
   echo "fuzz_seeds: build $build first (cmake --build $build)" >&2
+  exit 1
+fi
+if [ ! -x "$writer" ]; then
+  echo "fuzz_seeds: build $writer first (make fuzz)" >&2
   exit 1
 fi
 out=fuzz/corpus
@@ -86,6 +94,7 @@ done
 # A storage drive with four sample clients (policies, cars, notes, agents), one seed per tour.
 home=$work/home
 cp -r "$share" "$home"
+rm -f "$home"/*LOGO*
 "$install" sample-data "$home" 4 >/dev/null
 for tour in 0 1 2 3 4 5 6 7 8 9; do
   specs=("$(choice "$tour")")
@@ -103,5 +112,19 @@ for document in "$share"/*.MRG; do
   [ "$name" = RN0001AA ] || [ "$name" = POLICY ] && mode=1
   seed document_merge "$(echo "$name" | tr 'A-Z' 'a-z')" "$(choice $mode)" "file:$share/EDIT.DIR" \
     "file:$document" "file:$share/CLIENT.PC" "file:$share/POLICY.PCX"
+done
+# The family's files: a state file (the checksum put right by the target when
+# the first byte is odd) and MODULES.FIL.
+mkdir -p "$out/state_file" "$out/modules_file"
+"$writer" state "$work/state"
+{ printf '\000'; cat "$work/state"; } >"$out/state_file/as_written"
+{ printf '\001'; cat "$work/state"; } >"$out/state_file/checksum_fixed"
+"$writer" modules "$out/modules_file/three_modules"
+
+# Transfer files: the sample clients as ASCII.DB and as CSV, each write-over mode.
+"$writer" ascii "$home" "$work/ascii"
+"$build/bin/clientdb" --home "$home" export --csv "$work/clients.csv" --all >/dev/null
+for mode in 0 1 2 4; do
+  seed transfer_import "mode$mode" "$(choice $mode)" "file:$work/ascii" "file:$work/clients.csv"
 done
 du -sh "$out"

@@ -35,8 +35,10 @@ struct ScreenTables {
   int screen_count = 0;
   std::array<ScreenEntry, kMaxScreens + 1> screen_table{};
   std::array<std::array<int, kTemplateRows + 1>, kMaxScreens + 1> row_class{};
-  PerField<std::string> field_defs{};    // the 30-byte records as read
-  PerField<std::string> field_values{};  // edit forms; empty = no value
+  // (No "{}" on these two: strings start empty, and clang 14 crashes on the
+  // braces of a nested array of strings.)
+  PerField<std::string> field_defs;                             // the 30-byte records as read
+  PerField<std::string> field_values;                           // edit forms; empty = no value
   std::array<std::string, kMaxToggleLists + 1> toggle_lists{};  // "Male,Female"
   int toggle_count = 0;
   unsigned lines_bytes_used = 0;  // line store bytes taken by the loaded systems
