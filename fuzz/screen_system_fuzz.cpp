@@ -25,17 +25,17 @@ constexpr std::array<const char*, 7> kExtensions = {".SCN", ".FLD", ".TOG", ".HL
                                                     ".SRC", ".DFT", ".SRT"};
 
 // Keys that create the client "John Doe" on the shipped client screens.
-#define CLIENTDB_FUZZ_JOHN_DOE "{Enter}John Doe{PgDn}{Enter}45{PgDn}{Enter}CA{PgDn}{PgDn}"
+#define CLIENTDB_FUZZ_JOHN_DOE "{Esc}John Doe{PgDn}{Enter}45{PgDn}{Enter}CA{PgDn}{PgDn}"
 
-// Master tours start on the first-client offer; sub-system tours create a
+// Master tours start on the first-client offer ([Esc]: a new client); sub-system tours create a
 // client first, then open the system's list and create its first record.
 constexpr std::array<clientdb::fuzz::Tour, 3> kMasterTours = {{
-    {false, "{Enter}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{Enter}"},
+    {false, "{Esc}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{Enter}"},
     {false,
-     "{Enter}{F1}{Down}{F1}{Tab}{F3}{Esc}{Tab}{F3}{Esc}{Tab}{F3}{Esc}{Tab}{F3}{Esc}"
+     "{Esc}{F1}{Down}{F1}{Tab}{F3}{Esc}{Tab}{F3}{Esc}{Tab}{F3}{Esc}{Tab}{F3}{Esc}"
      "{Tab}{F3}{Esc}{Tab}{F3}{Esc}{Tab}{F4}{Enter}{Tab}{F4}{Enter}"},
     {false,
-     "{Enter}1{Tab}2{Tab}3{Tab}x{Tab}1-2-99{Tab}A{Tab}9{Tab}{Space}{Tab}12:30{Tab}"
+     "{Esc}1{Tab}2{Tab}3{Tab}x{Tab}1-2-99{Tab}A{Tab}9{Tab}{Space}{Tab}12:30{Tab}"
      "{PgDn}7{Tab}8{Tab}{PgDn}{PgDn}"},
 }};
 constexpr std::array<clientdb::fuzz::Tour, 3> kSubTours = {{

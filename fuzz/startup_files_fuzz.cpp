@@ -20,13 +20,14 @@ namespace {
 constexpr std::array<const char*, 5> kFiles = {"CONTROL.FIL", "CLIENT.DB", "CLIENT.SUB",
                                                "MODEM.DAT", "CLIENT.LOC"};
 
-// A new client's record screen opens with [Enter] on the first-client offer.
+// On the first-client offer [Esc] opens a new client's record screen ([Enter]
+// would import from a removable drive).
 constexpr std::array<clientdb::fuzz::Tour, 6> kTours = {{
     {false, ""},
-    {false, "{Enter}{F9}{PgDn}{PgDn}"},         // the location map
-    {false, "{Enter}{F6}{PgDn}{PgDn}{PgDn}"},   // the modem settings, saved
-    {false, "{Enter}{Down}{Down}{F5}{Enter}"},  // a dial
-    {false, "{Enter}John Doe{PgDn}{Enter}45{PgDn}{Enter}CA{PgDn}{PgDn}{Enter}{Enter}{PgDn}"},
+    {false, "{Esc}{F9}{PgDn}{PgDn}"},         // the location map
+    {false, "{Esc}{F6}{PgDn}{PgDn}{PgDn}"},   // the modem settings, saved
+    {false, "{Esc}{Down}{Down}{F5}{Enter}"},  // a dial
+    {false, "{Esc}John Doe{PgDn}{Enter}45{PgDn}{Enter}CA{PgDn}{PgDn}{Enter}{Enter}{PgDn}"},
     {true, "{F2}Jane Smith{PgDn}{PgDn}"},  // the agent file
 }};
 
