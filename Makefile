@@ -77,10 +77,11 @@ fuzz-run: fuzz $(BUILD)/CMakeCache.txt
 	CLIENTDB_SHARE=$(abspath $(BUILD))/share/clientdb \
 	  tools/fuzz_run.sh $(FUZZ_BUILD)/bin/fuzz fuzz/corpus $(SECONDS)
 
-# Writes the seed corpora of fuzz/corpus from the installation of $(BUILD).
-fuzz-seeds: $(BUILD)/CMakeCache.txt
+# Writes the seed corpora of fuzz/corpus from the installation of $(BUILD)
+# and the seed writer of $(FUZZ_BUILD).
+fuzz-seeds: fuzz $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAM_TARGETS)
-	tools/fuzz_seeds.sh $(BUILD)
+	tools/fuzz_seeds.sh $(BUILD) $(FUZZ_BUILD)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
