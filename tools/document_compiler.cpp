@@ -149,6 +149,26 @@ std::vector<std::string> ListedSystemNames(const fs::path& source_dir) {
   return names;
 }
 
+// The field names a document of data mode `mode` may use in home (CLIENT.PC,
+// and the system's .PCX for a system's mode), or nothing when the home lacks
+// one of those files.
+std::optional<std::set<std::string>> HomeFieldNames(const fs::path& home, int mode) {
+  std::vector<std::string> files = {std::string(kClientFieldsFile)};
+  if (mode > 0) {
+    const std::vector<std::string> systems = ListedSystemNames(home);
+    if (mode > static_cast<int>(systems.size())) return std::nullopt;
+    files.push_back(systems[static_cast<size_t>(mode - 1)] + std::string(kSystemFieldsExtension));
+  }
+  std::set<std::string> names;
+  for (const std::string& file : files) {
+    std::string ignored;
+    const std::optional<std::string> text = ReadHostFile(home / file, ignored);
+    if (!text) return std::nullopt;
+    for (const MergeField& field : FieldEntries(*text)) names.insert(field.name);
+  }
+  return names;
+}
+
 }  // namespace
 
 std::optional<std::string> CompileDocumentText(std::string_view utf8, std::string& error) {
@@ -392,6 +412,14 @@ bool DocumentAddCommand(const std::vector<std::string>& arguments, std::string& 
   if (!document) {
     error = arguments[3] + ":" + reason;
     return false;
+  }
+
+  if (const auto names = HomeFieldNames(home, mode)) {
+    const std::vector<std::string> unknown = UnknownCodes(*document, *names);
+    if (!unknown.empty()) {
+      error = arguments[3] + ":" + unknown.front() + " is not a field, special or formatting code";
+      return false;
+    }
   }
 
   HostSettings settings;

@@ -91,5 +91,22 @@ TEST(DocumentCompilerTest, DocumentAddEntersALetterUnderAFreeName) {
   EXPECT_TRUE(error.starts_with("usage:"));
 }
 
+TEST(DocumentCompilerTest, DocumentAddRefusesACodeThatTheHomesFieldFilesDoNotName) {
+  TempDirectory home;
+  home.Write("CLIENT.PC", "0,1\r\n\"Salutation\",4,2\r\n");
+  home.Write("CLIENT.SUB", "POLICY,POLICY\r\n");
+  home.Write("POLICY.PCX", "0,1\r\n\"Plan\",1,4\r\n");
+  home.Write("typo.txt", "Dear «Salutation»,\n\nYour «Salutaton» plan.\n");
+  home.Write("plan.txt", "Dear «Salutation», your «Plan».\n");
+  std::string error;
+  EXPECT_FALSE(DocumentAddCommand({home.path(), "Mine", "Typo", home.Path("typo.txt")}, error));
+  EXPECT_EQ(error,
+            home.Path("typo.txt") + ":3: «Salutaton» is not a field, special or formatting code");
+  EXPECT_FALSE(home.Exists("EDIT.DIR"));
+  EXPECT_FALSE(DocumentAddCommand({home.path(), "Mine", "Plan", home.Path("plan.txt")}, error));
+  EXPECT_TRUE(DocumentAddCommand({home.path(), "Mine", "Plan", home.Path("plan.txt"), "1"}, error))
+      << error;
+}
+
 }  // namespace
 }  // namespace clientdb
