@@ -72,6 +72,8 @@ TEST_F(DamagedStoreTest, AFreeChainIntoARecordInUseOpensReadOnlyAndCreatesNothin
   EXPECT_TRUE(Shows("opened for reading only")) << Page();
   EXPECT_FALSE(Run("{Enter}{F3}"));
   EXPECT_TRUE(Shows("opened for reading only")) << Page();
+  EXPECT_FALSE(Run("{Enter}{F5}"));  // a search would mark: refused before it asks anything
+  EXPECT_TRUE(Shows("opened for reading only")) << Page();
   // Viewing works; a save is refused and stores nothing.
   EXPECT_FALSE(Run("{Enter}{Enter}{PgDn}{PgDn}"));
   EXPECT_TRUE(Shows("opened for reading only")) << Page();
