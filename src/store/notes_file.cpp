@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "store/data_file_health.h"
 #include "store/free_space.h"
 #include "store/key_file.h"
 
@@ -114,8 +115,12 @@ int ReadNotes(Dos& dos, std::string_view location, int first_record, int max_lin
   if (first_record == 0) return 0;
   RecordFile file;
   if (const int error = OpenNotes(dos, location, RecordFile::Mode::kRead, file); error != kDosOk) {
-    why = std::string(kNotesFileName) + " cannot be read (" + DosErrorMessage(error) +
-          "), but a client links to notes in it";
+    // Named as what stands there (a directory, a link out of the drive) when
+    // that is why it cannot be opened.
+    const std::string what = UnusableFileText(dos.drives().Inspect(NotesName(location)).state);
+    why = std::string(kNotesFileName) + " " +
+          (what.empty() ? "cannot be read (" + DosErrorMessage(error) + ")" : what) +
+          ", but a client links to notes in it";
     return 0;
   }
   std::string record;

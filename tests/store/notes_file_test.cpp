@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,15 @@ TEST_F(NotesFileTest, AHeaderThatWouldHandOutRecordsInUseIsNamedAndNothingIsWrit
     EXPECT_EQ(link, 1);
     EXPECT_EQ(root_.Read("home/NOTES.DTA"), bytes);
   }
+}
+
+// Seen: a directory in place of NOTES.DTA was named as "access denied".
+TEST_F(NotesFileTest, ANotesFileThatIsADirectoryIsNamedSo) {
+  std::filesystem::create_directories(root_.Path("home/NOTES.DTA"));
+  std::vector<std::string> read;
+  std::string fault;
+  EXPECT_EQ(ReadNotes(dos_, kHome, 1, kMaxNoteLines, read, &fault), 0);
+  EXPECT_EQ(fault, "NOTES.DTA is a directory, not a file, but a client links to notes in it");
 }
 
 }  // namespace
