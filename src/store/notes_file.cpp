@@ -228,10 +228,11 @@ bool ReplaceNotes(StoreEnv& env, std::string_view location, int old_link,
 std::string NotesHeaderFault(Dos& dos, std::string_view location) {
   RecordFile file;
   NotesHeader header;
-  if (OpenNotes(dos, location, RecordFile::Mode::kRead, file) != kDosOk || file.SizeBytes() == 0 ||
-      !ReadHeader(file, header)) {
-    return {};
+  if (OpenNotes(dos, location, RecordFile::Mode::kRead, file) != kDosOk) {
+    const std::string what = UnusableFileText(dos.drives().Inspect(NotesName(location)).state);
+    return what.empty() ? std::string() : std::string(kNotesFileName) + " " + what;
   }
+  if (file.SizeBytes() == 0 || !ReadHeader(file, header)) return {};
   return HeaderFault(file, header);
 }
 

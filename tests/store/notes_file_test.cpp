@@ -150,6 +150,7 @@ TEST_F(NotesFileTest, ANotesFileThatIsADirectoryIsNamedSo) {
   std::string fault;
   EXPECT_EQ(ReadNotes(dos_, kHome, 1, kMaxNoteLines, read, &fault), 0);
   EXPECT_EQ(fault, "NOTES.DTA is a directory, not a file, but a client links to notes in it");
+  EXPECT_EQ(NotesHeaderFault(dos_, kHome), "NOTES.DTA is a directory, not a file");
 }
 
 }  // namespace
