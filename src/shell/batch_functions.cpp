@@ -4,8 +4,10 @@
 #include "screens/field_editor.h"
 #include "search/print_run.h"
 #include "shell/client_editing.h"
+#include "shell/family.h"
 #include "shell/location_map.h"
 #include "shell/search_command.h"
+#include "shell/transfer_actions.h"
 
 namespace clientdb {
 
@@ -27,6 +29,17 @@ void RunPrintRun(Shell& shell, bool merge) {
 BatchHooks ShellBatchHooks(Shell& shell) {
   BatchHooks hooks;
   hooks.print_run = [&shell](bool merge) { RunPrintRun(shell, merge); };
+  hooks.print_proposals = [&shell] {
+    return PrintProposals(shell) ? BatchReturn::kHandOver : BatchReturn::kMenu;
+  };
+  hooks.import_files = [&shell] {
+    return RunTransfer(shell, TransferDirection::kImport) ? BatchReturn::kMenu
+                                                          : BatchReturn::kClientList;
+  };
+  hooks.export_files = [&shell] {
+    return RunTransfer(shell, TransferDirection::kExport) ? BatchReturn::kMenu
+                                                          : BatchReturn::kClientList;
+  };
   hooks.show_map = [&shell] {
     const LocationMapSource map{shell.dos, shell.shared.client_summary};
     ShowLocationMap(shell.ui, shell.colors(), map, kPlaceBatchFunctionsMenu);

@@ -63,11 +63,13 @@ TEST_F(BatchFunctionsTest, EntriesNeedingMarksShowMessage21) {
     EXPECT_FALSE(Run("{F4}" + ToEntry(entry) + "{Enter}")) << entry;
     EXPECT_TRUE(Shows(MessageLine(kMsgNoClientMarked))) << entry << "\n" << Page();
   }
-  // Import is offered without marks and, until it is in the program, the
-  // menu comes back.
+  // Import is offered without marks: here it names the removable drive it
+  // needs, and the menu comes back.
   EXPECT_FALSE(Run("{F4}" + ToEntry(9) + "{Enter}"));
-  EXPECT_TRUE(OnBatchMenu()) << Page();
+  EXPECT_TRUE(Shows("A: = /media/usb")) << Page();
   EXPECT_FALSE(Shows(MessageLine(kMsgNoClientMarked)));
+  EXPECT_FALSE(Run("{F4}" + ToEntry(9) + "{Enter}{Enter}"));
+  EXPECT_TRUE(OnBatchMenu()) << Page();
   EXPECT_EQ(Flags("MASTER"), (std::vector<int>{0, 0, 0, 0, 0}));
 }
 
@@ -131,6 +133,54 @@ TEST_F(BatchFunctionsTest, HelpAndMapComeBackToTheMenu) {
   EXPECT_FALSE(OnBatchMenu());
   EXPECT_FALSE(Run("{F4}{F1}{F1}{F9}{Enter}"));
   EXPECT_TRUE(OnBatchMenu()) << Page();
+}
+
+// A removable drive A: beside the home.
+struct UsbDrive {
+  TempDirectory usb;
+  HostSettings Settings() const {
+    HostSettings settings;
+    settings.drives[0] = DriveSetting{usb.path(), false};
+    return settings;
+  }
+};
+
+class BatchTransferTest : protected UsbDrive, public ShellTest {
+ protected:
+  BatchTransferTest() : ShellTest(Settings()) {}
+  bool OnBatchMenu() const { return h_.Row(2) == Centred("BATCH FUNCTIONS MENU"); }
+  bool OnClientList() const { return h_.Row(2) == Centred("CLIENT FILE SELECTION"); }
+  // Entries 9 and 10 of the menu: past the two line headings.
+  static constexpr char kImport[] = "{Down}{Down}{Down}{Down}{Down}{Down}";
+  static constexpr char kExport[] = "{Down}{Down}{Down}{Down}{Down}{Down}{Down}";
+};
+
+TEST_F(BatchTransferTest, ExportThenImportThroughTheBatchMenu) {
+  AddClient("Ann Adams");
+  AddClient("Bob Brown");
+  // Mark Ann; export her as a Standard File, Always.
+  EXPECT_FALSE(Run("{Space}{F4}" + std::string(kExport) + "{Enter}{Enter}{Enter}{Enter}"));
+  EXPECT_TRUE(OnClientList()) << Page();
+  ASSERT_TRUE(usb.Exists("MASTER.KEY"));
+  {
+    DataFile exported;
+    ASSERT_EQ(exported.Open(dos_, "A:MASTER", DataFile::Access::kReadOnly, 0, 0), kDosOk);
+    EXPECT_EQ(exported.entry_count(), 1);
+  }
+  // [PgUp] on the format menu brings the batch menu back.
+  EXPECT_FALSE(Run("{F4}" + std::string(kImport) + "{Enter}{PgUp}"));
+  EXPECT_TRUE(OnBatchMenu()) << Page();
+
+  // Into a home without her: the list shows her beside its own client.
+  shell_.reset();
+  for (const char* name : {"MASTER.KEY", "MASTER.DTA", "NOTES.DTA"}) {
+    std::filesystem::remove(home_.Path(name));
+  }
+  AddClient("Cy Cole");
+  EXPECT_FALSE(Run("{F4}" + std::string(kImport) + "{Enter}{Enter}{Enter}{Enter}"));
+  EXPECT_TRUE(OnClientList()) << Page();
+  EXPECT_EQ(Keys("MASTER"), (std::vector<std::string>{"Adams, Ann", "Cole, Cy"}));
+  ExpectSoundFiles();
 }
 
 }  // namespace
