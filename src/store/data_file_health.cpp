@@ -205,9 +205,11 @@ std::string RunFault(const DataFile& file, int first, int count) {
 }
 
 std::string EntryFault(const DataFile& file, const DataFileHealth& checked, int index) {
+  // Only a file opened for reading stays as it was checked.
+  const bool take_fresh = !checked.checked || !file.read_only();
   DataFileHealth fresh;
-  if (!checked.checked) fresh = CheckOpenedDataFile(file);
-  const DataFileHealth& health = checked.checked ? checked : fresh;
+  if (take_fresh) fresh = CheckOpenedDataFile(file);
+  const DataFileHealth& health = take_fresh ? fresh : checked;
   const std::string key_name = file.base_name() + ".KEY";
   if (index > health.entries_held) {
     return key_name + ": entry " + std::to_string(index) + " lies past the end of the file";
