@@ -326,7 +326,11 @@ CsvImportResult CsvClientImport(StoreEnv& env, DataFile& master, const ScreenTab
                                      std::to_string(mapped.size())});
       continue;
     }
-    ClearClientFields(work);
+    // A column the file does not have stays empty: no choice is made up for
+    // it (a new client's first options, "Smoker: No", would be).
+    for (int screen = kClientFirstScreen; screen <= kClientLastScreen; ++screen) {
+      work.field_values[screen].fill(std::string());
+    }
     for (size_t c = 0; c < mapped.size(); ++c) {
       const CsvColumn& column = *mapped[c];
       const FieldDef def = work.Def(column.screen, column.field);

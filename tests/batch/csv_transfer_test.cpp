@@ -172,6 +172,26 @@ TEST_F(CsvImportTest, BadRowsAreListedWithLineAndColumnAndNotSaved) {
   EXPECT_EQ(Keys(master_), std::vector<std::string>{"Roe, Mary"});
 }
 
+TEST_F(CsvImportTest, ColumnsNotInTheFileStayEmpty) {
+  const CsvImportResult result = Import("Age,Name,Sex,Field 1.23\r\n45,Jane Roe,female,tx\r\n");
+  ASSERT_TRUE(result.problems.empty()) << result.problems.front().text;
+  EXPECT_EQ(result.saved, 1);
+  ScreenTables read = tables_;
+  std::string record;
+  ASSERT_TRUE(master_.ReadRecord(1, record));
+  SplitRecord(4, 5, record, read);
+  for (int screen = 4; screen <= 5; ++screen) {
+    for (int field = 1; field <= read.screen_table[screen].field_count; ++field) {
+      const bool given = screen == 4 && (field == 1 || field == 3 || field == 5 || field == 23);
+      if (!given) {
+        EXPECT_EQ(read.field_values[screen][field], "") << screen << "." << field;
+      }
+    }
+  }
+  EXPECT_EQ(read.field_values[4][3], "Female");
+  EXPECT_EQ(read.field_values[4][23], "TX");
+}
+
 TEST_F(CsvImportTest, HeaderWithAnUnknownColumnSavesNothing) {
   AddClient(master_, "John Doe");
   std::string text = Export();
