@@ -316,6 +316,7 @@ CsvImportResult CsvClientImport(StoreEnv& env, DataFile& master, const ScreenTab
   SaveRequest request;
   request.import = true;
   request.never_replace = mode == WriteMode::kNever;
+  std::map<std::string, int> rows_by_key;  // the line of each client's row
   for (size_t r = 1; r < records.size() && !result.failed; ++r) {
     const CsvRecord& row = records[r];
     const size_t problems_before = result.problems.size();
@@ -358,6 +359,22 @@ CsvImportResult CsvClientImport(StoreEnv& env, DataFile& master, const ScreenTab
           result.problems.push_back({row.line, column, name + ": a value is required"});
           break;
         }
+      }
+    }
+    if (result.problems.size() == problems_before) {
+      // Two rows of one client: the later one would replace the earlier
+      // one's client without a word.
+      std::string key = ClientKeyText(work.field_values[kClientFirstScreen][kClientNameField]);
+      TrimBoth(key);
+      UpperCase(key);
+      const auto [first, added] = rows_by_key.try_emplace(key, row.line);
+      if (!added) {
+        const auto at = std::find_if(mapped.begin(), mapped.end(), [](const CsvColumn* c) {
+          return c->screen == kClientFirstScreen && c->field == kClientNameField;
+        });
+        result.problems.push_back(
+            {row.line, static_cast<int>(at - mapped.begin()) + 1,
+             (*at)->name + ": the same client as line " + std::to_string(first->second)});
       }
     }
     if (result.problems.size() != problems_before) continue;

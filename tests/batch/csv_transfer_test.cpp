@@ -192,6 +192,28 @@ TEST_F(CsvImportTest, ColumnsNotInTheFileStayEmpty) {
   EXPECT_EQ(read.field_values[4][23], "TX");
 }
 
+// "JOHN SMITH" after "John Smith" is the same client: the later row is
+// listed, not saved over the earlier one.
+TEST_F(CsvImportTest, SecondRowOfTheSameClientIsRefused) {
+  const std::string text =
+      "Name,Sex,Age,Field 1.23\r\nJohn Smith,Male,40,TX\r\nJane Roe,Female,30,CA\r\n"
+      "JOHN SMITH,Male,41,TX\r\n";
+  for (const bool check_only : {true, false}) {
+    const CsvImportResult result = Import(text, WriteMode::kAlways, check_only);
+    ASSERT_EQ(result.problems.size(), 1u);
+    EXPECT_EQ(result.problems[0].line, 4);
+    EXPECT_EQ(result.problems[0].column, 1);
+    EXPECT_EQ(result.problems[0].text, "Name: the same client as line 2");
+    EXPECT_EQ(result.good, 2);
+  }
+  EXPECT_EQ(Keys(master_), (std::vector<std::string>{"Roe, Jane", "Smith, John"}));
+  ScreenTables read = tables_;
+  std::string record;
+  ASSERT_TRUE(master_.ReadRecord(1, record));
+  SplitRecord(4, 5, record, read);
+  EXPECT_EQ(read.field_values[4][5], "40");  // the first row's client
+}
+
 TEST_F(CsvImportTest, HeaderWithAnUnknownColumnSavesNothing) {
   AddClient(master_, "John Doe");
   std::string text = Export();
