@@ -90,6 +90,28 @@ std::vector<const CsvColumn*> MapHeader(const CsvRecord& header,
   return mapped;
 }
 
+// A number as a spreadsheet cell without formatting holds it: a sign,
+// digits and at most one point, blanks around. "52,000", "$52000", "2.5E+06"
+// or "abc" would otherwise be read as far as they look like a number (52, 0,
+// 2, 0), and the row saved with a wrong value.
+bool IsPlainNumber(std::string text) {
+  TrimBoth(text);
+  if (text.empty()) return true;
+  size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
+  bool digits = false;
+  bool point = false;
+  for (; i < text.size(); ++i) {
+    if (text[i] >= '0' && text[i] <= '9') {
+      digits = true;
+    } else if (text[i] == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  return digits;
+}
+
 std::string TypeHint(const FieldDef& def) {
   switch (def.type()) {
     case kNumeric:
@@ -340,7 +362,8 @@ CsvImportResult CsvClientImport(StoreEnv& env, DataFile& master, const ScreenTab
       if (!CsvImportValue(def, row.fields[c], value)) {
         result.problems.push_back({row.line, static_cast<int>(c) + 1,
                                    column.name + ": a character the program cannot store"});
-      } else if (!ParseTransferValue(def, work.toggle_lists, value, false, checked)) {
+      } else if ((IsBareNumberType(def.type()) && !IsPlainNumber(value)) ||
+                 !ParseTransferValue(def, work.toggle_lists, value, false, checked)) {
         result.problems.push_back(
             {row.line, static_cast<int>(c) + 1, column.name + ": " + TypeHint(def)});
       } else {

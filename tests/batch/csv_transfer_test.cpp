@@ -192,6 +192,38 @@ TEST_F(CsvImportTest, ColumnsNotInTheFileStayEmpty) {
   EXPECT_EQ(read.field_values[4][23], "TX");
 }
 
+// A number written as a spreadsheet formats it is refused, not read as far
+// as it looks like a number.
+TEST_F(CsvImportTest, NumbersThatAreNotPlainNumbersAreRefused) {
+  const struct {
+    const char* age;
+    bool good;
+    const char* stored;
+  } cases[] = {
+      {"40", true, "40"},     {" 41 ", true, "41"}, {"42.9", true, "42"}, {"+43", true, "43"},
+      {"\"1,2\"", false, ""}, {"$44", false, ""},   {"4O", false, ""},    {"4.5E+01", false, ""},
+      {"-", false, ""},       {".", false, ""},     {"1.2.3", false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.age);
+    EmptyStorage();
+    const CsvImportResult result =
+        Import(std::string("Name,Sex,Age,Field 1.23\r\nJohn Doe,Male,") + c.age + ",TX\r\n");
+    EXPECT_EQ(result.good, c.good ? 1 : 0);
+    if (!c.good) {
+      ASSERT_EQ(result.problems.size(), 1u);
+      EXPECT_EQ(result.problems[0].column, 3);
+      EXPECT_EQ(result.problems[0].text, "Age: a number from 0 to 120 is needed");
+      continue;
+    }
+    ScreenTables read = tables_;
+    std::string record;
+    ASSERT_TRUE(master_.ReadRecord(1, record));
+    SplitRecord(4, 5, record, read);
+    EXPECT_EQ(read.field_values[4][5], c.stored);
+  }
+}
+
 // "JOHN SMITH" after "John Smith" is the same client: the later row is
 // listed, not saved over the earlier one.
 TEST_F(CsvImportTest, SecondRowOfTheSameClientIsRefused) {
