@@ -4,6 +4,7 @@
 #include "screens/field_editor.h"
 #include "search/print_run.h"
 #include "shell/client_editing.h"
+#include "shell/family.h"
 #include "shell/location_map.h"
 #include "shell/search_command.h"
 #include "shell/transfer_actions.h"
@@ -28,6 +29,9 @@ void RunPrintRun(Shell& shell, bool merge) {
 BatchHooks ShellBatchHooks(Shell& shell) {
   BatchHooks hooks;
   hooks.print_run = [&shell](bool merge) { RunPrintRun(shell, merge); };
+  hooks.print_proposals = [&shell] {
+    return PrintProposals(shell) ? BatchReturn::kHandOver : BatchReturn::kMenu;
+  };
   hooks.import_files = [&shell] {
     return RunTransfer(shell, TransferDirection::kImport) ? BatchReturn::kMenu
                                                           : BatchReturn::kClientList;

@@ -5,6 +5,7 @@
 #include "shell/batch_functions.h"
 #include "shell/client_editing.h"
 #include "shell/damaged_store.h"
+#include "shell/family.h"
 #include "shell/loading.h"
 #include "shell/location_map.h"
 #include "shell/record_editing.h"
@@ -53,7 +54,7 @@ void SelectMasterSystem(Shell& shell) {
 void DrawClientScreen(Shell& shell) {
   ClearScreen(shell.ui, shell.colors());
   DrawTitles(shell.ui, "Client Database", "CLIENT FILE SELECTION", shell.colors());
-  DrawFooter(shell.ui, kClientListFooter, shell.colors());
+  DrawFooter(shell.ui, ClientListFooterFor(shell), shell.colors());
 }
 
 Next CreateNewClient(Shell& shell, ClientEditor& editor, bool& created) {
@@ -117,6 +118,23 @@ Next OpenClient(Shell& shell, ClientEditor& editor, bool with_record_screen) {
   return Next::kTop;
 }
 
+// [F8] (entered from a companion): the highlighted client loaded and made
+// current, for the companion to take over.
+Next LoadForCompanion(Shell& shell) {
+  if (!EntryUsable(shell, shell.master, shell.master_health, shell.client_list.current)) {
+    return Next::kTop;
+  }
+  if (!LoadClient(shell.dos, shell.master, shell.client_list, shell.tables, shell.client)) {
+    ReportDamage(
+        shell, shell.master, shell.master_health,
+        "MASTER.DTA: the record of \"" + shell.client_list.position_text + "\" cannot be read");
+    return Next::kTop;
+  }
+  SetCurrentClient(shell.dos, shell.master, shell.tables, shell.client.client_number,
+                   shell.shared.client_summary);
+  return Next::kExit;
+}
+
 Next DeleteChosenClient(Shell& shell) {
   if (RefuseChange(shell, shell.master)) return Next::kList;
   if (!ConfirmDelete(shell.ui, shell.colors())) return Next::kList;
@@ -153,6 +171,7 @@ Next Act(Shell& shell, ClientEditor& editor, int result) {
     case 2:
       return OpenClient(shell, editor, !shell.sub_systems_loaded());
     case 1:
+      if (shell.shared.entered_from_companion != 0) return Next::kExit;
       return ShowNumbered(shell, kMsgLeaveProgram, kMsgTypeQuestion) == keys::kEnter ? Next::kExit
                                                                                      : Next::kList;
     case 30:
@@ -169,7 +188,10 @@ Next Act(Shell& shell, ClientEditor& editor, int result) {
       return DeleteChosenClient(shell);
     case 104:
       return RunBatchFunctions(shell) ? Next::kExit : Next::kTop;
+    case 108:
+      return LoadForCompanion(shell);
     case 105:  // the list is drawn again with the new marks
+      if (RefuseChange(shell, shell.master)) return Next::kList;
       RunSearchCommand(shell);
       return Next::kTop;
     case 109: {
@@ -202,7 +224,8 @@ void RunClientDatabase(Shell& shell) {
 }
 
 void RunSelectionLoop(Shell& shell) {
-  ShellClientEditor editor(shell, kClientListOptions);
+  const int options = ClientListOptionsFor(shell);
+  ShellClientEditor editor(shell, options);
   Next next = Next::kTop;
   while (next != Next::kExit) {
     int mode = kKeyListTakeKeys;
@@ -216,8 +239,8 @@ void RunSelectionLoop(Shell& shell) {
       mode = kKeyListDrawAndTake;
     }
     int result = 0;
-    KeyList(shell.ui, shell.master, "Clients Available:", shell.keys(), shell.colors(),
-            kClientListOptions, mode, result, shell.client_list);
+    KeyList(shell.ui, shell.master, "Clients Available:", shell.keys(), shell.colors(), options,
+            mode, result, shell.client_list);
     next = Act(shell, editor, result);
   }
   ExitPath(shell);
@@ -229,6 +252,7 @@ void ExitPath(Shell& shell) {
   shell.messages.Close();
   shell.help.Close();
   shell.storage_lock.Release();
+  HandBackToCompanion(shell);
   ClearScreen(shell.ui, shell.colors());
 }
 
