@@ -79,4 +79,17 @@ e2e_wait_for 'PROPOSAL SYSTEM' 10 || fail "the companion did not come back"
 e2e_keys PageUp
 e2e_wait_for 'EXITED:0' 5 || fail "the companion did not end"
 e2e_check_data
+
+# A state file whose home is gone is refused: no fresh installation takes
+# its place.
+[ -f "$E2E_HOME/FAMILY.STA" ] || fail "no state file was written"
+cp "$E2E_HOME/FAMILY.STA" "$E2E_HOME.sta"
+mv "$E2E_HOME" "$E2E_HOME.moved"
+out="$("$BIN" --companion "$E2E_HOME.sta" 2>&1 </dev/null)"
+status=$?
+mv "$E2E_HOME.moved" "$E2E_HOME"
+rm -f "$E2E_HOME.sta"
+echo "$out" | grep -q 'the home directory it names .* is not an existing directory' ||
+  fail "no clear error for a home that is gone: $out"
+e2e_expect "exit status for a home that is gone" "$status" 1
 echo PASS
