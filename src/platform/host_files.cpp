@@ -264,6 +264,16 @@ int HostFile::Sync() {
   return DosErrorFromErrno(errno);
 }
 
+int HostFile::DataSync() {
+  if (fd_ < 0) return kDosInvalidHandle;
+  int rc;
+  do {
+    rc = ::fdatasync(fd_);
+  } while (rc != 0 && errno == EINTR);
+  if (rc == 0 || errno == EINVAL || errno == EROFS) return kDosOk;
+  return DosErrorFromErrno(errno);
+}
+
 int HostFile::TryLockExclusive() {
   if (fd_ < 0) return kDosInvalidHandle;
   int rc;

@@ -90,6 +90,9 @@ class HostFile {
   int Truncate(uint64_t size);
   // Makes what was written durable (fsync).
   int Sync();
+  // Makes the data written durable, with the metadata needed to read it
+  // back (fdatasync).
+  int DataSync();
   // Takes an exclusive advisory lock without waiting: 33 when another open
   // file description holds it. The lock goes with Close.
   int TryLockExclusive();

@@ -4,6 +4,7 @@
 
 #include "dos/text.h"
 #include "store/notes_file.h"
+#include "store/store_transaction.h"
 
 namespace clientdb {
 namespace {
@@ -32,12 +33,12 @@ bool DeleteClientRun(Dos& dos, const std::string& location, const std::string& b
   const int first = file.FindClientRun(client_number, count);
   if (first == 0) return true;
 
-  std::vector<RecordFile> extras;
+  std::vector<JournalFile> extras;
   for (const std::string& name : RecordFilesOf(dos, location, base_name)) {
     if (name == base_name + ".DTA") continue;
-    RecordFile extra;
-    if (extra.Open(dos, location + name, file.record_length(), RecordFile::Mode::kReadWrite) ==
-        kDosOk) {
+    JournalFile extra;
+    if (dos.journals().OpenFile(location + name, JournalHold::kOnDisk, HostFile::Mode::kReadWrite,
+                                extra) == kDosOk) {
       extras.push_back(std::move(extra));
     }
   }
@@ -51,7 +52,7 @@ bool DeleteClientRun(Dos& dos, const std::string& location, const std::string& b
     }
     std::string bytes;
     PutWord(bytes, 0, link);
-    for (RecordFile& extra : extras) {
+    for (JournalFile& extra : extras) {
       ok = extra.WriteAt(static_cast<uint64_t>(freed - 1) * file.record_length(), bytes) && ok;
     }
   }
@@ -94,6 +95,9 @@ bool DeleteClient(StoreEnv& env, DataFile& master, int index, double expected_ve
   if (!master.ReadEntry(index, entry)) return false;
   const int client_number = entry.record_number;
   bool ok = true;
+  // The entry, the record, the notes and the screen-system records go
+  // together or not at all.
+  StoreTransaction transaction(master);
 
   std::string record;
   if (master.ReadRecord(client_number, record)) {
@@ -111,7 +115,8 @@ bool DeleteClient(StoreEnv& env, DataFile& master, int index, double expected_ve
     ok = DeleteClientRun(env.dos, master.location(), base_name, client_number, expected_version) &&
          ok;
   }
-  return master.Reopen() == kDosOk && ok;
+  if (!transaction.Commit(ok)) return false;
+  return master.Reopen() == kDosOk;
 }
 
 bool DeleteScreenRecord(DataFile& data_file, int index) {

@@ -7,6 +7,7 @@
 #include "store/free_space.h"
 #include "store/notes_file.h"
 #include "store/store_messages.h"
+#include "store/store_transaction.h"
 
 namespace clientdb {
 namespace {
@@ -76,16 +77,11 @@ namespace {
 // added again at the new key, which takes that head. The record's first bytes,
 // which the free chain wrote over, are put back.
 bool MoveRenamedEntry(DataFile& master, int client_number, const std::string& key_text) {
-  std::vector<KeyEntry> entries;
-  if (!master.ReadEntries(1, master.entry_count(), entries)) return false;
-  int index = 0;
-  for (size_t i = 0; i < entries.size(); ++i) {
-    if (entries[i].record_number == client_number) index = static_cast<int>(i) + 1;
-  }
+  const int index = master.FindRecordEntry(client_number);
   if (index == 0) return true;  // not in the file (any more): saved as a new client
   std::string record;
-  if (!master.ReadRecord(client_number, record)) return false;
-  KeyEntry entry = entries[static_cast<size_t>(index) - 1];
+  KeyEntry entry;
+  if (!master.ReadRecord(client_number, record) || !master.ReadEntry(index, entry)) return false;
   if (!master.DeleteEntry(index, false)) return false;
   bool equal = false;
   const int position = master.FindKey(key_text, equal);
@@ -94,10 +90,8 @@ bool MoveRenamedEntry(DataFile& master, int client_number, const std::string& ke
   return master.WriteRecord(entry.record_number, record);
 }
 
-}  // namespace
-
-SaveResult SaveClient(StoreEnv& env, DataFile& master, ScreenTables& tables,
-                      const SaveRequest& request, int& client_number) {
+SaveResult SaveClientWrites(StoreEnv& env, DataFile& master, ScreenTables& tables,
+                            const SaveRequest& request, int& client_number) {
   const std::string key_text =
       ClientKeyText(tables.field_values[kClientFirstScreen][kClientNameField]);
   if (request.loaded_client > 0 && !request.import) {
@@ -130,9 +124,9 @@ SaveResult SaveClient(StoreEnv& env, DataFile& master, ScreenTables& tables,
   return result;
 }
 
-SaveResult SaveScreenRecord(StoreEnv& env, DataFile& data_file, ScreenTables& tables,
-                            int first_screen, int last_screen, int client_number,
-                            const SaveRequest& request) {
+SaveResult SaveScreenRecordWrites(StoreEnv& env, DataFile& data_file, ScreenTables& tables,
+                                  int first_screen, int last_screen, int client_number,
+                                  const SaveRequest& request) {
   const std::string key_text =
       ClientRecordKey(client_number, tables.field_values[first_screen][kClientNameField]);
   Placed placed;
@@ -141,6 +135,32 @@ SaveResult SaveScreenRecord(StoreEnv& env, DataFile& data_file, ScreenTables& ta
   if (!BuildRecord(first_screen, last_screen, tables, placed.record)) return SaveResult::kFailed;
   if (!data_file.WriteRecord(placed.record_number, placed.record)) return SaveResult::kFailed;
   return result;
+}
+
+// A save is one operation of the store: its entry, notes and record are in
+// the files together, on stable storage when the save returns, or not at all.
+SaveResult Committed(StoreTransaction& transaction, SaveResult result) {
+  if (SaveFailed(result)) {
+    transaction.Commit(false);
+    return result;
+  }
+  return transaction.Commit() ? result : SaveResult::kFailed;
+}
+
+}  // namespace
+
+SaveResult SaveClient(StoreEnv& env, DataFile& master, ScreenTables& tables,
+                      const SaveRequest& request, int& client_number) {
+  StoreTransaction transaction(master);
+  return Committed(transaction, SaveClientWrites(env, master, tables, request, client_number));
+}
+
+SaveResult SaveScreenRecord(StoreEnv& env, DataFile& data_file, ScreenTables& tables,
+                            int first_screen, int last_screen, int client_number,
+                            const SaveRequest& request) {
+  StoreTransaction transaction(data_file);
+  return Committed(transaction, SaveScreenRecordWrites(env, data_file, tables, first_screen,
+                                                       last_screen, client_number, request));
 }
 
 }  // namespace clientdb

@@ -50,7 +50,7 @@
 #include <vector>
 
 #include "dos/dos.h"
-#include "dos/record_file.h"
+#include "dos/journal.h"
 #include "platform/clock.h"
 
 namespace clientdb {
@@ -136,9 +136,13 @@ int KeyClientNumber(std::string_view key_text);
 int GetNotesLink(std::string_view record);  // the last two bytes
 void PutNotesLink(std::string& record, int link);
 
-// An open data file: both files, the header values kept in memory while open
-// (written back whenever they change), and the name it was opened by. Owned
-// by the caller; nothing of it is global.
+// An open data file: both files, read and written through the journal of
+// their storage place (dos/journal.h), and the name it was opened by. The
+// key file is held in memory, shared by every DataFile of the same files in
+// one Dos. Every write method is one operation of its own, whole or not at
+// all; a caller that makes several writes one operation wraps them in a
+// StoreTransaction (store/store_transaction.h). Owned by the caller; nothing
+// of it is global.
 class DataFile {
  public:
   enum class Access {
@@ -160,8 +164,8 @@ class DataFile {
   // The version is not checked here (see VersionMatches).
   int Open(Dos& dos, std::string_view base, Access access, double new_version,
            int new_record_length);
-  // Closes and opens the same files again, so that everything written is on
-  // the disk under a fresh descriptor; the header is read again.
+  // Writes the key file held in memory to the disk, so that everything
+  // written is in the files.
   int Reopen();
   void Close();
   bool is_open() const { return keys_.is_open(); }
@@ -177,12 +181,13 @@ class DataFile {
   KeyOrder key_order() const { return order_; }
   void set_key_order(KeyOrder order) { order_ = order; }
 
-  const KeyHeader& header() const { return header_; }
-  int entry_count() const { return header_.entry_count; }
-  int free_count() const { return header_.free_count; }
-  int next_record() const { return header_.next_record; }
-  int record_length() const { return header_.record_length; }
-  // Reads the header from the file again.
+  const KeyHeader& header() const;
+  int entry_count() const;
+  int free_count() const;
+  int next_record() const;
+  int record_length() const;
+  // Kept for callers that read the header again; the header is always
+  // current.
   bool RefreshHeader();
 
   // --- entries, 1 to entry_count
@@ -195,6 +200,9 @@ class DataFile {
   // The position of the first entry whose key is equal to or greater than
   // key_text (entry_count + 1 when none); equal tells which. Binary search.
   int FindKey(std::string_view key_text, bool& equal) const;
+  // The position of the entry whose recordNumber is record_number, 0 when
+  // none.
+  int FindRecordEntry(int record_number) const;
   // The run of entries of one client in a screen-system file: the position
   // of its first entry (0 when none) and the number of entries.
   int FindClientRun(int client_number, int& count) const;
@@ -221,14 +229,13 @@ class DataFile {
   // Writes the client number into the header when the stored one differs.
   bool WriteCurrentClient(int client_number);
 
-  RecordFile& key_file() { return keys_; }
-  const RecordFile& key_file() const { return keys_; }
-  RecordFile& record_file() { return records_; }
-  const RecordFile& record_file() const { return records_; }
+  // The journal of the files' storage place (nullptr when closed).
+  Journal* journal() const { return is_open() ? &keys_.journal() : nullptr; }
 
  private:
-  bool WriteCounts();
+  bool WriteCounts(int entry_count, int free_count, int next_record);
   bool MoveEntries(int from, int count, int to);
+  std::string_view KeyImage() const { return keys_.Image(); }
 
   Dos* dos_ = nullptr;
   Access access_ = Access::kReadWrite;
@@ -238,9 +245,9 @@ class DataFile {
   int drive_number_ = 0;
   KeyOrder order_ = KeyOrder::kName;
   double new_version_ = 0;
-  KeyHeader header_;
-  RecordFile keys_;
-  RecordFile records_;
+  mutable KeyHeader header_;
+  JournalFile keys_;
+  JournalFile records_;
 };
 
 }  // namespace clientdb

@@ -2,6 +2,7 @@
 
 #include "screens/record_layout.h"
 #include "store/free_space.h"
+#include "store/store_transaction.h"
 
 namespace clientdb {
 
@@ -39,6 +40,8 @@ StoreResult StoreRecord(StoreEnv& env, std::string_view location, std::string_vi
     return StoreResult::kFailed;
   }
   file.set_key_order(KeyOrder::kName);
+  // The entry and its record are written together or not at all.
+  StoreTransaction transaction(file);
   bool equal = false;
   const int position = file.FindKey(key_text, equal);
   KeyEntry entry;
@@ -63,7 +66,7 @@ StoreResult StoreRecord(StoreEnv& env, std::string_view location, std::string_vi
     record.assign(static_cast<size_t>(file.record_length()), '\0');
   }
   if (!BuildRecord(first_screen, last_screen, tables, record) ||
-      !file.WriteRecord(entry.record_number, record)) {
+      !file.WriteRecord(entry.record_number, record) || !transaction.Commit()) {
     return StoreResult::kFailed;
   }
   return StoreResult::kStored;

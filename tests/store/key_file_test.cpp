@@ -118,7 +118,10 @@ TEST_F(KeyFileTest, StoredRecordLengthWinsOverTheLayout) {
   DataFile master;
   OpenMaster(master);
   EXPECT_EQ(master.record_length(), 200);
-  EXPECT_EQ(master.record_file().record_length(), 200);
+  tables_.field_values[4][1] = "Ann Lee";
+  int client = 0;
+  ASSERT_EQ(SaveClient(env_, master, tables_, SaveRequest{}, client), SaveResult::kSaved);
+  EXPECT_EQ(root_.Read("home/MASTER.DTA").size(), 200u);
 }
 
 TEST_F(KeyFileTest, DeleteTheOnlyClientThenAddOneReusesTheRecord) {
