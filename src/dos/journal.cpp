@@ -176,7 +176,6 @@ struct JournaledFile {
   uint64_t dirty_begin = 0;
   uint64_t dirty_end = 0;  // kInMemory: the range not yet written to disk
   bool imaged = false;     // its image is in the journal's current epoch
-  bool written = false;    // changed in the current epoch
   bool unsynced = false;   // written to disk since it was last synced
   int handles = 0;
 };
@@ -281,9 +280,8 @@ bool Journal::WriteHeader() {
 
 bool Journal::Start(bool for_writing) {
   if (started_) {
-    if (owned_) return true;
-    if (foreign_ || failed_) return !for_writing;
-    if (!for_writing) return true;
+    if (owned_ || foreign_ || !for_writing) return true;
+    if (failed_) return false;
   }
   started_ = true;
   const bool exists = IsRegularFile(journal_path_);
@@ -302,8 +300,10 @@ bool Journal::Start(bool for_writing) {
   std::string bytes;
   if (exists) ReadWholeFile(journal_path_, bytes);
   if (foreign_) {
+    // Files open for reading as another program left them; its changes are
+    // seen in the key files, and no write is taken.
     foreign_bytes_ = std::move(bytes);
-    return !for_writing;
+    return true;
   }
   owned_ = true;
   if (!Recover(bytes)) {
@@ -418,18 +418,15 @@ void Journal::ReleaseFile(JournaledFile* file) {
 }
 
 void Journal::CloseIdleFiles() {
-  // A file changed in this epoch is made durable before it is closed, so
-  // that the journal never replays onto a file that others may change.
-  bool checkpoint = false;
-  for (const auto& [path, file] : files_)
-    checkpoint = checkpoint || (file->handles == 0 && file->written);
-  if (checkpoint && owned_ && !failed_ && !Checkpoint()) failed_ = true;
   for (auto it = files_.begin(); it != files_.end();) {
-    if (it->second->handles > 0) {
+    JournaledFile& file = *it->second;
+    if (file.handles > 0) {
       ++it;
       continue;
     }
-    if (!FlushImage(*it->second)) failed_ = true;
+    if (!FlushImage(file)) failed_ = true;
+    // Written but not synced: kept open until the next checkpoint syncs it.
+    if (file.unsynced) closed_unsynced_.push_back(std::move(file.host));
     it = files_.erase(it);
   }
 }
@@ -490,7 +487,6 @@ bool Journal::End(bool ok) {
 }
 
 void Journal::NoteImage(JournaledFile& file) {
-  file.written = true;
   if (file.hold != JournalHold::kInMemory || file.imaged) return;
   Step step;
   step.kind = kImage;
@@ -697,11 +693,14 @@ bool Journal::Checkpoint() {
     if (file->unsynced && io().Sync(file->host) != kDosOk) return false;
     file->unsynced = false;
   }
+  for (HostFile& host : closed_unsynced_) {
+    if (io().Sync(host) != kDosOk) return false;
+  }
+  closed_unsynced_.clear();
   ++epoch_;
   if (!WriteHeader()) return false;
   for (auto& [path, file] : files_) {
     file->imaged = false;
-    file->written = false;
   }
   return true;
 }
@@ -735,6 +734,17 @@ int JournalSet::OpenFile(std::string_view dos_name, JournalHold hold, HostFile::
     notices_.push_back(location);
   }
   return error;
+}
+
+int JournalSet::Recover(std::string_view location) {
+  const std::string path = JournalPath(location);
+  if (path.empty() || journals_[path].lock() != nullptr) return 0;
+  auto journal = std::make_shared<Journal>(dos_, std::string(location), path);
+  journal->Start(false);
+  if (journal->foreign_) return -1;
+  const int count = journal->recovered_operations();
+  if (count > 0) notices_.emplace_back(location);
+  return count;
 }
 
 std::shared_ptr<Journal> JournalSet::Find(std::string_view location) const {

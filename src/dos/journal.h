@@ -109,8 +109,9 @@ class Journal : public std::enable_shared_from_this<Journal> {
   const std::string& location() const { return location_; }
 
   // Opens file name of this place (mode kRead, kReadWrite or kOpenOrCreate).
-  // The first open replays what an earlier program left in the journal. A
-  // writing open fails with 33 while another program holds the journal.
+  // The first open replays what an earlier program left in the journal.
+  // While another program holds the journal, files open for reading only
+  // (writes fail), their key files as that program's journal has them.
   int OpenFile(std::string_view name, JournalHold hold, HostFile::Mode mode, JournalFile& handle);
 
   // --- transactions: Begin and End nest; the outermost End commits when
@@ -141,6 +142,7 @@ class Journal : public std::enable_shared_from_this<Journal> {
 
  private:
   friend class JournalFile;
+  friend class JournalSet;
   struct Step;
   struct Undo;
 
@@ -175,6 +177,7 @@ class Journal : public std::enable_shared_from_this<Journal> {
   int recovered_ = 0;
   std::string foreign_bytes_;  // the other program's journal, for in-memory files
   std::map<std::string, std::unique_ptr<JournaledFile>> files_;  // by host path
+  std::vector<HostFile> closed_unsynced_;
   int depth_ = 0;
   bool doomed_ = false;
   std::vector<Step> steps_;
@@ -218,6 +221,10 @@ class JournalSet {
   // Opens a file by DOS name ("C:.\MASTER.KEY") through its place's journal.
   int OpenFile(std::string_view dos_name, JournalHold hold, HostFile::Mode mode,
                JournalFile& handle);
+  // Completes what an earlier program left in the journal of a place before
+  // anything of it is read. Returns the number of operations completed, or
+  // -1 when another program holds the place's journal.
+  int Recover(std::string_view location);
   // The open journal of a place ("C:.\", "B:"), or nullptr.
   std::shared_ptr<Journal> Find(std::string_view location) const;
   // The places ("C:.\\") whose unfinished operations an earlier program

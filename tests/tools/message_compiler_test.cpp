@@ -87,7 +87,7 @@ TEST(MessageCompiler, ShippedSourceCompilesDecompilesAndCompilesToTheSameBytes) 
   ASSERT_TRUE(source) << error;
   std::optional<std::vector<MessageText>> messages = ParseMessageSource(*source, error);
   ASSERT_TRUE(messages) << error;
-  ASSERT_EQ(messages->size(), 53u);
+  ASSERT_EQ(messages->size(), static_cast<size_t>(kMessageCount));
   for (const MessageText& message : *messages) {
     EXPECT_EQ(message.type, MessageTypeOf(message.number)) << "message " << message.number;
     EXPECT_FALSE(message.lines.empty()) << "message " << message.number;
