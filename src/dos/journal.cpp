@@ -362,7 +362,9 @@ bool Journal::Recover(std::string_view bytes) {
   if (!ok) return false;
   epoch_ = epoch + 1;
   if (epoch == 0 && bytes.size() > 0 && io().Truncate(journal_, 0) != kDosOk) return false;
-  return WriteHeader();
+  if (!WriteHeader()) return false;
+  allocated_ = std::max<uint64_t>(kHeaderSize, journal_.Size().value_or(0));
+  return true;
 }
 
 int Journal::OpenFile(std::string_view name, JournalHold hold, HostFile::Mode mode,
@@ -613,8 +615,11 @@ bool Journal::Commit() {
   Put64(record, sequence_);
   Put32(record, Crc32(payload, Crc32(std::string_view(record).substr(4, 20))));
   record += payload;
-  IoResult result = io().WriteAt(journal_, append_at_, record);
-  bool written = result.error == kDosOk && result.count == record.size();
+  bool written = Reserve(append_at_ + record.size());
+  if (written) {
+    IoResult result = io().WriteAt(journal_, append_at_, record);
+    written = result.error == kDosOk && result.count == record.size();
+  }
   if (written && sync_each_commit_ && io().Sync(journal_) != kDosOk) {
     // Not known to be durable: spoil the record so that no replay takes it.
     io().WriteAt(journal_, append_at_, std::string(4, '\0'));
@@ -652,6 +657,20 @@ bool Journal::Commit() {
     return false;
   }
   if (append_at_ > kJournalCheckpointBytes) Checkpoint();
+  return true;
+}
+
+// The journal grows in steps of zero bytes, and its space is used again
+// after each checkpoint, so that most syncs find the file's size unchanged
+// and write only its data.
+bool Journal::Reserve(uint64_t end) {
+  if (end <= allocated_) return true;
+  const uint64_t target =
+      (end + kJournalGrowthBytes - 1) / kJournalGrowthBytes * kJournalGrowthBytes;
+  const std::string zeros(static_cast<size_t>(target - allocated_), '\0');
+  IoResult result = io().WriteAt(journal_, allocated_, zeros);
+  if (result.error != kDosOk || result.count != zeros.size()) return false;
+  allocated_ = target;
   return true;
 }
 

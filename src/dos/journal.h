@@ -34,7 +34,8 @@
 // moves replay onto a known state whatever the file on disk holds.
 // A checkpoint (when the journal passes kJournalCheckpointBytes, and when the
 // last file of the place is closed) writes and syncs the files and starts a
-// new epoch at offset 32.
+// new epoch at offset 32. The journal file grows in zero-filled steps of
+// kJournalGrowthBytes and is used again from the start in each epoch.
 #ifndef CLIENTDB_DOS_JOURNAL_H_
 #define CLIENTDB_DOS_JOURNAL_H_
 
@@ -56,7 +57,8 @@ class Journal;
 struct JournaledFile;
 
 inline constexpr char kJournalFileName[] = "CLIENTDB.JNL";
-inline constexpr uint64_t kJournalCheckpointBytes = 8u << 20;
+inline constexpr uint64_t kJournalCheckpointBytes = 4u << 20;
+inline constexpr uint64_t kJournalGrowthBytes = 1u << 20;
 
 // How a file of the journal is held while open.
 enum class JournalHold {
@@ -152,6 +154,7 @@ class Journal : public std::enable_shared_from_this<Journal> {
   void ReleaseFile(JournaledFile* file);
   void CloseIdleFiles();
   bool FlushImage(JournaledFile& file);
+  bool Reserve(uint64_t end);
   void NoteImage(JournaledFile& file);
   bool AddWrite(JournaledFile& file, uint64_t offset, std::string_view data);
   bool AddMove(JournaledFile& file, uint64_t offset, uint64_t length, uint64_t target);
@@ -174,6 +177,7 @@ class Journal : public std::enable_shared_from_this<Journal> {
   uint64_t epoch_ = 0;
   uint64_t sequence_ = 1;
   uint64_t append_at_ = 0;
+  uint64_t allocated_ = 0;  // bytes of the journal file
   int recovered_ = 0;
   std::string foreign_bytes_;  // the other program's journal, for in-memory files
   std::map<std::string, std::unique_ptr<JournaledFile>> files_;  // by host path
