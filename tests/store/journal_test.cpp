@@ -62,8 +62,13 @@ TEST_F(JournalTest, ATornLastRecordIsDropped) {
   const std::string key = root_.Read("home/MASTER.KEY");
   const std::string dta = root_.Read("home/MASTER.DTA");
   const std::string journal = JournalOfADeadSave("Bob Stone");
-  for (size_t cut : {size_t{1}, size_t{40}, journal.size() - 40}) {
-    PutBack(key, dta, journal.substr(0, journal.size() - cut));
+  // The journal grows in zero-filled steps: a torn write leaves zeros where
+  // the end of its record should be.
+  const size_t end = journal.find_last_not_of('\0') + 1;
+  for (size_t cut : {size_t{1}, size_t{40}, end - 40}) {
+    std::string torn = journal;
+    std::fill(torn.begin() + static_cast<std::ptrdiff_t>(end - cut), torn.end(), '\0');
+    PutBack(key, dta, torn);
     EXPECT_EQ(dos_.journals().Recover(kHome), 0) << cut;
     DataFile master;
     OpenMaster(master);
