@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data_file_checker.h"
+#include "document_compiler.h"
 #include "dos/text.h"
 #include "field_editor_demo.h"
 #include "installation.h"
@@ -88,6 +89,15 @@ constexpr std::array kCommands = {
     Command{"check-data", "DIR [VERSION]",
             "check the data files of a storage directory (read only); exit 1 on any problem",
             nullptr, CheckDataCommand},
+    Command{"document-add", "HOME \"CATEGORY\" \"DESCRIPTION\" SOURCE.txt [DATA-MODE]",
+            "add a letter of your own: compile the UTF-8 SOURCE.txt (« » codes, ► ◄ format marks) "
+            "into a "
+            "document of HOME under a free name and enter it in EDIT.DIR under CATEGORY "
+            "(DATA-MODE 0, the default, is the client data; n the n-th system of CLIENT.SUB)",
+            nullptr, DocumentAddCommand},
+    Command{"document-show", "FILE",
+            "print a document (or any code page 437 text such as EDIT.DIR or CLIENT.PC) as UTF-8",
+            nullptr, DocumentShowCommand},
     Command{"sample-data", "HOME N",
             "write N invented sample clients into the installation in HOME (it has no clients yet)",
             SampleDataCommand},

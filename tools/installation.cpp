@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "control_file.h"
+#include "document_compiler.h"
 #include "logos.h"
 #include "message_compiler.h"
 #include "screen_compiler.h"
@@ -51,6 +52,10 @@ constexpr std::array kSteps = {
     InstallStep{"MODEM.DAT",
                 [](const path& src, const path& out, std::string& error) {
                   return CopyDosText(src / "MODEM.DAT", out / "MODEM.DAT", error);
+                }},
+    InstallStep{"documents",
+                [](const path& src, const path& out, std::string& error) {
+                  return BuildDocuments(src, out, error);
                 }},
     InstallStep{"CLIENT.LOC",
                 [](const path& src, const path& out, std::string& error) {

@@ -1,16 +1,27 @@
 // The output port a print job writes to: the primary or secondary printer,
 // the screen or a disk file, opened through the output devices of the
 // platform (printers as the host settings place them, files on the drives).
+//
+// The port keeps its own job buffer in place of a resident print buffer:
+// what is written waits there until the next pause check (or until the
+// buffer is full) and is then sent on. A pause holds it back, [Esc] drops
+// it, and an aborted or failed job is never completed: a command printer
+// gets nothing, a printer file loses the job, a disk file stays as it was.
 #ifndef CLIENTDB_OUTPUT_OUTPUT_PORT_H_
 #define CLIENTDB_OUTPUT_OUTPUT_PORT_H_
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "output/console_channel.h"
 #include "platform/devices.h"
 #include "platform/drives.h"
 #include "platform/environment.h"
+#include "screens/field_editor.h"
+#include "ui/message_file.h"
+#include "ui/shared_state.h"
 #include "ui/tables.h"
 #include "ui/ui.h"
 
@@ -25,6 +36,10 @@ inline constexpr int kPortDiskFile = 3;
 // The line end written after every printed line.
 inline constexpr std::string_view kPrintLineEnd = "\r\n";
 inline constexpr char kFormFeed = '\f';
+inline constexpr int kPageEjectLength = 66;
+inline constexpr int kMaxPageLength = 84;
+// Bytes the job buffer holds before it sends them on without a pause check.
+inline constexpr size_t kPortBufferBytes = 16 * 1024;
 
 // What print jobs are opened on: the drives (disk files, and the printers'
 // host settings) and the environment in which a printer command is looked for.
@@ -40,7 +55,12 @@ struct OutputPort {
   int page_length = 66;     // lines per page
   int line_on_page = 0;     // lines written on the current page
   std::unique_ptr<OutputChannel> channel;
-  bool failed = false;  // a write was refused; later writes are skipped
+  ConsoleChannel* console = nullptr;  // the channel, when it is the screen
+  bool failed = false;                // a write was refused; later writes are skipped
+  bool aborted = false;               // the user ended the job with [Esc]
+  bool held = false;                  // paused: the job buffer is not sent on
+  std::string pending;                // the job buffer
+  std::string problem;                // why the device failed, for the message
 };
 
 // Opens port.device_name for output: a disk file is created or emptied, a
@@ -49,19 +69,69 @@ struct OutputPort {
 // screen_last_row. Returns 0, or the DOS error with the port left closed.
 int OpenPortDevice(OutputPort& port, const PrintDevices& devices, Video& video, uint8_t screen_attr,
                    int screen_last_row = 25);
-// Sends bytes; false when the device refused them now or earlier.
+// Sends bytes (through the job buffer); false when the device refused them
+// now or earlier. After an abort the bytes are dropped and the result is true.
 bool PortWrite(OutputPort& port, std::string_view bytes);
 // Sends text and the line end.
 bool PortWriteLine(OutputPort& port, std::string_view text);
+// Sends what the job buffer holds, unless the port is held.
+bool PortFlush(OutputPort& port);
+// The print buffer's hold, resume and discard: PortHold keeps the job
+// buffer back, PortResume lets it go on (and sends it), PortDiscard drops it.
+void PortHold(OutputPort& port);
+void PortResume(OutputPort& port);
+void PortDiscard(OutputPort& port);
 // Ends the job and closes the port: true when everything was delivered.
-// After a refused write the job is dropped instead (a printer command is not
-// run) and the result is false.
+// After a refused write or an abort the job is dropped instead (a printer
+// command is not run, a disk file is left as it was) and the result is false.
 bool ClosePortDevice(OutputPort& port);
 
+// Finishes the current page. On the screen (when clear_screen) what is on it
+// is shown to the end and the screen is cleared; otherwise nothing happens
+// at the top of a page, a page of 66 lines gets the page-eject code of the
+// port, and any other length is filled with empty lines. line_on_page is 0
+// afterwards. The merge engine's page breaks pass clear_screen false.
+void EndPage(OutputPort& port, const PrinterCodes& codes, bool clear_screen = true);
+
 // A message box (centred, [Enter] to go on) that names the device: it could
-// not be opened (opening true) or refused output.
-void ShowDeviceError(Ui& ui, const ColorTable& colors, const std::string& device_name,
-                     bool opening);
+// not be opened (opening true) or refused output, with the reason when known.
+void ShowDeviceError(Ui& ui, const ColorTable& colors, const std::string& device_name, bool opening,
+                     const std::string& reason = "");
+
+// The stop of the screen port at a full screen: row 25 asks for a key and is
+// put back; false when the key was [Esc].
+bool WaitAtFullScreen(Ui& ui, const ColorTable& colors);
+
+// What the port dialog and the print run's port calls need.
+struct PrintContext {
+  FieldEditContext& edit;  // the ui, keys and colours; the page-length field
+  const MessageFile& messages;
+  const PrintDevices& devices;
+  const PrinterCodes& codes;
+  std::array<std::string, kPortCount> port_devices;  // from CONTROL.FIL
+  std::string storage_path;                          // put before the disk file's name
+  std::string arrows_text = "\x18\x19";
+};
+
+// The OUTPUT PORT SELECTION dialog: the port menu ([F1] help, [PgUp] cancels)
+// and, for a port that is not the screen, the page length (1 to 84; [PgUp]
+// goes back to the menu). True with port_index, device_name, is_screen and
+// page_length set; false when cancelled.
+bool SelectOutputPort(PrintContext& context, OutputPort& port);
+// Opens the chosen port: the screen is cleared for the screen port, the
+// "printing" window (message 38) is left open for the others; then the
+// port's initialisation code. A device that cannot be opened is named in a
+// box, and the result is false with nothing left open.
+bool OpenOutput(PrintContext& context, OutputPort& port);
+// The pause check between paragraphs: of the keys waiting only the last one
+// counts; [Space] pauses (row 25 says so, the job buffer is held) until
+// [Space] or [Esc]; [Esc] drops the job buffer and sets abort to 1. On the
+// screen port an [Esc] at a full screen aborts as well.
+void CheckPause(PrintContext& context, OutputPort& port, int& abort);
+// Ends the job: delivers it (or drops it when aborted or failed), closes
+// the "printing" window, and names a device that failed in a box. True when
+// the job was delivered.
+bool CloseOutput(PrintContext& context, OutputPort& port);
 
 }  // namespace clientdb
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/host_files.h"
 #include "ui/help_window.h"
 #include "ui/menu.h"
 #include "ui/window.h"
@@ -51,8 +52,13 @@ void PrintToScreen(Ui& ui, const PrintDevices& devices, OutputPort& port, const 
                    const ColorTable& colors) {
   ClearScreen(ui, colors);
   OpenPortDevice(port, devices, ui.video, Attr(colors, kSlotScreenText), kScreenRows - 1);
+  if (port.console != nullptr) {
+    port.console->SetPager([&ui, &colors] { return WaitAtFullScreen(ui, colors); });
+  }
   PortWrite(port, text);
+  const bool aborted = port.aborted;  // [Esc] at a full screen
   ClosePortDevice(port);
+  if (aborted) return;
   DrawFooter(ui, "Press any key to return to the editor.", colors);
   ui.keyboard.WaitKey(1, 1, 0);
 }
@@ -65,16 +71,16 @@ void PrintToDevice(Ui& ui, const PrintDevices& devices, int top_row, OutputPort&
   int column = 0;
   int row = top_row + 2;
   WinOpen(ui, column, row, {"Printing"}, colors);
-  if (OpenPortDevice(port, devices, ui.video, 0) != 0) {
+  if (const int error = OpenPortDevice(port, devices, ui.video, 0)) {
     WinClose(ui);
-    ShowDeviceError(ui, colors, port.device_name, true);
+    ShowDeviceError(ui, colors, port.device_name, true, DosErrorMessage(error));
     return;
   }
   PortWrite(port, text);
   PortWrite(port, std::string(1, kFormFeed));
   const bool delivered = ClosePortDevice(port);
   WinClose(ui);
-  if (!delivered) ShowDeviceError(ui, colors, port.device_name, false);
+  if (!delivered) ShowDeviceError(ui, colors, port.device_name, false, port.problem);
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/host_files.h"
@@ -44,7 +46,11 @@ class CommandChannel : public OutputChannel {
   ~CommandChannel() override { Abort(); }
 
   bool Write(std::string_view bytes) override {
-    if (fd_ < 0 || !WriteAll(fd_, bytes)) return false;
+    if (fd_ < 0) return false;
+    if (!WriteAll(fd_, bytes)) {
+      problem_ = DosErrorMessage(DosErrorFromErrno(errno)) + " (the job's spool file)";
+      return false;
+    }
     written_ += bytes.size();
     return true;
   }
@@ -61,8 +67,11 @@ class CommandChannel : public OutputChannel {
     fd_ = -1;
   }
 
+  std::string Problem() const override { return problem_; }
+
  private:
   bool Run() {
+    problem_ = "the command \"" + command_ + "\" could not be started";
     if (lseek(fd_, 0, SEEK_SET) != 0) return false;
     posix_spawn_file_actions_t actions;
     if (posix_spawn_file_actions_init(&actions) != 0) return false;
@@ -80,12 +89,20 @@ class CommandChannel : public OutputChannel {
     while (waitpid(child, &status, 0) < 0) {
       if (errno != EINTR) return false;
     }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+      problem_.clear();
+      return true;
+    }
+    problem_ = WIFEXITED(status) ? "the command \"" + command_ + "\" ended with status " +
+                                       std::to_string(WEXITSTATUS(status))
+                                 : "the command \"" + command_ + "\" was stopped by a signal";
+    return false;
   }
 
   std::string command_;
   int fd_;
   uint64_t written_ = 0;
+  std::string problem_;
 };
 
 // A printer device or file, written as the job runs. A regular file is
@@ -97,36 +114,86 @@ class PrinterPathChannel : public OutputChannel {
 
   bool Write(std::string_view bytes) override {
     IoResult result = file_.Append(bytes);
-    return result.error == kDosOk && result.count == bytes.size();
+    if (result.error == kDosOk && result.count == bytes.size()) return true;
+    problem_ = DosErrorMessage(result.error != kDosOk ? result.error : kDosDiskFull);
+    return false;
   }
-  bool Close() override { return file_.is_open() && file_.Close() == kDosOk; }
+  bool Close() override {
+    if (!file_.is_open()) return false;
+    const int error = file_.Close();
+    if (error != kDosOk) problem_ = DosErrorMessage(error);
+    return error == kDosOk;
+  }
   void Abort() override {
     if (file_.is_open() && start_) file_.Truncate(*start_);
     file_.Close();
   }
+  std::string Problem() const override { return problem_; }
 
  private:
   HostFile file_;
   std::optional<uint64_t> start_;
+  std::string problem_;
 };
 
-// A disk file of the program's drives, written from its start.
+// A disk file of the program's drives: the job is written to a temporary
+// file beside it, which is synced and renamed over the file when the job is
+// closed whole.
 class FileChannel : public OutputChannel {
  public:
-  explicit FileChannel(HostFile file) : file_(std::move(file)) {}
+  FileChannel(std::string path, std::string temporary, int fd)
+      : path_(std::move(path)), temporary_(std::move(temporary)), fd_(fd) {}
+  ~FileChannel() override { Abort(); }
 
   bool Write(std::string_view bytes) override {
-    IoResult result = file_.WriteAt(offset_, bytes);
-    offset_ += result.count;
-    return result.error == kDosOk && result.count == bytes.size();
+    if (fd_ < 0) return false;
+    if (WriteAll(fd_, bytes)) return true;
+    problem_ = DosErrorMessage(errno == 0 ? kDosDiskFull : DosErrorFromErrno(errno));
+    return false;
   }
-  bool Close() override { return file_.is_open() && file_.Close() == kDosOk; }
-  void Abort() override { file_.Close(); }
+  bool Close() override {
+    if (fd_ < 0) return false;
+    if (::fsync(fd_) != 0 || ::close(fd_) != 0) {
+      problem_ = DosErrorMessage(DosErrorFromErrno(errno));
+      fd_ = -1;
+      Abort();
+      return false;
+    }
+    fd_ = -1;
+    if (::rename(temporary_.c_str(), path_.c_str()) != 0) {
+      problem_ = DosErrorMessage(DosErrorFromErrno(errno));
+      Abort();
+      return false;
+    }
+    temporary_.clear();
+    return true;
+  }
+  void Abort() override {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    temporary_.clear();
+  }
+  std::string Problem() const override { return problem_; }
 
  private:
-  HostFile file_;
-  uint64_t offset_ = 0;
+  std::string path_;
+  std::string temporary_;
+  int fd_;
+  std::string problem_;
 };
+
+// Creates the temporary file of a disk file job in directory, with the
+// permissions a new file gets.
+int CreateJobFile(const std::string& directory, const std::string& leaf, std::string& temporary) {
+  temporary = JoinPath(directory, "." + leaf + "-XXXXXX");
+  int fd = mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return -1;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
+  return fd;
+}
 
 int OpenTemporaryFile() {
   std::string directory = "/tmp";
@@ -219,12 +286,17 @@ OutputDevice OpenOutputDevice(std::string_view name, const DriveMap& drives,
     device.error = kDosAccessDenied;
     return device;
   }
-  HostFile file;
-  if (int error = file.Open(resolved.path, HostFile::Mode::kCreateTruncate)) {
-    device.error = error;
+  if (resolved.exists && ::access(resolved.path.c_str(), W_OK) != 0) {
+    device.error = DosErrorFromErrno(errno);
     return device;
   }
-  device.channel = std::make_unique<FileChannel>(std::move(file));
+  std::string temporary;
+  const int fd = CreateJobFile(resolved.directory, resolved.leaf, temporary);
+  if (fd < 0) {
+    device.error = DosErrorFromErrno(errno);
+    return device;
+  }
+  device.channel = std::make_unique<FileChannel>(resolved.path, temporary, fd);
   return device;
 }
 

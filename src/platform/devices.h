@@ -25,9 +25,13 @@ class OutputChannel {
   // Ends the job; a command printer runs its command on the whole job now.
   // False when the job could not be delivered.
   virtual bool Close() = 0;
-  // Ends the job without delivering it: a command printer runs nothing, and
-  // a printer file loses what the job added. A disk file keeps what was written.
+  // Ends the job without delivering it: a command printer runs nothing, a
+  // printer file loses what the job added, and a disk file is left as it was
+  // before the job.
   virtual void Abort() = 0;
+  // Why the last Write or Close failed, for a message ("disk full", "the
+  // command ended with status 1"); empty when nothing failed.
+  virtual std::string Problem() const { return {}; }
 };
 
 struct OutputDevice {
@@ -54,7 +58,9 @@ std::string PrinterDestination(int index, const HostSettings& settings, const st
 
 // Opens a device name for output: CONS: gives console; LPT1:/LPT2: their
 // destination (lp is looked for on the PATH of environment); any other name
-// is a DOS file name on the drives, created or emptied.
+// is a DOS file name on the drives. A disk file is written under a temporary
+// name beside it and takes its own name only when the job is closed whole,
+// so a failed or aborted job leaves the file as it was.
 OutputDevice OpenOutputDevice(std::string_view name, const DriveMap& drives,
                               const Environment& environment);
 // The same with the environment of this process.

@@ -81,10 +81,12 @@ inline constexpr int kMsgTransferProgress = 51;
 inline constexpr int kMsgTransferFailed = 52;
 // Shell: no clients yet.
 inline constexpr int kMsgNoClients = 53;
+// Merge printing: CLIENT.PC and the .PCX file name too many fields.
+inline constexpr int kMsgTooManyMergeFields = 54;
 // Store: the journal's unfinished changes were completed at open.
-inline constexpr int kMsgChangesCompleted = 54;
+inline constexpr int kMsgChangesCompleted = 55;
 
-inline constexpr int kMessageCount = 54;
+inline constexpr int kMessageCount = 55;
 
 // The type of every message, indexed by number (index 0 unused).
 // clang-format off
@@ -95,7 +97,7 @@ inline constexpr std::array<int, kMessageCount + 1> kMessageTypes = {
     0, 3, 3, 0, 0, 2, 0, 1, 3, 2,  // 21-30
     3, 0, 0, 0, 2, 3, 3, 3, 0, 0,  // 31-40
     2, 2, 0, 2, 2, 3, 3, 0, 0, 0,  // 41-50
-    3, 0, 1, 0,                    // 51-54
+    3, 0, 1, 0, 0,                 // 51-55
 };
 // clang-format on
 

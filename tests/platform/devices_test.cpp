@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 
 #include "support/temp_directory.h"
@@ -72,6 +73,8 @@ TEST(DevicesTest, AbortedCommandJobIsNotSentAndFailuresAreReported) {
   ASSERT_NE(failing.channel, nullptr);
   failing.channel->Write("x");
   EXPECT_FALSE(failing.channel->Close());
+  EXPECT_EQ(failing.channel->Problem(),
+            "the command \"cat > /dev/null; exit 3\" ended with status 3");
 }
 
 TEST(DevicesTest, PrinterFileKeepsEarlierJobsAndDropsAnAbortedOne) {
@@ -116,6 +119,31 @@ TEST(DevicesTest, OtherNamesAreFilesOnTheDrives) {
   EXPECT_EQ(OpenOutputDevice("E:OUTPUT.FIL", drives).error, 3);
   dir.MakeDirectory("DIR.FIL");
   EXPECT_EQ(OpenOutputDevice("DIR.FIL", drives).error, 5);
+}
+
+TEST(DevicesTest, ADiskFileTakesItsNameOnlyWhenTheJobIsClosedWhole) {
+  TempDirectory dir;
+  HostSettings settings;
+  DriveMap drives(dir.path(), settings);
+  dir.Write("OUTPUT.FIL", "the last complete run");
+  OutputDevice device = OpenOutputDevice("OUTPUT.FIL", drives);
+  ASSERT_NE(device.channel, nullptr);
+  EXPECT_TRUE(device.channel->Write("half of a run"));
+  EXPECT_EQ(dir.Read("OUTPUT.FIL"), "the last complete run");
+  device.channel->Abort();
+  EXPECT_EQ(dir.Read("OUTPUT.FIL"), "the last complete run");
+
+  OutputDevice fresh = OpenOutputDevice("NEW.FIL", drives);
+  ASSERT_NE(fresh.channel, nullptr);
+  EXPECT_TRUE(fresh.channel->Write("all of it"));
+  EXPECT_FALSE(dir.Exists("NEW.FIL"));
+  EXPECT_TRUE(fresh.channel->Close());
+  EXPECT_EQ(dir.Read("NEW.FIL"), "all of it");
+  int entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    ++entries;
+  }
+  EXPECT_EQ(entries, 2);  // no temporary file is left behind
 }
 
 }  // namespace

@@ -1,0 +1,293 @@
+#include "output/merge_engine.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "output/document_text.h"
+
+namespace clientdb {
+namespace {
+
+constexpr int kMaxMargin = 255;
+// A value that holds its own code would be expanded without end; after this
+// many replacements in one paragraph, or once it is this long, values are no
+// longer scanned again.
+constexpr int kMaxRescans = 1000;
+constexpr size_t kMaxRescanBytes = 16 * 1024;
+constexpr std::string_view kTabCode = "\xAETAB:";
+
+struct AlignmentWord {
+  std::string_view word;
+  Alignment alignment;
+};
+constexpr std::array<AlignmentWord, 4> kAlignmentWords = {{
+    {"Left", Alignment::kLeft},
+    {"Full", Alignment::kFull},
+    {"Right", Alignment::kRight},
+    {"Center", Alignment::kCenter},
+}};
+
+struct FormatCode {
+  std::string_view name;
+  PrinterCode code;
+};
+constexpr std::array<FormatCode, 12> kFormatCodes = {{
+    {"Bold+", kCodeBoldOn},
+    {"Bold-", kCodeBoldOff},
+    {"Under+", kCodeUnderlineOn},
+    {"Under-", kCodeUnderlineOff},
+    {"Italic+", kCodeItalicOn},
+    {"Italic-", kCodeItalicOff},
+    {"LQ+", kCodeLetterQualityOn},
+    {"LQ-", kCodeLetterQualityOff},
+    {"10Pitch", kCodePitch10},
+    {"17Pitch", kCodePitch17},
+    {"Expand+", kCodeExpandedOn},
+    {"Expand-", kCodeExpandedOff},
+}};
+
+// The digits at the start of text, read as far as they go; nullopt for none.
+std::optional<int> LeadingNumber(std::string_view text) {
+  int value = 0;
+  size_t i = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+    value = std::min(value * 10 + (text[i] - '0'), 99999);
+    ++i;
+  }
+  if (i == 0) return std::nullopt;
+  return value;
+}
+
+// The engine state of one merge.
+class Merger {
+ public:
+  Merger(OutputPort& port, const MergeRun& run, const MergeClient& client)
+      : port_(port), run_(run), client_(client), time_text_(MergeTimeText(run.hour, run.minute)) {}
+
+  MergeStatus Merge(const std::vector<std::string>& document, int& abort) {
+    Write(Code(kCodePitch10));
+    Write(Code(kCodeLetterQualityOff));
+    Write(Code(kCodeBoldOff));
+    Write(Code(kCodeUnderlineOff));
+    abort = 0;
+    for (const std::string& text : document) {
+      if (abort != 0) break;
+      Paragraph(text);
+      if (run_.check_pause && !port_.failed) run_.check_pause(port_, abort);
+      if (port_.aborted) abort = 1;
+      if (port_.failed) {
+        abort = 1;
+        return MergeStatus::kDeviceFailed;
+      }
+    }
+    if (port_.page_length - port_.line_on_page - lines_written_ < 0) {
+      EndPage(port_, run_.codes, false);
+    }
+    if (port_.failed) {
+      abort = 1;
+      return MergeStatus::kDeviceFailed;
+    }
+    return MergeStatus::kDone;
+  }
+
+ private:
+  const std::string& Code(PrinterCode code) const {
+    const int index = port_.port_index >= 0 && port_.port_index < kPortCount ? port_.port_index : 0;
+    return run_.codes[index][code];
+  }
+
+  void Write(std::string_view bytes) { PortWrite(port_, bytes); }
+
+  void Count(int lines) {
+    const int page_length = std::max(port_.page_length, 1);
+    port_.line_on_page = (port_.line_on_page + lines) % page_length;
+    lines_written_ += lines;
+  }
+
+  void Paragraph(std::string line) {
+    had_mark_ = false;
+    insert_notes_ = false;
+    page_break_ = false;
+    TakeFormatMarks(line);
+    ReplaceCodes(line);
+    if (line.find_first_not_of(' ') == std::string::npos) {
+      if (!had_mark_) {
+        Write(kPrintLineEnd);
+        Count(1);
+      }
+    } else {
+      std::vector<std::string> lines =
+          WrapParagraph(line, left_margin_, right_margin_, Indent(line), alignment_);
+      for (std::string& out : lines) {
+        PlaceTabs(out);
+        RenderFormatCodes(out);
+        PortWriteLine(port_, out);
+      }
+      Count(static_cast<int>(lines.size()));
+    }
+    if (insert_notes_) {
+      for (const std::string& note : client_.notes) PortWriteLine(port_, note);
+      Count(static_cast<int>(client_.notes.size()));
+    }
+    if (page_break_) EndPage(port_, run_.codes, false);
+  }
+
+  void TakeFormatMarks(std::string& line) {
+    size_t open;
+    while ((open = line.find(kMarkOpen)) != std::string::npos) {
+      const size_t close = line.find(kMarkClose, open + 1);
+      if (close == std::string::npos) return;  // no end: printed as text
+      had_mark_ = true;
+      const std::string_view mark = std::string_view(line).substr(open + 1, close - open - 1);
+      const size_t colon = mark.find(':');
+      if (colon != std::string_view::npos) {
+        const std::string_view rest = mark.substr(colon + 1);
+        for (const AlignmentWord& word : kAlignmentWords) {
+          if (rest.starts_with(word.word)) {
+            alignment_ = word.alignment;
+            break;
+          }
+        }
+        const size_t left = rest.find(':');
+        if (left != std::string_view::npos) {
+          if (auto value = LeadingNumber(rest.substr(left + 1))) {
+            left_margin_ = std::clamp(*value, 1, kMaxMargin);
+          }
+          const size_t right = rest.find(':', left + 1);
+          if (right != std::string_view::npos) {
+            if (auto value = LeadingNumber(rest.substr(right + 1))) {
+              right_margin_ = std::clamp(*value, 1, kMaxMargin);
+            }
+          }
+        }
+      }
+      line.erase(open, close - open + 1);
+    }
+  }
+
+  // Field and special codes, scanned again from each replacement.
+  void ReplaceCodes(std::string& line) {
+    size_t pos = 0;
+    int rescans = 0;
+    while ((pos = line.find(kCodeOpen, pos)) != std::string::npos) {
+      const size_t close = line.find(kCodeClose, pos + 1);
+      if (close == std::string::npos) return;  // no end: printed as text
+      const std::string name = line.substr(pos + 1, close - pos - 1);
+      std::string replacement;
+      if (const int k = FindText(run_.fields.names, name); k != 0) {
+        const MergeField& field = run_.fields.fields[static_cast<size_t>(k - 1)];
+        if (field.IsNotes()) {
+          had_mark_ = true;
+          insert_notes_ = true;
+        } else {
+          replacement = client_.values.Value(field.screen, field.field);
+        }
+      } else if (name == "Date") {
+        replacement = run_.today_text;
+      } else if (name == "Time") {
+        replacement = time_text_;
+      } else if (name == "Page") {
+        had_mark_ = true;
+        page_break_ = true;
+      } else {
+        pos = close + 1;  // a tab or formatting code, handled after wrapping
+        continue;
+      }
+      line.replace(pos, close - pos + 1, replacement);
+      if (++rescans > kMaxRescans || line.size() > kMaxRescanBytes) pos += replacement.size();
+    }
+  }
+
+  // The blanks at the start of the line, codes among them not counted.
+  static int Indent(std::string_view line) {
+    int indent = 0;
+    size_t i = 0;
+    while (i < line.size()) {
+      if (line[i] == ' ') {
+        ++indent;
+        ++i;
+      } else if (line[i] == kCodeOpen) {
+        const size_t close = line.find(kCodeClose, i + 1);
+        if (close == std::string_view::npos) break;
+        i = close + 1;
+      } else {
+        break;
+      }
+    }
+    return indent;
+  }
+
+  // «TAB:n»: the text after it starts in column n, when that is further right.
+  static void PlaceTabs(std::string& line) {
+    size_t pos = 0;
+    while ((pos = line.find(kTabCode, pos)) != std::string::npos) {
+      const size_t close = line.find(kCodeClose, pos + 1);
+      if (close == std::string::npos) return;
+      const int target =
+          LeadingNumber(std::string_view(line).substr(pos + kTabCode.size())).value_or(0);
+      const int column =
+          static_cast<int>(pos) + 1 - CodeCharacters(std::string_view(line).substr(0, pos));
+      line.erase(pos, close - pos + 1);
+      if (target > column) line.insert(pos, static_cast<size_t>(target - column), ' ');
+    }
+  }
+
+  // Formatting codes become the port's control strings; other codes vanish.
+  void RenderFormatCodes(std::string& line) const {
+    size_t pos = 0;
+    while ((pos = line.find(kCodeOpen, pos)) != std::string::npos) {
+      const size_t close = line.find(kCodeClose, pos + 1);
+      if (close == std::string::npos) return;
+      const std::string_view name = std::string_view(line).substr(pos + 1, close - pos - 1);
+      std::string control;
+      for (const FormatCode& code : kFormatCodes) {
+        if (name == code.name) {
+          control = Code(code.code);
+          break;
+        }
+      }
+      line.replace(pos, close - pos + 1, control);
+      pos += control.size();
+    }
+  }
+
+  OutputPort& port_;
+  const MergeRun& run_;
+  const MergeClient& client_;
+  const std::string time_text_;
+  Alignment alignment_ = Alignment::kLeft;
+  int left_margin_ = 1;
+  int right_margin_ = 79;
+  int lines_written_ = 0;
+  bool had_mark_ = false;
+  bool insert_notes_ = false;
+  bool page_break_ = false;
+};
+
+}  // namespace
+
+std::string MergeTimeText(int hour, int minute) {
+  const char* suffix = hour < 12 ? "A.M." : "P.M.";
+  int h = hour % 12;
+  if (h == 0) h = 12;
+  return std::to_string(h) + ":" + std::to_string(minute) + " " + suffix;
+}
+
+MergeStatus MergeLines(const std::vector<std::string>& document, OutputPort& port,
+                       const MergeRun& run, const MergeClient& client, int& abort) {
+  Merger merger(port, run, client);
+  return merger.Merge(document, abort);
+}
+
+MergeStatus MergeDocument(Dos& dos, std::string_view document, OutputPort& port,
+                          const MergeRun& run, const MergeClient& client, int& abort) {
+  std::vector<std::string> lines;
+  if (ReadTextLines(dos, document, lines) != kDosOk) {
+    abort = 1;
+    return MergeStatus::kDocumentMissing;
+  }
+  return MergeLines(lines, port, run, client, abort);
+}
+
+}  // namespace clientdb

@@ -1,0 +1,169 @@
+#include "output/merge_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "output/merge_test_support.h"
+
+namespace clientdb {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const std::string kOpen = "\xAE";
+const std::string kClose = "\xAF";
+std::string Code(const std::string& name) { return kOpen + name + kClose; }
+std::string Mark(const std::string& body) { return "\x10" + body + "\x11"; }
+
+class MergeEngineTest : public ::testing::Test {
+ protected:
+  MergeEngineTest() {
+    fields_.fields = {{"Name", 4, 1}, {"Spouse Name", 4, 11}, {"Notes", 0, 0}, {"City", 4, 22}};
+    for (const MergeField& field : fields_.fields) fields_.names.push_back(field.name);
+    values_.Set(4, 1, "John Smith");
+    values_.Set(4, 22, "Springfield");
+  }
+
+  // The merged output of document for the client, on a port of page_length.
+  std::string Merge(const Lines& document, int page_length = 66) {
+    std::string out;
+    OutputPort port = CapturedPort(out, page_length);
+    port.line_on_page = line_on_page_;
+    MergeRun run{fields_, codes_, "December 25, 2026", 9, 5, check_pause_};
+    MergeClient client{values_, notes_};
+    int abort = 0;
+    status_ = MergeLines(document, port, run, client, abort);
+    abort_ = abort;
+    line_on_page_ = port.line_on_page;
+    PortFlush(port);
+    return out;
+  }
+
+  MergeFieldTable fields_;
+  MergeValueTable values_;
+  Lines notes_ = {"Called 12-01-26 about the renewal.", "Prefers mornings."};
+  PrinterCodes codes_{};
+  std::function<void(OutputPort&, int&)> check_pause_;
+  MergeStatus status_ = MergeStatus::kDone;
+  int abort_ = 0;
+  int line_on_page_ = 0;
+};
+
+TEST(MergeTimeTextTest, HoursOfTwelveAndMinutesWithoutLeadingZeros) {
+  EXPECT_EQ(MergeTimeText(9, 5), "9:5 A.M.");
+  EXPECT_EQ(MergeTimeText(12, 30), "12:30 P.M.");
+  EXPECT_EQ(MergeTimeText(0, 15), "12:15 A.M.");
+  EXPECT_EQ(MergeTimeText(23, 59), "11:59 P.M.");
+}
+
+TEST_F(MergeEngineTest, FieldsSpecialCodesAndCaseOfNames) {
+  EXPECT_EQ(Merge({"Dear " + Code("Name") + ",", Code("Date") + " at " + Code("Time"),
+                   "x" + Code("name") + "y"}),
+            "Dear John Smith,\r\nDecember 25, 2026 at 9:5 A.M.\r\nxy\r\n");
+  // Text put in by a value is scanned again; a value naming itself stops.
+  values_.Set(4, 11, "in " + Code("City"));
+  values_.Set(4, 1, Code("Name") + "!");
+  values_.Set(4, 22, Code("City") + Code("City"));  // doubles on every scan
+  const std::string out = Merge({Code("Spouse Name"), Code("Name")});
+  EXPECT_TRUE(out.starts_with("in ")) << out.substr(0, 80);
+  EXPECT_LT(out.size(), 100000u);
+  EXPECT_EQ(out.back(), '\n');
+}
+
+TEST_F(MergeEngineTest, LinesThatWriteNothingAndTheEmptyLineOfEmptyFields) {
+  EXPECT_EQ(Merge({"a", Mark("m:Left:1:79"), "b", Code("Notes"), "c", Code("Spouse Name"), "d",
+                   "   ", "e"}),
+            "a\r\nb\r\nCalled 12-01-26 about the renewal.\r\nPrefers mornings.\r\nc\r\n\r\nd\r\n"
+            "\r\ne\r\n");
+  codes_[kPortDiskFile][kCodePageEject] = "\f";
+  EXPECT_EQ(Merge({"a", Code("Page"), "b"}), "a\r\n\fb\r\n");
+}
+
+TEST_F(MergeEngineTest, FormatMarksSetAlignmentAndMarginsForTheRest) {
+  EXPECT_EQ(Merge({Mark("p:Right:1:20") + "Springfield", "Smith", Mark("c:Center:11:30") + "ab",
+                   Mark("q:Left:5:79") + "x " + Code("Name")}),
+            std::string(9, ' ') + "Springfield\r\n" + std::string(15, ' ') + "Smith\r\n" +
+                std::string(19, ' ') + "ab\r\n    x John Smith\r\n");  // (30 - 12) / 2 + 10
+  // An unclosed mark or code is printed as it stands.
+  EXPECT_EQ(Merge({"a \x10 b", Code("Name").substr(0, 5) + " c"}),
+            "a \x10 b\r\n" + Code("Name").substr(0, 5) + " c\r\n");
+}
+
+TEST_F(MergeEngineTest, TabsIndentAndFormattingCodes) {
+  EXPECT_EQ(Merge({"0123456789" + Code("TAB:30") + "X", std::string(35, 'y') + Code("TAB:30") + "Z",
+                   "  " + Code("Bold+") + " " + Code("Name") + Code("Bold-") + " " +
+                       Code("Unknown") + "end"}),
+            "0123456789" + std::string(19, ' ') + "X\r\n" + std::string(35, 'y') + "Z\r\n" +
+                "    John Smith end\r\n");  // the bold code is a word of its own
+  codes_[kPortDiskFile][kCodeBoldOn] = "<b>";
+  codes_[kPortDiskFile][kCodeBoldOff] = "</b>";
+  codes_[kPortDiskFile][kCodePitch10] = "<10>";
+  EXPECT_EQ(Merge({Code("Bold+") + "Smith" + Code("Bold-") + Code("TAB:10") + "|"}),
+            "<10></b><b>Smith</b>" + std::string(4, ' ') + "|\r\n");
+}
+
+TEST_F(MergeEngineTest, PageEndsAtSixtySixAndSixty) {
+  codes_[kPortDiskFile][kCodePageEject] = "\f";
+  std::string out;
+  OutputPort port = CapturedPort(out, 66);
+  port.line_on_page = 10;
+  EndPage(port, codes_);
+  EXPECT_EQ(port.line_on_page, 0);
+  EndPage(port, codes_);  // at the top of a page nothing happens
+  PortFlush(port);
+  EXPECT_EQ(out, "\f");
+
+  std::string sixty;
+  OutputPort short_page = CapturedPort(sixty, 60);
+  short_page.line_on_page = 45;
+  EndPage(short_page, codes_);
+  PortFlush(short_page);
+  std::string fifteen_lines;
+  for (int n = 0; n < 15; ++n) fifteen_lines += "\r\n";
+  EXPECT_EQ(sixty, fifteen_lines);
+}
+
+TEST_F(MergeEngineTest, LineCountersAndTheEndRule) {
+  Merge(Lines(20, "line"), 60);
+  EXPECT_EQ(line_on_page_, 20);
+  Merge({"one"}, 60);
+  EXPECT_EQ(line_on_page_, 21);
+  // 60 - 50 - 50 is negative: the page is ended after the letter.
+  line_on_page_ = 0;
+  const std::string out = Merge(Lines(50, "line"), 60);
+  EXPECT_EQ(line_on_page_, 0);
+  std::string ten_lines;
+  for (int n = 0; n < 10; ++n) ten_lines += "\r\n";
+  EXPECT_TRUE(out.ends_with("line\r\n" + ten_lines)) << out.size();
+}
+
+TEST_F(MergeEngineTest, ThePauseCheckRunsAfterEveryParagraphAndStopsTheDocument) {
+  int checks = 0;
+  check_pause_ = [&checks](OutputPort&, int& abort) {
+    if (++checks == 2) abort = 1;
+  };
+  EXPECT_EQ(Merge({"one", "two", "three"}), "one\r\ntwo\r\n");
+  EXPECT_EQ(abort_, 1);
+  EXPECT_EQ(status_, MergeStatus::kDone);
+}
+
+TEST_F(MergeEngineTest, ARefusingDeviceEndsTheMerge) {
+  std::string out;
+  OutputPort port = CapturedPort(out);
+  static_cast<CapturedChannel*>(port.channel.get())->refuse_after_ = 3;
+  MergeRun run{fields_, codes_, "December 25, 2026",
+               9,       5,      [](OutputPort& p, int&) { PortFlush(p); }};
+  MergeClient client{values_, notes_};
+  int abort = 0;
+  EXPECT_EQ(MergeLines({"first", "second", "third"}, port, run, client, abort),
+            MergeStatus::kDeviceFailed);
+  EXPECT_EQ(abort, 1);
+  EXPECT_TRUE(port.failed);
+  EXPECT_EQ(port.problem, "disk full");
+  EXPECT_EQ(out, "");
+}
+
+}  // namespace
+}  // namespace clientdb

@@ -1,0 +1,144 @@
+#include "output/paragraph_wrap.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace clientdb {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct WrapCase {
+  const char* name;
+  std::string text;
+  int left;
+  int right;
+  int indent;
+  Alignment alignment;
+  Lines expected;
+};
+
+class WrapParagraphTest : public ::testing::TestWithParam<WrapCase> {};
+
+TEST_P(WrapParagraphTest, Wraps) {
+  const WrapCase& c = GetParam();
+  EXPECT_EQ(WrapParagraph(c.text, c.left, c.right, c.indent, c.alignment), c.expected);
+}
+
+const std::string kFox = "The quick brown fox jumps over the lazy dog.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WrapParagraphTest,
+    ::testing::Values(
+        WrapCase{"left",
+                 kFox,
+                 1,
+                 20,
+                 0,
+                 Alignment::kLeft,
+                 {"The quick brown fox", "jumps over the lazy", "dog."}},
+        WrapCase{"left_margin_and_indent",
+                 kFox,
+                 5,
+                 20,
+                 2,
+                 Alignment::kLeft,
+                 {"      The quick", "    brown fox jumps", "    over the lazy", "    dog."}},
+        WrapCase{"two_blanks_after_a_full_stop",
+                 "End.   Next word",
+                 1,
+                 79,
+                 0,
+                 Alignment::kLeft,
+                 {"End.  Next word"}},
+        WrapCase{"right", "Hello world", 1, 20, 0, Alignment::kRight, {"         Hello world"}},
+        WrapCase{"center", "Hello world", 1, 20, 0, Alignment::kCenter, {"    Hello world"}},
+        WrapCase{"right_every_line",
+                 "aaaa bbbb cccc",
+                 1,
+                 9,
+                 0,
+                 Alignment::kRight,
+                 {"aaaa bbbb", "     cccc"}},
+        // Line 1 gets its blank from the right end, line 2 from the left;
+        // the last line stays as it is.
+        WrapCase{"full_line_one_from_the_right_line_two_from_the_left",
+                 "aa bb cc dd ee ff gg",
+                 1,
+                 9,
+                 0,
+                 Alignment::kFull,
+                 {"aa bb  cc", "dd  ee ff", "gg"}},
+        WrapCase{"full_passes_again_over_one_gap",
+                 "aa bb cc",
+                 1,
+                 7,
+                 0,
+                 Alignment::kFull,
+                 {"aa   bb", "cc"}},
+        WrapCase{"full_keeps_the_full_stop_gap",
+                 "Yes. Go on now",
+                 1,
+                 10,
+                 0,
+                 Alignment::kFull,
+                 {"Yes.    Go", "on now"}},
+        WrapCase{"full_word_without_gap_unchanged",
+                 "abcdef ghi",
+                 1,
+                 7,
+                 0,
+                 Alignment::kFull,
+                 {"abcdef", "ghi"}},
+        WrapCase{"a_word_wider_than_the_margins_has_its_own_line",
+                 "a verylongword b",
+                 1,
+                 5,
+                 0,
+                 Alignment::kLeft,
+                 {"a", "verylongword", "b"}},
+        WrapCase{"codes_take_no_width",
+                 "\xAE"
+                 "Bold+\xAFHello\xAE"
+                 "Bold-\xAF world",
+                 1,
+                 11,
+                 0,
+                 Alignment::kRight,
+                 {"\xAE"
+                  "Bold+\xAFHello\xAE"
+                  "Bold-\xAF world"}},
+        WrapCase{"an_unclosed_code_is_text",
+                 "\xAE"
+                 "Bold abc",
+                 1,
+                 6,
+                 0,
+                 Alignment::kLeft,
+                 {"\xAE"
+                  "Bold",
+                  "abc"}},
+        WrapCase{"nothing_but_blanks", "   ", 1, 79, 0, Alignment::kLeft, {}}),
+    [](const ::testing::TestParamInfo<WrapCase>& info) { return std::string(info.param.name); });
+
+TEST(WrapParagraphLimitTest, SixtySevenLinesAtMost) {
+  std::string text;
+  for (int n = 0; n < 100; ++n) text += "word ";
+  const Lines lines = WrapParagraph(text, 1, 4, 0, Alignment::kFull);
+  ASSERT_EQ(lines.size(), 67u);
+  EXPECT_EQ(lines.back(), "word");
+}
+
+TEST(FindTextTest, ExactMatchOnly) {
+  const std::vector<std::string> table = {"Name", "Spouse Name", "Name"};
+  EXPECT_EQ(FindText(table, "Name"), 1);
+  EXPECT_EQ(FindText(table, "Spouse Name"), 2);
+  EXPECT_EQ(FindText(table, "name"), 0);
+  EXPECT_EQ(FindText(table, "Nam"), 0);
+  EXPECT_EQ(FindText({}, "Name"), 0);
+}
+
+}  // namespace
+}  // namespace clientdb
