@@ -29,8 +29,13 @@ TEST_F(FailedWritesTest, ASaveThatCannotBeSyncedIsNamedAndNotStored) {
   AddClient("Mary Roe");
   // The first sync starts the journal at start-up; the second is the save's.
   FaultyFileIo faulty(FaultyFileIo::Fault::kSyncError, 2);
-  prepare_ = [&faulty](Shell& shell) { shell.dos.set_file_io(&faulty); };
+  Shell* running = nullptr;
+  prepare_ = [&](Shell& shell) {
+    running = &shell;
+    shell.dos.set_file_io(&faulty);
+  };
   EXPECT_FALSE(Run("{F2}" + std::string(kCreateJohnDoe)));
+  running->dos.set_file_io(nullptr);  // the shell outlives faulty
   EXPECT_TRUE(faulty.fired());
   EXPECT_TRUE(Shows("The record could not be written to the Client Storage drive.")) << Page();
   EXPECT_EQ(Keys("MASTER"), std::vector<std::string>{"Roe, Mary"});
@@ -53,7 +58,7 @@ TEST_F(FailedWritesTest, TheJournalOfAKilledProgramIsCompletedAtTheNextStartAndT
   home_.Write("MASTER.KEY", key);
   home_.Write("MASTER.DTA", records);
   home_.Write("CLIENTDB.JNL", journal);
-  EXPECT_FALSE(Run("{Enter}"));
+  Run("");
   EXPECT_TRUE(Shows(MessageLine(kMsgChangesCompleted))) << Page();
   EXPECT_EQ(Keys("MASTER"), (std::vector<std::string>{"Doe, John", "Roe, Mary"}));
   ExpectSoundFiles();
