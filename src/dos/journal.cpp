@@ -19,16 +19,22 @@ constexpr uint32_t kMaxPayload = 256u << 20;
 
 enum StepKind : uint8_t { kWrite = 1, kImage = 2, kMove = 3 };
 
-constexpr std::array<uint32_t, 256> MakeCrcTable() {
-  std::array<uint32_t, 256> table{};
+// Eight tables: the checksum takes eight bytes a step.
+constexpr std::array<std::array<uint32_t, 256>, 8> MakeCrcTables() {
+  std::array<std::array<uint32_t, 256>, 8> tables{};
   for (uint32_t n = 0; n < 256; ++n) {
     uint32_t c = n;
     for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[n] = c;
+    tables[0][n] = c;
   }
-  return table;
+  for (uint32_t n = 0; n < 256; ++n) {
+    for (size_t t = 1; t < 8; ++t) {
+      tables[t][n] = (tables[t - 1][n] >> 8) ^ tables[0][tables[t - 1][n] & 0xFF];
+    }
+  }
+  return tables;
 }
-constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
+constexpr std::array<std::array<uint32_t, 256>, 8> kCrcTables = MakeCrcTables();
 
 void Put32(std::string& out, uint32_t value) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
@@ -154,7 +160,16 @@ void ApplyToImage(const ParsedStep& step, std::string& image) {
 
 uint32_t Crc32(std::string_view bytes, uint32_t crc) {
   crc = ~crc;
-  for (char c : bytes) crc = kCrcTable[(crc ^ static_cast<uint8_t>(c)) & 0xFF] ^ (crc >> 8);
+  const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
+  size_t left = bytes.size();
+  for (; left >= 8; left -= 8, p += 8) {
+    const uint32_t low =
+        crc ^ (p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24));
+    crc = kCrcTables[7][low & 0xFF] ^ kCrcTables[6][(low >> 8) & 0xFF] ^
+          kCrcTables[5][(low >> 16) & 0xFF] ^ kCrcTables[4][low >> 24] ^ kCrcTables[3][p[4]] ^
+          kCrcTables[2][p[5]] ^ kCrcTables[1][p[6]] ^ kCrcTables[0][p[7]];
+  }
+  for (; left > 0; --left, ++p) crc = kCrcTables[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
   return ~crc;
 }
 
@@ -178,6 +193,8 @@ struct JournaledFile {
   bool imaged = false;     // its image is in the journal's current epoch
   bool unsynced = false;   // written to disk since it was last synced
   int handles = 0;
+  char* mapping = nullptr;  // kInMemory files open for writing: the file mapped
+  ~JournaledFile() { HostFile::Unmap(mapping, kJournalMapBytes); }
 };
 
 struct Journal::Step {
@@ -405,8 +422,15 @@ int Journal::OpenFile(std::string_view name, JournalHold hold, HostFile::Mode mo
       file = created.get();
       files_.emplace(host_path, std::move(created));
     }
+    HostFile::Unmap(file->mapping, kJournalMapBytes);
+    file->mapping = nullptr;
     file->host = std::move(host);
     file->writable = for_writing;
+    // A key file is written from memory through a mapping: no system call
+    // and no page-by-page write for the entries an insertion moves.
+    if (hold == JournalHold::kInMemory && for_writing && owned_) {
+      file->mapping = file->host.MapShared(kJournalMapBytes);
+    }
   }
   ++file->handles;
   handle.journal_ = shared_from_this();
@@ -681,10 +705,24 @@ bool Journal::FlushImage(JournaledFile& file) {
     file.dirty_begin = file.dirty_end = 0;
     return true;
   }
-  const std::string_view bytes =
-      std::string_view(file.image).substr(file.dirty_begin, end - file.dirty_begin);
-  IoResult result = io().WriteAt(file.host, file.dirty_begin, bytes);
-  if (result.error != kDosOk || result.count != bytes.size()) return false;
+  const std::string_view image(file.image);
+  uint64_t begin = file.dirty_begin;
+  // Within the file's size through the mapping, beyond it by a write that
+  // makes the file longer.
+  if (file.mapping != nullptr && begin < file.disk_size) {
+    const uint64_t mapped_end = std::min({end, file.disk_size, kJournalMapBytes});
+    if (begin < mapped_end) {
+      const std::string_view bytes = image.substr(begin, mapped_end - begin);
+      IoResult result = io().WriteMapped(file.mapping, begin, bytes);
+      if (result.error != kDosOk || result.count != bytes.size()) return false;
+      begin = mapped_end;
+    }
+  }
+  if (begin < end) {
+    const std::string_view bytes = image.substr(begin, end - begin);
+    IoResult result = io().WriteAt(file.host, begin, bytes);
+    if (result.error != kDosOk || result.count != bytes.size()) return false;
+  }
   file.disk_size = std::max(file.disk_size, end);
   file.dirty_begin = file.dirty_end = 0;
   file.unsynced = true;

@@ -59,6 +59,8 @@ struct JournaledFile;
 inline constexpr char kJournalFileName[] = "CLIENTDB.JNL";
 inline constexpr uint64_t kJournalCheckpointBytes = 4u << 20;
 inline constexpr uint64_t kJournalGrowthBytes = 1u << 20;
+// A key file is mapped this far (32,768 records of 36 bytes fit).
+inline constexpr uint64_t kJournalMapBytes = 4u << 20;
 
 // How a file of the journal is held while open.
 enum class JournalHold {

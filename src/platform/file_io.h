@@ -6,6 +6,7 @@
 #define CLIENTDB_PLATFORM_FILE_IO_H_
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,12 @@ class FileIo {
   virtual int Sync(HostFile& file) { return file.DataSync(); }
   virtual int Truncate(HostFile& file, uint64_t size) { return file.Truncate(size); }
   virtual int Remove(const std::string& path) { return RemoveFile(path); }
+  // Copies data into a shared mapping of a file (HostFile::MapShared) at
+  // offset, within the file's size: a write without a system call.
+  virtual IoResult WriteMapped(char* mapping, uint64_t offset, std::string_view data) {
+    std::memcpy(mapping + offset, data.data(), data.size());
+    return IoResult{data.size(), kDosOk};
+  }
 };
 
 }  // namespace clientdb

@@ -298,6 +298,14 @@ bool DataFile::ReadEntry(int index, KeyEntry& entry) const {
   return true;
 }
 
+std::string_view DataFile::KeyTextAt(int index) const {
+  if (index < 1 || index > entry_count()) return {};
+  const std::string_view image = KeyImage();
+  const uint64_t at = KeyRecordOffset(index + 1);
+  if (at + kKeyTextLength > image.size()) return {};
+  return image.substr(at, kKeyTextLength);
+}
+
 bool DataFile::ReadEntries(int first, int count, std::vector<KeyEntry>& entries) const {
   entries.clear();
   if (first < 1) return false;

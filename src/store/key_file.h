@@ -192,6 +192,9 @@ class DataFile {
 
   // --- entries, 1 to entry_count
   bool ReadEntry(int index, KeyEntry& entry) const;
+  // The 26 key-text bytes of entry index as held in memory; empty when the
+  // entry is not there. Valid until the next write.
+  std::string_view KeyTextAt(int index) const;
   // count entries from first in one read (fewer when the file ends first).
   bool ReadEntries(int first, int count, std::vector<KeyEntry>& entries) const;
   bool WriteEntry(int index, const KeyEntry& entry);

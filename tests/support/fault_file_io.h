@@ -1,7 +1,8 @@
 // Test doubles of the file layer that the journals of the client files write
 // through (platform/file_io.h): one that counts, one that fails the n-th
 // write or sync, and one that "crashes" by keeping only the first n writes.
-// Writes, truncations and removals all count as writes.
+// Writes, copies into mapped files, truncations and removals all count as
+// writes.
 #ifndef CLIENTDB_TESTS_SUPPORT_FAULT_FILE_IO_H_
 #define CLIENTDB_TESTS_SUPPORT_FAULT_FILE_IO_H_
 
@@ -29,6 +30,10 @@ class CountingFileIo : public FileIo {
   int Remove(const std::string& path) override {
     ++writes_;
     return FileIo::Remove(path);
+  }
+  IoResult WriteMapped(char* mapping, uint64_t offset, std::string_view data) override {
+    ++writes_;
+    return FileIo::WriteMapped(mapping, offset, data);
   }
   int writes() const { return writes_; }
   int syncs() const { return syncs_; }
@@ -70,6 +75,18 @@ class FaultyFileIo : public FileIo {
     fired_ = true;
     return fault_ == Fault::kIoError ? kDosGeneralFailure : kDosDiskFull;
   }
+  IoResult WriteMapped(char* mapping, uint64_t offset, std::string_view data) override {
+    if (fault_ == Fault::kSyncError || ++writes_ != at_) {
+      return FileIo::WriteMapped(mapping, offset, data);
+    }
+    fired_ = true;
+    if (fault_ == Fault::kShortWrite) {
+      IoResult half = FileIo::WriteMapped(mapping, offset, data.substr(0, data.size() / 2));
+      half.error = kDosGeneralFailure;
+      return half;
+    }
+    return IoResult{0, kDosGeneralFailure};
+  }
   bool fired() const { return fired_; }
 
  private:
@@ -97,6 +114,10 @@ class CrashFileIo : public FileIo {
   int Remove(const std::string& path) override {
     if (++writes_ > keep_) return kDosOk;
     return FileIo::Remove(path);
+  }
+  IoResult WriteMapped(char* mapping, uint64_t offset, std::string_view data) override {
+    if (++writes_ > keep_) return IoResult{data.size(), kDosOk};
+    return FileIo::WriteMapped(mapping, offset, data);
   }
   bool crashed() const { return writes_ > keep_; }
 
