@@ -72,22 +72,14 @@ std::string ClientKeyText(std::string_view name) { return PaddedKeyText(NameKeyT
 
 namespace {
 
-// Moves the entry of a loaded client to its new key text, keeping its record:
-// the entry is removed (its record goes to the head of the free chain) and
-// added again at the new key, which takes that head. The record's first bytes,
-// which the free chain wrote over, are put back.
+// Moves the entry of a loaded client to its new key text, keeping its record.
 bool MoveRenamedEntry(DataFile& master, int client_number, const std::string& key_text) {
   const int index = master.FindRecordEntry(client_number);
   if (index == 0) return true;  // not in the file (any more): saved as a new client
-  std::string record;
   KeyEntry entry;
-  if (!master.ReadRecord(client_number, record) || !master.ReadEntry(index, entry)) return false;
-  if (!master.DeleteEntry(index, false)) return false;
-  bool equal = false;
-  const int position = master.FindKey(key_text, equal);
+  if (!master.ReadEntry(index, entry)) return false;
   entry.key_text = key_text;
-  if (!master.InsertEntry(position, entry)) return false;
-  return master.WriteRecord(entry.record_number, record);
+  return master.RelocateEntry(index, entry);
 }
 
 SaveResult SaveClientWrites(StoreEnv& env, DataFile& master, ScreenTables& tables,

@@ -366,13 +366,38 @@ int DataFile::FindKey(std::string_view key_text, bool& equal) const {
 
 int DataFile::FindRecordEntry(int record_number) const {
   const std::string_view image = KeyImage();
-  const int count = entry_count();
-  for (int index = 1; index <= count; ++index) {
-    const uint64_t at = KeyRecordOffset(index + 1) + kRecordNumberOffset;
-    if (at + 2 > image.size()) break;
-    if (GetWord(image, at) == record_number) return index;
+  const size_t there = image.size() / kKeyRecordLength;
+  const int count = std::min(entry_count(), there > 0 ? static_cast<int>(there) - 1 : 0);
+  const auto low = static_cast<char>(record_number & 0xFF);
+  const auto high = static_cast<char>((record_number >> 8) & 0xFF);
+  const char* at = image.data() + kKeyRecordLength + kRecordNumberOffset;
+  for (int index = 1; index <= count; ++index, at += kKeyRecordLength) {
+    if (at[0] == low && at[1] == high) return index;
   }
   return 0;
+}
+
+bool DataFile::RelocateEntry(int index, const KeyEntry& entry) {
+  KeyEntry old;
+  if (read_only() || !ReadEntry(index, old)) return false;
+  bool equal = false;
+  int position = FindKey(entry.key_text, equal);
+  if (equal && position != index) return false;
+  KeyEntry moved = entry;
+  moved.record_number = old.record_number;
+  JournalTransaction transaction(journal());
+  bool ok = true;
+  if (position > index + 1) {
+    // Later in the order: the entries up to the new place move up one.
+    --position;
+    ok = MoveEntries(index + 1, position - index, index);
+  } else if (position < index) {
+    ok = MoveEntries(position, index - position, position + 1);
+  } else {
+    position = index;
+  }
+  ok = ok && keys_.WriteAt(KeyRecordOffset(position + 1), EncodeKeyEntry(moved));
+  return transaction.Commit(ok);
 }
 
 int DataFile::FindClientRun(int client_number, int& count) const {

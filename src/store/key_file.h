@@ -216,6 +216,11 @@ class DataFile {
   // The caller writes the record next. False when the file is full (32767
   // records) or a write failed.
   bool InsertEntry(int position, KeyEntry& entry);
+  // Gives entry index the key text (and flag and stamp) of entry and moves
+  // it to the place of that key: the entries between move one place in one
+  // block; its record, the counts and the free chain stay. False when the
+  // new key equals another entry's or a write failed.
+  bool RelocateEntry(int index, const KeyEntry& entry);
   // Removes entry index: the entries after it move up in one block, its
   // record goes to the head of the free chain (cleared to zero bytes first
   // when clear_record), and the header is updated and written. freed and
