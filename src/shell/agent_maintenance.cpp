@@ -13,6 +13,7 @@
 #include "store/free_space.h"
 #include "store/key_list.h"
 #include "store/store_messages.h"
+#include "store/store_transaction.h"
 #include "ui/help_window.h"
 #include "ui/message_box.h"
 #include "ui/message_file.h"
@@ -165,6 +166,8 @@ SaveResult SaveAgent(StoreEnv& env, DataFile& agents, ScreenTables& tables,
                      std::string_view old_key_text) {
   const std::string key_text = ClientKeyText(tables.field_values[kAgentScreen][kAgentNameField]);
   const Stamp now = StampFromDateTime(env.dos.clock().Now());
+  // The entry, the record and a renamed agent's old entry go together.
+  StoreTransaction transaction(agents);
   bool equal = false;
   const int position = agents.FindKey(key_text, equal);
   KeyEntry entry;
@@ -195,7 +198,7 @@ SaveResult SaveAgent(StoreEnv& env, DataFile& agents, ScreenTables& tables,
     const int old_position = agents.FindKey(old_key_text, found);
     if (found && !agents.DeleteEntry(old_position, true)) return SaveResult::kFailed;
   }
-  return SaveResult::kSaved;
+  return transaction.Commit() ? SaveResult::kSaved : SaveResult::kFailed;
 }
 
 void RunAgentMaintenance(Shell& shell) {
