@@ -289,7 +289,9 @@ bool Journal::WriteHeader() {
   const std::string header = EncodeHeader(epoch_);
   IoResult result = io().WriteAt(journal_, 0, header);
   if (result.error != kDosOk || result.count != header.size()) return false;
-  if (io().Sync(journal_) != kDosOk) return false;
+  // Not synced here: the next commit's sync takes it along. Until then an
+  // older header may come back after a power cut, and its records replay
+  // onto files that already hold them.
   append_at_ = kHeaderSize;
   sequence_ = 1;
   return true;

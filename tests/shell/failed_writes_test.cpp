@@ -27,8 +27,8 @@ class FailedWritesTest : public ShellTest {
 TEST_F(FailedWritesTest, ASaveThatCannotBeSyncedIsNamedAndNotStored) {
   MasterOnly();
   AddClient("Mary Roe");
-  // The first sync starts the journal at start-up; the second is the save's.
-  FaultyFileIo faulty(FaultyFileIo::Fault::kSyncError, 2);
+  // The first sync of the session is the save's.
+  FaultyFileIo faulty(FaultyFileIo::Fault::kSyncError, 1);
   Shell* running = nullptr;
   prepare_ = [&](Shell& shell) {
     running = &shell;
