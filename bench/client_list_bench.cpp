@@ -13,6 +13,7 @@
 #include "platform/drives.h"
 #include "platform/headless_terminal.h"
 #include "platform/host_settings.h"
+#include "store/data_file_health.h"
 #include "store/key_file.h"
 #include "store/key_list.h"
 #include "store/key_search.h"
@@ -129,6 +130,19 @@ void BM_OpenMasterAndReopenOnTheLastClient(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OpenMasterAndReopenOnTheLastClient)->Unit(benchmark::kMillisecond);
+
+// The checks made when MASTER is opened: the header against every entry
+// (one read of the key file) and the sizes of both files.
+void BM_OpeningChecksOf30000Entries(benchmark::State& state) {
+  ListFixture& f = Fixture();
+  DataFile master;
+  f.OpenMaster(master);
+  for (auto _ : state) {
+    const DataFileHealth health = CheckOpenedDataFile(master);
+    if (!health.ok()) state.SkipWithError("the sound file failed its checks");
+  }
+}
+BENCHMARK(BM_OpeningChecksOf30000Entries)->Unit(benchmark::kMillisecond);
 
 // One key that jumps from the first client to the first one under a letter
 // far down the list, the view refilled and redrawn.

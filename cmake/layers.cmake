@@ -1,6 +1,15 @@
 # clientdb_warnings(target): the warning set of every target of our own.
+# CLIENTDB_WERROR (on in `make test` and so in CI) makes warnings errors,
+# except -Wrestrict, whose reports GCC 12 raises falsely in optimised builds
+# (std::string in inlined code); a user's build never fails on a warning.
 function(clientdb_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(CLIENTDB_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-error=restrict)
+    endif()
+  endif()
 endfunction()
 
 # clientdb_layer(name [lower layers...]): one library from the sources of src/<name>/.

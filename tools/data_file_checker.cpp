@@ -1,14 +1,57 @@
 #include "data_file_checker.h"
 
 #include <cstdlib>
+#include <map>
 
 #include "dos/dos.h"
+#include "dos/text.h"
 #include "platform/drives.h"
+#include "platform/headless_terminal.h"
 #include "platform/host_clock.h"
 #include "platform/host_files.h"
+#include "screens/record_layout.h"
+#include "screens/screen_loader.h"
+#include "store/client_save.h"
+#include "store/client_summary.h"
 #include "store/data_file_check.h"
+#include "store/start_files.h"
+#include "ui/screen_buffer.h"
+#include "ui/video.h"
 
 namespace clientdb {
+namespace {
+
+// The record length each data file must have, from the screen systems when
+// the directory holds them (a storage drive that is the home): MASTER from
+// the client screens and the notes link, AGENT from the agent screen, each
+// CLIENT.SUB system from its screens. Empty when CLIENT.SCN is not there.
+std::map<std::string, int> RecordLengthsOfScreens(Dos& dos) {
+  std::map<std::string, int> lengths;
+  if (!dos.drives().Inspect("C:CLIENT.SCN").size) return lengths;
+  VirtualClock clock(dos.clock().Now());
+  HeadlessTerminal terminal(clock);
+  Video video(terminal, false);
+  ScreenBuffer sb(video);
+  ScreenTables tables;
+  if (LoadScreenSystem(dos, sb, kLoadFresh, "CLIENT", tables, false, nullptr, nullptr) != kLoadOk) {
+    return lengths;
+  }
+  lengths["MASTER"] = RecordSize(kClientFirstScreen, kClientLastScreen, tables) + kNotesLinkLength;
+  lengths["AGENT"] = RecordSize(kAgentScreen, kAgentScreen, tables);
+  for (const ListedSystem& system : ReadSubSystemList(dos)) {
+    const int first = tables.screen_count + 1;
+    if (LoadScreenSystem(dos, sb, kLoadAppend, system.name, tables, false, nullptr, nullptr) !=
+        kLoadOk) {
+      break;
+    }
+    std::string name = system.name;
+    UpperCase(name);
+    lengths[name] = RecordSize(first, tables.screen_count, tables);
+  }
+  return lengths;
+}
+
+}  // namespace
 
 int CheckDataDirectory(const std::filesystem::path& directory, const std::string& version,
                        std::FILE* out, std::string& error) {
@@ -35,7 +78,9 @@ int CheckDataDirectory(const std::filesystem::path& directory, const std::string
   const int recovered = dos.journals().Recover("C:");
   if (recovered > 0) std::fprintf(out, "unfinished changes to the client files were completed\n");
   if (recovered < 0) std::fprintf(out, "in use by another program: checked as it stands\n");
-  const DataCheckReport report = CheckDataFiles(dos, "C:", expected);
+  const std::map<std::string, int> lengths = RecordLengthsOfScreens(dos);
+  const DataCheckReport report =
+      CheckDataFiles(dos, "C:", expected, lengths.empty() ? nullptr : &lengths);
   std::fprintf(out, "checked:");
   for (const std::string& name : report.checked) std::fprintf(out, " %s", name.c_str());
   std::fprintf(out, "%s\n", report.checked.empty() ? " no data files" : "");

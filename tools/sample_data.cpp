@@ -21,6 +21,7 @@
 #include "store/key_file.h"
 #include "store/record_store.h"
 #include "store/start_files.h"
+#include "store/storage_lock.h"
 #include "store/store_env.h"
 #include "store/store_transaction.h"
 #include "tool_files.h"
@@ -270,7 +271,15 @@ bool WriteSampleData(const fs::path& home, int client_count, uint64_t seed,
   SampleEnvironment e(root);
   ScreenTables tables;
   std::vector<LoadedSystem> systems;
-  if (!LoadSystems(e, tables, systems, error) || !CheckNoClients(e, systems, error)) return false;
+  if (!LoadSystems(e, tables, systems, error)) return false;
+  // One writer per storage drive: a running program would write over the
+  // samples with what it holds in memory.
+  StorageLock lock;
+  if (lock.AcquireCreating(e.dos, kStorageDrive) != StorageLock::Result::kHeld) {
+    error = root.string() + ": the client files are in use by another Client Database program";
+    return false;
+  }
+  if (!CheckNoClients(e, systems, error)) return false;
   counts.recovered = !e.dos.journals().TakeRecoveryNotices().empty();
 
   const DateTime created = [] {

@@ -283,44 +283,54 @@ SampleValues MakePolicy(SampleRandom& random, const DateTime& today, const Perso
   }
   policy[16] = owner.name;
   policy[17] = insured.name;
-  policy[18] = insured.sex;
+  policy[18] = FirstWord(insured.name, 15);
   policy[19] = DateField(insured.birth);
   policy[20] = random.Percent(70) ? "Standard" : (random.Percent(70) ? "Preferred" : "Substandard");
+  policy[24] = insured.sex;
   if (!beneficiaries.empty()) {
     const Person& beneficiary =
         beneficiaries[static_cast<size_t>(random.Below(static_cast<int>(beneficiaries.size())))];
     policy[21] = beneficiary.name;
-    policy[22] = beneficiary.sex == insured.sex ? "Child" : "Spouse";
-    if (AgeOn(beneficiary.birth, today) < 30) {
-      policy[22] = beneficiary.sex == "Male" ? "Son" : "Daughter";
-    }
+    policy[22] = FirstWord(beneficiary.name, 15);
     policy[23] = DateField(beneficiary.birth);
+    policy[25] = beneficiary.sex == insured.sex ? "Child" : "Spouse";
+    if (AgeOn(beneficiary.birth, today) < 30) {
+      policy[25] = beneficiary.sex == "Male" ? "Son" : "Daughter";
+    }
   }
   return policy;
 }
 
+// A car on an AUTO policy; its record name is the vehicle (year, make and
+// model), or its VIN when the client already has a car of that name.
 SampleValues MakeAuto(SampleRandom& random, const DateTime& today, const Person& driver,
-                      const std::string& zip, const std::string& number) {
+                      const std::string& zip, const std::string& number,
+                      std::vector<std::string>& vehicles) {
   static constexpr string_view kVinCharacters = "0123456789ABCDEFGHJKLMNPRSTUVWXYZ";
   SampleValues vehicle{};
   const Car& car = Pick(random, kCars);
   const DateTime effective = AddDays(today, -random.Between(0, 330));
   const bool half_year = random.Percent(40);
-  vehicle[1] = number;
   vehicle[2] = std::to_string(random.Between(today.year - 18, today.year));
   vehicle[3] = std::string(car.make);
   vehicle[4] = std::string(car.model);
   for (int i = 0; i < 17; ++i) vehicle[5] += kVinCharacters[random.Below(kVinCharacters.size())];
-  vehicle[6] = std::string(Pick(random, kInsurers));
-  vehicle[7] = DateField(effective);
-  vehicle[8] = DateField(AddDays(effective, half_year ? 182 : 365));
-  vehicle[9] = half_year ? "Semi-Annual" : (random.Percent(50) ? "Annual" : "Monthly");
-  vehicle[10] = Money(random.Between(18000, 95000) / (vehicle[9] == "Monthly" ? 12 : 1));
-  vehicle[11] = std::string(Pick(random, kLiabilityLimits));
+  vehicle[1] = (vehicle[2] + " " + vehicle[3] + " " + vehicle[4]).substr(0, 24);
+  if (std::find(vehicles.begin(), vehicles.end(), vehicle[1]) != vehicles.end()) {
+    vehicle[1] = vehicle[5];
+  }
+  vehicles.push_back(vehicle[1]);
+  vehicle[6] = number;
+  vehicle[7] = std::string(Pick(random, kInsurers));
+  vehicle[8] = DateField(effective);
+  vehicle[9] = DateField(AddDays(effective, half_year ? 182 : 365));
+  vehicle[10] = half_year ? "Semi-Annual" : (random.Percent(50) ? "Annual" : "Monthly");
+  vehicle[11] = Money(random.Between(18000, 95000) / (vehicle[10] == "Monthly" ? 12 : 1));
+  vehicle[12] = std::string(Pick(random, kLiabilityLimits));
   static constexpr std::array<int, 3> kDeductibles = {250, 500, 1000};
-  vehicle[12] = std::to_string(Pick(random, kDeductibles));
-  vehicle[13] = driver.name;
-  vehicle[14] = zip;
+  vehicle[13] = std::to_string(Pick(random, kDeductibles));
+  vehicle[14] = driver.name;
+  vehicle[15] = zip;
   return vehicle;
 }
 
@@ -532,10 +542,11 @@ SampleClient MakeSampleClient(SampleRandom& random, const DateTime& today,
                                          PolicyNumber(random, 'L', numbers)));
   }
   const int vehicles = random.Between(0, 2);
+  std::vector<std::string> vehicle_names;
   for (int i = 0; i < vehicles; ++i) {
     const Person& driver = married && random.Percent(40) ? spouse : main;
-    client.autos.push_back(
-        MakeAuto(random, today, driver, home[24], PolicyNumber(random, 'A', numbers)));
+    client.autos.push_back(MakeAuto(random, today, driver, home[24],
+                                    PolicyNumber(random, 'A', numbers), vehicle_names));
   }
   return client;
 }

@@ -111,8 +111,10 @@ void ModemDialer::TellPortUnusable(Ui& ui, const HostSettings& settings, int err
   const std::string port = PortName(last_port_);
   const bool port_set = last_port_ >= 0 && last_port_ <= 1 && settings.serial_ports[last_port_];
   std::string reason;
+  std::string setting;
   if (!port_set) {
     reason = "No device is set for " + port + " in " + kHostSettingsFileName + ".";
+    setting = "Set it there with a line such as  " + port + " = /dev/ttyUSB0";
   } else {
     const std::string& device = *settings.serial_ports[last_port_];
     if (error == kLineNotTaking) {
@@ -126,7 +128,9 @@ void ModemDialer::TellPortUnusable(Ui& ui, const HostSettings& settings, int err
     }
   }
   std::vector<std::string> lines = {Fit("The modem's serial port " + port + " cannot be used."),
-                                    Fit(reason), "", "Press the [Enter] key to continue."};
+                                    Fit(reason)};
+  if (!setting.empty()) lines.push_back(Fit(setting));
+  lines.insert(lines.end(), {"", "Press the [Enter] key to continue."});
   int column = 0;
   int row = 0;
   MessageBox(ui, column, row, lines, colors);
@@ -181,10 +185,15 @@ void ModemDialer::DialClient(Ui& ui, Dos& dos, const ColorTable& colors, ScreenT
   if (screen < 1 || screen > kMaxScreens || field < 1 || field + 2 > kMaxFields) return;
   const auto& number = tables.field_values[screen];
   if (IsEmptyValue(number[field + 1]) || IsEmptyValue(number[field + 2])) return;
-  if (dos.BiosEquipment().serial_ports == 0) return;
+  const HostSettings& settings = dos.drives().settings();
+  if (dos.BiosEquipment().serial_ports == 0) {
+    // No port at all: the settings file is not even read; name the setting.
+    last_port_ = 0;
+    TellPortUnusable(ui, settings, kDosFileNotFound, colors);
+    return;
+  }
 
   PortCloser closer(*this);
-  const HostSettings& settings = dos.drives().settings();
   if (!initialised_) {
     if (InitialiseModem(ui, dos, colors, tables, settings_screen, settings_file) != kDosOk) return;
   } else if (int error =

@@ -57,15 +57,14 @@ class ModemDialer {
   void ResetInitialisation() { initialised_ = false; }
 
   // Dials the number in fields field (area code), field + 1 and field + 2 of
-  // screen. Nothing happens when either local part is empty or no serial
-  // port is set up. The first dial of a run (and the first after
-  // ResetInitialisation) reads the settings file into settings_screen and
-  // initialises the modem under the window "The modem is being
-  // initialized."; every dial sends the dial text, shows the window that
-  // asks the user to pick up the phone, waits for a key and sends a carriage
-  // return, which ends the modem's call attempt. A device that cannot be
-  // used (not set, missing, in use) or a settings file that cannot be read
-  // is named in one message box and nothing is sent.
+  // screen. Nothing happens when either local part is empty. The first dial of a run (and the first
+  // after ResetInitialisation) reads the settings file into settings_screen and initialises the
+  // modem under the window "The modem is being initialized."; every dial sends the dial text, shows
+  // the window that asks the user to pick up the phone, waits for a key and sends a carriage
+  // return, which ends the modem's call attempt. No serial port set up, a
+  // device that cannot be used (not set, missing, in use) or a settings
+  // file that cannot be read is named in one message box (with the setting
+  // to add when no port is set) and nothing is sent.
   void DialClient(Ui& ui, Dos& dos, const ColorTable& colors, ScreenTables& tables,
                   int settings_screen, std::string_view settings_file, int screen, int field);
 

@@ -82,6 +82,7 @@ class JournalFile {
   bool is_open() const { return file_ != nullptr; }
   bool writable() const;
   uint64_t Size() const;
+  uint64_t SizeBytes() const { return Size(); }
   // Reads buffer.size() bytes at offset, the open transaction's writes
   // included. When the file ends first, buffer is cut to what was there and
   // the result is false.

@@ -95,7 +95,9 @@ Equipment DriveMap::equipment() const {
   return equipment;
 }
 
-int DriveMap::ResolveParent(std::string_view dos_name, ResolvedName& out) const {
+int DriveMap::ResolveChecked(std::string_view dos_name, bool leaf_is_file, ResolvedName& out,
+                             HostNameState& why) const {
+  why = HostNameState::kBadName;
   // The name ends at its first NUL; anything but NULs after it is refused.
   size_t nul = dos_name.find('\0');
   if (nul != std::string_view::npos) {
@@ -113,8 +115,12 @@ int DriveMap::ResolveParent(std::string_view dos_name, ResolvedName& out) const 
     dos_name.remove_prefix(2);
   }
   if (!IsMapped(drive)) return kDosPathNotFound;
-  std::string directory = DriveDirectory(drive);
-  if (!IsDirectory(directory)) return kDosDriveNotReady;
+  const std::string root = DriveDirectory(drive);
+  std::string directory = root;
+  if (!IsDirectory(directory)) {
+    why = HostNameState::kMissing;
+    return kDosDriveNotReady;
+  }
 
   if (!dos_name.empty() && dos_name.front() == '\\') dos_name.remove_prefix(1);
   std::vector<std::string_view> parts;
@@ -126,36 +132,105 @@ int DriveMap::ResolveParent(std::string_view dos_name, ResolvedName& out) const 
   }
   std::string_view leaf = parts.back();
   parts.pop_back();
+  bool descended = false;
   for (std::string_view part : parts) {
     if (part == ".") continue;
     if (!IsPlainPart(part) || HasWildcard(part)) return kDosPathNotFound;
     std::string host_name;
-    if (!FindEntry(directory, part, true, host_name)) return kDosPathNotFound;
+    if (!FindEntry(directory, part, true, host_name)) {
+      why = HostNameState::kMissing;
+      return kDosPathNotFound;
+    }
     directory = JoinPath(directory, host_name);
+    descended = true;
   }
   if (leaf == ".") leaf = {};
   if (!leaf.empty() && !IsPlainPart(leaf)) return kDosPathNotFound;
 
+  // A linked directory on the way must stay inside the drive.
+  std::string canonical_root;
+  if (descended) {
+    std::string canonical;
+    if (CanonicalPath(root, canonical_root) != kDosOk ||
+        CanonicalPath(directory, canonical) != kDosOk || !PathIsInside(canonical, canonical_root)) {
+      why = HostNameState::kLinkOutside;
+      return kDosPathNotFound;
+    }
+  }
+
   out.drive = drive;
   out.directory = std::move(directory);
   out.leaf = UpperAscii(leaf);
-  out.path = out.leaf.empty() ? out.directory : JoinPath(out.directory, out.leaf);
   out.exists = false;
+  if (leaf_is_file) {
+    if (out.leaf.empty() || HasWildcard(out.leaf)) return kDosPathNotFound;
+    std::string host_name;
+    if (FindEntry(out.directory, out.leaf, false, host_name)) {
+      out.leaf = host_name;
+      out.exists = true;
+    }
+  }
+  out.path = out.leaf.empty() ? out.directory : JoinPath(out.directory, out.leaf);
+  if (leaf_is_file && IsSymbolicLink(out.path)) {
+    std::string canonical;
+    const int error = CanonicalPath(out.path, canonical);
+    if (error == kDosFileNotFound) {
+      why = HostNameState::kLinkNowhere;
+      return kDosPathNotFound;
+    }
+    if (error != kDosOk) {
+      why = error == kDosPathNotFound ? HostNameState::kLinkLoop : HostNameState::kNoPermission;
+      return kDosPathNotFound;
+    }
+    if (canonical_root.empty() && CanonicalPath(root, canonical_root) != kDosOk) {
+      return kDosPathNotFound;
+    }
+    if (!PathIsInside(canonical, canonical_root)) {
+      why = HostNameState::kLinkOutside;
+      return kDosPathNotFound;
+    }
+  }
+  why = out.exists ? HostNameState::kRegular : HostNameState::kMissing;
   return kDosOk;
 }
 
+int DriveMap::ResolveParent(std::string_view dos_name, ResolvedName& out) const {
+  HostNameState why;
+  return ResolveChecked(dos_name, false, out, why);
+}
+
 int DriveMap::Resolve(std::string_view dos_name, ResolvedName& out) const {
-  ResolvedName parent;
-  if (int error = ResolveParent(dos_name, parent)) return error;
-  if (parent.leaf.empty() || HasWildcard(parent.leaf)) return kDosPathNotFound;
-  std::string host_name;
-  if (FindEntry(parent.directory, parent.leaf, false, host_name)) {
-    parent.leaf = host_name;
-    parent.exists = true;
-  }
-  parent.path = JoinPath(parent.directory, parent.leaf);
-  out = std::move(parent);
+  HostNameState why;
+  ResolvedName resolved;
+  if (int error = ResolveChecked(dos_name, true, resolved, why)) return error;
+  out = std::move(resolved);
   return kDosOk;
+}
+
+HostNameInfo DriveMap::Inspect(std::string_view dos_name) const {
+  HostNameInfo info;
+  ResolvedName resolved;
+  if (ResolveChecked(dos_name, true, resolved, info.state) != kDosOk) return info;
+  info.path = resolved.path;
+  HostEntry entry;
+  const int error = StatPath(resolved.path, entry);
+  if (error == kDosFileNotFound) {
+    info.state = HostNameState::kMissing;
+  } else if (error == kDosPathNotFound) {
+    info.state = HostNameState::kLinkLoop;
+  } else if (error != kDosOk) {
+    info.state = HostNameState::kNoPermission;
+  } else if (entry.is_directory) {
+    info.state = HostNameState::kDirectory;
+  } else if (!entry.is_regular) {
+    info.state = HostNameState::kNotRegular;
+  } else if (!IsReadableFile(resolved.path)) {
+    info.state = HostNameState::kNoPermission;
+  } else {
+    info.state = HostNameState::kRegular;
+    info.size = entry.size;
+  }
+  return info;
 }
 
 }  // namespace clientdb

@@ -6,6 +6,7 @@
 #ifndef CLIENTDB_PLATFORM_DRIVES_H_
 #define CLIENTDB_PLATFORM_DRIVES_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,25 @@ struct ResolvedName {
   bool exists = false;    // a directory entry of that name exists
 };
 
+// What a DOS name finds on the host, for the messages that say why a file
+// cannot be used.
+enum class HostNameState {
+  kRegular,       // a regular file this process may read
+  kMissing,       // no entry of that name
+  kBadName,       // not a name of a file inside a mapped drive
+  kDirectory,     // a directory stands where the file should be
+  kNotRegular,    // a device, pipe or socket
+  kNoPermission,  // the file (or a directory on the way) may not be read
+  kLinkLoop,      // symbolic links that lead to each other
+  kLinkNowhere,   // a symbolic link to nothing
+  kLinkOutside,   // a symbolic link that leads outside the drive's directory
+};
+struct HostNameInfo {
+  HostNameState state = HostNameState::kMissing;
+  uint64_t size = 0;  // of a regular file
+  std::string path;   // the host path, when the name resolved
+};
+
 class DriveMap {
  public:
   // home is an absolute path; the settings give the other drives.
@@ -70,9 +90,17 @@ class DriveMap {
   // Resolves the name of a file: the directory entry that matches the last
   // part without regard to case (out.exists), else the last part in capitals
   // for a new file. Wildcards and an empty last part give 3.
+  // A symbolic link (a directory on the way or the file itself) is followed
+  // only when it leads to a place inside the drive's directory; a link that
+  // leads outside, to nothing, or into a loop gives 3.
   int Resolve(std::string_view dos_name, ResolvedName& out) const;
+  // What the file of a DOS name is (see HostNameState).
+  HostNameInfo Inspect(std::string_view dos_name) const;
 
  private:
+  int ResolveChecked(std::string_view dos_name, bool leaf_is_file, ResolvedName& out,
+                     HostNameState& why) const;
+
   std::string home_;
   HostSettings settings_;
   int current_ = kDriveC;

@@ -55,6 +55,8 @@ std::optional<std::string> ChooseHomeDirectory(const std::optional<std::string>&
 
 std::string ShippedInstallationDirectory(const Environment& environment) {
   if (auto share = environment("CLIENTDB_SHARE")) return Absolute(*share);
+  const std::string installed = JoinPath(ExecutableDirectory(), "../share/clientdb-installation");
+  if (IsDirectory(installed)) return installed;
   return JoinPath(ExecutableDirectory(), "../share/clientdb");
 }
 

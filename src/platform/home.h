@@ -19,7 +19,10 @@ std::optional<std::string> ChooseHomeDirectory(const std::optional<std::string>&
                                                const Environment& environment);
 
 // Where the shipped installation lies: $CLIENTDB_SHARE, else
-// <directory of this executable>/../share/clientdb.
+// <directory of this executable>/../share/clientdb-installation as installed
+// (beside the default home ~/.local/share/clientdb, never inside it, so that
+// installing again leaves the user's files alone), else ../share/clientdb as
+// in the build tree.
 std::string ShippedInstallationDirectory(const Environment& environment);
 
 // True when the home holds neither CONTROL.FIL nor CLIENT.SCN (in any case).

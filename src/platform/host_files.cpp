@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 #include <limits>
 
@@ -339,6 +340,26 @@ bool IsDirectory(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool IsReadableFile(const std::string& path) { return ::access(path.c_str(), R_OK) == 0; }
+
+bool IsSymbolicLink(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+int CanonicalPath(const std::string& path, std::string& canonical) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return DosErrorFromErrno(errno);
+  canonical = resolved;
+  std::free(resolved);
+  return kDosOk;
+}
+
+bool PathIsInside(std::string_view canonical, std::string_view root) {
+  if (!canonical.starts_with(root)) return false;
+  return canonical.size() == root.size() || root == "/" || canonical[root.size()] == '/';
+}
+
 bool IsRegularFile(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
@@ -454,6 +475,15 @@ int CopyHostFile(const std::string& from, const std::string& to, bool overwrite)
   struct timespec times[2] = {source_info.st_atim, source_info.st_mtim};
   utimensat(AT_FDCWD, to.c_str(), times, 0);
   return kDosOk;
+}
+
+int SyncPath(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return DosErrorFromErrno(errno);
+  const int rc = ::fsync(fd);
+  const int error = rc == 0 ? 0 : errno;
+  ::close(fd);
+  return rc == 0 || error == EINVAL ? kDosOk : DosErrorFromErrno(error);
 }
 
 int ReadWholeFile(const std::string& path, std::string& text) {

@@ -125,6 +125,15 @@ int ListDirectory(const std::string& directory, std::vector<HostEntry>& entries)
 // Stat of one path (following symbolic links); entry.name is left empty.
 int StatPath(const std::string& path, HostEntry& entry);
 bool IsDirectory(const std::string& path);
+// True when this process may open path for reading.
+bool IsReadableFile(const std::string& path);
+// True when path itself (not what it leads to) is a symbolic link.
+bool IsSymbolicLink(const std::string& path);
+// The absolute path with every symbolic link, "." and ".." resolved; 0 or
+// the error (2 for a link that leads nowhere, 3 for a loop of links).
+int CanonicalPath(const std::string& path, std::string& canonical);
+// True when canonical is root or lies below it (both canonical paths).
+bool PathIsInside(std::string_view canonical, std::string_view root);
 bool IsRegularFile(const std::string& path);
 // True when path is a directory that this process may list, read and write.
 bool IsUsableDirectory(const std::string& path);
@@ -152,6 +161,9 @@ int RenameFile(const std::string& from, const std::string& to);
 // overwrite an existing target is left alone and 80 is returned. A failed
 // copy removes the partial target.
 int CopyHostFile(const std::string& from, const std::string& to, bool overwrite);
+
+// Makes a file's bytes, or a directory's entries, durable (fsync).
+int SyncPath(const std::string& path);
 
 // Reads a whole file into text. Returns 0 or the error.
 int ReadWholeFile(const std::string& path, std::string& text);

@@ -13,6 +13,15 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
+// A "#" at the start of a line or after a blank starts a comment that runs
+// to the end of the line; a "#" inside a word (/srv/a#b) is kept.
+std::string_view WithoutComment(std::string_view line) {
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '#' && (i == 0 || IsSpace(line[i - 1]))) return line.substr(0, i);
+  }
+  return line;
+}
+
 std::string Upper(std::string_view text) {
   std::string result(text);
   for (char& c : result) {
@@ -34,8 +43,8 @@ class Parser {
       : home_(home), warnings_(warnings) {}
 
   void Line(int number, std::string_view line) {
-    line = Trim(line);
-    if (line.empty() || line.front() == '#') return;
+    line = Trim(WithoutComment(line));
+    if (line.empty()) return;
     number_ = number;
     size_t equals = line.find('=');
     if (equals == std::string_view::npos) {

@@ -392,17 +392,24 @@ std::optional<DosKey> NcursesTerminal::NextUsableKey() {
 
 }  // namespace
 
-std::unique_ptr<Terminal> OpenTerminal(DisplayMode display, std::string* error) {
+bool TerminalUsable(std::string* error) {
   if (!isatty(kInputFd) || !isatty(kOutputFd)) {
     *error = "standard input and output must be a terminal";
-    return nullptr;
+    return false;
   }
   const char* term_env = std::getenv("TERM");
   if (term_env == nullptr || *term_env == '\0') {
     *error = "TERM is not set";
-    return nullptr;
+    return false;
   }
-  const std::string term = term_env;
+  if (!terminfo::Load(term_env, kOutputFd, error)) return false;
+  terminfo::Unload();
+  return true;
+}
+
+std::unique_ptr<Terminal> OpenTerminal(DisplayMode display, std::string* error) {
+  if (!TerminalUsable(error)) return nullptr;
+  const std::string term = std::getenv("TERM");
   if (!terminfo::Load(term, kOutputFd, error)) return nullptr;
   const std::string leave = LeaveSequence();
   terminfo::Unload();

@@ -40,6 +40,10 @@ namespace clientdb {
 // unset or unknown to terminfo, or the terminal cannot place the cursor.
 // Destroying the terminal restores it.
 std::unique_ptr<Terminal> OpenTerminal(DisplayMode display, std::string* error);
+// The checks OpenTerminal starts with, without taking the screen: standard
+// input and output are a terminal and TERM names one that terminfo knows.
+// False with the reason in error otherwise.
+bool TerminalUsable(std::string* error);
 
 }  // namespace clientdb
 

@@ -157,9 +157,16 @@ bool ApplyFieldRules(RecordScreen& rs, int screen, int field, const std::string&
       }
       return false;
     case RecordLayout::kPolicy:
-      // The field after the insured and the beneficiary is their sex and
-      // relationship, not a salutation: only the birth date is copied.
-      if (offset == 0 && (field == 17 || field == 21)) PolicyBirthDate(rs, screen, field);
+      // The insured and the beneficiary: their salutation follows the name,
+      // their date of birth the salutation.
+      if (offset == 0 && (field == 17 || field == 21)) {
+        Salutation(rs, screen, field);
+        PolicyBirthDate(rs, screen, field);
+      }
+      return false;
+    case RecordLayout::kAgent:
+      if (field == 1) CapitaliseIfNew(rs, screen, field, before);
+      if (field == 5) Capitals(rs, screen, field);
       return false;
     case RecordLayout::kOther:
       return false;

@@ -10,6 +10,7 @@
 #include "screens/record_screen_keys.h"
 #include "screens/record_screen_setup.h"
 #include "screens/screen_painter.h"
+#include "ui/message_numbers.h"
 
 namespace clientdb {
 
@@ -39,10 +40,24 @@ class RecordWalk {
     }
     result.load_requested = !result.cancelled && rs_.load_requested;
     result.notes_changed = rs_.notes_changed != 0;
+    result.changed = Changed();
     return result;
   }
 
  private:
+  // The user changed the record: typed into a field, took a proposal, ran a
+  // key that changes values, or changed the notes. What the field rules
+  // fill in by themselves (a salutation left empty) counts only with that.
+  bool Changed() const { return settings_.changed_before || edited_ || rs_.notes_changed != 0; }
+
+  // Leaving backward from the first screen stores nothing: a changed
+  // record is only left when the user agrees to discard the changes.
+  bool MayLeaveBackward(int k) const {
+    if (k != settings_.first_screen || !Changed()) return true;
+    return rs_.Ask(IsMasterLayout(rs_.layout) ? kMsgDiscardClientChanges
+                                              : kMsgDiscardRecordChanges);
+  }
+
   void EnterScreen(int k) {
     DrawScreen(rs_.ui(), k, k, kDrawBlank, rs_.tables(), rs_.colors(), rs_.year());
     if (settings_.show_insurer_name) DrawInsurerName(rs_.ui(), rs_.colors());
@@ -100,6 +115,7 @@ class RecordWalk {
 
       const int code = EditField(rs_.services.edit, info, rs_.tables(), k, j, options, calc_code,
                                  rs_.services.auto_help);
+      if (rs_.Value(k, j) != before) edited_ = true;
       if (ApplyFieldRules(rs_, k, j, before)) continue;
 
       if (code >= ExitFunctionKey(2) && code <= ExitFunctionKey(9)) {
@@ -107,12 +123,15 @@ class RecordWalk {
           rs_.load_requested = true;
           return Leave::kForward;
         }
+        const auto values = rs_.tables().field_values[k];
         RunKeyAction(rs_, k, j, code);
+        if (rs_.tables().field_values[k] != values) edited_ = true;
         continue;
       }
       switch (code) {
         case kExitPgUp:
-          return Leave::kBackward;
+          if (MayLeaveBackward(k)) return Leave::kBackward;
+          break;
         case kExitPgDn:
           return Leave::kForward;
         case kExitUp:
@@ -134,8 +153,11 @@ class RecordWalk {
           j = field_count;
           break;
         case kExitShiftTab:
-          if (j == 1) return Leave::kBackward;
-          --j;
+          if (j > 1) {
+            --j;
+          } else if (MayLeaveBackward(k)) {
+            return Leave::kBackward;
+          }
           break;
         default:
           if (++j > field_count) return Leave::kForward;
@@ -146,6 +168,7 @@ class RecordWalk {
 
   RecordScreen& rs_;
   const RecordScreenSettings& settings_;
+  bool edited_ = false;  // see Changed
 };
 
 // Gives an empty proposal hook the record screens' proposals for as long as

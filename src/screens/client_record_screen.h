@@ -16,6 +16,10 @@ struct ClientRecordResult {
   bool cancelled = false;       // left backward from the first screen: store nothing
   bool load_requested = false;  // ended with [F8] after the screen's checks passed
   bool notes_changed = false;   // the notes editor or a follow-up transfer changed notes
+  // The user changed the record in this run (or it was changed before it,
+  // settings.changed_before): a run again over the same values must ask
+  // before [PgUp] discards them.
+  bool changed = false;
 };
 
 // Edits the values of screens settings.first_screen to last_screen in

@@ -18,12 +18,30 @@ std::string UpToNul(std::string_view bytes) {
 
 }  // namespace
 
+bool IsDefaultsFileName(std::string_view name) {
+  const size_t dot = name.find('.');
+  if (dot == std::string_view::npos || dot == 0 || dot > 8) return false;
+  std::string extension(name.substr(dot));
+  UpperCase(extension);
+  if (extension != ".DEF") return false;
+  const std::string_view base = name.substr(0, dot);
+  return std::all_of(base.begin(), base.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+           std::string_view("_-$~!#&@").find(c) != std::string_view::npos;
+  });
+}
+
 int FindDefaultFile(int screen, int field, std::span<const OptionEntry> directory,
                     std::string& file_name) {
   for (const OptionEntry& entry : directory) {
     if (entry.screen != screen || entry.field != field) continue;
-    file_name = entry.label;
-    if (file_name.find('.') == std::string::npos) file_name += ".DEF";
+    std::string name = entry.label;
+    TrimBoth(name);
+    if (name.find('.') == std::string::npos) name += ".DEF";
+    // Only a defaults file of the program's directory: never a drive, a
+    // path or a data file such as MASTER.KEY.
+    if (!IsDefaultsFileName(SplitLabelWidth(name).file_name)) return -1;
+    file_name = std::move(name);
     return 0;
   }
   return -1;

@@ -34,9 +34,15 @@ class Dos;
 inline constexpr int kMaxLabelWidth = 66;  // "Label:" and the field fit a window line
 inline constexpr int kMaxDefaultsCount = 32767;
 
+// A defaults file name: a DOS base name of one to eight letters, digits or
+// _-$~!#&@ and the extension .DEF (any case); nothing else.
+bool IsDefaultsFileName(std::string_view name);
+
 // The first directory entry for field of screen: 0 and its name with ".DEF"
 // appended when it has no "." ("CITY" -> "CITY.DEF", "PLAN[20]" ->
-// "PLAN[20].DEF"); -1 when the field has no defaults.
+// "PLAN[20].DEF"); -1 when the field has no defaults, or when the entry's
+// name, without its "[n]", is not a defaults file name (IsDefaultsFileName:
+// "MASTER.KEY", "C:CITY.DEF", "..\\X.DEF" name no defaults).
 int FindDefaultFile(int screen, int field, std::span<const OptionEntry> directory,
                     std::string& file_name);
 

@@ -31,20 +31,23 @@ bool StartsNumber(const std::string& value) {
 }
 
 // "March 5, 1950" for "030550"; the value itself when it is no such date.
-std::string LongDate(const std::string& value, int current_year) {
+// A date of birth is never in the future (BirthYear); other dates take the
+// century window (FullYear).
+std::string LongDate(const std::string& value, int current_year, bool birth) {
   if (value.size() != 6 || !AllDigits(value)) return value;
   const std::string_view text(value);
   const int month = Number(text.substr(0, 2));
   if (MonthName(month).empty()) return value;
+  const int yy = Number(text.substr(4, 2));
   return TodayText(month, Number(text.substr(2, 2)),
-                   FullYear(Number(text.substr(4, 2)), current_year));
+                   birth ? BirthYear(yy, current_year) : FullYear(yy, current_year));
 }
 
 std::string DateOrAge(const std::string& value, int current_year) {
   if ((value.size() == 1 || value.size() == 2) && AllDigits(value)) {
     return "(Age " + std::to_string(Number(value)) + ")";
   }
-  return LongDate(value, current_year);
+  return LongDate(value, current_year, true);
 }
 
 }  // namespace
@@ -61,7 +64,7 @@ std::string DisplayText(const FieldDef& def, const std::string& value, const Scr
     case kDateOrAge:
       return DateOrAge(value, current_year);
     case kDate:
-      return LongDate(value, current_year);
+      return LongDate(value, current_year, false);
     default:
       return value;
   }

@@ -17,7 +17,9 @@ namespace clientdb {
 // - DateOrAge: one or two digits show as an age, "07" as "(Age 7)"; six
 //   digits MMDDYY as a long date, "030550" as "March 5, 1950";
 // - Date: six digits as a long date.
-// Long dates take the century from current_year (dos/dates.h FullYear). A
+// A DateOrAge field holds a date of birth: its long date takes the latest
+// year not after current_year (dos/dates.h BirthYear), so 010130 reads as
+// 1930 in 2026; a Date takes the century window (FullYear). A
 // date or age that is not made of digits, or a month outside 1-12, shows
 // as it is; so does every other type.
 std::string DisplayText(const FieldDef& def, const std::string& value, const ScreenTables& tables,

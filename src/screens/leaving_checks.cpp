@@ -59,6 +59,9 @@ std::vector<Check> ChecksOf(RecordLayout layout, int offset) {
           {[](const Values& v) { return Empty(v, 4); }, kMsgPlanRequired, 4},
           {[](const Values& v) { return Empty(v, 17); }, kMsgInsuredRequired, 17},
       };
+    case RecordLayout::kAgent:
+      return {{[](const Values& v) { return !Empty(v, 5) && !IsStateCode(v[5]); }, kMsgInvalidState,
+               5}};
     case RecordLayout::kOther:
       return {};
   }

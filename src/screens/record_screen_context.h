@@ -54,6 +54,9 @@ struct RecordScreenSettings {
   bool last_update_shown = false;
   std::string last_update_text;  // "MM-DD-YY"
   std::string today_text;        // the first line of a letter, "December 22, 2026"
+  // The values already differ from the stored record when the run starts
+  // (a run again after a save that did not go through).
+  bool changed_before = false;
 };
 
 // The state of one run, shared by the walk, the field rules and the keys.
@@ -75,6 +78,8 @@ struct RecordScreen {
   }
   // Shows message number of the message file as a box waiting for [Enter].
   void Message(int number) const;
+  // Asks the question of message number; true for [Enter].
+  bool Ask(int number) const;
   // Redraws a field whose value the program changed.
   void Redraw(int screen, int field) const;
 

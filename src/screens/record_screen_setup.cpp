@@ -76,6 +76,7 @@ RecordLayout RecordLayoutOf(std::string_view current_system, int db_mode) {
     return db_mode == 1 ? RecordLayout::kMasterOneScreen : RecordLayout::kMasterTwoScreen;
   }
   if (current_system == "POLICY") return RecordLayout::kPolicy;
+  if (current_system == "AGENT") return RecordLayout::kAgent;
   return RecordLayout::kOther;
 }
 
@@ -136,6 +137,11 @@ FieldSetup SetUpField(const FieldSetupInput& in) {
 
   setup.edit_flags = in.upper_case_entry ? kEditUpperCase : 0;
   if (m.auto_accept) setup.edit_flags |= kEditAutoAccept;
+  // The agent's telephone: area code and exchange move on when full, as
+  // the client's do.
+  if (in.layout == RecordLayout::kAgent && (in.field == 7 || in.field == 8)) {
+    setup.edit_flags |= kEditAutoAccept;
+  }
   return setup;
 }
 

@@ -19,12 +19,13 @@ enum class RecordLayout {
   kMasterTwoScreen,  // the client on screens 4 and 5
   kMasterOneScreen,  // the client on screen 3
   kPolicy,           // the POLICY system of CLIENT.SUB
+  kAgent,            // an agent of the AGENT data file on screen 2 (clientdb agents)
   kOther,            // any other system: generic editing only
 };
 
 // current_system: "MASTER" for the client's master data, else the data file
-// name of the CLIENT.SUB system ("POLICY"). db_mode 1 puts the master data
-// on one screen.
+// name of the CLIENT.SUB system ("POLICY"), or "AGENT" for the agent file.
+// db_mode 1 puts the master data on one screen.
 RecordLayout RecordLayoutOf(std::string_view current_system, int db_mode);
 inline bool IsMasterLayout(RecordLayout layout) {
   return layout == RecordLayout::kMasterTwoScreen || layout == RecordLayout::kMasterOneScreen;

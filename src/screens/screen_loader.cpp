@@ -369,12 +369,16 @@ std::vector<std::string> ParseToggleText(std::string_view text) {
     std::string_view line = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    // An empty line is an empty list, so the lists after it keep their numbers.
+    if (line.find_first_not_of(' ') == std::string_view::npos) lists.emplace_back();
     while (line.find_first_not_of(' ') != std::string_view::npos) {
       std::string_view rest;
       lists.push_back(ReadItem(line, rest));
       line = rest;
     }
   }
+  // Empty lines at the end number no list that a field could name.
+  while (!lists.empty() && lists.back().empty()) lists.pop_back();
   return lists;
 }
 

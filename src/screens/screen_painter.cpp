@@ -109,6 +109,10 @@ void DrawField(Ui& ui, int screen, int field, const ScreenTables& tables, const 
   int input_width = 0;
   int display_width = 0;
   FieldWidths(screen, field, tables, input_width, display_width);
+  // File names and short dates or ages are not stored, so they have no
+  // width on lists; on the screen they take their length and 6 cells.
+  if (def.type() == kFileName) display_width = std::max(def.length, 0);
+  if (def.type() == kShortDateOrAge) display_width = 6;
   const std::string blank(static_cast<size_t>(std::max(display_width, 0)), ' ');
   PutScreenText(ui.video, def.row, StartColumn(def, display_width), blank,
                 Attr(colors, kColorSlotBackground));

@@ -5,6 +5,7 @@
 #include "dos/text.h"
 #include "platform/keys.h"
 #include "screens/record_layout.h"
+#include "shell/damaged_store.h"
 #include "shell/loading.h"
 #include "shell/record_editing.h"
 #include "shell/selection_loop.h"
@@ -17,6 +18,7 @@
 #include "ui/help_window.h"
 #include "ui/message_box.h"
 #include "ui/message_file.h"
+#include "ui/message_numbers.h"
 #include "ui/window.h"
 
 namespace clientdb {
@@ -52,21 +54,31 @@ void ClearAgentFields(ScreenTables& tables) {
 
 // The record screen over the agent of screen 2, then the agent stored.
 // False when the user cancelled.
-bool EditAndStoreAgent(Shell& shell, DataFile& agents, const RecordRun& run,
+bool EditAndStoreAgent(Shell& shell, DataFile& agents, RecordRun run,
                        std::string_view old_key_text) {
   std::vector<std::string> no_notes;
   for (;;) {
     const ClientRecordResult result = RunRecordScreen(shell, run, no_notes);
     if (result.cancelled) return false;
+    run.changed_before = result.changed;
     if (AgentName(shell.tables).empty()) {
       int column = 0;
       int row = 0;
       MessageBox(shell.ui, column, row, AgentNameRequiredLines(), shell.colors());
       continue;
     }
-    const SaveResult saved = SaveAgent(shell.store_env, agents, shell.tables, old_key_text);
-    if (!SaveFailed(saved)) break;
-    if (saved == SaveResult::kFailed) ShowWriteFailed(shell);
+    if (RefuseChange(shell, agents)) return false;
+    SaveResult saved = SaveAgent(shell.store_env, agents, shell.tables, old_key_text);
+    if (saved == SaveResult::kNameTaken) {
+      const std::string key_text = ClientKeyText(AgentName(shell.tables));
+      if (!ConfirmNameHolderReplaced(shell, agents, key_text, !old_key_text.empty(),
+                                     kMsgReplaceAgent, kMsgAgentNameTaken)) {
+        continue;
+      }
+      saved = SaveAgent(shell.store_env, agents, shell.tables, old_key_text, true);
+    }
+    if (!SaveFailed(saved) && saved != SaveResult::kNameTaken) break;
+    ShowSaveFailure(shell, saved, agents);
   }
   agents.Reopen();
   return true;
@@ -81,6 +93,7 @@ RecordRun AgentRun() {
 }
 
 bool CreateAgent(Shell& shell, DataFile& agents) {
+  if (RefuseChange(shell, agents)) return false;
   if (!RoomForNewRecord(shell.store_env, agents)) {
     ShowDiskFull(shell.ui, shell.colors());
     return false;
@@ -89,10 +102,16 @@ bool CreateAgent(Shell& shell, DataFile& agents) {
   return EditAndStoreAgent(shell, agents, AgentRun(), "");
 }
 
-void EditAgent(Shell& shell, DataFile& agents, const KeyListState& list) {
+void EditAgent(Shell& shell, DataFile& agents, DataFileHealth& health, const KeyListState& list) {
+  if (!EntryUsable(shell, agents, health, list.current)) return;
   KeyEntry entry;
   std::string record;
   if (!agents.ReadEntry(list.current, entry) || !agents.ReadRecord(entry.record_number, record)) {
+    int column = 0;
+    int row = 0;
+    int key = 0;
+    shell.messages.ShowMessage(shell.ui, shell.colors(), kMsgRecordNotRead, kMsgTypeBox, column,
+                               row, key);
     return;
   }
   SplitRecord(kAgentScreen, kAgentScreen, record, shell.tables);
@@ -113,11 +132,11 @@ Next NoAgents(Shell& shell, DataFile& agents) {
   return Next::kTop;
 }
 
-Next Act(Shell& shell, DataFile& agents, KeyListState& list, int result) {
+Next Act(Shell& shell, DataFile& agents, DataFileHealth& health, KeyListState& list, int result) {
   switch (result) {
     case 0:
     case 2:
-      EditAgent(shell, agents, list);
+      EditAgent(shell, agents, health, list);
       return Next::kTop;
     case 1:
       return Next::kLeave;
@@ -128,7 +147,9 @@ Next Act(Shell& shell, DataFile& agents, KeyListState& list, int result) {
       CreateAgent(shell, agents);
       return Next::kTop;
     case 103:
-      if (!ConfirmDelete(shell.ui, shell.colors())) return Next::kList;
+      if (RefuseChange(shell, agents) || !ConfirmDelete(shell.ui, shell.colors())) {
+        return Next::kList;
+      }
       if (!agents.DeleteEntry(list.current, true)) ShowWriteFailed(shell);
       agents.Reopen();
       list.position_text.clear();
@@ -140,7 +161,7 @@ Next Act(Shell& shell, DataFile& agents, KeyListState& list, int result) {
   }
 }
 
-void RunAgentList(Shell& shell, DataFile& agents) {
+void RunAgentList(Shell& shell, DataFile& agents, DataFileHealth& health) {
   KeyListState list;
   Next next = Next::kTop;
   while (next != Next::kLeave) {
@@ -156,21 +177,36 @@ void RunAgentList(Shell& shell, DataFile& agents) {
     int result = 0;
     KeyList(shell.ui, agents, "Agents Available:", shell.keys(), shell.colors(), kAgentListOptions,
             mode, result, list);
-    next = Act(shell, agents, list, result);
+    next = Act(shell, agents, health, list, result);
   }
 }
 
 }  // namespace
 
 SaveResult SaveAgent(StoreEnv& env, DataFile& agents, ScreenTables& tables,
-                     std::string_view old_key_text) {
+                     std::string_view old_key_text, bool replace_existing) {
   const std::string key_text = ClientKeyText(tables.field_values[kAgentScreen][kAgentNameField]);
   const Stamp now = StampFromDateTime(env.dos.clock().Now());
-  // The entry, the record and a renamed agent's old entry go together.
+  // The entry, its move under a new name and the record go together.
   StoreTransaction transaction(agents);
-  bool equal = false;
-  const int position = agents.FindKey(key_text, equal);
   KeyEntry entry;
+  // The edited agent's entry, which keeps its record under a new name.
+  int own_index = 0;
+  if (!old_key_text.empty()) {
+    bool found = false;
+    const int index = agents.FindKey(old_key_text, found);
+    if (found && agents.ReadEntry(index, entry)) own_index = index;
+  }
+  bool equal = false;
+  int position = agents.FindKey(key_text, equal);
+  if (equal && position != own_index && (own_index != 0 || !replace_existing)) {
+    return SaveResult::kNameTaken;
+  }
+  if (!equal && own_index != 0) {
+    if (!agents.MoveEntry(own_index, key_text)) return SaveResult::kFailed;
+    position = agents.FindKey(key_text, equal);
+  }
+
   std::string record;
   if (equal) {
     if (!agents.ReadEntry(position, entry)) return SaveResult::kFailed;
@@ -179,10 +215,12 @@ SaveResult SaveAgent(StoreEnv& env, DataFile& agents, ScreenTables& tables,
     entry.updated = now;
     if (!agents.WriteEntry(position, entry)) return SaveResult::kFailed;
   } else {
+    if (agents.entry_count() >= kMaxRecordNumber) return SaveResult::kFileFull;
     if (!RoomForNewRecord(env, agents)) {
       ShowDiskFull(env.ui, env.colors);
       return SaveResult::kDiskFull;
     }
+    entry = KeyEntry{};
     entry.key_text = key_text;
     entry.updated = now;
     if (!agents.InsertEntry(position, entry)) return SaveResult::kFailed;
@@ -192,22 +230,17 @@ SaveResult SaveAgent(StoreEnv& env, DataFile& agents, ScreenTables& tables,
       !agents.WriteRecord(entry.record_number, record)) {
     return SaveResult::kFailed;
   }
-
-  if (!old_key_text.empty() && CompareKeys(old_key_text, key_text, KeyOrder::kName) != 0) {
-    bool found = false;
-    const int old_position = agents.FindKey(old_key_text, found);
-    if (found && !agents.DeleteEntry(old_position, true)) return SaveResult::kFailed;
-  }
   return transaction.Commit() ? SaveResult::kSaved : SaveResult::kFailed;
 }
 
 void RunAgentMaintenance(Shell& shell) {
   if (!LoadMasterSystem(shell)) return;
   DataFile agents;
+  DataFileHealth health;
   if (OpenMaster(shell) && OpenDataFile(shell.store_env, shell.shared.storage_drive, ".",
                                         kAgentDataFile, shell.shared.file_version, kAgentScreen,
-                                        kAgentScreen, shell.tables, 0, agents)) {
-    RunAgentList(shell, agents);
+                                        kAgentScreen, shell.tables, 0, agents, &health)) {
+    RunAgentList(shell, agents, health);
   }
   agents.Close();
   ExitPath(shell);

@@ -27,13 +27,15 @@ inline constexpr int kAgentListOptions = MenuFunctionKeyOption(2) | MenuFunction
 void RunAgentMaintenance(Shell& shell);
 
 // Stores the agent of screen 2 in agents: its key text is made from the
-// agent's name (field 1) as a client's is ("John Doe" -> "Doe, John"). An
-// entry of that key is replaced, else a new one is added (after the
-// free-space check, with the disk-full box). old_key_text is the key of the
-// entry that was edited (empty for a new agent): when the name now gives
-// another key, that entry is removed, so a renamed agent is not kept twice.
+// agent's name (field 1) as a client's is ("John Doe" -> "Doe, John").
+// old_key_text is the key of the entry that was edited (empty for a new
+// agent): that entry keeps its record and moves to the new key when the name
+// changed, so a renamed agent is kept once; a new name that another agent
+// holds is refused (kNameTaken). A new agent whose name another agent holds
+// replaces that agent's record only with replace_existing, else kNameTaken.
+// A new entry is added after the free-space check (with the disk-full box).
 SaveResult SaveAgent(StoreEnv& env, DataFile& agents, ScreenTables& tables,
-                     std::string_view old_key_text);
+                     std::string_view old_key_text, bool replace_existing = false);
 
 // The texts of the agent list.
 std::vector<std::string> NoAgentsLines();

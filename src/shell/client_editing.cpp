@@ -1,9 +1,11 @@
 #include "shell/client_editing.h"
 
 #include "screens/one_screen_copy.h"
+#include "shell/damaged_store.h"
 #include "shell/record_editing.h"
 #include "shell/system_selection.h"
 #include "store/client_save.h"
+#include "ui/message_numbers.h"
 
 namespace clientdb {
 
@@ -22,15 +24,30 @@ RecordScreenOutcome ShellClientEditor::EditClient(LoadedClient& client) {
     const ClientRecordResult result = RunRecordScreen(shell_, run, client.notes);
     notes_changed = notes_changed || result.notes_changed;
     if (result.cancelled) return {.cancelled = true, .load_requested = false};
+    run.changed_before = result.changed;
     if (one_screen) CopyFromOneScreen(shell_.tables);
+    if (RefuseChange(shell_, shell_.master)) return {.cancelled = true, .load_requested = false};
     SaveRequest request;
     if (notes_changed) request.notes = &client.notes;
     request.loaded_client = client.client_number;
-    const SaveResult saved =
-        SaveClient(shell_.store_env, shell_.master, shell_.tables, request, client.client_number);
-    if (!SaveFailed(saved)) return {.cancelled = false, .load_requested = result.load_requested};
-    // The disk-full box has been shown by the save itself.
-    if (saved == SaveResult::kFailed) ShowWriteFailed(shell_);
+    int client_number = client.client_number;
+    SaveResult saved =
+        SaveClient(shell_.store_env, shell_.master, shell_.tables, request, client_number);
+    if (saved == SaveResult::kNameTaken) {
+      const std::string key_text =
+          ClientKeyText(shell_.tables.field_values[kClientFirstScreen][kClientNameField]);
+      if (!ConfirmNameHolderReplaced(shell_, shell_.master, key_text, request.loaded_client != 0,
+                                     kMsgReplaceClient, kMsgClientNameTaken)) {
+        continue;  // back on the name field with everything typed
+      }
+      request.replace_existing = true;
+      saved = SaveClient(shell_.store_env, shell_.master, shell_.tables, request, client_number);
+    }
+    if (!SaveFailed(saved) && saved != SaveResult::kNameTaken) {
+      client.client_number = client_number;
+      return {.cancelled = false, .load_requested = result.load_requested};
+    }
+    ShowSaveFailure(shell_, saved, shell_.master);
   }
 }
 
@@ -39,8 +56,14 @@ void ShellClientEditor::SelectScreenSystem() {
 }
 
 void ReopenDataFiles(Shell& shell) {
-  if (shell.master.is_open()) shell.master.Reopen();
-  if (shell.system_file.is_open()) shell.system_file.Reopen();
+  if (shell.master.is_open()) {
+    shell.master.Reopen();
+    shell.master.LimitEntries(shell.master_health.entries_held);
+  }
+  if (shell.system_file.is_open()) {
+    shell.system_file.Reopen();
+    shell.system_file.LimitEntries(shell.system_health.entries_held);
+  }
 }
 
 }  // namespace clientdb

@@ -7,6 +7,8 @@
 #include "store/client_save.h"
 #include "store/data_file_open.h"
 #include "store/start_files.h"
+#include "store/storage_lock.h"
+#include "store/store_messages.h"
 #include "ui/message_box.h"
 #include "ui/message_numbers.h"
 #include "ui/screen_buffer.h"
@@ -108,15 +110,26 @@ bool LoadMasterSystem(Shell& shell) {
   return true;
 }
 
+bool LockStorage(Shell& shell) {
+  if (LockStorageDrive(shell.store_env, shell.shared.storage_drive, shell.storage_lock)) {
+    return true;
+  }
+  const std::vector<std::string> lines =
+      FilesInUseLines(ShownDrive(shell.dos, shell.shared.storage_drive));
+  shell.exit_report = {lines[0] + " " + lines[1]};
+  return false;
+}
+
 bool OpenMaster(Shell& shell) {
   StoreEnv& env = shell.store_env;
   const std::string& drive = shell.shared.storage_drive;
   if (!OpenDataFile(env, drive, ".", kMasterDataFile, shell.shared.file_version, kClientFirstScreen,
-                    kClientLastScreen, shell.tables, kNotesLinkLength, shell.master)) {
+                    kClientLastScreen, shell.tables, kNotesLinkLength, shell.master,
+                    &shell.master_health)) {
     return false;
   }
   // A drive that had no MASTER yet had nothing to lock before.
-  if (!LockStorageDrive(env, drive, shell.storage_lock)) {
+  if (!LockStorage(shell)) {
     shell.master.Close();
     return false;
   }

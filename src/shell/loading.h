@@ -38,6 +38,11 @@ std::vector<std::string> LoadErrorLines(int status, const std::string& detail);
 // are printed on it and kept in shell.exit_report, and false is returned.
 bool LoadMasterSystem(Shell& shell);
 
+// Takes the storage lock of the storage drive. When another program holds
+// it, the box says so, the reason goes to shell.exit_report (so that the
+// program ends with status 1) and false is returned.
+bool LockStorage(Shell& shell);
+
 // Step 4: opens MASTER on the storage drive (with the drive's messages) and
 // takes the storage lock, which has a key file to hold once MASTER exists.
 // False means the exit path.

@@ -1,6 +1,7 @@
 #include "shell/program.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,8 @@
 #include "platform/host_settings.h"
 #include "platform/terminal_ncurses.h"
 #include "shell/agent_maintenance.h"
+#include "shell/backup_command.h"
+#include "shell/loading.h"
 #include "shell/selection_loop.h"
 #include "shell/shell.h"
 #include "shell/startup.h"
@@ -28,6 +31,8 @@ namespace {
 
 constexpr char kUsage[] =
     "Usage: clientdb [--home DIR] [agents]\n"
+    "       clientdb [--home DIR] backup [DIR]\n"
+    "       clientdb [--home DIR] restore FROM\n"
     "       clientdb --help | --version\n"
     "\n"
     "Client Database: clients, policies, notes, follow-ups and agents of an\n"
@@ -35,6 +40,10 @@ constexpr char kUsage[] =
     "\n"
     "  agents       enter, edit and delete the agents that client records\n"
     "               pick their agent from\n"
+    "  backup DIR   copy the client files, checked, into a dated folder of DIR\n"
+    "               (default: backups in the home)\n"
+    "  restore FROM put the backup folder FROM back; the files it replaces are\n"
+    "               kept in a folder replaced-<date> beside them\n"
     "  --home DIR   the program's directory (drive C:); else $CLIENTDB_HOME,\n"
     "               else $XDG_DATA_HOME/clientdb, else ~/.local/share/clientdb\n"
     "  --help       show this text and end\n"
@@ -48,6 +57,8 @@ struct CommandLine {
   bool help = false;
   bool version = false;
   bool agents = false;
+  std::string verb;  // "backup", "restore": a command that runs without the terminal
+  std::vector<std::string> verb_arguments;
   std::optional<std::string> home;
   std::string error;
 };
@@ -62,6 +73,11 @@ CommandLine ParseCommandLine(int argc, char** argv) {
       line.version = true;
     } else if (arg == "agents") {
       line.agents = true;
+    } else if (arg == "backup" || arg == "restore") {
+      line.verb = std::string(arg);
+      if (i + 1 < argc && !std::string_view(argv[i + 1]).starts_with("--")) {
+        line.verb_arguments.push_back(argv[++i]);
+      }
     } else if (arg == "--home" && i + 1 < argc) {
       line.home = argv[++i];
     } else if (arg.starts_with("--home=")) {
@@ -94,7 +110,7 @@ std::vector<std::string> RunOnTerminal(Terminal& terminal, DriveMap& drives, Clo
   try {
     // One program per storage drive: a second one stops before it writes.
     if (RunStartup(ui, dos, clock, shell.shared, shell.state) == StartupOutcome::kContinue &&
-        LockStorageDrive(shell.store_env, shell.shared.storage_drive, shell.storage_lock)) {
+        LockStorage(shell)) {
       if (agents) {
         RunAgentMaintenance(shell);
       } else {
@@ -126,12 +142,25 @@ int RunProgram(int argc, char** argv) {
   Environment environment = ProcessEnvironment();
   std::optional<std::string> home = ChooseHomeDirectory(line.home, environment);
   if (!home) return Fail("no home directory: give --home DIR or set CLIENTDB_HOME");
+  // The home becomes the working directory: a verb's paths are taken from
+  // where the command was given.
+  for (std::string& argument : line.verb_arguments) {
+    std::error_code ignored;
+    argument = std::filesystem::absolute(argument, ignored).string();
+  }
   std::string notice;
   std::string error;
+  // Nothing is installed for a terminal that cannot be used (the verbs run
+  // without one, e.g. from cron).
+  if (line.verb.empty() && !TerminalUsable(&error)) return Fail(error);
   if (!PrepareHome(*home, ShippedInstallationDirectory(environment), notice, error)) {
     return Fail(error);
   }
-  if (!notice.empty()) std::printf("%s\n", notice.c_str());
+  // Said before the screen is taken.
+  if (!notice.empty()) {
+    std::printf("%s\n", notice.c_str());
+    std::fflush(stdout);
+  }
 
   std::vector<std::string> warnings;
   HostSettings settings = LoadHostSettings(*home, warnings);
@@ -139,6 +168,12 @@ int RunProgram(int argc, char** argv) {
     std::fprintf(stderr, "clientdb: %s\n", warning.c_str());
   std::unique_ptr<SystemClock> clock = MakeSystemClock(environment, error);
   if (!clock) return Fail(error);
+  if (line.verb == "backup") {
+    return RunBackupCommand(*home, settings, *clock, line.verb_arguments, stdout, stderr);
+  }
+  if (line.verb == "restore") {
+    return RunRestoreCommand(*home, settings, *clock, line.verb_arguments, stdout, stderr);
+  }
 
   std::unique_ptr<Terminal> terminal = OpenTerminal(settings.display, &error);
   if (!terminal) return Fail(error);

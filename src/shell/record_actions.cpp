@@ -35,7 +35,7 @@ bool ShellRecordActions::PickAgent(std::string& key_text) {
   const std::string location =
       shell_.master.is_open() ? shell_.master.location() : shell_.shared.storage_drive;
   return PickRecord(shell_.ui, shell_.dos, location, kAgentDataFile, shell_.keys(), shell_.colors(),
-                    key_text) == kPickChosen;
+                    key_text, kNoAgentsNote) == kPickChosen;
 }
 
 void ShellRecordActions::EditNotes(std::vector<std::string>& notes, int& modified) {

@@ -16,6 +16,8 @@ namespace clientdb {
 
 inline constexpr int kModemSettingsScreen = 1;
 inline constexpr char kModemSettingsFile[] = "MODEM.DAT";
+// Beside "No data files are available." when the agent file is empty.
+inline constexpr char kNoAgentsNote[] = "Agents are entered with the command  clientdb agents";
 
 // The print ports of the text editor: the two printers and the disk file on
 // the storage drive.

@@ -2,10 +2,12 @@
 
 #include <cstdio>
 
+#include "platform/keys.h"
 #include "screens/defaults_list.h"
 #include "screens/record_screen_context.h"
 #include "shell/record_actions.h"
 #include "ui/message_box.h"
+#include "ui/message_numbers.h"
 
 namespace clientdb {
 
@@ -32,6 +34,7 @@ ClientRecordResult RunRecordScreen(Shell& shell, const RecordRun& run,
   settings.last_update_shown = run.last_update_shown;
   settings.last_update_text = run.last_update_text;
   settings.today_text = shell.shared.today_text;
+  settings.changed_before = run.changed_before;
   return EditClientRecord(services, settings, notes);
 }
 
@@ -52,6 +55,31 @@ void ShowWriteFailed(Shell& shell) {
   int column = 0;
   int row = 0;
   MessageBox(shell.ui, column, row, WriteFailedLines(), shell.colors());
+}
+
+void ShowSaveFailure(Shell& shell, SaveResult result, const DataFile& file) {
+  int column = 0;
+  int row = 0;
+  int key = 0;
+  if (result == SaveResult::kFileFull) {
+    shell.messages.ShowMessage(shell.ui, shell.colors(), kMsgDataFileFull, kMsgTypeBox,
+                               file.base_name(), column, row, key);
+  } else if (result == SaveResult::kFailed) {
+    ShowWriteFailed(shell);
+  }
+}
+
+bool ConfirmNameHolderReplaced(Shell& shell, const DataFile& file, std::string_view key_text,
+                               bool loaded, int question, int refusal) {
+  KeyEntry holder;
+  if (!FindOtherEntry(file, key_text, 0, holder)) holder.key_text = key_text;
+  const std::string name = EntryName(holder, file.key_order());
+  int column = 0;
+  int row = 0;
+  int key = 0;
+  shell.messages.ShowMessage(shell.ui, shell.colors(), loaded ? refusal : question,
+                             loaded ? kMsgTypeBox : kMsgTypeQuestion, name, column, row, key);
+  return !loaded && key == keys::kEnter;
 }
 
 }  // namespace clientdb

@@ -9,6 +9,7 @@
 
 #include "screens/client_record_screen.h"
 #include "shell/shell.h"
+#include "store/client_save.h"
 
 namespace clientdb {
 
@@ -18,6 +19,7 @@ struct RecordRun {
   int last_screen = 5;
   bool last_update_shown = false;
   std::string last_update_text;  // "MM-DD-YY"
+  bool changed_before = false;   // run again after a save that did not go through
 };
 
 // Edits the values of the run's screens in shell.tables; notes is the
@@ -34,6 +36,17 @@ std::string UpdateDateText(const Stamp& stamp);
 // stays with the values.
 std::vector<std::string> WriteFailedLines();
 void ShowWriteFailed(Shell& shell);
+// The box for a save of file that did not go through: a write that failed,
+// or a file at its 32,767 entries (the disk-full box is the save's own).
+void ShowSaveFailure(Shell& shell, SaveResult result, const DataFile& file);
+
+// A save under key_text refused because another entry of file holds it:
+// for a new client, record or agent (loaded false) asks the question of
+// message question, naming that entry, and returns the answer; for a loaded
+// one shows the box of message refusal and returns false. Either way the
+// user goes back to the name when false.
+bool ConfirmNameHolderReplaced(Shell& shell, const DataFile& file, std::string_view key_text,
+                               bool loaded, int question, int refusal);
 
 }  // namespace clientdb
 

@@ -3,9 +3,11 @@
 #include "platform/keys.h"
 #include "screens/record_screen_setup.h"
 #include "shell/client_editing.h"
+#include "shell/damaged_store.h"
 #include "shell/loading.h"
 #include "shell/location_map.h"
 #include "shell/record_editing.h"
+#include "shell/search_command.h"
 #include "shell/system_selection.h"
 #include "store/client_delete.h"
 #include "store/client_loading.h"
@@ -53,11 +55,19 @@ void DrawClientScreen(Shell& shell) {
 }
 
 Next CreateNewClient(Shell& shell, ClientEditor& editor, bool& created) {
+  created = false;
+  if (RefuseChange(shell, shell.master)) return Next::kTop;
   bool load_requested = false;
   const CreateResult result =
       CreateClient(shell.store_env, shell.master, shell.tables, shell.shared.client_summary,
                    shell.client, editor, shell.sub_systems_loaded(), load_requested);
   created = result == CreateResult::kCreated;
+  // The list opens again on the new client.
+  if (created) {
+    KeyEntry entry;
+    entry.key_text = ClientKeyText(shell.tables.field_values[kClientFirstScreen][kClientNameField]);
+    shell.client_list.position_text = PositionText(KeyListRowText(entry, false));
+  }
   return load_requested ? Next::kExit : Next::kTop;
 }
 
@@ -76,8 +86,17 @@ Next NoClients(Shell& shell, ClientEditor& editor) {
 // loaded): the highlighted client loaded, edited and saved, made current,
 // then its screen systems.
 Next OpenClient(Shell& shell, ClientEditor& editor, bool with_record_screen) {
-  if (!LoadClient(shell.dos, shell.master, shell.client_list, shell.tables, shell.client)) {
+  if (!EntryUsable(shell, shell.master, shell.master_health, shell.client_list.current)) {
     return Next::kTop;
+  }
+  if (!LoadClient(shell.dos, shell.master, shell.client_list, shell.tables, shell.client)) {
+    ReportDamage(
+        shell, shell.master, shell.master_health,
+        "MASTER.DTA: the record of \"" + shell.client_list.position_text + "\" cannot be read");
+    return Next::kTop;
+  }
+  if (!shell.client.notes_fault.empty()) {
+    ReportDamage(shell, shell.master, shell.master_health, shell.client.notes_fault);
   }
   bool load_requested = false;
   if (with_record_screen) {
@@ -94,6 +113,7 @@ Next OpenClient(Shell& shell, ClientEditor& editor, bool with_record_screen) {
 }
 
 Next DeleteChosenClient(Shell& shell) {
+  if (RefuseChange(shell, shell.master)) return Next::kList;
   if (!ConfirmDelete(shell.ui, shell.colors())) return Next::kList;
   DeleteClient(shell.store_env, shell.master, shell.client_list.current, shell.shared.file_version);
   ReopenDataFiles(shell);
@@ -106,8 +126,12 @@ Next SwitchSubSystems(Shell& shell) {
   ShellState& state = shell.state;
   const int question = state.db_mode == 0 ? kMsgSubSystemsOff : kMsgSubSystemsOn;
   if (ShowNumbered(shell, question, kMsgTypeQuestion) != keys::kEnter) return Next::kList;
-  state.db_mode = state.db_mode == 0 ? 1 : 0;
-  WriteDbMode(shell.dos, state.db_mode);
+  const int mode = state.db_mode == 0 ? 1 : 0;
+  if (!WriteDbMode(shell.dos, mode)) {
+    ShowNumbered(shell, kMsgClientDbNotWritten, kMsgTypeBox);
+    return Next::kList;
+  }
+  state.db_mode = mode;
   state.current_system.clear();
   if (state.db_mode == 0) {
     if (!LoadSubSystems(shell)) return Next::kExit;
@@ -129,12 +153,18 @@ Next Act(Shell& shell, ClientEditor& editor, int result) {
     case 30:
       ShowNumbered(shell, kMsgHelpClientSelection, kMsgTypeHelp);
       return Next::kList;
+    case kKeyListMarkRefused:
+      RefuseChange(shell, shell.master);
+      return Next::kList;
     case 102: {
       bool created = false;
       return CreateNewClient(shell, editor, created);
     }
     case 103:
       return DeleteChosenClient(shell);
+    case 105:  // the list is drawn again with the new marks
+      RunSearchCommand(shell);
+      return Next::kTop;
     case 109: {
       const LocationMapSource map{shell.dos, shell.shared.client_summary};
       ShowLocationMap(shell.ui, shell.colors(), map, kPlaceClientFileSelection);

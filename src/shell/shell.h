@@ -14,6 +14,7 @@
 #include "search/option_files.h"
 #include "shell/shell_state.h"
 #include "store/client_loading.h"
+#include "store/data_file_health.h"
 #include "store/key_file.h"
 #include "store/key_list.h"
 #include "store/storage_lock.h"
@@ -26,7 +27,9 @@ namespace clientdb {
 
 struct Shell {
   Shell(Ui& ui_in, Dos& dos_in)
-      : ui(ui_in), dos(dos_in), store_env{dos_in, ui_in, shared.color_table} {}
+      : ui(ui_in), dos(dos_in), store_env{dos_in, ui_in, shared.color_table} {
+    store_env.messages = &messages;
+  }
   Shell(const Shell&) = delete;
   Shell& operator=(const Shell&) = delete;
 
@@ -44,6 +47,9 @@ struct Shell {
   HelpFile help;         // the help file of the system being edited
   DataFile master;       // MASTER on the storage drive
   DataFile system_file;  // the data file of the chosen CLIENT.SUB system
+  // What the opening checks found in them (read-only when not ok).
+  DataFileHealth master_health;
+  DataFileHealth system_health;
   StoreEnv store_env;
   StorageLock storage_lock;
   KeyListState client_list;  // kept between calls: the list opens on the last client

@@ -8,6 +8,7 @@
 #include "screens/record_layout.h"
 #include "screens/screen_loader.h"
 #include "shell/client_editing.h"
+#include "shell/damaged_store.h"
 #include "shell/location_map.h"
 #include "shell/record_editing.h"
 #include "store/client_delete.h"
@@ -130,18 +131,34 @@ void DrawRecordScreen(Shell& shell, const ChosenSystem& system) {
 enum class Edited { kStored, kCancelled, kFailed };
 
 // The record screen over the values in the tables, then the record stored
-// for the current client. A save that cannot be written keeps the user on
-// the record screen.
-Edited EditAndStore(Shell& shell, const ChosenSystem& system, const RecordRun& run) {
+// for the current client (loaded_record: the record opened, 0 for a new
+// one). A save that cannot be written, or a name that another of the
+// client's records holds, keeps the user on the record screen.
+Edited EditAndStore(Shell& shell, const ChosenSystem& system, RecordRun run, int loaded_record) {
   std::vector<std::string> no_notes;
+  const int client = shell.shared.client_summary.client_number;
   for (;;) {
     const ClientRecordResult result = RunRecordScreen(shell, run, no_notes);
     if (result.cancelled) return Edited::kCancelled;
-    const SaveResult saved = SaveScreenRecord(
-        shell.store_env, shell.system_file, shell.tables, system.first(shell), system.last(shell),
-        shell.shared.client_summary.client_number, SaveRequest{});
-    if (!SaveFailed(saved)) break;
-    if (saved == SaveResult::kFailed) ShowWriteFailed(shell);
+    if (RefuseChange(shell, shell.system_file)) return Edited::kCancelled;
+    run.changed_before = result.changed;
+    SaveRequest request;
+    request.loaded_record = loaded_record;
+    SaveResult saved = SaveScreenRecord(shell.store_env, shell.system_file, shell.tables,
+                                        system.first(shell), system.last(shell), client, request);
+    if (saved == SaveResult::kNameTaken) {
+      const std::string key_text =
+          ClientRecordKey(client, shell.tables.field_values[system.first(shell)][1]);
+      if (!ConfirmNameHolderReplaced(shell, shell.system_file, key_text, loaded_record != 0,
+                                     kMsgReplaceRecord, kMsgRecordNameTaken)) {
+        continue;
+      }
+      request.replace_existing = true;
+      saved = SaveScreenRecord(shell.store_env, shell.system_file, shell.tables,
+                               system.first(shell), system.last(shell), client, request);
+    }
+    if (!SaveFailed(saved) && saved != SaveResult::kNameTaken) break;
+    ShowSaveFailure(shell, saved, shell.system_file);
   }
   ReopenDataFiles(shell);
   return Edited::kStored;
@@ -156,29 +173,35 @@ RecordRun RunOf(const Shell& shell, const ChosenSystem& system) {
 }
 
 Edited CreateRecord(Shell& shell, const ChosenSystem& system) {
+  if (RefuseChange(shell, shell.system_file)) return Edited::kFailed;
   if (!RoomForNewRecord(shell.store_env, shell.system_file)) {
     ShowDiskFull(shell.ui, shell.colors());
     return Edited::kFailed;
   }
   InitFieldValues(shell.tables, system.first(shell), system.last(shell));  // a new record
-  return EditAndStore(shell, system, RunOf(shell, system));
+  return EditAndStore(shell, system, RunOf(shell, system), 0);
 }
 
 Edited OpenRecord(Shell& shell, const ChosenSystem& system, const RecordList& list, int item) {
+  if (!EntryUsable(shell, shell.system_file, shell.system_health, list.entry_of(item))) {
+    return Edited::kFailed;
+  }
   KeyEntry entry;
   std::string record;
   if (!shell.system_file.ReadEntry(list.entry_of(item), entry) ||
       !shell.system_file.ReadRecord(entry.record_number, record)) {
+    ShowNumbered(shell, kMsgRecordNotRead, kMsgTypeBox);
     return Edited::kFailed;
   }
   SplitRecord(system.first(shell), system.last(shell), record, shell.tables);
   RecordRun run = RunOf(shell, system);
   run.last_update_shown = true;
   run.last_update_text = UpdateDateText(entry.updated);
-  return EditAndStore(shell, system, run);
+  return EditAndStore(shell, system, run, entry.record_number);
 }
 
 void ToggleMark(Shell& shell, RecordList& list, int item) {
+  if (RefuseChange(shell, shell.system_file)) return;
   KeyEntry entry;
   const int index = list.entry_of(item);
   if (!shell.system_file.ReadEntry(index, entry)) return;
@@ -247,7 +270,7 @@ ListExit RunRecordList(Shell& shell, const ChosenSystem& system) {
           }
           break;
         case 103:  // [F3]
-          if (ConfirmDelete(shell.ui, shell.colors())) {
+          if (!RefuseChange(shell, shell.system_file) && ConfirmDelete(shell.ui, shell.colors())) {
             if (!DeleteScreenRecord(shell.system_file, list.entry_of(current))) {
               ShowWriteFailed(shell);
             }
@@ -295,7 +318,7 @@ void SelectScreenSystem(Shell& shell, int options) {
     shell.state.client_screen_last = system.last(shell);
     if (!OpenDataFile(shell.store_env, shell.shared.storage_drive, ".", system.name(shell),
                       shell.shared.file_version, system.first(shell), system.last(shell),
-                      shell.tables, 0, shell.system_file)) {
+                      shell.tables, 0, shell.system_file, &shell.system_health)) {
       if (one_system) return;
       continue;
     }

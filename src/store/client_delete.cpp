@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dos/text.h"
+#include "store/data_file_health.h"
 #include "store/notes_file.h"
 #include "store/store_transaction.h"
 
@@ -32,6 +33,7 @@ bool DeleteClientRun(Dos& dos, const std::string& location, const std::string& b
   int count = 0;
   const int first = file.FindClientRun(client_number, count);
   if (first == 0) return true;
+  if (!RunFault(file, first, count).empty()) return false;  // nothing goes into a damaged file
 
   std::vector<JournalFile> extras;
   for (const std::string& name : RecordFilesOf(dos, location, base_name)) {
@@ -107,16 +109,26 @@ bool DeleteClient(StoreEnv& env, DataFile& master, int index, double expected_ve
   ok = master.DeleteEntry(index, true) && ok;
   if (master.ReadCurrentClient() == client_number) ok = master.WriteCurrentClient(0) && ok;
 
+  ok = DeleteScreenSystemRecords(env.dos, master.location(), client_number, expected_version) && ok;
+  if (!transaction.Commit(ok)) return false;
+  return master.Reopen() == kDosOk;
+}
+
+bool DeleteScreenSystemRecords(Dos& dos, std::string_view location, int client_number,
+                               double expected_version) {
+  const std::string place(location);
   std::vector<FoundFile> keys;
-  env.dos.FindAll(master.location() + "*.KEY", kAttrArchive, keys);
+  dos.FindAll(place + "*.KEY", kAttrArchive, keys);
+  // Every file's run goes, or none (within a caller's operation: with it).
+  const std::shared_ptr<Journal> journal = dos.journals().Find(place);
+  JournalTransaction transaction(journal.get());
+  bool ok = true;
   for (const FoundFile& found : keys) {
     const std::string base_name = StemOf(found.name);
     if (!IsScreenSystemDataFile(base_name)) continue;
-    ok = DeleteClientRun(env.dos, master.location(), base_name, client_number, expected_version) &&
-         ok;
+    ok = DeleteClientRun(dos, place, base_name, client_number, expected_version) && ok;
   }
-  if (!transaction.Commit(ok)) return false;
-  return master.Reopen() == kDosOk;
+  return transaction.Commit(ok);
 }
 
 bool DeleteScreenRecord(DataFile& data_file, int index) {

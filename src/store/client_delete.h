@@ -31,6 +31,12 @@ std::vector<std::string> RecordFilesOf(Dos& dos, std::string_view location,
 // be written.
 bool DeleteClient(StoreEnv& env, DataFile& master, int index, double expected_version);
 
+// Deletes the entries of client_number from every screen-system data file
+// of location with the version expected, writing the freed link into their
+// further record files. False when something could not be written.
+bool DeleteScreenSystemRecords(Dos& dos, std::string_view location, int client_number,
+                               double expected_version);
+
 // Deletes entry index of a screen-system data file (the record list's [F3]):
 // its record goes to the free chain.
 bool DeleteScreenRecord(DataFile& data_file, int index);

@@ -50,7 +50,7 @@ bool LoadClient(Dos& dos, const DataFile& master, const KeyListState& list, Scre
   client.client_number = client_number;
   SplitRecord(kClientFirstScreen, kClientLastScreen, record, tables);
   if (const int link = GetNotesLink(record); link != 0) {
-    ReadNotes(dos, master.location(), link, kMaxNoteLines, client.notes);
+    ReadNotes(dos, master.location(), link, kMaxNoteLines, client.notes, &client.notes_fault);
   }
   return true;
 }

@@ -22,6 +22,9 @@ struct LoadedClient {
   bool last_update_shown = false;
   std::string last_update_text;    // the entry's update date, "MM-DD-YY"
   std::vector<std::string> notes;  // at most 30 lines
+  // What ended the notes chain early (a loop, a link past the end); empty
+  // when the notes were read whole.
+  std::string notes_fault;
 };
 
 // Reads the highlighted client of the list (list.current, its record in the

@@ -4,6 +4,7 @@
 
 #include "dos/text.h"
 #include "screens/record_layout.h"
+#include "store/client_delete.h"
 #include "store/free_space.h"
 #include "store/notes_file.h"
 #include "store/store_messages.h"
@@ -38,6 +39,8 @@ SaveResult PlaceEntry(StoreEnv& env, DataFile& file, const std::string& key_text
     if (batch_on_replace >= 0) entry.batch_flag = batch_on_replace;
     return file.WriteEntry(position, entry) ? SaveResult::kSaved : SaveResult::kFailed;
   }
+  // The counts are 16-bit: a retry can never make room here.
+  if (file.entry_count() >= kMaxRecordNumber) return SaveResult::kFileFull;
   if (!RoomForNewRecord(env, file)) {
     if (!request.import) ShowDiskFull(env.ui, env.colors);
     return SaveResult::kDiskFull;
@@ -49,6 +52,30 @@ SaveResult PlaceEntry(StoreEnv& env, DataFile& file, const std::string& key_text
   placed.record_number = entry.record_number;
   placed.record.assign(static_cast<size_t>(file.record_length()), '\0');
   return SaveResult::kSaved;
+}
+
+// Before a save that is not an import: refuses a name that another entry
+// holds (unless a new entry may replace it), and moves the loaded entry of
+// own_record (found among entries first to first + count - 1) to its new key.
+SaveResult PrepareKey(DataFile& file, const std::string& key_text, int own_record, int first,
+                      int count, const SaveRequest& request) {
+  bool equal = false;
+  const int position = file.FindKey(key_text, equal);
+  if (equal) {
+    KeyEntry holder;
+    if (!file.ReadEntry(position, holder)) return SaveResult::kFailed;
+    if (own_record != 0 && holder.record_number == own_record) return SaveResult::kSaved;
+    return own_record == 0 && request.replace_existing ? SaveResult::kSaved
+                                                       : SaveResult::kNameTaken;
+  }
+  if (own_record == 0 || first < 1) return SaveResult::kSaved;
+  const int index = file.FindRecordEntry(own_record, first, count);
+  // Not in the file (any more): saved as a new entry.
+  if (index == 0) return SaveResult::kSaved;
+  KeyEntry entry;
+  if (!file.ReadEntry(index, entry)) return SaveResult::kFailed;
+  if (entry.key_text == key_text) return SaveResult::kSaved;
+  return file.MoveEntry(index, key_text) ? SaveResult::kSaved : SaveResult::kFailed;
 }
 
 }  // namespace
@@ -70,26 +97,39 @@ std::string NameKeyText(std::string_view name) {
 
 std::string ClientKeyText(std::string_view name) { return PaddedKeyText(NameKeyText(name)); }
 
-namespace {
-
-// Moves the entry of a loaded client to its new key text, keeping its record.
-bool MoveRenamedEntry(DataFile& master, int client_number, const std::string& key_text) {
-  const int index = master.FindRecordEntry(client_number);
-  if (index == 0) return true;  // not in the file (any more): saved as a new client
-  KeyEntry entry;
-  if (!master.ReadEntry(index, entry)) return false;
-  entry.key_text = key_text;
-  return master.RelocateEntry(index, entry);
+bool FindOtherEntry(const DataFile& file, std::string_view key_text, int own_record,
+                    KeyEntry& holder) {
+  bool equal = false;
+  const int position = file.FindKey(key_text, equal);
+  if (!equal || !file.ReadEntry(position, holder)) return false;
+  return own_record == 0 || holder.record_number != own_record;
 }
+
+std::string EntryName(const KeyEntry& entry, KeyOrder order) {
+  std::string name = order == KeyOrder::kClientRecord ? entry.key_text.substr(2) : entry.key_text;
+  TrimBoth(name);
+  return name;
+}
+
+namespace {
 
 SaveResult SaveClientWrites(StoreEnv& env, DataFile& master, ScreenTables& tables,
                             const SaveRequest& request, int& client_number) {
   const std::string key_text =
       ClientKeyText(tables.field_values[kClientFirstScreen][kClientNameField]);
-  if (request.loaded_client > 0 && !request.import) {
+  if (!request.import) {
+    const SaveResult prepared =
+        PrepareKey(master, key_text, request.loaded_client, 1, master.entry_count(), request);
+    if (prepared != SaveResult::kSaved) return prepared;
+  }
+  if (master.free_count() > 0) {
+    // A new client takes a freed record. Screen-system entries still filed
+    // under its number (a deletion cut short) belong to no client: they go
+    // first, so that the new client never inherits them.
     bool equal = false;
     master.FindKey(key_text, equal);
-    if (!equal && !MoveRenamedEntry(master, request.loaded_client, key_text)) {
+    if (!equal && !DeleteScreenSystemRecords(env.dos, master.location(), master.next_record(),
+                                             master.header().version())) {
       return SaveResult::kFailed;
     }
   }
@@ -121,6 +161,13 @@ SaveResult SaveScreenRecordWrites(StoreEnv& env, DataFile& data_file, ScreenTabl
                                   const SaveRequest& request) {
   const std::string key_text =
       ClientRecordKey(client_number, tables.field_values[first_screen][kClientNameField]);
+  if (!request.import) {
+    int count = 0;
+    const int first = data_file.FindClientRun(client_number, count);
+    const SaveResult prepared =
+        PrepareKey(data_file, key_text, request.loaded_record, first, count, request);
+    if (prepared != SaveResult::kSaved) return prepared;
+  }
   Placed placed;
   SaveResult result = PlaceEntry(env, data_file, key_text, request, 0, -1, placed);
   if (result != SaveResult::kSaved) return result;

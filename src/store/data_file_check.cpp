@@ -8,6 +8,7 @@
 #include "dos/record_file.h"
 #include "dos/text.h"
 #include "store/client_delete.h"
+#include "store/data_file_health.h"
 #include "store/key_file.h"
 #include "store/notes_file.h"
 
@@ -30,8 +31,13 @@ struct NotesLink {
 
 class Checker {
  public:
-  Checker(Dos& dos, std::string_view location, double version, DataCheckReport& report)
-      : dos_(dos), location_(location), version_(version), report_(report) {}
+  Checker(Dos& dos, std::string_view location, double version,
+          const std::map<std::string, int>* record_lengths, DataCheckReport& report)
+      : dos_(dos),
+        location_(location),
+        version_(version),
+        record_lengths_(record_lengths),
+        report_(report) {}
 
   void Run() {
     std::vector<FoundFile> keys;
@@ -43,12 +49,39 @@ class Checker {
                           [](const std::string& name) { return name == "MASTER"; });
     have_master_ = !names.empty() && names.front() == "MASTER";
     for (const std::string& name : names) CheckDataFile(name);
+    CheckRecordsWithoutKeys(names);
     CheckNotes();
   }
 
  private:
   void Problem(const std::string& file, const std::string& text) {
     report_.problems.push_back(file + ": " + text);
+  }
+
+  // A record file that holds records needs its key file: one that is
+  // missing, empty or unusable leaves the records without entries.
+  void CheckRecordsWithoutKeys(const std::vector<std::string>& key_names) {
+    std::vector<FoundFile> records;
+    dos_.FindAll(location_ + "*.DTA", kAttrArchive, records);
+    for (const FoundFile& found : records) {
+      const std::string stem = found.name.substr(0, found.name.find('.'));
+      if (stem == "NOTES" || found.size == 0) continue;
+      // POLICY2.DTA belongs to POLICY.
+      const bool owned = std::any_of(key_names.begin(), key_names.end(), [&](const std::string& k) {
+        return stem.starts_with(k) && (stem != k || !empty_keys_.contains(k));
+      });
+      if (owned) continue;
+      const std::string key_name = stem + ".KEY";
+      const std::string holds = " holds " + std::to_string(found.size) + " bytes of records";
+      if (empty_keys_.contains(stem)) {
+        Problem(key_name, "is empty, but " + found.name + holds);
+        continue;
+      }
+      const HostNameInfo key = dos_.drives().Inspect(location_ + key_name);
+      std::string what = UnusableFileText(key.state);
+      if (key.state == HostNameState::kMissing) what = "is missing";
+      if (!what.empty()) Problem(key_name, what + ", but " + found.name + holds);
+    }
   }
 
   void CheckDataFile(const std::string& base_name) {
@@ -61,9 +94,16 @@ class Checker {
       Problem(key_name, "cannot be opened (" + DosErrorMessage(error) + ")");
       return;
     }
-    if (keys.SizeBytes() == 0) return;  // gets a fresh header when opened
+    if (keys.SizeBytes() == 0) {  // gets a fresh header when opened
+      empty_keys_.insert(base_name);
+      return;
+    }
     std::string block(keys.SizeBytes(), '\0');
     keys.ReadAt(0, block);
+    if (block.size() % kKeyRecordLength != 0) {
+      Problem(key_name, "is cut short: " + std::to_string(block.size()) +
+                            " bytes are not whole 36-byte records");
+    }
     const KeyHeader header = DecodeKeyHeader(block);
     const int n = header.entry_count;
     const int f = header.free_count;
@@ -81,6 +121,14 @@ class Checker {
       Problem(key_name, "recordLength is 0");
       return;
     }
+    if (record_lengths_ != nullptr) {
+      const auto expected = record_lengths_->find(base_name);
+      if (expected != record_lengths_->end() && expected->second != header.record_length) {
+        Problem(key_name, "recordLength is " + std::to_string(header.record_length) +
+                              ", but the screens of " + base_name + " give " +
+                              std::to_string(expected->second));
+      }
+    }
     const int held = static_cast<int>(block.size() / kKeyRecordLength) - 1;
     if (held < n) {
       Problem(key_name, "entryCount is " + std::to_string(n) + " but the file holds " +
@@ -97,6 +145,12 @@ class Checker {
     if (records.Open(dos_, location_ + record_name, header.record_length,
                      RecordFile::Mode::kRead) == kDosOk) {
       record_count = static_cast<int>(records.RecordCount());
+      if (records.SizeBytes() % static_cast<uint64_t>(header.record_length) != 0) {
+        Problem(record_name, "its " + std::to_string(records.SizeBytes()) +
+                                 " bytes are not whole records of recordLength " +
+                                 std::to_string(header.record_length) +
+                                 " (cut short, or a wrong recordLength)");
+      }
     } else if (n + f > 0) {
       Problem(record_name, "is missing");
     }
@@ -139,6 +193,14 @@ class Checker {
         std::string record;
         if (records.is_open() && records.Get(static_cast<uint32_t>(r), record)) {
           notes_links_.push_back(NotesLink{Shown(entry.key_text), GetNotesLink(record)});
+          // A freed MASTER record is zero after its link; a record in use
+          // holds at least the blank-padded name.
+          const std::string_view fields =
+              std::string_view(record).substr(2, record.size() > 4 ? record.size() - 4 : 0);
+          if (!fields.empty() && fields.find_first_not_of('\0') == std::string_view::npos) {
+            Problem(record_name, "record " + std::to_string(r) + " of " + at +
+                                     " is cleared, as a freed record is");
+          }
         }
       } else if (IsScreenSystemDataFile(base_name) && have_master_ &&
                  master_clients_.count(KeyClientNumber(entry.key_text)) == 0) {
@@ -226,6 +288,7 @@ class Checker {
     // The chains first, so that the free chain walk sees what is in use.
     int chained = 0;
     for (const NotesLink& client : notes_links_) {
+      CheckClearedStart(notes, client);
       int steps = 0;
       for (int r = client.link; r != 0; ++steps) {
         const std::string at = "the notes of " + client.client;
@@ -257,9 +320,34 @@ class Checker {
                    read_link);
   }
 
+  // A chain whose first records are cleared but which goes on with text:
+  // the deletion of these notes (which clears them from the first) was cut
+  // short, and the client's notes are shortened.
+  void CheckClearedStart(const RecordFile& notes, const NotesLink& client) {
+    int cleared = 0;
+    std::string record;
+    const int held = static_cast<int>(notes.RecordCount()) - 1;
+    for (int r = client.link, steps = 0; r >= 1 && r <= held && steps < kMaxNoteLines; ++steps) {
+      if (!notes.Get(static_cast<uint32_t>(r) + 1, record)) return;
+      if (record.find_first_not_of('\0', 2) != std::string::npos) {
+        if (cleared > 0) {
+          Problem(kNotesFileName, "the notes of " + client.client + " begin with " +
+                                      std::to_string(cleared) +
+                                      (cleared == 1 ? " cleared record" : " cleared records") +
+                                      ": a deletion of them was cut short");
+        }
+        return;
+      }
+      ++cleared;
+      r = GetWord(record, 0);
+    }
+  }
+
   Dos& dos_;
   std::string location_;
   double version_;
+  const std::map<std::string, int>* record_lengths_;
+  std::set<std::string> empty_keys_;
   DataCheckReport& report_;
   bool have_master_ = false;
   std::set<int> master_clients_;
@@ -268,9 +356,10 @@ class Checker {
 
 }  // namespace
 
-DataCheckReport CheckDataFiles(Dos& dos, std::string_view location, double expected_version) {
+DataCheckReport CheckDataFiles(Dos& dos, std::string_view location, double expected_version,
+                               const std::map<std::string, int>* record_lengths) {
   DataCheckReport report;
-  Checker(dos, location, expected_version, report).Run();
+  Checker(dos, location, expected_version, record_lengths, report).Run();
   return report;
 }
 

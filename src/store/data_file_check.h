@@ -4,6 +4,7 @@
 #ifndef CLIENTDB_STORE_DATA_FILE_CHECK_H_
 #define CLIENTDB_STORE_DATA_FILE_CHECK_H_
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,9 +30,16 @@ struct DataCheckReport {
 // - NOTES.DTA: its free chain likewise; every MASTER notes link heads a
 //   chain of records in use, no record in two chains or twice in one, and
 //   the chains together hold usedCount records;
-// - every entry of a screen-system data file belongs to a MASTER client.
+// - every entry of a screen-system data file belongs to a MASTER client;
+// - a record file that holds records has a key file that can be read and is
+//   not empty; a record file is whole records of its recordLength, and the
+//   recordLength is the one record_lengths gives for the file ("AGENT"),
+//   when given;
+// - no MASTER entry's record is cleared as a freed one is, and no notes
+//   chain begins with cleared records (a deletion cut short).
 // Nothing is written.
-DataCheckReport CheckDataFiles(Dos& dos, std::string_view location, double expected_version = 0);
+DataCheckReport CheckDataFiles(Dos& dos, std::string_view location, double expected_version = 0,
+                               const std::map<std::string, int>* record_lengths = nullptr);
 
 }  // namespace clientdb
 

@@ -2,6 +2,7 @@
 
 #include "platform/keys.h"
 #include "screens/record_layout.h"
+#include "store/data_file_health.h"
 #include "store/drive_check.h"
 #include "store/free_space.h"
 #include "store/store_messages.h"
@@ -43,7 +44,7 @@ std::string DataFileBase(std::string_view drive, std::string_view directory, std
 
 bool OpenDataFile(StoreEnv& env, std::string_view drive, std::string_view directory,
                   std::string_view name, double expected_version, int new_record_length,
-                  DataFile& file) {
+                  DataFile& file, DataFileHealth* health) {
   file.Close();
   const bool silent = !name.empty() && name[0] == kSilentOpen;
   if (silent) name.remove_prefix(1);
@@ -59,17 +60,32 @@ bool OpenDataFile(StoreEnv& env, std::string_view drive, std::string_view direct
     }
     if (kind == 0 && silent && !ready) return false;
     const std::string base = DataFileBase(drive, directory, name, kind == 1);
+    // Files that exist but cannot be used are named, never created anew.
+    const DataFilePresence presence = ready ? InspectDataFiles(env.dos, base) : DataFilePresence{};
+    if (!presence.fault.empty()) {
+      if (silent || AskAboutUnusableFile(env, drive, presence.fault) == keys::kEsc) return false;
+      continue;
+    }
     if (kind == 0 && !silent && (!ready || !KeyFileThere(env.dos, base))) {
       Step step = AskForFiles(env, drive, drive_number);
       if (step == Step::kFail) return false;
       if (step == Step::kRetry) continue;
     }
 
-    if (file.Open(env.dos, base, DataFile::Access::kReadWrite, expected_version,
-                  new_record_length) != kDosOk) {
+    if (const int error = file.Open(env.dos, base, DataFile::Access::kReadWrite, expected_version,
+                                    new_record_length);
+        error != kDosOk) {
+      if (silent) return false;
+      if (presence.key_file_there) {
+        // The files are there but refuse to open (write-protected, gone
+        // meanwhile): say so; never offer to create them.
+        const std::string fault =
+            std::string(name) + ".KEY cannot be opened (" + DosErrorMessage(error) + ")";
+        if (AskAboutUnusableFile(env, drive, fault) == keys::kEsc) return false;
+        continue;
+      }
       // The drive went away or refuses the files: the same choices as for
       // missing files.
-      if (silent) return false;
       if (AskForFiles(env, drive, drive_number) == Step::kFail) return false;
       continue;
     }
@@ -82,15 +98,29 @@ bool OpenDataFile(StoreEnv& env, std::string_view drive, std::string_view direct
       }
       continue;
     }
+    DataFileHealth checked = CheckOpenedDataFile(file);
+    if (!checked.ok()) {
+      // A damaged store is used for reading only.
+      file.Close();
+      if (silent) return false;
+      if (file.Open(env.dos, base, DataFile::Access::kReadOnly, expected_version, 0) != kDosOk) {
+        if (AskAboutUnusableFile(env, drive, checked.faults.front()) == keys::kEsc) return false;
+        continue;
+      }
+      file.LimitEntries(checked.entries_held);
+      ShowDamagedFiles(env, drive, checked.faults.front(), presence.directory);
+    }
+    if (health != nullptr) *health = std::move(checked);
     return true;
   }
 }
 
 bool OpenDataFile(StoreEnv& env, std::string_view drive, std::string_view directory,
                   std::string_view name, double expected_version, int first_screen, int last_screen,
-                  const ScreenTables& tables, int trailer_length, DataFile& file) {
+                  const ScreenTables& tables, int trailer_length, DataFile& file,
+                  DataFileHealth* health) {
   const int length = RecordSize(first_screen, last_screen, tables) + trailer_length;
-  return OpenDataFile(env, drive, directory, name, expected_version, length, file);
+  return OpenDataFile(env, drive, directory, name, expected_version, length, file, health);
 }
 
 }  // namespace clientdb

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "screens/screen_tables.h"
+#include "store/data_file_health.h"
 #include "store/key_file.h"
 #include "store/store_env.h"
 
@@ -29,14 +30,23 @@ inline constexpr char kSilentOpen = '\0';
 // ready drive (the no-diskette box after each failed check) and creates new
 // files. A key file of another version shows the version box: [Enter]
 // checks again (another disk), [Esc] aborts.
+//
+// A file that exists but cannot be used (a directory, no permission, a
+// symbolic link that loops or leads outside the drive, a key file cut short,
+// records without their key file) is named in a question ([Enter] checks
+// again, [Esc] aborts) and nothing is created over it. A pair that fails
+// the opening checks (CheckOpenedDataFile) is opened for reading only, with
+// the entries its key file holds, after a box that names the first fault;
+// a silent open fails instead. health, when given, receives the checks.
 bool OpenDataFile(StoreEnv& env, std::string_view drive, std::string_view directory,
                   std::string_view name, double expected_version, int new_record_length,
-                  DataFile& file);
+                  DataFile& file, DataFileHealth* health = nullptr);
 // The same with the record length of screens first to last plus a trailer
 // (2 for MASTER's notes link).
 bool OpenDataFile(StoreEnv& env, std::string_view drive, std::string_view directory,
                   std::string_view name, double expected_version, int first_screen, int last_screen,
-                  const ScreenTables& tables, int trailer_length, DataFile& file);
+                  const ScreenTables& tables, int trailer_length, DataFile& file,
+                  DataFileHealth* health = nullptr);
 
 // The base name a data file is opened by: drive + name on a removable drive,
 // drive + directory + "\" + name on a fixed disk.

@@ -276,18 +276,29 @@ int DataFile::Reopen() {
 void DataFile::Close() {
   records_.Close();
   keys_.Close();
+  entry_limit_ = -1;
 }
 
 const KeyHeader& DataFile::header() const {
   header_ = DecodeKeyHeader(KeyImage().substr(0, kKeyRecordLength));
+  header_.entry_count = entry_count();
   return header_;
 }
-int DataFile::entry_count() const { return GetWord(KeyImage(), kEntryCountOffset); }
+int DataFile::entry_count() const {
+  const int count = GetWord(KeyImage(), kEntryCountOffset);
+  return entry_limit_ >= 0 ? std::min(count, entry_limit_) : count;
+}
 int DataFile::free_count() const { return GetWord(KeyImage(), kEntryCountOffset + 2); }
 int DataFile::next_record() const { return GetWord(KeyImage(), kEntryCountOffset + 4); }
 int DataFile::record_length() const { return GetWord(KeyImage(), kRecordLengthOffset); }
 
 bool DataFile::RefreshHeader() { return is_open(); }
+
+void DataFile::LimitEntries(int held) {
+  if (read_only() && held >= 0 && held < GetWord(KeyImage(), kEntryCountOffset)) {
+    entry_limit_ = held;
+  }
+}
 
 bool DataFile::ReadEntry(int index, KeyEntry& entry) const {
   if (index < 1 || index > entry_count()) return false;
@@ -364,27 +375,29 @@ int DataFile::FindKey(std::string_view key_text, bool& equal) const {
   return low;
 }
 
-int DataFile::FindRecordEntry(int record_number) const {
+int DataFile::FindRecordEntry(int record_number, int first, int count) const {
   const std::string_view image = KeyImage();
   const size_t there = image.size() / kKeyRecordLength;
-  const int count = std::min(entry_count(), there > 0 ? static_cast<int>(there) - 1 : 0);
+  int last = std::min(entry_count(), there > 0 ? static_cast<int>(there) - 1 : 0);
+  if (count >= 0) last = std::min(last, first + count - 1);
+  if (first < 1) first = 1;
+  if (first > last) return 0;
   const auto low = static_cast<char>(record_number & 0xFF);
   const auto high = static_cast<char>((record_number >> 8) & 0xFF);
-  const char* at = image.data() + kKeyRecordLength + kRecordNumberOffset;
-  for (int index = 1; index <= count; ++index, at += kKeyRecordLength) {
+  const char* at = image.data() + KeyRecordOffset(first + 1) + kRecordNumberOffset;
+  for (int index = first; index <= last; ++index, at += kKeyRecordLength) {
     if (at[0] == low && at[1] == high) return index;
   }
   return 0;
 }
 
-bool DataFile::RelocateEntry(int index, const KeyEntry& entry) {
-  KeyEntry old;
-  if (read_only() || !ReadEntry(index, old)) return false;
+bool DataFile::MoveEntry(int index, std::string_view key_text) {
+  KeyEntry moved;
+  if (read_only() || !ReadEntry(index, moved)) return false;
   bool equal = false;
-  int position = FindKey(entry.key_text, equal);
+  int position = FindKey(key_text, equal);
   if (equal && position != index) return false;
-  KeyEntry moved = entry;
-  moved.record_number = old.record_number;
+  moved.key_text = PaddedKeyText(key_text);
   JournalTransaction transaction(journal());
   bool ok = true;
   if (position > index + 1) {

@@ -51,6 +51,7 @@
 
 #include "dos/dos.h"
 #include "dos/journal.h"
+#include "dos/record_file.h"
 #include "platform/clock.h"
 
 namespace clientdb {
@@ -189,6 +190,9 @@ class DataFile {
   // Kept for callers that read the header again; the header is always
   // current.
   bool RefreshHeader();
+  // A file opened for reading only whose key file holds fewer entries than
+  // its header counts is used with the entries it holds.
+  void LimitEntries(int held);
 
   // --- entries, 1 to entry_count
   bool ReadEntry(int index, KeyEntry& entry) const;
@@ -203,9 +207,9 @@ class DataFile {
   // The position of the first entry whose key is equal to or greater than
   // key_text (entry_count + 1 when none); equal tells which. Binary search.
   int FindKey(std::string_view key_text, bool& equal) const;
-  // The position of the entry whose recordNumber is record_number, 0 when
-  // none.
-  int FindRecordEntry(int record_number) const;
+  // The position of the entry whose recordNumber is record_number among
+  // count entries from first (count < 0: to the last), 0 when none.
+  int FindRecordEntry(int record_number, int first = 1, int count = -1) const;
   // The run of entries of one client in a screen-system file: the position
   // of its first entry (0 when none) and the number of entries.
   int FindClientRun(int client_number, int& count) const;
@@ -216,17 +220,17 @@ class DataFile {
   // The caller writes the record next. False when the file is full (32767
   // records) or a write failed.
   bool InsertEntry(int position, KeyEntry& entry);
-  // Gives entry index the key text (and flag and stamp) of entry and moves
-  // it to the place of that key: the entries between move one place in one
-  // block; its record, the counts and the free chain stay. False when the
-  // new key equals another entry's or a write failed.
-  bool RelocateEntry(int index, const KeyEntry& entry);
   // Removes entry index: the entries after it move up in one block, its
   // record goes to the head of the free chain (cleared to zero bytes first
   // when clear_record), and the header is updated and written. freed and
   // link, when given, receive the freed record number and the link written
   // into it (the previous head of the chain).
   bool DeleteEntry(int index, bool clear_record, int* freed = nullptr, int* link = nullptr);
+  // Gives entry index the new key_text and moves it to its place in key
+  // order, the entries between moving one place in one block; its record,
+  // mark and stamp stay, and the header does not change. False when another
+  // entry already has that key or a write failed.
+  bool MoveEntry(int index, std::string_view key_text);
 
   // --- records
   bool ReadRecord(int record_number, std::string& record) const;
@@ -237,6 +241,12 @@ class DataFile {
   // Writes the client number into the header when the stored one differs.
   bool WriteCurrentClient(int client_number);
 
+  // The two files as this program holds them (the key file as in memory).
+  // Writes through them are journaled like every other.
+  const JournalFile& key_file() const { return keys_; }
+  const JournalFile& record_file() const { return records_; }
+  JournalFile& key_file() { return keys_; }
+  JournalFile& record_file() { return records_; }
   // The journal of the files' storage place (nullptr when closed).
   Journal* journal() const { return is_open() ? &keys_.journal() : nullptr; }
 
@@ -254,6 +264,7 @@ class DataFile {
   KeyOrder order_ = KeyOrder::kName;
   double new_version_ = 0;
   mutable KeyHeader header_;
+  int entry_limit_ = -1;  // LimitEntries
   JournalFile keys_;
   JournalFile records_;
 };

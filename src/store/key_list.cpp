@@ -29,6 +29,12 @@ constexpr int kKeyDown = 37;
 constexpr int kKeyFirst = 38;
 constexpr int kKeyLast = 39;
 
+// Letters typed within this time of each other narrow the jump.
+constexpr int kTypeAheadMs = 1000;
+
+// What narrows a jump: letters, digits and the characters inside names.
+bool IsTypedLetter(int ascii) { return ascii > ' ' && ascii < 127; }
+
 std::string Padded(std::string_view text, int width) {
   std::string padded(text.substr(0, std::min<size_t>(text.size(), width)));
   padded.resize(width, ' ');
@@ -45,6 +51,7 @@ class KeyListBox {
   }
 
   int count() const { return count_; }
+  bool read_only() const { return file_.read_only(); }
 
   void PlaceForDrawing();
   void KeepInRange();
@@ -60,6 +67,8 @@ class KeyListBox {
   void Home();
   void End();
   void JumpToLetter(char letter);
+  // Moves to the first entry that begins with prefix; false when none does.
+  bool JumpToPrefix(std::string_view prefix);
 
  private:
   int first() const { return state_.current - state_.window_row + 1; }
@@ -74,6 +83,8 @@ class KeyListBox {
   void MoveInView(int position, int row);
   // Moves to an entry with the view refilled and redrawn around it.
   void MoveAndRefill(int position, int row);
+  // Makes the entry at position current (nothing for 0 or the current one).
+  void MoveTo(int position);
 
   Ui& ui_;
   DataFile& file_;
@@ -245,7 +256,16 @@ void KeyListBox::End() {
 }
 
 void KeyListBox::JumpToLetter(char letter) {
-  const int found = FindFirstLetterEntry(file_, letter, state_.current);
+  MoveTo(FindFirstLetterEntry(file_, letter, state_.current));
+}
+
+bool KeyListBox::JumpToPrefix(std::string_view prefix) {
+  const int found = FindPrefixEntry(file_, prefix);
+  MoveTo(found);
+  return found != 0;
+}
+
+void KeyListBox::MoveTo(int found) {
   if (found == 0 || found == state_.current) return;
   const int row = state_.window_row + (found - state_.current);
   if (row < 1) {
@@ -259,12 +279,22 @@ void KeyListBox::JumpToLetter(char letter) {
 
 int TakeKeys(Ui& ui, KeyListBox& box, KeyListState& state, const KeyTable& keys, int options) {
   const bool marking = (options & kMenuSpaceOption) != 0;
+  // The letters typed so far, each within kTypeAheadMs of the one before.
+  std::string typed;
   for (;;) {
     box.Highlight();
-    const KeyPress press =
-        ui.keyboard.WaitKey(kRowColumn, kFirstRowScreenRow + state.window_row - 1, 1);
+    const std::optional<KeyPress> waited =
+        ui.keyboard.WaitKeyFor(typed.empty() ? -1 : kTypeAheadMs, kRowColumn,
+                               kFirstRowScreenRow + state.window_row - 1, 1);
+    if (!waited) {
+      typed.clear();
+      continue;
+    }
+    const KeyPress& press = *waited;
+    if (!IsTypedLetter(press.ascii)) typed.clear();
     if (const std::optional<int> result = MenuChoiceResult(keys, press.key)) return *result;
     if (marking && KeyInEntry(keys, kKeyMark, press.key)) {
+      if (box.read_only()) return kKeyListMarkRefused;
       box.ToggleMark();
     } else if (KeyInEntry(keys, kKeyUp, press.key)) {
       box.Up();
@@ -279,7 +309,14 @@ int TakeKeys(Ui& ui, KeyListBox& box, KeyListState& state, const KeyTable& keys,
     } else if (press.ascii != 0) {
       std::string letter(1, static_cast<char>(press.ascii));
       UpperCase(letter);
-      box.JumpToLetter(letter[0]);
+      // A letter alone jumps to the next entry that begins with it; typed
+      // soon after others it narrows the jump to the first entry that
+      // begins with all of them ("MU"), or starts again when none does.
+      if (!IsTypedLetter(press.ascii) || typed.empty() || !box.JumpToPrefix(typed + letter)) {
+        typed.clear();
+        box.JumpToLetter(letter[0]);
+      }
+      if (IsTypedLetter(press.ascii)) typed += letter;
     }
   }
 }

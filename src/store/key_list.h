@@ -39,6 +39,9 @@ inline constexpr char kMarkCharacter = '\x11';
 // Results besides 0 [Enter]/[Tab], 1 [PgUp], 2 [PgDn], 30 [F1] and 100 + i,
 // 110 + i for enabled function keys (the option bits of ui/menu.h).
 inline constexpr int kKeyListEmpty = -1;  // the file has no entries; nothing drawn
+// [Space] with marking enabled on a file opened for reading only: nothing is
+// marked, and the caller says why.
+inline constexpr int kKeyListMarkRefused = 34;
 
 // Modes: mode % 100 is the kind; mode >= 100 saves the screen under the box
 // when drawing and puts it back on kind 3.

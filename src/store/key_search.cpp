@@ -76,7 +76,34 @@ int ScanFirstLetter(const DataFile& file, int first, int last, char letter) {
   return 0;
 }
 
+bool BeginsWith(const KeyEntry& entry, std::string_view prefix) {
+  if (entry.key_text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    if (Capital(entry.key_text[i]) != prefix[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+int FindPrefixEntry(const DataFile& file, std::string_view prefix) {
+  auto matches = [prefix](const KeyEntry& entry) { return BeginsWith(entry, prefix); };
+  if (file.key_order() != KeyOrder::kName || prefix.empty() || IsBlank(prefix.front())) {
+    return Scan(file, 1, file.entry_count(), matches);
+  }
+  // In name order the entries whose ordered key begins with the prefix stand
+  // together from the first key not below it; a key stored with blanks in
+  // front (never written by the program) is ordered there but does not match.
+  bool equal = false;
+  KeyEntry entry;
+  for (int position = file.FindKey(prefix, equal); file.ReadEntry(position, entry); ++position) {
+    if (matches(entry)) return position;
+    if (NormalizedKey(entry.key_text, KeyOrder::kName).compare(0, prefix.size(), prefix) != 0) {
+      return 0;
+    }
+  }
+  return 0;
+}
 
 int FindPositionEntry(const DataFile& file, std::string_view position_text) {
   const std::string wanted(position_text);

@@ -22,6 +22,10 @@ int FindPositionEntry(const DataFile& file, std::string_view position_text);
 // then from the first up to current - 1; 0 when there is none.
 int FindFirstLetterEntry(const DataFile& file, char letter, int current);
 
+// The first entry of the file whose key text begins with prefix (already in
+// capitals; a-z in the key count as A-Z); 0 when there is none.
+int FindPrefixEntry(const DataFile& file, std::string_view prefix);
+
 }  // namespace clientdb
 
 #endif  // CLIENTDB_STORE_KEY_SEARCH_H_

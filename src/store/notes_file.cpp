@@ -1,5 +1,6 @@
 #include "store/notes_file.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "store/free_space.h"
@@ -106,15 +107,32 @@ std::string EncodeNotesRecord(int link, std::string_view line) {
 }
 
 int ReadNotes(Dos& dos, std::string_view location, int first_record, int max_lines,
-              std::vector<std::string>& lines) {
+              std::vector<std::string>& lines, std::string* fault) {
   lines.clear();
+  std::string ignored;
+  std::string& why = fault != nullptr ? *fault : ignored;
+  why.clear();
+  const std::string chain =
+      std::string(kNotesFileName) + ": the notes chain from record " + std::to_string(first_record);
+  if (first_record == 0) return 0;
   JournalFile file;
-  if (first_record == 0 || OpenNotes(dos, location, HostFile::Mode::kRead, file) != kDosOk) {
+  if (const int error = OpenNotes(dos, location, HostFile::Mode::kRead, file); error != kDosOk) {
+    why = std::string(kNotesFileName) + " cannot be read (" + DosErrorMessage(error) +
+          "), but a client links to notes in it";
     return 0;
   }
   std::string record;
+  std::vector<int> chained;
   for (int r = first_record; r > 0 && static_cast<int>(lines.size()) < max_lines;) {
-    if (!GetRecord(file, static_cast<uint32_t>(r) + 1, record)) break;
+    if (std::find(chained.begin(), chained.end(), r) != chained.end()) {
+      why = chain + " runs in a circle at record " + std::to_string(r);
+      break;
+    }
+    chained.push_back(r);
+    if (!GetRecord(file, static_cast<uint32_t>(r) + 1, record)) {
+      why = chain + " reaches record " + std::to_string(r) + ", past the end of the file";
+      break;
+    }
     std::string text = record.substr(2);
     text.resize(text.find('\0') == std::string::npos ? text.size() : text.find('\0'));
     lines.push_back(std::move(text));

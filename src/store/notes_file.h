@@ -50,9 +50,12 @@ std::string EncodeNotesRecord(int link, std::string_view line);
 
 // Reads the chain that starts at first_record (not 0) into lines, at most
 // max_lines of them (a chain longer than that is read only that far). A
-// missing file or a broken link ends the chain early. Returns the count.
+// missing file or a broken link ends the chain early; so does a link back to
+// a record of the chain. Returns the count. fault, when given, receives what
+// ended the chain early ("NOTES.DTA: the notes chain from record 4 runs in a
+// circle at record 4"), or is cleared.
 int ReadNotes(Dos& dos, std::string_view location, int first_record, int max_lines,
-              std::vector<std::string>& lines);
+              std::vector<std::string>& lines, std::string* fault = nullptr);
 
 // Writes lines as a new chain and returns its first record number, or 0 when
 // there are no lines or they do not fit on the drive (then nothing is

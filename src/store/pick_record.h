@@ -21,11 +21,14 @@ inline constexpr int kPickNothing = -1;   // no key file or no entry (after a me
 // "AGENT"). [Enter] or [PgDn] picks the highlighted entry: key_text becomes
 // its key text with blanks removed at both ends. [PgUp] cancels and leaves
 // key_text as it was. [F1] shows the help panel and the list goes on.
+// empty_note, when given, is a second line of the box shown when there is
+// nothing to pick (where such entries are made).
 int PickRecord(Ui& ui, Dos& dos, std::string_view location, std::string_view name,
-               const KeyTable& keys, const ColorTable& colors, std::string& key_text);
+               const KeyTable& keys, const ColorTable& colors, std::string& key_text,
+               std::string_view empty_note = {});
 
 // The lines of the box shown when there is nothing to pick.
-std::vector<std::string> NoDataFilesLines();
+std::vector<std::string> NoDataFilesLines(std::string_view empty_note = {});
 
 }  // namespace clientdb
 

@@ -1,6 +1,7 @@
 #include "store/record_store.h"
 
 #include "screens/record_layout.h"
+#include "store/data_file_health.h"
 #include "store/free_space.h"
 #include "store/store_transaction.h"
 
@@ -22,6 +23,11 @@ LookupResult LookupRecord(Dos& dos, std::string_view location, std::string_view 
   KeyEntry entry;
   std::string record;
   if (!equal || !file.ReadEntry(position, entry) || !file.ReadRecord(entry.record_number, record)) {
+    return LookupResult::kNoEntry;
+  }
+  // A damaged file never gives another entry's record as this one's.
+  if (const DataFileHealth health = CheckOpenedDataFile(file);
+      !health.ok() && !EntryFault(file, health, position).empty()) {
     return LookupResult::kNoEntry;
   }
   stamp = entry.updated;

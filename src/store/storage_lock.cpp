@@ -19,6 +19,13 @@ StorageLock::Result StorageLock::Acquire(Dos& dos, std::string_view drive) {
   return Result::kHeld;
 }
 
+StorageLock::Result StorageLock::AcquireCreating(Dos& dos, std::string_view drive) {
+  RecordFile created;
+  created.Open(dos, std::string(drive) + "MASTER.KEY", 1, RecordFile::Mode::kOpenOrCreate);
+  created.Close();
+  return Acquire(dos, drive);
+}
+
 void StorageLock::Release() {
   file_.Close();
   name_.clear();

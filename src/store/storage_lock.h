@@ -23,6 +23,11 @@ class StorageLock {
   // Takes the lock on drive + "MASTER.KEY" (drive "B:", or empty for the
   // current drive). A lock already held is kept when it is for the same file.
   Result Acquire(Dos& dos, std::string_view drive);
+  // The same for a program about to write client files where there may be
+  // none yet (the sample data, a restore): a missing MASTER key file is
+  // created empty first, so that there is a file to lock (an empty key file
+  // gets its header when it is opened). kNoFiles only when it cannot be made.
+  Result AcquireCreating(Dos& dos, std::string_view drive);
   void Release();
   bool held() const { return file_.is_open(); }
 

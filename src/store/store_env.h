@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "dos/dos.h"
+#include "ui/message_file.h"
 #include "ui/tables.h"
 #include "ui/ui.h"
 
@@ -29,6 +30,9 @@ struct StoreEnv {
   std::function<DosFreeSpaceInfo(int drive)> free_space{};
   // Filled by RoomForNewRecord (store/free_space.h).
   FreeSpaceBudget space_budget{};
+  // The message file for the store's numbered messages (damaged or unusable
+  // files); without one those messages are not shown.
+  const MessageFile* messages = nullptr;
 };
 
 }  // namespace clientdb

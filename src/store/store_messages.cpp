@@ -4,14 +4,16 @@
 #include "store/free_space.h"
 #include "store/key_file.h"
 #include "ui/message_box.h"
+#include "ui/message_numbers.h"
 #include "ui/window.h"
 
 namespace clientdb {
-namespace {
 
 std::string ShownDrive(const Dos& dos, std::string_view drive) {
   return drive.empty() ? DriveText(dos, 0) : std::string(drive);
 }
+
+namespace {
 
 // Opens a centred window, reads keys until one of the wanted ones comes and
 // closes the window again.
@@ -134,6 +136,35 @@ void ShowFilesInUse(Ui& ui, const ColorTable& colors, const Dos& dos, std::strin
   int column = 0;
   int row = 0;
   MessageBox(ui, column, row, FilesInUseLines(ShownDrive(dos, drive)), colors);
+}
+
+void ShowDamagedFiles(StoreEnv& env, std::string_view drive, const std::string& fault,
+                      const std::string& directory) {
+  if (env.messages == nullptr) return;
+  int column = 0;
+  int row = 0;
+  int key = 0;
+  env.messages->ShowMessage(env.ui, env.colors, kMsgDamagedFiles, kMsgTypeBox,
+                            {ShownDrive(env.dos, drive), fault, directory}, column, row, key);
+}
+
+int AskAboutUnusableFile(StoreEnv& env, std::string_view drive, const std::string& fault) {
+  if (env.messages == nullptr) return keys::kEsc;
+  int column = 0;
+  int row = 0;
+  int key = 0;
+  env.messages->ShowMessage(env.ui, env.colors, kMsgUnusableFile, kMsgTypeQuestion,
+                            {ShownDrive(env.dos, drive), fault}, column, row, key);
+  return key == keys::kEnter ? keys::kEnter : keys::kEsc;
+}
+
+void ShowReadOnlyFiles(StoreEnv& env, std::string_view drive) {
+  if (env.messages == nullptr) return;
+  int column = 0;
+  int row = 0;
+  int key = 0;
+  env.messages->ShowMessage(env.ui, env.colors, kMsgReadOnlyFiles, kMsgTypeBox,
+                            ShownDrive(env.dos, drive), column, row, key);
 }
 
 }  // namespace clientdb

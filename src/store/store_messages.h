@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dos/dos.h"
+#include "store/store_env.h"
 #include "ui/tables.h"
 #include "ui/ui.h"
 
@@ -22,6 +23,8 @@ std::vector<std::string> ConfirmDeleteLines();
 std::vector<std::string> DiskFullLines();
 std::vector<std::string> NotesNotStoredLines();
 std::vector<std::string> FilesInUseLines(std::string_view drive);
+// The drive as the messages name it: the current drive for an empty one.
+std::string ShownDrive(const Dos& dos, std::string_view drive);
 
 // Message box; waits for [Enter].
 void ShowInvalidDrive(Ui& ui, const ColorTable& colors);
@@ -37,6 +40,17 @@ bool ConfirmDelete(Ui& ui, const ColorTable& colors);
 void ShowDiskFull(Ui& ui, const ColorTable& colors);
 void ShowNotesNotStored(Ui& ui, const ColorTable& colors);
 void ShowFilesInUse(Ui& ui, const ColorTable& colors, const Dos& dos, std::string_view drive);
+
+// The numbered messages of damaged and unusable data files (env.messages;
+// nothing is shown without it). The box that names the first fault of a
+// store opened for reading only, and the checker command for directory.
+void ShowDamagedFiles(StoreEnv& env, std::string_view drive, const std::string& fault,
+                      const std::string& directory);
+// The question about a file that exists but cannot be used (fault names it):
+// 13 ([Enter], check again) or 27 ([Esc], abort; also without a message file).
+int AskAboutUnusableFile(StoreEnv& env, std::string_view drive, const std::string& fault);
+// The box that refuses a change to a store opened for reading only.
+void ShowReadOnlyFiles(StoreEnv& env, std::string_view drive);
 
 }  // namespace clientdb
 

@@ -1,6 +1,7 @@
 #include "ui/message_file.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "dos/text.h"
 #include "ui/help_window.h"
@@ -39,6 +40,20 @@ void FitLines(std::vector<std::string>& lines, int type) {
 }
 
 }  // namespace
+
+std::string FillPlaceholders(std::string_view line, const std::vector<std::string>& fills) {
+  std::string result;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '%' && i + 1 < line.size() && line[i + 1] >= '1' && line[i + 1] <= '9') {
+      const size_t fill = static_cast<size_t>(line[i + 1] - '1');
+      if (fill < fills.size()) result += fills[fill];
+      ++i;
+      continue;
+    }
+    result += line[i];
+  }
+  return result;
+}
 
 int MessageFile::OpenMessageFile(Dos& dos, std::string_view base_name) {
   Close();
@@ -109,7 +124,28 @@ std::optional<std::vector<std::string>> MessageFile::ReadMessage(int number) con
 
 void MessageFile::ShowMessage(Ui& ui, const ColorTable& colors, int number, int type, int& column,
                               int& row, int& key) const {
+  ShowLines(ui, colors, number, type, ReadMessage(number), column, row, key);
+}
+
+void MessageFile::ShowMessage(Ui& ui, const ColorTable& colors, int number, int type,
+                              const std::vector<std::string>& fills, int& column, int& row,
+                              int& key) const {
   std::optional<std::vector<std::string>> lines = ReadMessage(number);
+  if (lines) {
+    for (std::string& line : *lines) line = FillPlaceholders(line, fills);
+  }
+  ShowLines(ui, colors, number, type, std::move(lines), column, row, key);
+}
+
+void MessageFile::ShowMessage(Ui& ui, const ColorTable& colors, int number, int type,
+                              std::string_view name, int& column, int& row, int& key) const {
+  ShowMessage(ui, colors, number, type, std::vector<std::string>{std::string(name)}, column, row,
+              key);
+}
+
+void MessageFile::ShowLines(Ui& ui, const ColorTable& colors, int number, int type,
+                            std::optional<std::vector<std::string>> lines, int& column, int& row,
+                            int& key) const {
   if (!lines) {
     if (type == kMsgTypeBox) {
       key = kEnterKey;

@@ -51,6 +51,10 @@ inline constexpr int kMessageHelpLines = 19;
 // Records of the index for n messages in records of record_length bytes.
 constexpr int MessageIndexRecords(int n, int record_length) { return n / (record_length / 2) + 1; }
 
+// line with "%1" to "%9" replaced by fills[0] to fills[8]; a placeholder
+// without a fill is dropped.
+std::string FillPlaceholders(std::string_view line, const std::vector<std::string>& fills);
+
 class MessageFile {
  public:
   MessageFile() = default;
@@ -94,8 +98,20 @@ class MessageFile {
   // has a window to close.
   void ShowMessage(Ui& ui, const ColorTable& colors, int number, int type, int& column, int& row,
                    int& key) const;
+  // The same with "%1" to "%9" in the lines replaced by fills[0] to fills[8]
+  // (a placeholder without a fill is dropped): the texts a message names,
+  // such as a file and what is wrong with it.
+  void ShowMessage(Ui& ui, const ColorTable& colors, int number, int type,
+                   const std::vector<std::string>& fills, int& column, int& row, int& key) const;
+  // The same with one fill: "%1" is the name the message speaks of (a
+  // client's, a record's or a file's name).
+  void ShowMessage(Ui& ui, const ColorTable& colors, int number, int type, std::string_view name,
+                   int& column, int& row, int& key) const;
 
  private:
+  void ShowLines(Ui& ui, const ColorTable& colors, int number, int type,
+                 std::optional<std::vector<std::string>> lines, int& column, int& row,
+                 int& key) const;
   bool ReadRecord(uint32_t record_number, std::string& buffer) const;
 
   RecordFile file_;

@@ -83,10 +83,33 @@ inline constexpr int kMsgTransferFailed = 52;
 inline constexpr int kMsgNoClients = 53;
 // Merge printing: CLIENT.PC and the .PCX file name too many fields.
 inline constexpr int kMsgTooManyMergeFields = 54;
-// Store: the journal's unfinished changes were completed at open.
-inline constexpr int kMsgChangesCompleted = 55;
+// Saving: a name that another client or record holds (%1 is its name).
+inline constexpr int kMsgReplaceClient = 55;
+inline constexpr int kMsgClientNameTaken = 56;
+inline constexpr int kMsgReplaceRecord = 57;
+inline constexpr int kMsgRecordNameTaken = 58;
+// Record screens: [PgUp] out of a changed record.
+inline constexpr int kMsgDiscardClientChanges = 59;
+inline constexpr int kMsgDiscardRecordChanges = 60;
+// Failures: a data file at its 32,767 entries (%1 is the file), CLIENT.DB
+// not written, a record not read.
+inline constexpr int kMsgDataFileFull = 61;
+inline constexpr int kMsgClientDbNotWritten = 62;
+inline constexpr int kMsgRecordNotRead = 63;
+// Agents (clientdb agents): a name that another agent holds.
+inline constexpr int kMsgReplaceAgent = 64;
+inline constexpr int kMsgAgentNameTaken = 65;
 
-inline constexpr int kMessageCount = 55;
+// Client file store: damaged and unusable data files.
+inline constexpr int kMsgDamagedFiles = 66;
+inline constexpr int kMsgUnusableFile = 67;
+inline constexpr int kMsgReadOnlyFiles = 68;
+// Search: more conditions than one search holds.
+inline constexpr int kMsgTooManyConditions = 69;
+// Store: the journal's unfinished changes were completed at open.
+inline constexpr int kMsgChangesCompleted = 70;
+
+inline constexpr int kMessageCount = 70;
 
 // The type of every message, indexed by number (index 0 unused).
 // clang-format off
@@ -97,7 +120,8 @@ inline constexpr std::array<int, kMessageCount + 1> kMessageTypes = {
     0, 3, 3, 0, 0, 2, 0, 1, 3, 2,  // 21-30
     3, 0, 0, 0, 2, 3, 3, 3, 0, 0,  // 31-40
     2, 2, 0, 2, 2, 3, 3, 0, 0, 0,  // 41-50
-    3, 0, 1, 0, 0,                 // 51-55
+    3, 0, 1, 0, 1, 0, 1, 0, 1, 1,  // 51-60
+    0, 0, 0, 1, 0, 0, 1, 0, 0, 0,  // 61-70
 };
 // clang-format on
 

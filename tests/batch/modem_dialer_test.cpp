@@ -222,7 +222,7 @@ TEST_F(ModemDialerTest, LaterDialsOnlyDialUntilTheSettingsWereEdited) {
   EXPECT_EQ(LineSpeed(), B9600);
 }
 
-TEST_F(ModemDialerTest, NothingHappensWithoutANumberOrASerialPort) {
+TEST_F(ModemDialerTest, NothingHappensWithoutANumber) {
   h_.video.Locate(1, 1);
   h_.video.PutText("the record screen", 0, 0x1E);
   const std::string before = Screen();
@@ -235,7 +235,6 @@ TEST_F(ModemDialerTest, NothingHappensWithoutANumberOrASerialPort) {
   const Case cases[] = {
       {"no exchange", "", "1234", true},
       {"no line number", "555", " ", true},
-      {"no serial port set up", "555", "1234", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -265,6 +264,8 @@ TEST_F(ModemDialerTest, AnUnusablePortOrSettingsFileIsNamedInOneBox) {
        "/nonexistent/ttyUSB9: file not found."},
       {"port not set up", [&] { Settings("COM2:", "2400", {}, "ATDT"); },
        "No device is set for COM2: in clientdb.conf."},
+      {"no serial port at all", [&] { settings_.serial_ports[0] = std::nullopt; },
+       "Set it there with a line such as  COM1: = /dev/ttyUSB0"},
       {"device in use",
        [&] {
          home_.Write("locks/" + SerialLock::LockFileName(device_),

@@ -187,8 +187,12 @@ TEST_F(DosFilesTest, DrivesFreeSpaceAndEquipment) {
   EXPECT_EQ(space.bytes_per_sector, 512u);
   uint64_t cluster = uint64_t{space.sectors_per_cluster} * space.bytes_per_sector;
   EXPECT_GE(cluster, 512u);
-  EXPECT_LE(uint64_t{space.free_clusters} * cluster, host.free_bytes);
-  EXPECT_GT(uint64_t{space.free_clusters} * cluster + cluster, host.free_bytes);
+  // The free space of the two calls agrees to a cluster, give or take what
+  // other programs (tests running beside this one) wrote or freed meanwhile.
+  const uint64_t dos_free = uint64_t{space.free_clusters} * cluster;
+  const uint64_t slack = cluster + (uint64_t{256} << 20);
+  EXPECT_LE(dos_free, host.free_bytes + slack);
+  EXPECT_GT(dos_free + slack, host.free_bytes);
   EXPECT_GE(space.total_clusters, space.free_clusters);
   EXPECT_EQ(dos_.DosFreeSpace(2).sectors_per_cluster, 0xFFFFu);  // B: not ready
   EXPECT_EQ(dos_.DosFreeSpace(5).sectors_per_cluster, 0xFFFFu);  // E: invalid

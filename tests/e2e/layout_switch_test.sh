@@ -33,12 +33,12 @@ e2e_wait_for 'Clients Available:' 10 || fail "no client list after the screen sy
 
 # Off: [Esc] on the question changes nothing, [Enter] switches.
 e2e_keys M-F1
-e2e_wait_for 'switch the screen systems of CLIENT.SUB off' 5 || fail "[Alt-F1] did not show message 4"
+e2e_wait_for 'switch to the one-page client record' 5 || fail "[Alt-F1] did not show message 4"
 e2e_escape
 e2e_wait_gone 'switch the screen systems' 5 || fail "[Esc] did not close message 4"
 [ -e "$db" ] && [ "$(e2e_hex "$db" 0 2)" != "00 00" ] && fail "[Esc] on message 4 changed CLIENT.DB"
 e2e_keys M-F1
-e2e_wait_for 'switch the screen systems of CLIENT.SUB off' 5 || fail "[Alt-F1] did not show message 4 again"
+e2e_wait_for 'switch to the one-page client record' 5 || fail "[Alt-F1] did not show message 4 again"
 e2e_keys Enter
 e2e_wait_gone 'switch the screen systems' 5 || fail "[Enter] did not close message 4"
 e2e_wait_for 'Clients Available:' 5 || fail "no client list after switching off"
@@ -62,7 +62,7 @@ e2e_expect "the rest of the record after the one-screen edit" "$(record_without_
 
 # On again: the two screens show the reason; the screen systems come back.
 e2e_keys M-F1
-e2e_wait_for 'switch the screen systems of CLIENT.SUB on' 5 || fail "[Alt-F1] did not show message 5"
+e2e_wait_for 'switch to the two-page client record' 5 || fail "[Alt-F1] did not show message 5"
 e2e_keys Enter
 e2e_wait_gone 'switch the screen systems' 5 || fail "[Enter] did not close message 5"
 e2e_expect "CLIENT.DB after switching on" "$(e2e_hex "$db" 0 2)" "00 00"

@@ -3,7 +3,7 @@
 # systems are offered, POLICY lists the client's policies, [F2] creates one;
 # the annualized premium is proposed from the mode and the modal premium, the
 # owner and the insured are picked from the client's and the spouse's names
-# (the insured's date of birth follows). The saved policy joins the list,
+# (the insured's salutation and date of birth follow). The saved policy joins the list,
 # [Space] marks it in the key file at once, [PgDn] returns to the clients.
 BIN="$1"
 source "$(dirname "$0")/tmux_harness.sh" || exit 1
@@ -12,7 +12,7 @@ e2e_sample_home 3
 mkey="$E2E_HOME/MASTER.KEY" mdta="$E2E_HOME/MASTER.DTA"
 pkey="$E2E_HOME/POLICY.KEY" pdta="$E2E_HOME/POLICY.DTA"
 mlen="$(e2e_record_length "$mkey")" plen="$(e2e_record_length "$pkey")"
-e2e_expect "POLICY record length" "$plen" 237
+e2e_expect "POLICY record length" "$plen" 261
 client="$(e2e_key_record "$mkey" 1)"
 client_name="$(e2e_field_text "$mdta" "$mlen" "$client" CLIENT 4 1)"
 spouse_name="$(e2e_field_text "$mdta" "$mlen" "$client" CLIENT 4 11)"
@@ -117,6 +117,7 @@ done <<EOF
 13|hex|cd 2c 39 8b
 16|text|$client_name
 17|text|$spouse_name
+18|text|${spouse_name%% *}
 19|hex|$spouse_birth
 21|text|
 EOF

@@ -28,7 +28,7 @@ second send-keys -t second Enter
 second_wait_for 'The client files on drive C: are in use' || fail "no in-use message"
 second_wait_for 'by another Client Database program.' || fail "in-use message incomplete"
 second send-keys -t second Enter
-second_wait_for 'EXITED:0' || fail "the second program did not end"
+second_wait_for 'EXITED:1' || fail "the second program did not end with status 1"
 [ "$(ls -l --time-style=+%s.%N "$E2E_HOME" | md5sum)" = "$before" ] || fail "the second program wrote to the home"
 
 e2e_screen | grep -q 'holds no client files yet' || fail "the first program is gone"

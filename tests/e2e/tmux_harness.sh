@@ -163,7 +163,7 @@ e2e_find_record() {
 # POLICY record its one screen.
 E2E_SIZES_CLIENT_4=(30 15 1 3 4 4 4 4 20 4 30 15 1 3 4 4 4 4 20 4 30 20 2 10 4 4 4 1 1 3 4 4 1 9 30 3 4 4 1 9 30)
 E2E_SIZES_CLIENT_5=(30 30 20 2 10 4 4 4 5 20 30 3 4 15 30 3 4 15 30 3 4 15 30 3 4 15 30 3 1 40 14 4 20 1 30)
-E2E_SIZES_POLICY_1=(30 4 30 30 3 1 1 3 1 4 1 4 4 4 4 30 30 1 3 1 30 15 3)
+E2E_SIZES_POLICY_1=(24 4 30 30 3 1 1 3 1 4 1 4 4 4 4 30 30 15 3 1 30 15 3 1 15)
 
 # e2e_field_at SYSTEM SCREEN FIELD: "OFFSET SIZE" of the field within its record.
 e2e_field_at() {

@@ -1,6 +1,7 @@
 #include "platform/drives.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -157,6 +158,46 @@ TEST_F(DrivesTest, NamesWithoutDriveUseTheCurrentDrive) {
   ASSERT_EQ(drives.Resolve("CLIENT.MSG", resolved), 0);
   EXPECT_EQ(resolved.path, root_.Path("agency") + "/CLIENT.MSG");
   EXPECT_EQ(resolved.drive, 3);
+}
+
+// A link inside the home may lead elsewhere inside it, never out of it:
+// not as a directory on the way (a storage line C:\OUT\), not as the file
+// itself (MASTER.KEY), and a link to nothing is not created through.
+TEST_F(DrivesTest, SymbolicLinksNeverLeadOutOfTheDrive) {
+  root_.MakeDirectory("elsewhere");
+  root_.Write("elsewhere/MASTER.KEY", "outside");
+  root_.Write("home/INSIDE/X.DEF", "x");
+  const std::string home = root_.Path("home");
+  ASSERT_EQ(symlink(root_.Path("elsewhere").c_str(), (home + "/OUT").c_str()), 0);
+  ASSERT_EQ(symlink((home + "/INSIDE").c_str(), (home + "/IN").c_str()), 0);
+  ASSERT_EQ(symlink(root_.Path("elsewhere/MASTER.KEY").c_str(), (home + "/MASTER.KEY").c_str()), 0);
+  ASSERT_EQ(symlink((home + "/INSIDE/X.DEF").c_str(), (home + "/Y.DEF").c_str()), 0);
+  ASSERT_EQ(symlink(root_.Path("elsewhere/NEW.FIL").c_str(), (home + "/NEW.FIL").c_str()), 0);
+  ASSERT_EQ(symlink((home + "/LOOP.B").c_str(), (home + "/LOOP.A").c_str()), 0);
+  ASSERT_EQ(symlink((home + "/LOOP.A").c_str(), (home + "/LOOP.B").c_str()), 0);
+  DriveMap drives = Map();
+  const struct {
+    const char* name;
+    int error;
+    HostNameState state;
+  } cases[] = {
+      {"C:\\OUT\\MASTER.KEY", 3, HostNameState::kLinkOutside},
+      {"OUT\\NEW.KEY", 3, HostNameState::kLinkOutside},
+      {"MASTER.KEY", 3, HostNameState::kLinkOutside},
+      {"NEW.FIL", 3, HostNameState::kLinkNowhere},
+      {"LOOP.A", 3, HostNameState::kLinkLoop},
+      {"IN\\X.DEF", 0, HostNameState::kRegular},  // links inside the drive are followed
+      {"Y.DEF", 0, HostNameState::kRegular},
+      {"INSIDE", 0, HostNameState::kDirectory},
+      {"GONE.KEY", 0, HostNameState::kMissing},
+  };
+  for (const auto& c : cases) {
+    ResolvedName resolved;
+    EXPECT_EQ(drives.Resolve(c.name, resolved), c.error) << c.name;
+    EXPECT_EQ(drives.Inspect(c.name).state, c.state) << c.name;
+  }
+  ResolvedName parent;
+  EXPECT_EQ(drives.ResolveParent("OUT\\*.KEY", parent), 3);
 }
 
 }  // namespace

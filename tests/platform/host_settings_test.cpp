@@ -45,6 +45,30 @@ TEST(HostSettingsTest, ReadsEveryKindOfSetting) {
   EXPECT_EQ(settings.display, DisplayMode::kMono);
 }
 
+// The lines as the README shows them: a "#" after blanks ends the setting.
+TEST(HostSettingsTest, CommentsFollowSettingsAfterBlanks) {
+  std::vector<std::string> warnings;
+  HostSettings settings = ParseHostSettings(
+      "A: = /media/usb          # a removable drive: behaves as a diskette drive\n"
+      "D: = /srv/agency fixed   # a further fixed disk\n"
+      "LPT1: = |lp              # a printer\n"
+      "COM1: = /dev/ttyUSB0\t# the modem's serial port\n"
+      "B: = /srv/a#b\n"  // a "#" inside a word is part of it
+      "display = auto           # auto, color or mono\n",
+      "/home/agent", warnings);
+  EXPECT_TRUE(warnings.empty()) << warnings.front();
+  ASSERT_TRUE(settings.drives[0]);
+  EXPECT_EQ(settings.drives[0]->directory, "/media/usb");
+  ASSERT_TRUE(settings.drives[3]);
+  EXPECT_EQ(settings.drives[3]->directory, "/srv/agency");
+  EXPECT_TRUE(settings.drives[3]->fixed);
+  ASSERT_TRUE(settings.drives[1]);
+  EXPECT_EQ(settings.drives[1]->directory, "/srv/a#b");
+  EXPECT_EQ(settings.printers[0], "|lp");
+  EXPECT_EQ(settings.serial_ports[0], "/dev/ttyUSB0");
+  EXPECT_EQ(settings.display, DisplayMode::kAuto);
+}
+
 TEST(HostSettingsTest, BadLinesAreWarnedWithTheirNumberAndIgnored) {
   std::vector<std::string> warnings;
   HostSettings settings = ParseHostSettings(

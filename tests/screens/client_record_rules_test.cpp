@@ -170,17 +170,17 @@ INSTANTIATE_TEST_SUITE_P(
                  2,
                  Client,
                  Tabs(16) + "John Doe{Enter}",
-                 {{P, 19, "061550"}, {P, 18, "Male"}}},
+                 {{P, 18, "John"}, {P, 19, "061550"}, {P, 24, "Male"}}},
         RuleCase{"PolicyBeneficiaryTakesTheSpousesBirthDate",
                  2,
                  Client,
                  Tabs(20) + "Mary Doe{Enter}",
-                 {{P, 23, "031252"}, {P, 22, ""}}},  // no salutation into Relationship
+                 {{P, 22, "Mary"}, {P, 23, "031252"}, {P, 25, ""}}},
         RuleCase{"PolicyNamesCompareExactly",
                  2,
                  Client,
                  Tabs(16) + "john doe{Enter}",
-                 {{P, 17, "john doe"}, {P, 19, ""}}},
+                 {{P, 17, "john doe"}, {P, 18, "john"}, {P, 19, ""}}},
         RuleCase{"PolicyEmptyNameKeepsATypedBirthDate",
                  2,
                  [](ScreenTables& t) {
@@ -206,7 +206,7 @@ TEST_F(RecordScreenTest, FollowUpInAPastYearIsRefusedAndEditedAgain) {
   EXPECT_EQ(Value(4, 34), "");
 
   // Corrected to this year, the weekday follows and editing goes on.
-  const Run run = Walk(Tabs(29) + "{Esc}030526{Enter}{PgUp}");
+  const Run run = Walk(Tabs(29) + "{Esc}030526{Enter}{PgUp}{Enter}");
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(Value(4, 34), "Thursday");
 }

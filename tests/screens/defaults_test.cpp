@@ -16,7 +16,10 @@ using namespace std::string_literals;
 
 TEST(DefaultsNamesTest, DirectoryNamesGiveFilesAndLabelWidths) {
   const std::vector<OptionEntry> directory = {
-      {4, 22, "CITY"}, {1, 4, "PLAN[20]"}, {2, 7, "NOTES.TXT"}, {4, 22, "OTHER"}};
+      {4, 22, "CITY"},      {1, 4, "PLAN[20]"},   {2, 7, "NOTES.TXT"},    {4, 22, "OTHER"},
+      {3, 1, "MASTER.KEY"}, {3, 2, "C:CITY.DEF"}, {3, 3, "..\\CITY.DEF"}, {3, 4, "SUB\\CITY"},
+      {3, 5, "NINECHARS"},  {3, 6, "city.def"},   {3, 7, "A.B.DEF"},      {3, 8, "/etc/x.DEF"},
+      {3, 9, "CITY[8].DEF"}};
   struct Case {
     int screen, field;
     int status;
@@ -26,8 +29,19 @@ TEST(DefaultsNamesTest, DirectoryNamesGiveFilesAndLabelWidths) {
   const Case cases[] = {
       {4, 22, 0, "CITY.DEF", "CITY.DEF", 0},  // the first entry of the field wins
       {1, 4, 0, "PLAN[20].DEF", "PLAN.DEF", 20},
-      {2, 7, 0, "NOTES.TXT", "NOTES.TXT", 0},  // a name with an extension keeps it
       {4, 23, -1, "", "", 0},
+      // Only a base name of at most eight characters and .DEF: a data file,
+      // a drive, a path or another extension names no defaults.
+      {2, 7, -1, "", "", 0},
+      {3, 1, -1, "", "", 0},
+      {3, 2, -1, "", "", 0},
+      {3, 3, -1, "", "", 0},
+      {3, 4, -1, "", "", 0},
+      {3, 5, -1, "", "", 0},
+      {3, 6, 0, "city.def", "city.def", 0},
+      {3, 7, -1, "", "", 0},
+      {3, 8, -1, "", "", 0},
+      {3, 9, 0, "CITY[8].DEF", "CITY.DEF", 8},
   };
   for (const Case& c : cases) {
     std::string name;

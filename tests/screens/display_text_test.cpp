@@ -24,15 +24,21 @@ TEST(DisplayTextTest, ShowsEachTypeAsTheScreensDo) {
       {kDateOrAge, 0, "7", 2026, "(Age 7)"},
       {kDateOrAge, 0, "07", 2026, "(Age 7)"},
       {kDateOrAge, 0, "00", 2026, "(Age 0)"},
-      // Long dates take the century from the window around the current year.
+      // A date of birth is never in the future: its year is the latest one
+      // ending in its two digits that is not after the current year.
       {kDateOrAge, 0, "030550", 2026, "March 5, 1950"},
       {108, 0, "120350", 2026, "December 3, 1950"},
       {kDateOrAge, 0, "010126", 2026, "January 1, 2026"},
-      {kDateOrAge, 0, "123136", 2026, "December 31, 2036"},
-      {kDateOrAge, 0, "010137", 2026, "January 1, 1937"},
-      {kDateOrAge, 0, "010137", 2027, "January 1, 2037"},
+      {kDateOrAge, 0, "010130", 2026, "January 1, 1930"},
+      {kDateOrAge, 0, "030533", 2026, "March 5, 1933"},
+      {kDateOrAge, 0, "123136", 2026, "December 31, 1936"},
+      {kDateOrAge, 0, "010127", 2027, "January 1, 2027"},
+      // Other dates take the century from the window around the current year.
       {kDate, 0, "093099", 2026, "September 30, 1999"},
       {kDate, 0, "022900", 2026, "February 29, 2000"},
+      {kDate, 0, "123136", 2026, "December 31, 2036"},
+      {kDate, 0, "010137", 2026, "January 1, 1937"},
+      {kDate, 0, "010137", 2027, "January 1, 2037"},
       // Not a date or an age: shown as it is.
       {kDateOrAge, 0, "133050", 2026, "133050"},
       {kDate, 0, "003050", 2026, "003050"},

@@ -225,7 +225,7 @@ TEST_F(TransferTest, AppendsTheAppointmentAfterAnEmptyLineWhenNotesExist) {
     SCOPED_TRACE(n);
     FollowUp(30, "9", "5");
     notes_ = Lines(n);
-    const Run run = Walk(Tabs(29) + "{F2}{PgUp}");
+    const Run run = Walk(Tabs(29) + "{F2}{PgUp}{Enter}");
     ASSERT_TRUE(run.finished);
     EXPECT_TRUE(run.result.notes_changed);
     std::vector<std::string> expected = Lines(n);
@@ -249,7 +249,7 @@ TEST_F(TransferTest, FullNotesRefuseTheTransfer) {
 
 TEST_F(TransferTest, WithoutAnHourTheTimeIsEmpty) {
   FollowUp(36, "", "");
-  const Run run = Walk(Tabs(35) + "{F2}{PgUp}");
+  const Run run = Walk(Tabs(35) + "{F2}{PgUp}{Enter}");
   ASSERT_TRUE(run.finished);
   ASSERT_EQ(notes_.size(), 2u);
   EXPECT_EQ(notes_[0], "Date: March 5, 2027  Time:   Day of Week: Friday");
@@ -265,7 +265,7 @@ TEST_F(TransferTest, EmptyMinutesAreWrittenAsZeros) {
 
 TEST_F(TransferTest, EmptyDateDoesNothing) {
   notes_ = Lines(2);
-  const Run run = Walk(Tabs(29) + "{F2}{PgUp}");
+  const Run run = Walk(Tabs(29) + "{F2}{PgUp}{Enter}");
   ASSERT_TRUE(run.finished);
   EXPECT_FALSE(run.result.notes_changed);
   EXPECT_EQ(notes_, Lines(2));
@@ -448,7 +448,7 @@ TEST_F(RecordScreenTest, F7EditsTheNotesAndReportsAChange) {
   EXPECT_FALSE(unchanged.result.notes_changed);
 
   actions_.notes_replacement = std::vector<std::string>{"first", "second"};
-  const Run changed = Walk("{F7}{PgUp}");
+  const Run changed = Walk("{F7}{PgUp}{Enter}");
   ASSERT_TRUE(changed.finished);
   EXPECT_TRUE(changed.result.notes_changed);
   EXPECT_EQ(notes_, (std::vector<std::string>{"first", "second"}));

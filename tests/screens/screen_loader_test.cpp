@@ -466,7 +466,10 @@ TEST(ParseToggleTextTest, QuotedAndUnquotedLines) {
       {"\"A,B\",C\r\n", {"A,B", "C"}},
       {"  \"A,B\" junk, C \r\n", {"A,B", "C"}},
       {"\"Open,ended\r\n\"X\"", {"Open,ended", "X"}},
-      {"\r\n   \r\n\"X,Y\"\n\"Z\"", {"X,Y", "Z"}},
+      // Empty and blank lines are empty lists; the lists after them keep
+      // their numbers. Empty lines at the end add none.
+      {"\r\n   \r\n\"X,Y\"\n\"Z\"", {"", "", "X,Y", "Z"}},
+      {"\"A\"\r\n\r\n\"B\"\r\n\r\n\r\n", {"A", "", "B"}},
       {"Last,\r\n", {"Last"}},
       {"\"\"\r\n\"a\"\r\n", {"", "a"}},
       {"\"A\"\r\n\x1A\"B\"\r\n", {"A"}},

@@ -140,6 +140,9 @@ TEST_F(ScreenPainterTest, DrawFieldBlanksItsDisplayWidthAndAlignsTheText) {
       {Def(4, 10, kToggle, 1), "Single", "xxx Singlexxxxxxxxxx", 5},
       {Def(5, 2, 100 + kDateOrAge, 6), "07", "x(Age 7)           x", 2},
       {Def(6, 3, 100 + kAlphanumeric, 4), "", "xx    xxxxxxxxxxxxxx", 0},
+      // Not stored, yet blanked over their length and 6 cells.
+      {Def(8, 3, 100 + kFileName, 8), "A.TXT", "xxA.TXT   xxxxxxxxxx", 3},
+      {Def(9, 10, kShortDateOrAge, 6), "45", "xxxx    45xxxxxxxxxx", 9},
   };
   for (const Case& c : cases) {
     const int field = AddField(1, c.def, c.value);

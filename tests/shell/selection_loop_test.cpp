@@ -82,7 +82,7 @@ TEST_F(SelectionLoopTest, CancelledEditStoresNothing) {
   MasterOnly();
   AddClient("John Doe");
   const std::string before = home_.Read("MASTER.KEY");
-  EXPECT_FALSE(Run("{Enter}{F7}Call back.{Esc}{Enter}{PgUp}"));
+  EXPECT_FALSE(Run("{Enter}{F7}Call back.{Esc}{Enter}{PgUp}{Enter}"));
   EXPECT_TRUE(OnClientList()) << Page();
   EXPECT_EQ(home_.Read("MASTER.KEY"), before);
   EXPECT_FALSE(std::filesystem::exists(home_.Path("NOTES.DTA")));
@@ -190,8 +190,8 @@ TEST_F(SelectionLoopTest, ASaveThatDoesNotFitKeepsTheUserOnTheRecordScreen) {
   EXPECT_NE(h_.Row(2).find("Page 1 of 2"), std::string::npos) << Page();
   EXPECT_NE(h_.Row(4).find("John Doe"), std::string::npos) << Page();
   checks = 0;
-  EXPECT_FALSE(Run("{F2}" + std::string(kCreateJohnDoe) + "{Enter}{PgUp}{PgUp}"));
-  EXPECT_EQ(h_.Row(2), Centred("CLIENT FILE SELECTION")) << Page();  // cancelled at last
+  EXPECT_FALSE(Run("{F2}" + std::string(kCreateJohnDoe) + "{Enter}{PgUp}{Enter}"));
+  EXPECT_EQ(h_.Row(2), Centred("CLIENT FILE SELECTION")) << Page();  // discarded at last
   EXPECT_EQ(Keys("MASTER"), std::vector<std::string>{"Roe, Mary"});
   ExpectSoundFiles();
 }

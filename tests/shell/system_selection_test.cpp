@@ -164,6 +164,29 @@ TEST_F(SystemSelectionTest, EnterOpensTheRecordWithItsUpdateDateAndStoresIt) {
   ExpectSoundFiles();
 }
 
+// A POLICY entry on the record of another: the list names the fault when
+// POLICY is opened, never opens the entry as the other policy, and refuses
+// new records.
+TEST_F(SystemSelectionTest, ADamagedSystemFileIsNamedAndUsedReadOnly) {
+  OnlyPolicy();
+  JohnWithPolicies({"P-1", "P-2"});
+  shell_.reset();
+  std::string key = home_.Read("POLICY.KEY");
+  key.replace(2 * 36 + 26, 2, key.substr(36 + 26, 2));
+  home_.Write("POLICY.KEY", key);
+
+  EXPECT_FALSE(Run("{PgDn}"));
+  EXPECT_TRUE(Shows("are damaged")) << Page();
+  EXPECT_TRUE(Shows("POLICY.KEY: entry 2 of client 1 \"P-2\" uses record 1")) << Page();
+  EXPECT_FALSE(Run("{PgDn}{Enter}{Down}{Enter}"));
+  EXPECT_EQ(h_.Row(2), Centred("POLICY FILE SELECTION")) << Page();
+  EXPECT_TRUE(Shows("uses record 1 of another entry")) << Page();
+  EXPECT_FALSE(Run("{PgDn}{Enter}{F2}"));
+  EXPECT_TRUE(Shows("opened for reading only")) << Page();
+  shell_.reset();
+  EXPECT_EQ(home_.Read("POLICY.KEY"), key);
+}
+
 TEST(RecordItemTextTest, NameBlanksAndMark) {
   KeyEntry entry;
   entry.key_text = ClientRecordKey(3, "P-1");

@@ -97,6 +97,22 @@ TEST_F(ClientDeleteTest, DeletesNotesAndRecordsOfEveryScreenSystem) {
   ExpectFilesSound();
 }
 
+// A POLICY entry of the client whose record number lies outside the file:
+// freeing it would write past the records; the file is left as it is.
+TEST_F(ClientDeleteTest, ADamagedScreenSystemFileIsNotWrittenByADeletion) {
+  KeyEntry entry;
+  ASSERT_TRUE(policy_.ReadEntry(1, entry));  // John's first policy
+  ASSERT_EQ(KeyClientNumber(entry.key_text), john_);
+  entry.record_number = 99;
+  ASSERT_TRUE(policy_.WriteEntry(1, entry));
+  policy_.Close();
+  const std::string key = root_.Read("home/POLICY.KEY");
+  const std::string records = root_.Read("home/POLICY.DTA");
+  EXPECT_FALSE(DeleteClient(env_, master_, IndexOf("Smith, John"), kVersion));
+  EXPECT_EQ(root_.Read("home/POLICY.KEY"), key);
+  EXPECT_EQ(root_.Read("home/POLICY.DTA"), records);
+}
+
 TEST_F(ClientDeleteTest, DeletingEveryClientLeavesSoundEmptyFiles) {
   while (master_.entry_count() > 0) {
     ASSERT_TRUE(DeleteClient(env_, master_, 1, kVersion));

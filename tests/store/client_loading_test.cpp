@@ -67,7 +67,8 @@ TEST_F(ClientLoadingTest, LoadClientReadsTheHighlightedClientAndItsNotes) {
   Home()[5] = "75";
   Office()[35] = "Ann Agent";
   int same = 0;
-  ASSERT_EQ(SaveClient(env_, master_, tables_, SaveRequest{}, same), SaveResult::kSaved);
+  ASSERT_EQ(SaveClient(env_, master_, tables_, SaveRequest{.loaded_client = number}, same),
+            SaveResult::kSaved);
   ASSERT_EQ(same, number);
 
   // "Brown, Al" comes first in key order; the list leaves it highlighted.

@@ -200,13 +200,129 @@ TEST_F(ClientSaveTest, ALoadedClientSavedUnderANewNameKeepsItsNumberNotesMarkAnd
   EXPECT_EQ(policy.entry_count(), 1);
   ExpectFilesSound();
 
-  // A name that is another client's replaces that client, as before.
-  tables_.field_values[4][1] = "Ann Lee";
-  request.loaded_client = client;
+  // A name that is another client's is refused, even when replacing was
+  // agreed to: nothing is written and there is never a second entry.
+  const std::string key_before = root_.Read("home/MASTER.KEY");
+  const std::string records_before = root_.Read("home/MASTER.DTA");
+  tables_.field_values[4][1] = "ann LEE";
+  for (bool replace : {false, true}) {
+    request.replace_existing = replace;
+    EXPECT_EQ(SaveClient(env_, master_, tables_, request, saved_as), SaveResult::kNameTaken);
+  }
+  EXPECT_EQ(root_.Read("home/MASTER.KEY"), key_before);
+  EXPECT_EQ(root_.Read("home/MASTER.DTA"), records_before);
+  KeyEntry holder;
+  ASSERT_TRUE(FindOtherEntry(master_, ClientKeyText("ann LEE"), client, holder));
+  EXPECT_EQ(holder.record_number, other);
+  EXPECT_EQ(EntryName(holder, KeyOrder::kName), "Lee, Ann");
+  // Its own name in another spelling is its own entry.
+  EXPECT_FALSE(FindOtherEntry(master_, ClientKeyText("JOHN SMITH"), client, holder));
+  tables_.field_values[4][1] = "JOHN SMITH";
   ASSERT_EQ(SaveClient(env_, master_, tables_, request, saved_as), SaveResult::kSaved);
-  EXPECT_EQ(saved_as, other);
-  EXPECT_EQ(master_.entry_count(), 2);
+  EXPECT_EQ(Keys(master_), (std::vector<std::string>{"Lee, Ann", "SMITH, JOHN"}));
   ExpectFilesSound();
+}
+
+// A deletion cut short after MASTER: the client's three policies stayed
+// under its number, and the next new client, given the freed record, showed
+// them as its own.
+TEST_F(ClientSaveTest, ANewClientNeverInheritsTheRecordsOfItsReusedNumber) {
+  const int deleted = SaveNamed(master_, "Sarah Adams");
+  const int kept = SaveNamed(master_, "Tom Baker");
+  DataFile policy;
+  OpenPolicy(policy);
+  for (const char* name : {"L-1", "L-2", "L-3"}) SavePolicy(policy, deleted, name);
+  SavePolicy(policy, kept, "L-9");
+  ASSERT_TRUE(master_.DeleteEntry(1, true));  // MASTER only: the rest never came
+  policy.Close();
+
+  const int added = SaveNamed(master_, "Ann Clark");
+  EXPECT_EQ(added, deleted);
+  OpenPolicy(policy);
+  int count = 0;
+  EXPECT_EQ(policy.FindClientRun(added, count), 0);
+  EXPECT_EQ(count, 0);
+  EXPECT_NE(policy.FindClientRun(kept, count), 0);
+  EXPECT_EQ(count, 1);
+}
+
+TEST_F(ClientSaveTest, ANewClientWithAnotherClientsNameReplacesItOnlyWhenAgreed) {
+  const std::vector<std::string> notes = {"first client's notes"};
+  const int baker = SaveNamed(master_, "Aaron Baker", &notes);
+  DataFile policy;
+  OpenPolicy(policy);
+  SavePolicy(policy, baker, "L-100");
+  const std::string key_before = root_.Read("home/MASTER.KEY");
+  const std::string records_before = root_.Read("home/MASTER.DTA");
+
+  tables_.field_values[4][1] = "aaron baker";
+  tables_.field_values[4][2] = "second";
+  int number = 0;
+  EXPECT_EQ(SaveClient(env_, master_, tables_, SaveRequest{}, number), SaveResult::kNameTaken);
+  EXPECT_EQ(root_.Read("home/MASTER.KEY"), key_before);
+  EXPECT_EQ(root_.Read("home/MASTER.DTA"), records_before);
+
+  // Agreed: that client's record is replaced; it keeps its number, its
+  // policies and its notes (no new notes were typed).
+  ASSERT_EQ(SaveClient(env_, master_, tables_, SaveRequest{.replace_existing = true}, number),
+            SaveResult::kSaved);
+  EXPECT_EQ(number, baker);
+  EXPECT_EQ(master_.entry_count(), 1);
+  EXPECT_EQ(MasterRecord(baker).substr(0, 11), "aaron baker");
+  EXPECT_EQ(GetNotesLink(MasterRecord(baker)), 1);
+  EXPECT_EQ(policy.entry_count(), 1);
+  ExpectFilesSound();
+}
+
+TEST_F(ClientSaveTest, ScreenRecordsAreRenamedInPlaceAndNeverSilentlyReplaced) {
+  const int client = SaveNamed(master_, "John Smith");
+  DataFile policy;
+  OpenPolicy(policy);
+  SavePolicy(policy, client, "PA-55501");
+  SavePolicy(policy, client, "ZZ-1");
+  KeyEntry first;
+  ASSERT_TRUE(policy.ReadEntry(1, first));
+
+  // A second new record of the same name asks (nothing written without it).
+  tables_.field_values[kPolicyScreen][1] = "pa-55501";
+  const std::string key_before = root_.Read("home/POLICY.KEY");
+  EXPECT_EQ(SaveScreenRecord(env_, policy, tables_, kPolicyScreen, kPolicyScreen, client, {}),
+            SaveResult::kNameTaken);
+  EXPECT_EQ(root_.Read("home/POLICY.KEY"), key_before);
+
+  // The loaded record renamed keeps its entry and record, moved to its place.
+  tables_.field_values[kPolicyScreen][1] = "AB-1";
+  SaveRequest loaded{.loaded_record = first.record_number};
+  ASSERT_EQ(SaveScreenRecord(env_, policy, tables_, kPolicyScreen, kPolicyScreen, client, loaded),
+            SaveResult::kSaved);
+  EXPECT_EQ(policy.entry_count(), 2);
+  KeyEntry entry;
+  ASSERT_TRUE(policy.ReadEntry(1, entry));
+  EXPECT_EQ(entry.key_text, ClientRecordKey(client, "AB-1"));
+  EXPECT_EQ(entry.record_number, first.record_number);
+  ExpectFilesSound();
+
+  // Renamed onto the client's other record: refused, even when agreed.
+  tables_.field_values[kPolicyScreen][1] = "zz-1";
+  loaded.replace_existing = true;
+  EXPECT_EQ(SaveScreenRecord(env_, policy, tables_, kPolicyScreen, kPolicyScreen, client, loaded),
+            SaveResult::kNameTaken);
+  EXPECT_EQ(policy.entry_count(), 2);
+  ExpectFilesSound();
+}
+
+TEST_F(ClientSaveTest, AFileOfTheMostEntriesIsFull) {
+  SaveNamed(master_, "John Smith");
+  // The header as a file of 32,767 entries shows it.
+  std::string header(kKeyRecordLength, '\0');
+  ASSERT_TRUE(master_.key_file().ReadAt(0, header));
+  PutWord(header, 0, kMaxRecordNumber);
+  ASSERT_TRUE(master_.key_file().WriteAt(0, header));
+  ASSERT_TRUE(master_.RefreshHeader());
+  int number = 0;
+  tables_.field_values[4][1] = "Anna Berg";
+  EXPECT_EQ(SaveClient(env_, master_, tables_, SaveRequest{}, number), SaveResult::kFileFull);
+  EXPECT_TRUE(SaveFailed(SaveResult::kFileFull));
 }
 
 }  // namespace

@@ -110,6 +110,21 @@ TEST_F(DataFileCheckTest, NamesHandMadeDamage) {
        "NOTES.DTA: freed record 2 is in use"},
       {"notes link past the end", [this] { PatchWord("NOTES.DTA", 68 * 2, 40); },
        "NOTES.DTA: the notes of \"Smith, John\" reach record 40, outside 1..6"},
+      {"key file cut",
+       [this] { root_.Write("home/MASTER.KEY", root_.Read("home/MASTER.KEY") + "xy"); },
+       "MASTER.KEY: is cut short: 182 bytes are not whole 36-byte records"},
+      {"key file missing", [this] { dos_.DosDelete("C:POLICY.KEY"); },
+       "POLICY.KEY: is missing, but POLICY.DTA holds 84 bytes of records"},
+      {"key file empty", [this] { root_.Write("home/POLICY.KEY", ""); },
+       "POLICY.KEY: is empty, but POLICY.DTA holds 84 bytes of records"},
+      {"record length", [this] { PatchWord("MASTER.KEY", 10, 60); },
+       "MASTER.DTA: its 236 bytes are not whole records of recordLength 60 (cut short, or a "
+       "wrong recordLength)"},
+      {"entry at a freed record", [this] { PatchWord("MASTER.KEY", 36 + 26, 4); },
+       "MASTER.DTA: record 4 of entry 1 \"Berg, Anna\" is cleared, as a freed record is"},
+      {"notes cut short", [this] { Patch("NOTES.DTA", 68 + 2, std::string(66, '\0')); },
+       "NOTES.DTA: the notes of \"Smith, John\" begin with 1 cleared record: a deletion of them "
+       "was cut short"},
   };
   for (const auto& c : cases) {
     // Each case starts from the sound files of SetUp.
@@ -125,6 +140,17 @@ TEST_F(DataFileCheckTest, NamesHandMadeDamage) {
     for (size_t i = 0; i < names.size(); ++i) root_.Write("home/" + names[i], saved[i]);
     EXPECT_EQ(Problems(), std::vector<std::string>{}) << c.what;
   }
+}
+
+TEST_F(DataFileCheckTest, RecordLengthsAreTheScreens) {
+  const std::map<std::string, int> lengths = {{"MASTER", MasterLength()}, {"AGENT", 50}};
+  EXPECT_TRUE(CheckDataFiles(dos_, kHome, kVersion, &lengths).ok());
+  // Whole records of a wrong length: only the screens tell.
+  PatchWord("MASTER.KEY", 10, MasterLength() * 2);
+  root_.Write("home/MASTER.DTA",
+              root_.Read("home/MASTER.DTA") + std::string(MasterLength() * 4, '\0'));
+  EXPECT_EQ(CheckDataFiles(dos_, kHome, kVersion, &lengths).problems.front(),
+            "MASTER.KEY: recordLength is 118, but the screens of MASTER give 59");
 }
 
 TEST_F(DataFileCheckTest, ListsWhatItChecked) {

@@ -230,7 +230,7 @@ namespace {
 
 // A renamed entry moves to its new place in one block, keeping its record;
 // the counts and the free chain stay as they were.
-TEST_F(KeyFileTest, RelocateEntryMovesItToItsNewKeyKeepingItsRecord) {
+TEST_F(KeyFileTest, MoveEntryTakesItToItsNewKeyInOneBlock) {
   struct Case {
     int index;
     const char* key;
@@ -253,15 +253,13 @@ TEST_F(KeyFileTest, RelocateEntryMovesItToItsNewKeyKeepingItsRecord) {
     ASSERT_TRUE(master.ReadEntry(c.index, entry));
     const int record = entry.record_number;
     const std::string header = EncodeKeyHeader(master.header());
-    entry.key_text = PaddedKeyText(c.key);
-    ASSERT_TRUE(master.RelocateEntry(c.index, entry)) << c.key;
+    ASSERT_TRUE(master.MoveEntry(c.index, c.key)) << c.key;
     EXPECT_EQ(Keys(master), c.keys) << c.key;
     bool equal = false;
     ASSERT_TRUE(master.ReadEntry(master.FindKey(PaddedKeyText(c.key), equal), entry));
     EXPECT_EQ(entry.record_number, record) << c.key;
     EXPECT_EQ(EncodeKeyHeader(master.header()), header) << c.key;
-    entry.key_text = PaddedKeyText(c.keys[1]);
-    EXPECT_FALSE(master.RelocateEntry(1, entry)) << "a name that another entry has";
+    EXPECT_FALSE(master.MoveEntry(1, c.keys[1])) << "a name that another entry has";
     master.Close();
     ExpectFilesSound();
   }

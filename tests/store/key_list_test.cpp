@@ -154,6 +154,34 @@ TEST_F(KeyListTest, FirstLetterMovesToTheNextEntryAndWraps) {
   EXPECT_EQ(result_, kMenuChosen);
 }
 
+TEST_F(KeyListTest, LettersTypedWithinASecondNarrowTheJump) {
+  DataFile master;
+  MakeDataFile(master, "MASTER",
+               {"Adams, Joe", "Mason, Al", "Miller, Bo", "Moore, Cy", "Murphy, Di", "Myers, Ed",
+                "Sato, Kei", "Smith, Ann"});
+  // Key order: Adams 1, Mason 2, Miller 3, Moore 4, Murphy 5, Myers 6,
+  // Sato 7, Smith 8.
+  struct Step {
+    const char* keys;
+    int current;
+  };
+  const Step steps[] = {
+      {"mu", 5},             // the first name beginning with Mu
+      {"MY", 6},             // capitals or not
+      {"m{wait 1100}u", 2},  // a pause: "u" alone finds nothing after Mason
+      {"mi", 3},             // a second jump from anywhere
+      {"ss", 8},             // "SS" begins no name: the next S after Sato
+      {"mo{wait 500}o", 4},  // "MOO" still within the second
+      {"mz", 5},             // no "MZ": "z" starts again and finds nothing
+  };
+  RunList(master, 0, kKeyListDrawAndTake, "{Enter}");
+  for (const Step& step : steps) {
+    RunList(master, 0, kKeyListTakeKeys, std::string(step.keys) + "{Enter}");
+    EXPECT_EQ(state_.current, step.current) << step.keys;
+  }
+  EXPECT_EQ(result_, kMenuChosen);
+}
+
 TEST_F(KeyListTest, FirstLetterJumpsOutOfTheViewRefillIt) {
   std::vector<std::string> names;
   for (char letter : "ABCDEFGHIJKLMNOPQRST"s) names.push_back(std::string(1, letter) + " name");
@@ -344,6 +372,19 @@ TEST_F(KeyListTest, SearchesAgreeWithAPlainScan) {
     }
     for (int i : {1, 2, 345, count}) {
       EXPECT_EQ(FindPositionEntry(file, PositionText(KeyListRowText(all[i - 1], true))), i) << base;
+    }
+    for (int i : {1, 2, 345, count}) {
+      for (size_t length : {1u, 2u, 3u}) {
+        std::string prefix = all[i - 1].key_text.substr(0, length);
+        UpperCase(prefix);
+        int expected = 0;
+        for (int j = 1; j <= count && expected == 0; ++j) {
+          std::string key = all[j - 1].key_text.substr(0, length);
+          UpperCase(key);
+          if (key == prefix) expected = j;
+        }
+        EXPECT_EQ(FindPrefixEntry(file, prefix), expected) << base << " prefix " << prefix;
+      }
     }
     EXPECT_EQ(FindPositionEntry(file, "ZZZZZZZZ"), 0) << base;
   }

@@ -86,7 +86,9 @@ class StoreTest : public ::testing::Test {
                              tables_, 0, policy));
   }
 
-  // Saves a client of that name (and optional notes); returns its number.
+  // Saves a client of that name (and optional notes) as a new client that
+  // replaces one of the same name (the same-name question answered with
+  // [Enter]); returns its number.
   int SaveNamed(DataFile& master, std::string_view name,
                 const std::vector<std::string>* notes = nullptr,
                 SaveResult expected = SaveResult::kSaved) {
@@ -95,6 +97,7 @@ class StoreTest : public ::testing::Test {
     tables_.field_values[5][1] = "spouse of " + std::string(name).substr(0, 10);
     SaveRequest request;
     request.notes = notes;
+    request.replace_existing = true;
     int client = 0;
     EXPECT_EQ(SaveClient(env_, master, tables_, request, client), expected) << name;
     ExpectFilesSound();
@@ -104,7 +107,7 @@ class StoreTest : public ::testing::Test {
     tables_.field_values[kPolicyScreen][1] = std::string(name);
     tables_.field_values[kPolicyScreen][2] = "100";
     EXPECT_EQ(SaveScreenRecord(env_, policy, tables_, kPolicyScreen, kPolicyScreen, client,
-                               SaveRequest{}),
+                               SaveRequest{.replace_existing = true}),
               SaveResult::kSaved);
     ExpectFilesSound();
   }

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "dos/dos.h"
 #include "platform/headless_terminal.h"
+#include "sample_data.h"
 #include "store/key_file.h"
 #include "support/temp_directory.h"
 
@@ -36,7 +38,7 @@ TEST(DataFileCheckerTest, PrintsWhatIsWrongAndCountsIt) {
       KeyEntry entry;
       entry.key_text = PaddedKeyText(name);
       ASSERT_TRUE(master.InsertEntry(master.entry_count() + 1, entry));
-      ASSERT_TRUE(master.WriteRecord(entry.record_number, std::string(20, '\0')));
+      ASSERT_TRUE(master.WriteRecord(entry.record_number, PaddedKeyText(name).substr(0, 18)));
     }
   }
   int problems = -1;
@@ -61,6 +63,35 @@ TEST(DataFileCheckerTest, PrintsWhatIsWrongAndCountsIt) {
   EXPECT_EQ(CheckDataDirectory(dir.path(), "x", stdout, error), -1);
   EXPECT_FALSE(CheckDataCommand({}, error));
   EXPECT_TRUE(error.starts_with("usage:"));
+}
+
+// In a home that holds the screen systems, each data file's recordLength is
+// checked against its screens: an AGENT.KEY whose recordLength is twice the
+// agent screen's still divides its record file, and only the screens tell.
+TEST(DataFileCheckerTest, RecordLengthsAgainstTheScreens) {
+  TempDirectory home;
+  for (const auto& entry : std::filesystem::directory_iterator(CLIENTDB_SHARE_DIR)) {
+    std::filesystem::copy_file(entry.path(),
+                               std::filesystem::path(home.path()) / entry.path().filename());
+  }
+  std::string error;
+  SampleDataCounts counts;
+  ASSERT_TRUE(WriteSampleData(home.path(), 4, kSampleSeed, counts, error)) << error;
+  int problems = -1;
+  CheckOutput(home.path(), "", problems, error);
+  EXPECT_EQ(problems, 0);
+
+  std::string key = home.Read("AGENT.KEY");
+  const int length = static_cast<unsigned char>(key[10]) | static_cast<unsigned char>(key[11]) << 8;
+  key[10] = static_cast<char>((2 * length) & 0xFF);
+  key[11] = static_cast<char>((2 * length) >> 8);
+  home.Write("AGENT.KEY", key);
+  ASSERT_EQ(home.Read("AGENT.DTA").size() % static_cast<size_t>(2 * length), 0u);
+  const std::string output = CheckOutput(home.path(), "", problems, error);
+  EXPECT_NE(output.find("AGENT.KEY: recordLength is " + std::to_string(2 * length) +
+                        ", but the screens of AGENT give " + std::to_string(length)),
+            std::string::npos)
+      << output;
 }
 
 }  // namespace

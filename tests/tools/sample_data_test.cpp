@@ -23,6 +23,7 @@
 #include "store/key_list.h"
 #include "store/notes_file.h"
 #include "store/record_store.h"
+#include "store/storage_lock.h"
 #include "support/headless_ui.h"
 #include "support/temp_directory.h"
 
@@ -176,6 +177,22 @@ TEST_F(SampleDataTest, RefusesAHomeWithClientsAndBadArguments) {
   EXPECT_FALSE(WriteSampleData(empty.path(), 40000, kSampleSeed, counts_, error_));
   EXPECT_FALSE(SampleDataCommand(empty.path(), "12x", error_));
   EXPECT_NE(error_.find("not a number"), std::string::npos);
+
+  // Nothing is written while another program holds the storage lock.
+  TempDirectory held;
+  Install(held);
+  {
+    VirtualClock clock(kSampleToday);
+    DriveMap drives(held.path(), HostSettings{});
+    Dos dos(drives, clock);
+    StorageLock lock;
+    ASSERT_EQ(lock.AcquireCreating(dos, "C:"), StorageLock::Result::kHeld);
+    EXPECT_FALSE(WriteSampleData(held.path(), 5, kSampleSeed, counts_, error_));
+    EXPECT_NE(error_.find("in use by another Client Database program"), std::string::npos)
+        << error_;
+    EXPECT_EQ(held.Read("MASTER.KEY"), "");
+    EXPECT_FALSE(held.Exists("MASTER.DTA"));
+  }
 
   // A storage drive other than the home is not written to.
   TempDirectory elsewhere;

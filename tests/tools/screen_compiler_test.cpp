@@ -84,17 +84,17 @@ TEST(ScreenCompilerTest, EveryShippedSourceCompilesDecompilesAndCompilesToTheSam
 
 TEST(ScreenCompilerTest, PolicyFieldsHaveTheirPlacesTypesAndHelp) {
   const ScreenFiles files = Compile(Source("POLICY"));
-  // .FLD: one screen of 23 fields, then the definitions.
+  // .FLD: one screen of 25 fields, then the definitions.
   EXPECT_EQ(Word(Record(files.fld, 30, 1, false)), 1);
-  EXPECT_EQ(Word(Record(files.fld, 30, 2, false)), 23);
-  EXPECT_EQ(files.fld.size(), 25u * 30);
+  EXPECT_EQ(Word(Record(files.fld, 30, 2, false)), 25);
+  EXPECT_EQ(files.fld.size(), 27u * 30);
   auto field = [&](int number) { return Def(files, 2 + number); };
 
   const FieldDef number = field(1);
   EXPECT_EQ(number.row, 4);
   EXPECT_EQ(number.column, 18);  // left-aligned: its first column
   EXPECT_EQ(number.type_code, 100 + kAlphanumeric);
-  EXPECT_EQ(number.length, 30);
+  EXPECT_EQ(number.length, 24);  // the record name: the width of its key
   EXPECT_EQ(number.help_first, 1);
 
   const FieldDef face = field(2);
@@ -117,8 +117,8 @@ TEST(ScreenCompilerTest, PolicyFieldsHaveTheirPlacesTypesAndHelp) {
   EXPECT_EQ(commission.maximum, 100);
 
   const FieldDef birth = field(23);
-  EXPECT_EQ(birth.type_code, 100 + kDate);
-  EXPECT_EQ(birth.row, 20);
+  EXPECT_EQ(birth.type_code, 100 + kDateOrAge);
+  EXPECT_EQ(birth.row, 21);
   EXPECT_EQ(birth.down_field, 0);
   EXPECT_EQ(birth.up_field, 21);
 
@@ -129,16 +129,16 @@ TEST(ScreenCompilerTest, PolicyFieldsHaveTheirPlacesTypesAndHelp) {
   EXPECT_EQ(field(2).down_field, 6);
 
   // Every field has help; field 1's help starts the .HLP file.
-  for (int f = 1; f <= 23; ++f) EXPECT_GT(field(f).help_last, 0) << f;
+  for (int f = 1; f <= 25; ++f) EXPECT_GT(field(f).help_last, 0) << f;
   std::string help = Record(files.hlp, 74, 1, true);
   EXPECT_EQ(help.size(), 74u);
   TrimRight(help);
   EXPECT_EQ(help.rfind("The policy number", 0), 0u) << help;
 
-  // .SCN: one screen of 20 rows; markers are blanks in the template.
+  // .SCN: one screen of 21 rows; markers are blanks in the template.
   EXPECT_EQ(Word(Record(files.scn, 80, 1, false)), 1);
-  EXPECT_EQ(Word(Record(files.scn, 80, 1, false), 2), 20);
-  EXPECT_EQ(files.scn.size(), 21u * 80);
+  EXPECT_EQ(Word(Record(files.scn, 80, 1, false), 2), 21);
+  EXPECT_EQ(files.scn.size(), 22u * 80);
   const std::string row4 = Record(files.scn, 80, 5, true);
   EXPECT_EQ(row4.substr(0, 17), " Policy Number:  ");
   EXPECT_EQ(row4.substr(17, 30), std::string(30, ' '));
@@ -180,8 +180,13 @@ std::vector<Entry> Entries(const std::optional<std::string>& file, size_t length
 
 TEST(ScreenCompilerTest, OptionFilesHoldScreenFieldAndLabel) {
   const ScreenFiles policy = Compile(Source("POLICY"));
-  EXPECT_EQ(Entries(policy.src, 32),
-            (std::vector<Entry>{{1, 3, "Insurance Company"}, {1, 4, "Plan"}}));
+  EXPECT_EQ(Entries(policy.src, 32), (std::vector<Entry>{{1, 3, "Insurance Company"},
+                                                         {1, 4, "Plan"},
+                                                         {1, 2, "Face Amount"},
+                                                         {1, 5, "Issue Date"},
+                                                         {1, 6, "Policy Status"},
+                                                         {1, 8, "Anniversary"},
+                                                         {1, 13, "Annualized Premium"}}));
   EXPECT_EQ(Entries(policy.dft, 14), (std::vector<Entry>{{1, 3, "COMPANY"}, {1, 4, "PLAN[20]"}}));
   EXPECT_EQ(Entries(policy.srt, 32), (std::vector<Entry>{{1, 1, "Policy Number"},
                                                          {1, 3, "Insurance Company"},
@@ -189,8 +194,8 @@ TEST(ScreenCompilerTest, OptionFilesHoldScreenFieldAndLabel) {
                                                          {1, 5, "Issue Date"},
                                                          {1, 13, "Annualized Premium"}}));
   const ScreenFiles autos = Compile(Source("AUTO"));
-  EXPECT_EQ(Entries(autos.dft, 14), (std::vector<Entry>{{1, 6, "COMPANY"}, {1, 3, "MAKE"}}));
-  EXPECT_EQ(Entries(autos.srt, 32).size(), 5u);
+  EXPECT_EQ(Entries(autos.dft, 14), (std::vector<Entry>{{1, 7, "COMPANY"}, {1, 3, "MAKE"}}));
+  EXPECT_EQ(Entries(autos.srt, 32).size(), 6u);
 
   // A label may fill its record to the end, without a NUL byte.
   const ScreenFiles full = Compile(

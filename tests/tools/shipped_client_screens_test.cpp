@@ -66,6 +66,8 @@ Expected Toggle(int screen, int field, const char* options) {
   return {screen, field, kToggle, 0, options};
 }
 Expected Date(int screen, int field) { return {screen, field, kDate}; }
+// Every date of birth is a date or an age.
+Expected Birth(int screen, int field) { return {screen, field, kDateOrAge}; }
 
 void AddTelephone(std::vector<Expected>& table, int screen, int first) {
   table.push_back(ZeroFilled(screen, first, 3, 999));
@@ -93,7 +95,7 @@ std::vector<Expected> ExpectedFields() {
     t.push_back(Text(4, p + 1, 30));
     t.push_back(Text(4, p + 2, 15));
     t.push_back(Toggle(4, p + 3, "Male,Female"));
-    t.push_back(Date(4, p + 4));
+    t.push_back(Birth(4, p + 4));
     t.push_back(Number(4, p + 5, 3, 0, 120));
     t.push_back(ZeroFilled(4, p + 6, 3, 999));
     t.push_back(ZeroFilled(4, p + 7, 2, 99));
@@ -127,7 +129,7 @@ std::vector<Expected> ExpectedFields() {
   t.push_back(Text(5, 10, 20));
   for (int k = 1; k <= 4; ++k) {
     t.push_back(Text(5, 4 * k + 7, 30));
-    t.push_back(Date(5, 4 * k + 8));
+    t.push_back(Birth(5, 4 * k + 8));
     t.push_back(Number(5, 4 * k + 9, 3, 0, 120));
     t.push_back(Text(5, 4 * k + 10, 15));
   }
@@ -228,6 +230,7 @@ class ShippedClientScreensTest : public testing::Test {
         return longest;
       }
       case kDate:
+      case kDateOrAge:
         return "093099";  // September 30, 1999
       default:
         return std::string(static_cast<size_t>(def.length), 'W');

@@ -71,12 +71,13 @@ void AddSystemRecord(int mode, int s, MergeValueTable& v) {
     v.Set(s, 17, "Robert Miller");
     v.Set(s, 21, "Linda Miller");
   } else if (mode == 2) {
-    v.Set(s, 1, "PA-5561902");
+    v.Set(s, 1, "2022 Toyota Camry");
     v.Set(s, 2, "2022");
     v.Set(s, 3, "Toyota");
     v.Set(s, 4, "Camry");
-    v.Set(s, 6, "Prairie State Casualty");
-    v.Set(s, 10, "612.40");
+    v.Set(s, 6, "PA-5561902");
+    v.Set(s, 7, "Prairie State Casualty");
+    v.Set(s, 11, "612.40");
   }
 }
 

@@ -42,11 +42,13 @@ Expected Number(int field, int length, int decimals = 0) {
 }
 Expected Toggle(int field, const char* options) { return {field, kToggle, 0, 0, options}; }
 Expected Date(int field) { return {field, kDate}; }
+Expected Birth(int field) { return {field, kDateOrAge}; }
 
 constexpr const char* kModes = "Annual,Semi-Annual,Quarterly,Monthly,Monthly C-O-M";
 
+// Record names (field 1) are at most 24 characters: the width of their key.
 const std::vector<Expected> kPolicy = {
-    Text(1, 30),
+    Text(1, 24),
     Number(2, 9),
     Text(3, 30),
     Text(4, 30),
@@ -63,22 +65,26 @@ const std::vector<Expected> kPolicy = {
     Number(15, 9, 2),
     Text(16, 30),
     Text(17, 30),
-    Toggle(18, "Male,Female"),
-    Date(19),
+    Text(18, 15),  // the insured's salutation
+    Birth(19),
     Toggle(20, "Standard,Preferred,Substandard"),
     Text(21, 30),
-    Text(22, 15),
-    Date(23),
+    Text(22, 15),  // the beneficiary's salutation
+    Birth(23),
+    Toggle(24, "Male,Female"),
+    Text(25, 15),
 };
 
+// The record name is the vehicle; the policy number is field 6.
 const std::vector<Expected> kAuto = {
-    Text(1, 30),       {2, kZeroFilledNumber, 4},
-    Text(3, 15),       Text(4, 15),
-    Text(5, 17),       Text(6, 30),
-    Date(7),           Date(8),
-    Toggle(9, kModes), Number(10, 7, 2),
-    Text(11, 15),      Number(12, 5),
-    Text(13, 30),      Text(14, 10),
+    Text(1, 24),      {2, kZeroFilledNumber, 4},
+    Text(3, 15),      Text(4, 15),
+    Text(5, 17),      Text(6, 30),
+    Text(7, 30),      Date(8),
+    Date(9),          Toggle(10, kModes),
+    Number(11, 7, 2), Text(12, 15),
+    Number(13, 5),    Text(14, 30),
+    Text(15, 10),
 };
 
 class ShippedPolicyScreensTest : public testing::Test {
@@ -125,6 +131,7 @@ class ShippedPolicyScreensTest : public testing::Test {
         return longest;
       }
       case kDate:
+      case kDateOrAge:
         return "093099";
       default:
         return std::string(static_cast<size_t>(def.length), 'W');
@@ -157,14 +164,14 @@ TEST_F(ShippedPolicyScreensTest, FieldsHaveTheTypesTheRecordScreenReliesOn) {
         EXPECT_EQ(def.length, e.length);
       }
       EXPECT_EQ(def.decimals, e.decimals);
-      if (e.type != kAlphanumeric && e.type != kDate) {
+      if (e.type != kAlphanumeric && e.type != kDate && e.type != kDateOrAge) {
         EXPECT_GE(def.minimum, 0);
         EXPECT_GT(def.maximum, def.minimum);
       }
     }
   }
   // AUTO's premium mode list follows POLICY's six lists in the shared table.
-  EXPECT_EQ(tables_.Def(2, 9).length, 7);
+  EXPECT_EQ(tables_.Def(2, 10).length, 7);
   EXPECT_EQ(tables_.toggle_count, 7);
 }
 

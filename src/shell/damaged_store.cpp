@@ -1,0 +1,35 @@
+#include "shell/damaged_store.h"
+
+#include "store/store_messages.h"
+
+namespace clientdb {
+
+bool RefuseChange(Shell& shell, const DataFile& file) {
+  if (!shell.master.read_only() && !file.read_only()) return false;
+  ShowReadOnlyFiles(shell.store_env, shell.shared.storage_drive);
+  return true;
+}
+
+void ReportDamage(Shell& shell, DataFile& file, DataFileHealth& health, const std::string& fault) {
+  if (file.is_open() && !file.read_only()) {
+    // The file may have grown since it was opened: its entries as they are now.
+    health = CheckOpenedDataFile(file);
+    const std::string base = file.base();
+    const double version = file.header().version();
+    file.Close();
+    file.Open(shell.dos, base, DataFile::Access::kReadOnly, version, 0);
+    file.LimitEntries(health.entries_held);
+  }
+  if (health.faults.empty()) health.faults.push_back(fault);
+  ShowDamagedFiles(shell.store_env, shell.shared.storage_drive, fault,
+                   InspectDataFiles(shell.dos, file.base()).directory);
+}
+
+bool EntryUsable(Shell& shell, DataFile& file, DataFileHealth& health, int index) {
+  const std::string fault = EntryFault(file, health, index);
+  if (fault.empty()) return true;
+  ReportDamage(shell, file, health, fault);
+  return false;
+}
+
+}  // namespace clientdb

@@ -1,0 +1,90 @@
+#include "store/data_scan.h"
+
+#include <algorithm>
+
+#include "store/notes_file.h"
+
+namespace clientdb {
+namespace {
+
+constexpr int kEntryBlock = 512;  // key entries read at a time
+
+}  // namespace
+
+bool RecordFileImage::Load(const JournalFile& file, int record_length, uint64_t max_bytes) {
+  record_length_ = record_length;
+  file_ = nullptr;
+  if (record_length <= 0) return false;
+  if (file.SizeBytes() > max_bytes) {
+    file_ = &file;
+    return true;
+  }
+  bytes_.assign(static_cast<size_t>(file.SizeBytes()), '\0');
+  if (!file.ReadAt(0, bytes_)) {
+    bytes_.clear();
+    return false;
+  }
+  return true;
+}
+
+std::string_view RecordFileImage::Record(uint32_t record_number) {
+  if (record_number == 0 || record_length_ <= 0) return {};
+  if (file_ != nullptr) {
+    cut_.assign(static_cast<size_t>(record_length_), '\0');
+    file_->ReadAt(static_cast<uint64_t>(record_number - 1) * record_length_, cut_);
+    if (cut_.empty()) return {};
+    cut_.resize(static_cast<size_t>(record_length_), '\0');
+    return cut_;
+  }
+  const uint64_t offset = static_cast<uint64_t>(record_number - 1) * record_length_;
+  if (offset >= bytes_.size()) return {};
+  const size_t length = static_cast<size_t>(record_length_);
+  if (offset + length <= bytes_.size()) return std::string_view(bytes_).substr(offset, length);
+  cut_.assign(bytes_, offset, std::string::npos);
+  cut_.resize(length, '\0');
+  return cut_;
+}
+
+KeyEntry* KeyEntryScan::Read(int index) {
+  if (index < 1 || index > file_.entry_count()) return nullptr;
+  const int at = index - block_first_;
+  if (block_first_ == 0 || at < 0 || at >= static_cast<int>(block_.size())) {
+    block_first_ = index;
+    file_.ReadEntries(index, kEntryBlock, block_);
+    if (block_.empty()) {
+      block_first_ = 0;
+      return nullptr;
+    }
+  }
+  return &block_[static_cast<size_t>(index - block_first_)];
+}
+
+NotesImage::NotesImage(Dos& dos, std::string_view location) {
+  RecordFile file;
+  if (file.Open(dos, std::string(location) + kNotesFileName, kNotesRecordLength,
+                RecordFile::Mode::kRead) != 0) {
+    return;
+  }
+  bytes_.assign(static_cast<size_t>(file.SizeBytes()), '\0');
+  if (!file.ReadAt(0, bytes_))
+    bytes_.resize(bytes_.size() / kNotesRecordLength * kNotesRecordLength);
+}
+
+void NotesImage::ReadChain(int first_record, int max_lines,
+                           std::vector<std::string_view>& lines) const {
+  lines.clear();
+  const size_t records = bytes_.size() / kNotesRecordLength;
+  // A cyclic chain ends when it has visited as many records as the file holds.
+  for (int r = first_record;
+       r > 0 && static_cast<int>(lines.size()) < max_lines && lines.size() < records;) {
+    const size_t at = static_cast<size_t>(r) * kNotesRecordLength;  // file record r + 1
+    if (at + kNotesRecordLength > bytes_.size()) break;
+    const std::string_view record = std::string_view(bytes_).substr(at, kNotesRecordLength);
+    std::string_view text = record.substr(2);
+    text = text.substr(0, std::min(text.find('\0'), text.size()));
+    lines.push_back(text);
+    r = GetWord(record, 0);
+  }
+}
+
+}  // namespace clientdb

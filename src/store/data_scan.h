@@ -1,0 +1,71 @@
+// Read-only passes over every entry of a data file and the notes of its
+// clients, for the operations that look at all clients at once (the search).
+// The files are read in large blocks and kept in memory for the pass, so a
+// pass costs about one read of the data; nothing is written.
+#ifndef CLIENTDB_STORE_DATA_SCAN_H_
+#define CLIENTDB_STORE_DATA_SCAN_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dos/dos.h"
+#include "dos/record_file.h"
+#include "store/key_file.h"
+
+namespace clientdb {
+
+// The whole of a record file, read once. A record past the end of the file
+// reads as empty; one cut by the end is filled up with NUL bytes. A file
+// larger than kMaxImageBytes is not held: its records are read one by one.
+class RecordFileImage {
+ public:
+  static constexpr uint64_t kMaxImageBytes = uint64_t{256} << 20;
+
+  RecordFileImage() = default;
+  // Reads the file (or, when it is larger than max_bytes, keeps it for
+  // reads of single records); false when it cannot be read.
+  bool Load(const JournalFile& file, int record_length, uint64_t max_bytes = kMaxImageBytes);
+  // Record n (from 1), record_length bytes, or empty when n is not in the
+  // file. The view is valid until the next call.
+  std::string_view Record(uint32_t record_number);
+
+ private:
+  std::string bytes_;
+  std::string cut_;  // a record cut by the end of the file, filled up, or read alone
+  int record_length_ = 0;
+  const JournalFile* file_ = nullptr;  // a file read record by record
+};
+
+// The entries of a key file, read in blocks as the pass moves on.
+class KeyEntryScan {
+ public:
+  explicit KeyEntryScan(const DataFile& file) : file_(file) {}
+  // Entry index (1 to entry_count), valid until the next call; nullptr
+  // when it cannot be read.
+  KeyEntry* Read(int index);
+
+ private:
+  const DataFile& file_;
+  std::vector<KeyEntry> block_;
+  int block_first_ = 0;
+};
+
+// NOTES.DTA of a storage place, read once; chains are then followed in
+// memory. A missing file has no notes.
+class NotesImage {
+ public:
+  NotesImage(Dos& dos, std::string_view location);
+  // The text bytes of the chain that starts at first_record, at most
+  // max_lines lines, each up to its first zero byte, in lines (cleared
+  // first). A broken link ends the chain early.
+  void ReadChain(int first_record, int max_lines, std::vector<std::string_view>& lines) const;
+
+ private:
+  std::string bytes_;
+};
+
+}  // namespace clientdb
+
+#endif  // CLIENTDB_STORE_DATA_SCAN_H_

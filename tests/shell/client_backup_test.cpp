@@ -1,0 +1,135 @@
+#include "shell/client_backup.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "shell/backup_command.h"
+#include "shell_fixture.h"
+#include "store/storage_lock.h"
+
+namespace clientdb {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ClientBackupTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    AddClient("Sarah Adams");
+    AddClient("Tom Baker");
+    shell_.reset();
+  }
+  BackupSource Source() { return BackupSource{dos_, "C:", 3.4}; }
+  std::string Backups() const { return home_.Path("backups"); }
+  std::string Read(const std::string& path) const {
+    std::string text;
+    ReadWholeFile(path, text);
+    return text;
+  }
+  static std::vector<std::string> Names(const std::string& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  const DateTime kNow{2026, 6, 1, 9, 30, 5};
+};
+
+TEST_F(ClientBackupTest, ABackupIsCheckedAndARestorePutsItBackKeepingWhatItReplaces) {
+  const BackupOutcome backup = BackupClientFiles(Source(), Backups(), kNow);
+  ASSERT_TRUE(backup.ok) << backup.error;
+  EXPECT_EQ(backup.folder, Backups() + "/clientdb-2026-06-01-093005");
+  EXPECT_EQ(Names(Backups()), std::vector<std::string>{"clientdb-2026-06-01-093005"});
+  for (const char* name : {"MASTER.KEY", "MASTER.DTA"}) {
+    EXPECT_EQ(Read(backup.folder + "/" + name), home_.Read(name)) << name;
+  }
+
+  // Changes after the backup: a new client and a new data file.
+  AddClient("Ann Clark");
+  shell_.reset();
+  home_.Write("EXTRA.KEY", "");
+  const std::string changed = home_.Read("MASTER.KEY");
+
+  const DateTime later{2026, 6, 2, 8, 0, 0};
+  const BackupOutcome restore = RestoreClientFiles(Source(), backup.folder, later);
+  ASSERT_TRUE(restore.ok) << restore.error;
+  EXPECT_EQ(restore.folder, home_.Path("replaced-2026-06-02-080000"));
+  EXPECT_EQ(home_.Read("MASTER.KEY"), Read(backup.folder + "/MASTER.KEY"));
+  EXPECT_EQ(Keys("MASTER"), (std::vector<std::string>{"Adams, Sarah", "Baker, Tom"}));
+  EXPECT_FALSE(home_.Exists("EXTRA.KEY"));
+  EXPECT_EQ(Read(restore.folder + "/MASTER.KEY"), changed);
+  EXPECT_TRUE(fs::exists(restore.folder + "/EXTRA.KEY"));
+  ExpectSoundFiles();
+}
+
+TEST_F(ClientBackupTest, BothRefuseWhileAnotherProgramHoldsTheStorageLock) {
+  const BackupOutcome backup = BackupClientFiles(Source(), Backups(), kNow);
+  ASSERT_TRUE(backup.ok) << backup.error;
+  const std::string key = home_.Read("MASTER.KEY");
+  StorageLock running;  // another program on the same files
+  ASSERT_EQ(running.Acquire(dos_, "C:"), StorageLock::Result::kHeld);
+
+  const BackupOutcome refused = BackupClientFiles(Source(), home_.Path("other"), kNow);
+  EXPECT_FALSE(refused.ok);
+  EXPECT_NE(refused.error.find("in use by another Client Database program"), std::string::npos);
+  EXPECT_FALSE(fs::exists(home_.Path("other")));
+
+  const BackupOutcome restore = RestoreClientFiles(Source(), backup.folder, kNow);
+  EXPECT_FALSE(restore.ok);
+  EXPECT_NE(restore.error.find("in use by another Client Database program"), std::string::npos);
+  EXPECT_EQ(home_.Read("MASTER.KEY"), key);
+  EXPECT_TRUE(restore.folder.empty());
+
+  // The program itself is refused in the same way.
+  EXPECT_FALSE(Run(""));
+  EXPECT_TRUE(Shows("are in use")) << Page();
+}
+
+TEST_F(ClientBackupTest, DamagedFilesAreNeitherCalledABackupNorRestored) {
+  const BackupOutcome backup = BackupClientFiles(Source(), Backups(), kNow);
+  ASSERT_TRUE(backup.ok) << backup.error;
+  // A backup that no longer passes the check is not restored.
+  std::string key = Read(backup.folder + "/MASTER.KEY");
+  key[0] = 9;  // entryCount 9
+  {
+    std::FILE* file = std::fopen((backup.folder + "/MASTER.KEY").c_str(), "wb");
+    std::fwrite(key.data(), 1, key.size(), file);
+    std::fclose(file);
+  }
+  const std::string live = home_.Read("MASTER.KEY");
+  const BackupOutcome restore = RestoreClientFiles(Source(), backup.folder, kNow);
+  EXPECT_FALSE(restore.ok);
+  EXPECT_FALSE(restore.problems.empty());
+  EXPECT_EQ(home_.Read("MASTER.KEY"), live);
+
+  // Damaged live files: the copy is kept, named as damaged, and not done.
+  home_.Write("MASTER.KEY", key);
+  const DateTime later{2026, 6, 1, 10, 0, 0};
+  const BackupOutcome damaged = BackupClientFiles(Source(), Backups(), later);
+  EXPECT_FALSE(damaged.ok);
+  EXPECT_EQ(damaged.folder, Backups() + "/clientdb-2026-06-01-100000-damaged");
+  EXPECT_FALSE(damaged.problems.empty());
+}
+
+TEST_F(ClientBackupTest, TheCommandsReadTheStorageDriveAndSayWhatTheyDid) {
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  EXPECT_EQ(RunBackupCommand(home_.path(), HostSettings{}, h_.clock, {}, out, err), 0);
+  ASSERT_TRUE(fs::is_directory(DefaultBackupDirectory(home_.path())));
+  const std::string folder =
+      DefaultBackupDirectory(home_.path()) + "/" + Names(DefaultBackupDirectory(home_.path()))[0];
+  EXPECT_EQ(RunRestoreCommand(home_.path(), HostSettings{}, h_.clock, {folder}, out, err), 0);
+  EXPECT_EQ(RunRestoreCommand(home_.path(), HostSettings{}, h_.clock, {}, out, err), 2);
+  std::fclose(out);
+  std::fclose(err);
+  ExpectSoundFiles();
+}
+
+}  // namespace
+}  // namespace clientdb
