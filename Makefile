@@ -4,10 +4,10 @@ JOBS ?= $(shell nproc)
 PREFIX ?= $(HOME)/.local
 
 # What the program needs to run: itself and the shipped installation (which
-# the installation tool compiles).
-PROGRAM_TARGETS = clientdb clientdb-install installation
+# the installation tool compiles), and the example companion of the family.
+PROGRAM_TARGETS = clientdb clientdb-install clientdb-companion installation
 
-.PHONY: all build run demo test install clean
+.PHONY: all build run demo family test install clean
 
 all: build
 
@@ -32,13 +32,22 @@ demo: $(BUILD)/CMakeCache.txt
 	  $(BUILD)/bin/clientdb-install sample-data "$$home" 200 && \
 	  $(BUILD)/bin/clientdb --home "$$home"
 
+# Starts the example proposal system of the family (clientdb-companion) on a
+# fresh demo home; it starts clientdb with the family's state file.
+family: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAM_TARGETS)
+	@home="$$(mktemp -d -t clientdb-family.XXXXXX)"; \
+	  cp -r $(BUILD)/share/clientdb/. "$$home" && \
+	  $(BUILD)/bin/clientdb-install sample-data "$$home" 200 && \
+	  $(BUILD)/bin/clientdb-companion --home "$$home"
+
 # Everything, with compiler warnings as errors, then every test.
 test: $(BUILD)/CMakeCache.txt
 	cmake -S . -B $(BUILD) -DCLIENTDB_WERROR=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-# Installs clientdb, clientdb-install, the shipped installation and the man
+# Installs clientdb, clientdb-install, clientdb-companion, the shipped installation and the man
 # page under PREFIX (default ~/.local: bin/ is then on the usual PATH).
 install: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAM_TARGETS)

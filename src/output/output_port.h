@@ -118,6 +118,11 @@ struct PrintContext {
 // goes back to the menu). True with port_index, device_name, is_screen and
 // page_length set; false when cancelled.
 bool SelectOutputPort(PrintContext& context, OutputPort& port);
+// The page-length question of the dialog alone (message 36 with its field,
+// over the port screen): 1 to 84, 0 asked again. False when the user goes
+// back to the port menu. The print run asks it again when the Quickletter
+// is cancelled.
+bool AskPageLength(PrintContext& context, int& page_length);
 // Opens the chosen port: the screen is cleared for the screen port, the
 // "printing" window (message 38) is left open for the others; then the
 // port's initialisation code. A device that cannot be opened is named in a

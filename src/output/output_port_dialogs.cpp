@@ -55,8 +55,14 @@ void PutBackStatusLine(Ui& ui, const std::string& saved) {
   ui.video.PutCellsAt(saved, kStatusRowOffset);
 }
 
-// The page length for a printer or the disk file: 1 to 84, 0 asked again.
-// False when the user goes back to the port menu.
+std::string PortDeviceName(const PrintContext& context, int port_index) {
+  const std::string& name = context.port_devices[port_index];
+  if (port_index == kPortDiskFile && !IsConsoleName(name)) return context.storage_path + name;
+  return name;
+}
+
+}  // namespace
+
 bool AskPageLength(PrintContext& context, int& page_length) {
   Ui& ui = context.edit.ui;
   int column = 0;
@@ -88,14 +94,6 @@ bool AskPageLength(PrintContext& context, int& page_length) {
     }
   }
 }
-
-std::string PortDeviceName(const PrintContext& context, int port_index) {
-  const std::string& name = context.port_devices[port_index];
-  if (port_index == kPortDiskFile && !IsConsoleName(name)) return context.storage_path + name;
-  return name;
-}
-
-}  // namespace
 
 bool WaitAtFullScreen(Ui& ui, const ColorTable& colors) {
   const std::string saved = ShowStatusLine(ui, colors, kScreenFullLine);

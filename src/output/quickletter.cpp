@@ -59,7 +59,7 @@ int RunList(Ui& ui, const std::vector<std::string>& items, const std::string& he
 
 }  // namespace
 
-std::string ClientListDescription(const DataModeSystem& system) {
+std::string ClientListDescription(const QuickletterMode& system) {
   if (system.mode == 0) return "Client data";
   return "Client and " + system.title + " data";
 }
@@ -82,7 +82,7 @@ std::string ClientListDocumentName(const EditDirectory& directory, int category,
   return {};
 }
 
-bool AddClientListDocument(Dos& dos, const DataModeSystem& system, EditDirectory& directory) {
+bool AddClientListDocument(Dos& dos, const QuickletterMode& system, EditDirectory& directory) {
   bool changed = false;
   int category = directory.FindCategory(kListFormsCategory);
   if (category == 0) {
@@ -108,7 +108,7 @@ bool AddClientListDocument(Dos& dos, const DataModeSystem& system, EditDirectory
   return true;
 }
 
-std::optional<std::string> SelectQuickletter(Ui& ui, Dos& dos, const DataModeSystem& system,
+std::optional<std::string> SelectQuickletter(Ui& ui, Dos& dos, const QuickletterMode& system,
                                              const KeyTable& keys, const ColorTable& colors) {
   SavedPage page(ui.video);
   EditDirectory directory;

@@ -8,14 +8,18 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/module_launcher.h"
+#include "batch/state_file.h"
 #include "dos/dos.h"
 #include "platform/environment.h"
 #include "platform/home.h"
 #include "platform/host_clock.h"
 #include "platform/host_settings.h"
+#include "platform/process.h"
 #include "platform/terminal_ncurses.h"
 #include "shell/agent_maintenance.h"
 #include "shell/backup_command.h"
+#include "shell/command_transfer.h"
 #include "shell/loading.h"
 #include "shell/selection_loop.h"
 #include "shell/shell.h"
@@ -31,8 +35,12 @@ namespace {
 
 constexpr char kUsage[] =
     "Usage: clientdb [--home DIR] [agents]\n"
+    "       clientdb [--home DIR] --companion STATE-FILE\n"
     "       clientdb [--home DIR] backup [DIR]\n"
     "       clientdb [--home DIR] restore FROM\n"
+    "       clientdb [--home DIR] export --csv FILE [--all] [--system NAME]\n"
+    "       clientdb [--home DIR] export --vcard FILE [--all]\n"
+    "       clientdb [--home DIR] import --csv FILE [--write-over always|never] [--check]\n"
     "       clientdb --help | --version\n"
     "\n"
     "Client Database: clients, policies, notes, follow-ups and agents of an\n"
@@ -44,8 +52,17 @@ constexpr char kUsage[] =
     "               (default: backups in the home)\n"
     "  restore FROM put the backup folder FROM back; the files it replaces are\n"
     "               kept in a folder replaced-<date> beside them\n"
+    "  export       write the marked clients (all with --all) to a spreadsheet\n"
+    "               CSV file, one row a client (a row a record of a screen\n"
+    "               system with --system), or to a vCard 4.0 address book\n"
+    "  import       read clients from a CSV file as export writes it; rows\n"
+    "               that fail the checks are listed and not saved; --check\n"
+    "               only lists them\n"
     "  --home DIR   the program's directory (drive C:); else $CLIENTDB_HOME,\n"
     "               else $XDG_DATA_HOME/clientdb, else ~/.local/share/clientdb\n"
+    "  --companion STATE-FILE\n"
+    "               started by a program of the family with its state file;\n"
+    "               the home is the one named in it unless --home is given\n"
     "  --help       show this text and end\n"
     "  --version    show the version and end\n"
     "\n"
@@ -57,9 +74,12 @@ struct CommandLine {
   bool help = false;
   bool version = false;
   bool agents = false;
-  std::string verb;  // "backup", "restore": a command that runs without the terminal
+  // "backup", "restore", "export", "import": a command that runs without
+  // the terminal
+  std::string verb;
   std::vector<std::string> verb_arguments;
   std::optional<std::string> home;
+  std::optional<std::string> state_file;  // --companion
   std::string error;
 };
 
@@ -78,18 +98,42 @@ CommandLine ParseCommandLine(int argc, char** argv) {
       if (i + 1 < argc && !std::string_view(argv[i + 1]).starts_with("--")) {
         line.verb_arguments.push_back(argv[++i]);
       }
+    } else if (arg == "export" || arg == "import") {
+      // The rest belongs to the transfer, --home anywhere in it aside.
+      line.verb = std::string(arg);
+      for (int k = i + 1; k < argc; ++k) {
+        const std::string_view rest = argv[k];
+        if (rest == "--home" && k + 1 < argc) {
+          line.home = argv[++k];
+        } else if (rest.starts_with("--home=")) {
+          line.home = std::string(rest.substr(7));
+        } else {
+          line.verb_arguments.emplace_back(rest);
+        }
+      }
+      return line;
     } else if (arg == "--home" && i + 1 < argc) {
       line.home = argv[++i];
     } else if (arg.starts_with("--home=")) {
       line.home = std::string(arg.substr(7));
+    } else if (arg == kCompanionOption && i + 1 < argc) {
+      line.state_file = argv[++i];
     } else {
       line.error = "unknown argument '" + std::string(arg) + "' (try --help)";
       if (arg == "--home") line.error = "--home needs a directory";
+      if (arg == kCompanionOption) line.error = "--companion needs a state file";
       return line;
     }
   }
   return line;
 }
+
+// What a companion program handed over.
+struct CompanionEntry {
+  std::string state_file;  // absolute host path
+  SharedState shared;
+  std::string home;  // the home directory named in the state file
+};
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "clientdb: %s\n", message.c_str());
@@ -99,14 +143,25 @@ int Fail(const std::string& message) {
 // Everything that runs on the terminal. Alt-F10 (and the signals that end
 // the program) arrive as EmergencyExit and unwind to here. Returns the lines
 // that say why the program ended early (empty when it ended normally).
+// family holds the state a companion program handed over (--companion), or
+// is null; the hand-over the program ends with is left in hand_over.
 std::vector<std::string> RunOnTerminal(Terminal& terminal, DriveMap& drives, Clock& clock,
-                                       bool agents) {
+                                       bool agents, const CompanionEntry* family,
+                                       std::vector<HandOverStep>& hand_over) {
   Dos dos(drives, clock);
   Video video(terminal, terminal.ColorCount() == 0);
   ScreenBuffer sb(video);
   Keyboard keyboard(video);
   Ui ui{video, sb, keyboard};
   Shell shell(ui, dos);
+  shell.home_directory = drives.home();
+  if (family != nullptr) {
+    shell.shared = family->shared;
+    shell.state_file = family->state_file;
+    // There is no resident screen buffer that kept the master system: it
+    // is loaded again from its files.
+    shell.shared.screen_system_name.clear();
+  }
   try {
     // One program per storage drive: a second one stops before it writes.
     if (RunStartup(ui, dos, clock, shell.shared, shell.state) == StartupOutcome::kContinue &&
@@ -122,6 +177,7 @@ std::vector<std::string> RunOnTerminal(Terminal& terminal, DriveMap& drives, Clo
   }
   video.SetTextMode();
   video.Present();
+  hand_over = std::move(shell.hand_over);
   return shell.exit_report;
 }
 
@@ -137,6 +193,22 @@ int RunProgram(int argc, char** argv) {
   if (line.version) {
     std::printf("clientdb %s\n", CLIENTDB_VERSION);
     return 0;
+  }
+
+  std::optional<CompanionEntry> family;
+  if (line.state_file) {
+    family.emplace();
+    family->state_file = AbsolutePath(*line.state_file);
+    std::string error;
+    if (!ReadStateFile(family->state_file, family->shared, family->home, error)) return Fail(error);
+    if (!line.home && !family->home.empty()) line.home = family->home;
+  }
+
+  std::optional<TransferCommand> transfer;
+  if (line.verb == "export" || line.verb == "import") {
+    std::string error;
+    transfer = ParseTransferCommand(line.verb, line.verb_arguments, error);
+    if (!transfer) return Fail(error);
   }
 
   Environment environment = ProcessEnvironment();
@@ -175,14 +247,23 @@ int RunProgram(int argc, char** argv) {
     return RunRestoreCommand(*home, settings, *clock, line.verb_arguments, stdout, stderr);
   }
 
+  if (transfer) {
+    DriveMap drives(*home, settings);
+    return RunTransferCommand(*transfer, drives, *clock, stdout, stderr);
+  }
+
   std::unique_ptr<Terminal> terminal = OpenTerminal(settings.display, &error);
   if (!terminal) return Fail(error);
   DriveMap drives(*home, settings);
-  const std::vector<std::string> report = RunOnTerminal(*terminal, drives, *clock, line.agents);
+  std::vector<HandOverStep> hand_over;
+  const std::vector<std::string> report =
+      RunOnTerminal(*terminal, drives, *clock, line.agents, family ? &*family : nullptr, hand_over);
   terminal.reset();
   for (const std::string& text : report) {
     if (!text.empty()) std::fprintf(stderr, "clientdb: %s\n", text.c_str());
   }
+  // The family's next program starts once the terminal is restored.
+  if (!hand_over.empty()) return CarryOutHandOver(hand_over);
   return report.empty() ? 0 : 1;
 }
 

@@ -2,13 +2,16 @@
 
 #include "platform/keys.h"
 #include "screens/record_screen_setup.h"
+#include "shell/batch_functions.h"
 #include "shell/client_editing.h"
 #include "shell/damaged_store.h"
+#include "shell/family.h"
 #include "shell/loading.h"
 #include "shell/location_map.h"
 #include "shell/record_editing.h"
 #include "shell/search_command.h"
 #include "shell/system_selection.h"
+#include "shell/transfer_actions.h"
 #include "store/client_delete.h"
 #include "store/client_loading.h"
 #include "store/client_save.h"
@@ -51,7 +54,7 @@ void SelectMasterSystem(Shell& shell) {
 void DrawClientScreen(Shell& shell) {
   ClearScreen(shell.ui, shell.colors());
   DrawTitles(shell.ui, "Client Database", "CLIENT FILE SELECTION", shell.colors());
-  DrawFooter(shell.ui, kClientListFooter, shell.colors());
+  DrawFooter(shell.ui, ClientListFooterFor(shell), shell.colors());
 }
 
 Next CreateNewClient(Shell& shell, ClientEditor& editor, bool& created) {
@@ -71,12 +74,15 @@ Next CreateNewClient(Shell& shell, ClientEditor& editor, bool& created) {
   return load_requested ? Next::kExit : Next::kTop;
 }
 
-// Step B: no client yet. [Enter] on the question is to import client files
-// from another drive; until the import is in the program it goes on as
-// [Esc] does, to the creation of the first client.
+// Step B: no client yet. [Enter] on the question imports client files from
+// another drive: a cancelled import ends the program, one that brought
+// clients shows them; otherwise, and on [Esc], the first client is created.
 Next NoClients(Shell& shell, ClientEditor& editor) {
   ClearScreen(shell.ui, shell.colors());
-  ShowNumbered(shell, kMsgNoClients, kMsgTypeQuestion);
+  if (ShowNumbered(shell, kMsgNoClients, kMsgTypeQuestion) == keys::kEnter) {
+    if (RunTransfer(shell, TransferDirection::kImport)) return Next::kExit;
+    if (shell.master.entry_count() > 0) return Next::kTop;
+  }
   bool created = false;
   const Next next = CreateNewClient(shell, editor, created);
   return created ? next : Next::kExit;
@@ -110,6 +116,23 @@ Next OpenClient(Shell& shell, ClientEditor& editor, bool with_record_screen) {
   if (load_requested) return Next::kExit;
   if (shell.sub_systems_loaded()) SelectScreenSystem(shell, kClientListOptions);
   return Next::kTop;
+}
+
+// [F8] (entered from a companion): the highlighted client loaded and made
+// current, for the companion to take over.
+Next LoadForCompanion(Shell& shell) {
+  if (!EntryUsable(shell, shell.master, shell.master_health, shell.client_list.current)) {
+    return Next::kTop;
+  }
+  if (!LoadClient(shell.dos, shell.master, shell.client_list, shell.tables, shell.client)) {
+    ReportDamage(
+        shell, shell.master, shell.master_health,
+        "MASTER.DTA: the record of \"" + shell.client_list.position_text + "\" cannot be read");
+    return Next::kTop;
+  }
+  SetCurrentClient(shell.dos, shell.master, shell.tables, shell.client.client_number,
+                   shell.shared.client_summary);
+  return Next::kExit;
 }
 
 Next DeleteChosenClient(Shell& shell) {
@@ -148,6 +171,7 @@ Next Act(Shell& shell, ClientEditor& editor, int result) {
     case 2:
       return OpenClient(shell, editor, !shell.sub_systems_loaded());
     case 1:
+      if (shell.shared.entered_from_companion != 0) return Next::kExit;
       return ShowNumbered(shell, kMsgLeaveProgram, kMsgTypeQuestion) == keys::kEnter ? Next::kExit
                                                                                      : Next::kList;
     case 30:
@@ -162,6 +186,10 @@ Next Act(Shell& shell, ClientEditor& editor, int result) {
     }
     case 103:
       return DeleteChosenClient(shell);
+    case 104:
+      return RunBatchFunctions(shell) ? Next::kExit : Next::kTop;
+    case 108:
+      return LoadForCompanion(shell);
     case 105:  // the list is drawn again with the new marks
       RunSearchCommand(shell);
       return Next::kTop;
@@ -195,7 +223,8 @@ void RunClientDatabase(Shell& shell) {
 }
 
 void RunSelectionLoop(Shell& shell) {
-  ShellClientEditor editor(shell, kClientListOptions);
+  const int options = ClientListOptionsFor(shell);
+  ShellClientEditor editor(shell, options);
   Next next = Next::kTop;
   while (next != Next::kExit) {
     int mode = kKeyListTakeKeys;
@@ -209,8 +238,8 @@ void RunSelectionLoop(Shell& shell) {
       mode = kKeyListDrawAndTake;
     }
     int result = 0;
-    KeyList(shell.ui, shell.master, "Clients Available:", shell.keys(), shell.colors(),
-            kClientListOptions, mode, result, shell.client_list);
+    KeyList(shell.ui, shell.master, "Clients Available:", shell.keys(), shell.colors(), options,
+            mode, result, shell.client_list);
     next = Act(shell, editor, result);
   }
   ExitPath(shell);
@@ -222,6 +251,7 @@ void ExitPath(Shell& shell) {
   shell.messages.Close();
   shell.help.Close();
   shell.storage_lock.Release();
+  HandBackToCompanion(shell);
   ClearScreen(shell.ui, shell.colors());
 }
 

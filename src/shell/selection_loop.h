@@ -10,12 +10,12 @@
 
 namespace clientdb {
 
-// The client list's keys: [F2] create, [F3] delete, [F5] search, [F9] map,
-// [Alt-F1] the screen systems on or off, and [Space] marking. [F4] batch
-// joins them when the batch functions are in the program.
-inline constexpr int kClientListOptions = MenuFunctionKeyOption(2) | MenuFunctionKeyOption(3) |
-                                          MenuFunctionKeyOption(5) | MenuFunctionKeyOption(9) |
-                                          MenuAltFunctionKeyOption(1) | kMenuSpaceOption;
+// The client list's keys: [F2] create, [F3] delete, [F4] batch, [F5] search,
+// [F9] map, [Alt-F1] the screen systems on or off, and [Space] marking.
+inline constexpr int kClientListOptions =
+    MenuFunctionKeyOption(2) | MenuFunctionKeyOption(3) | MenuFunctionKeyOption(4) |
+    MenuFunctionKeyOption(5) | MenuFunctionKeyOption(9) | MenuAltFunctionKeyOption(1) |
+    kMenuSpaceOption;
 
 inline constexpr char kClientListFooter[] =
     "[F1]Help [F2]Create [F3]Delete [F4]Batch [F5]Search          [F9]Map [Space]Mark";

@@ -9,6 +9,7 @@
 
 #include "batch/modem_dialer.h"
 #include "dos/dos.h"
+#include "platform/process.h"
 #include "screens/screen_loader.h"
 #include "screens/screen_tables.h"
 #include "search/option_files.h"
@@ -59,6 +60,13 @@ struct Shell {
   // Lines to print on the standard error once the terminal is restored:
   // why the program ended early.
   std::vector<std::string> exit_report;
+  // The program family: the state file this program was started with
+  // (--companion), the host directory of drive C: written into it, and the
+  // hand-over the module launcher left to carry out once the terminal is
+  // restored.
+  std::string state_file;
+  std::string home_directory;
+  std::vector<HandOverStep> hand_over;
 };
 
 }  // namespace clientdb

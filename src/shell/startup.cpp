@@ -159,6 +159,38 @@ ColorTable BuildColorTable(const SharedState& shared) {
   return colors;
 }
 
+int StartupWithoutScreen(Dos& dos, const Clock& clock, bool monochrome, SharedState& shared,
+                         ShellState& shell) {
+  Equipment equipment = dos.BiosEquipment();
+  shell.printers = equipment.printers;
+  shell.serial_ports = equipment.serial_ports;
+  shell.diskette_drives = equipment.diskette_drives;
+  shell.memory_kb = equipment.memory_kb;
+  shared.color_adapter = monochrome ? 0 : 1;
+  const bool two_drives = shell.diskette_drives >= 2;
+  shell.last_diskette_drive = two_drives ? "B:" : "A:";
+  shell.diskette_drives_text = two_drives ? "A:,B:" : "A:";
+  shared.key_table = DefaultKeyTable();
+  shared.monochrome_set = SlotsOfSet(DefaultColorSet(true));
+  shared.color_set = SlotsOfSet(DefaultColorSet(false));
+  shared.home_drive = std::string(1, static_cast<char>('A' + dos.DosGetDrive())) + ":";
+  ApplyConfigurationDefaults(shared);
+  ReadToday(clock, shared, shell);
+  int unreadable_line = 0;
+  if (FileExists(dos, "CONTROL.FIL")) {
+    std::optional<std::string> text = ReadWholeFile(dos, "CONTROL.FIL");
+    ControlFileResult result =
+        text ? ReadControlFile(*text, shared) : ControlFileResult{false, 1, ""};
+    if (!result.complete) unreadable_line = result.failed_line;
+    if (!result.storage_text.empty()) {
+      shared.storage_drive = DecideStorageDrive(result.storage_text, dos.DosDriveKind(0).kind,
+                                                shell.last_diskette_drive, shared.home_drive);
+    }
+  }
+  shared.color_table = BuildColorTable(shared);
+  return unreadable_line;
+}
+
 StartupOutcome RunStartup(Ui& ui, Dos& dos, const Clock& clock, SharedState& shared,
                           ShellState& shell) {
   ReadEquipment(dos, ui.video, shared, shell);

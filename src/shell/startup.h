@@ -20,6 +20,13 @@ enum class StartupOutcome { kContinue, kQuit };
 StartupOutcome RunStartup(Ui& ui, Dos& dos, const Clock& clock, SharedState& shared,
                           ShellState& shell);
 
+// The start-up of a command that runs without the screen (the command-line
+// transfers): the equipment, the tables, the configuration defaults,
+// CONTROL.FIL and the storage drive, today's date; no logo and no message.
+// Returns the line of CONTROL.FIL that could not be read, 0 when none.
+int StartupWithoutScreen(Dos& dos, const Clock& clock, bool monochrome, SharedState& shared,
+                         ShellState& shell);
+
 // The configuration defaults that apply before CONTROL.FIL is read.
 void ApplyConfigurationDefaults(SharedState& shared);
 

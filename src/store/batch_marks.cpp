@@ -1,11 +1,94 @@
 #include "store/batch_marks.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "store/client_delete.h"
+#include "store/data_file_health.h"
+
 namespace clientdb {
+namespace {
+
+constexpr int kEntryBlock = 512;
+
+std::string StemOf(const std::string& file_name) {
+  return file_name.substr(0, file_name.find('.'));
+}
+
+}  // namespace
 
 bool MarkEntry(DataFile& file, int index, KeyEntry& entry) {
   if (entry.batch_flag == 1) return true;
   if (!file.WriteBatchFlag(index, 1)) return false;
   entry.batch_flag = 1;
+  return true;
+}
+
+bool ChangeFileMarks(DataFile& file, MarkChange change) {
+  std::vector<KeyEntry> block;
+  bool ok = true;
+  for (int first = 1; first <= file.entry_count(); first += kEntryBlock) {
+    const int take = std::min(kEntryBlock, file.entry_count() - first + 1);
+    if (!file.ReadEntries(first, take, block)) return false;
+    for (size_t k = 0; k < block.size(); ++k) {
+      const int flag = block[k].batch_flag;
+      if (change == MarkChange::kClear && flag == 0) continue;
+      const int new_flag = change == MarkChange::kClear ? 0 : flag ^ 1;
+      ok = file.WriteBatchFlag(first + static_cast<int>(k), new_flag) && ok;
+    }
+  }
+  return ok;
+}
+
+bool ChangeAllMarks(Dos& dos, DataFile& master, MarkChange change) {
+  bool ok = ChangeFileMarks(master, change);
+  std::vector<FoundFile> keys;
+  dos.FindAll(master.location() + "*.KEY", kAttrArchive, keys);
+  for (const FoundFile& found : keys) {
+    const std::string base_name = StemOf(found.name);
+    if (!IsScreenSystemDataFile(base_name)) continue;
+    DataFile file;
+    if (file.Open(dos, master.location() + base_name, DataFile::Access::kExisting, 0, 0) !=
+        kDosOk) {
+      continue;
+    }
+    // A damaged file is never written into: its marks stay, and the result says so.
+    if (!CheckOpenedDataFile(file).ok()) {
+      ok = false;
+      continue;
+    }
+    ok = ChangeFileMarks(file, change) && ok;
+  }
+  return ok;
+}
+
+bool AnyClientMarked(const DataFile& master) {
+  std::vector<KeyEntry> block;
+  for (int first = 1; first <= master.entry_count(); first += kEntryBlock) {
+    const int take = std::min(kEntryBlock, master.entry_count() - first + 1);
+    if (!master.ReadEntries(first, take, block)) return false;
+    for (const KeyEntry& entry : block) {
+      if (entry.batch_flag != 0) return true;
+    }
+  }
+  return false;
+}
+
+bool DeleteMarkedClients(StoreEnv& env, DataFile& master, double expected_version, int& deleted) {
+  deleted = 0;
+  int position = 1;
+  KeyEntry entry;
+  while (position <= master.entry_count()) {
+    if (!master.ReadEntry(position, entry)) return false;
+    if (entry.batch_flag == 0) {
+      ++position;
+      continue;
+    }
+    // The entries after it move up by one: the next one is now at position.
+    if (!DeleteClient(env, master, position, expected_version)) return false;
+    ++deleted;
+  }
   return true;
 }
 

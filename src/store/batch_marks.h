@@ -1,10 +1,13 @@
-// Marking entries of a data file for the batch functions from a pass over
-// the file (the search): one store operation per mark, so each mark is
-// written whole and on its own.
+// The batch functions' operations on the marks (the batchFlag of key
+// entries) of a storage place: marking one entry (the search), clearing or
+// inverting every mark, finding whether any client is marked, and deleting
+// the marked clients. Each is one function over the whole operation.
 #ifndef CLIENTDB_STORE_BATCH_MARKS_H_
 #define CLIENTDB_STORE_BATCH_MARKS_H_
 
+#include "dos/dos.h"
 #include "store/key_file.h"
+#include "store/store_env.h"
 
 namespace clientdb {
 
@@ -13,6 +16,31 @@ namespace clientdb {
 // entry.batch_flag becomes 1 when the mark is on the disk. False when the
 // write failed (the entry then stays as it was).
 bool MarkEntry(DataFile& file, int index, KeyEntry& entry);
+
+enum class MarkChange {
+  kClear,   // every flag becomes 0 (only entries marked are written)
+  kInvert,  // every flag becomes flag XOR 1 (every entry is written)
+};
+
+// Changes the marks of every entry of one open key file.
+bool ChangeFileMarks(DataFile& file, MarkChange change);
+
+// Changes the marks of MASTER (open) and of every screen-system data file
+// whose key file is on MASTER's storage place (store/client_delete.h
+// IsScreenSystemDataFile); a key file that cannot be opened is skipped, and
+// one that fails its opening checks (store/data_file_health.h) is left as it
+// is. False when a write failed or a damaged file was left.
+bool ChangeAllMarks(Dos& dos, DataFile& master, MarkChange change);
+
+// True when at least one MASTER entry is marked.
+bool AnyClientMarked(const DataFile& master);
+
+// Deletes every marked client of MASTER, each exactly as DeleteClient does
+// (its notes, record and screen-system records), walking the entries from
+// the first and staying on a position whose entry was deleted. deleted
+// receives the number of clients deleted. False when a deletion could not be
+// written; the walk then stops.
+bool DeleteMarkedClients(StoreEnv& env, DataFile& master, double expected_version, int& deleted);
 
 }  // namespace clientdb
 

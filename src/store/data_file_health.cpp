@@ -63,7 +63,7 @@ class OpenCheck {
     users_.assign(static_cast<size_t>(total_) + 2, 0);
     CheckEntries(std::min(n, health_.entries_held));
     if (f == 0) {
-      if (header.next_record <= highest_used_ || header.next_record > kMaxRecordNumber) {
+      if (header.next_record <= highest_used_ || header.next_record > kMaxRecordNumber + 1) {
         Fault(key_name_,
               "nextRecord " + std::to_string(header.next_record) +
                   (InUse(header.next_record) ? " is the record of " + UserOf(header.next_record)

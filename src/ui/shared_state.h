@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "ui/tables.h"
 
@@ -34,6 +35,8 @@ enum PrinterCode {
 
 using PrinterCodes = std::array<std::array<std::string, kPrinterCodeCount>, kPortCount>;
 using ColorSet = std::array<int, kColorSetSize>;
+
+inline constexpr int kModuleRecordSize = 96;
 
 inline constexpr int kSummaryHomeLines = 3;
 inline constexpr int kSummaryAgentLines = 6;
@@ -94,6 +97,12 @@ struct SharedState {
   int entered_from_companion = 0;  // set only by a companion program
 
   ClientSummary client_summary{};  // the current client, for companion programs
+
+  // The programs of the family (batch/module_table.h reads their fields):
+  // 96-byte module records as stored in MODULES.FIL, element 0 being the
+  // companion program's own. Empty when no companion started this program.
+  std::vector<std::string> module_table;
+  int module_code = 0;  // handed to the program started by the module launcher
 };
 
 }  // namespace clientdb

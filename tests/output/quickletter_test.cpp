@@ -20,7 +20,7 @@ class QuickletterTest : public ::testing::Test {
   }
 
   // Runs the selection over script; "<none>" when the script ran out.
-  std::string Select(std::string_view script, const DataModeSystem& system = {}) {
+  std::string Select(std::string_view script, const QuickletterMode& system = {}) {
     h_.Keys(script);
     try {
       const std::optional<std::string> chosen =
@@ -44,7 +44,7 @@ class QuickletterTest : public ::testing::Test {
   Dos dos_;
 };
 
-const DataModeSystem kPolicyMode{1, "Policy", "POLICY"};
+const QuickletterMode kPolicyMode{1, "Policy", "POLICY"};
 
 TEST_F(QuickletterTest, EditDirIsCreatedWithTheClientListOnceAndFoundTheSecondTime) {
   EXPECT_EQ(Select("{Enter}{Enter}"), "ED0000AA.MRG");
@@ -86,9 +86,9 @@ TEST_F(QuickletterTest, ListsAtTheirPlacesAndTheFilterByDataMode) {
   EXPECT_EQ(Select("{Enter}{F1}{PgUp}{Down}{Enter}{Enter}", kPolicyMode), "RN0001AB.MRG");
 
   // No document of the data mode: the box, then the category list again.
-  EXPECT_EQ(Select("{Down}{Enter}", DataModeSystem{}), "<none>");
+  EXPECT_EQ(Select("{Down}{Enter}", QuickletterMode{}), "<none>");
   EXPECT_TRUE(ScreenHas("No valid files in this category."));
-  EXPECT_EQ(Select("{Down}{Enter}{Enter}{PgUp}", DataModeSystem{}), "<cancelled>");
+  EXPECT_EQ(Select("{Down}{Enter}{Enter}{PgUp}", QuickletterMode{}), "<cancelled>");
 }
 
 TEST_F(QuickletterTest, AFullCategoryGetsNoClientList) {

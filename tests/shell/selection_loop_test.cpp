@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "batch/transfer_line.h"
 #include "shell_fixture.h"
 #include "store/notes_file.h"
 #include "store/start_files.h"
@@ -34,18 +35,61 @@ TEST_F(SelectionLoopTest, WithoutClientsMessage53ComesBeforeTheList) {
   EXPECT_TRUE(std::filesystem::exists(home_.Path("MASTER.KEY")));  // created by the loading
 }
 
-TEST_F(SelectionLoopTest, BothAnswersToMessage53CreateTheFirstClient) {
+TEST_F(SelectionLoopTest, EscOnMessage53CreatesTheFirstClient) {
   MasterOnly();
-  // [Enter] stands for the import, which goes on as [Esc] does for now.
-  for (const char* answer : {"{Esc}", "{Enter}"}) {
-    std::filesystem::remove(home_.Path("MASTER.KEY"));
-    std::filesystem::remove(home_.Path("MASTER.DTA"));
-    EXPECT_FALSE(Run(std::string(answer) + std::string(kCreateJohnDoe))) << answer;
-    EXPECT_TRUE(OnClientList()) << Page();
-    EXPECT_EQ(ListItem(9), "Doe, John") << Page();
-    EXPECT_EQ(Keys("MASTER"), std::vector<std::string>{"Doe, John"});
-    ExpectSoundFiles();
+  EXPECT_FALSE(Run("{Esc}" + std::string(kCreateJohnDoe)));
+  EXPECT_TRUE(OnClientList()) << Page();
+  EXPECT_EQ(ListItem(9), "Doe, John") << Page();
+  EXPECT_EQ(Keys("MASTER"), std::vector<std::string>{"Doe, John"});
+  ExpectSoundFiles();
+}
+
+TEST_F(SelectionLoopTest, ImportOnMessage53WithoutATransferDriveEndsTheProgram) {
+  EXPECT_FALSE(Run("{Enter}"));
+  EXPECT_TRUE(Shows("A: = /media/usb")) << Page();
+  EXPECT_TRUE(Run("{Enter}{Enter}"));  // the import was cancelled: the exit path
+  EXPECT_TRUE(Keys("MASTER").empty());
+}
+
+// A removable drive A: beside the home.
+struct UsbDrive {
+  TempDirectory usb;
+  HostSettings Settings() const {
+    HostSettings settings;
+    settings.drives[0] = DriveSetting{usb.path(), false};
+    return settings;
   }
+};
+
+class FirstStartImportTest : protected UsbDrive, public ShellTest {
+ protected:
+  FirstStartImportTest() : ShellTest(Settings()) {}
+
+  // ASCII.DB on A: with the client John Doe, written from the values a save
+  // of that client leaves in the tables.
+  void WriteAsciiFile() {
+    {
+      StoreSetup setup(drives_);
+      setup.AddClient("John Doe");
+      usb.Write("ASCII.DB", WriteTransferLine("", 4, 5, setup.shell().tables) + "\r\n");
+    }
+    for (const char* name : {"MASTER.KEY", "MASTER.DTA"}) std::filesystem::remove(home_.Path(name));
+  }
+};
+
+TEST_F(FirstStartImportTest, ImportThatBringsClientsShowsThem) {
+  WriteAsciiFile();
+  // Import, ASCII File, Always, the diskette is in.
+  EXPECT_FALSE(Run("{Enter}{Down}{Enter}{Enter}{Enter}"));
+  EXPECT_EQ(h_.Row(2), Centred("CLIENT FILE SELECTION")) << Page();
+  EXPECT_EQ(ListItem(9), "Doe, John                        \x11") << Page();  // imported: marked
+  ExpectSoundFiles();
+}
+
+TEST_F(FirstStartImportTest, ImportThatBringsNoClientCreatesOne) {
+  usb.Write("ASCII.DB", "\r\n");
+  EXPECT_FALSE(Run("{Enter}{Down}{Enter}{Enter}{Enter}"));
+  EXPECT_TRUE(Shows("Page 1 of 2")) << Page();  // the new client's record
 }
 
 TEST_F(SelectionLoopTest, DecliningTheFirstClientEndsTheProgram) {

@@ -1,0 +1,279 @@
+#include "search/print_run.h"
+
+#include <optional>
+
+#include "dos/record_file.h"
+#include "output/document_text.h"
+#include "output/merge_engine.h"
+#include "output/merge_fields.h"
+#include "output/merge_problems.h"
+#include "output/quickletter.h"
+#include "screens/record_layout.h"
+#include "screens/screen_loader.h"
+#include "search/print_values.h"
+#include "search/sort_build.h"
+#include "search/sort_file.h"
+#include "search/sort_priorities.h"
+#include "store/data_file_open.h"
+#include "store/notes_file.h"
+#include "ui/message_box.h"
+#include "ui/message_numbers.h"
+
+namespace clientdb {
+namespace {
+
+constexpr int kMasterFirstScreen = 4;
+constexpr int kMasterLastScreen = 5;
+constexpr char kSoftBreak = '\xFF';
+
+std::vector<int> Screens(const ScreenSet& set) {
+  std::vector<int> screens;
+  for (size_t i = 0; i < set.size(); ++i) screens.push_back(ScreenAt(set, i));
+  return screens;
+}
+
+class Run {
+ public:
+  Run(PrintRunContext& context, bool merge)
+      : c_(context),
+        merge_(merge),
+        print_{context.edit,
+               context.messages,
+               context.devices,
+               context.shared.printer_codes,
+               context.shared.port_devices,
+               StoragePath(context),
+               context.arrows_text} {}
+
+  PrintRunResult Go() {
+    const bool back_to_mode = c_.db_mode == 0 && !c_.systems.empty();
+    enum class Step { kDataMode, kPriorities, kPort, kDocument };
+    Step step = Step::kDataMode;
+    for (;;) {
+      switch (step) {
+        case Step::kDataMode:
+          if (!ChooseDataMode()) return result_;
+          step = Step::kPriorities;
+          break;
+        case Step::kPriorities:
+          if (ChoosePriorities()) {
+            step = Step::kPort;
+          } else if (back_to_mode) {
+            step = Step::kDataMode;
+          } else {
+            return result_;
+          }
+          break;
+        case Step::kPort:
+          step = SelectOutputPort(print_, port_) ? Step::kDocument : Step::kPriorities;
+          break;
+        case Step::kDocument: {
+          const std::optional<std::string> document =
+              SelectQuickletter(ui(), c_.env.dos, ListMode(), c_.edit.keys, c_.edit.colors);
+          if (!document) {
+            // Back to the page length, or to the port menu for the screen.
+            if (port_.is_screen || !AskPageLength(print_, port_.page_length)) step = Step::kPort;
+            break;
+          }
+          document_ = *document;
+          const MergeFieldsResult loaded = LoadMergeFields(c_.env.dos, c_.shared.storage_drive,
+                                                           SystemBase(), SystemFirst(), fields_);
+          if (loaded.status != MergeFieldsStatus::kLoaded) {
+            ShowMergeFieldsProblem(ui(), c_.edit.colors, c_.messages, loaded);
+            break;  // the Quickletter again
+          }
+          if (sets_.data_mode > 0 && !OpenSystem()) {
+            if (!back_to_mode) return result_;
+            step = Step::kDataMode;
+            break;
+          }
+          Print();
+          return result_;
+        }
+      }
+    }
+  }
+
+ private:
+  static std::string StoragePath(const PrintRunContext& context) {
+    return context.master.location();
+  }
+  Ui& ui() { return c_.edit.ui; }
+  const DataModeSystem* System() const {
+    if (sets_.data_mode < 1 || sets_.data_mode > static_cast<int>(c_.systems.size())) {
+      return nullptr;
+    }
+    return &c_.systems[static_cast<size_t>(sets_.data_mode - 1)];
+  }
+  std::string SystemBase() const { return System() ? System()->name : std::string(); }
+  int SystemFirst() const { return System() ? System()->first_screen : 0; }
+  int SystemLast() const { return System() ? System()->last_screen : 0; }
+  QuickletterMode ListMode() const {
+    QuickletterMode mode;
+    mode.mode = sets_.data_mode;
+    if (System() != nullptr) {
+      mode.title = System()->title;
+      mode.base_name = System()->name;
+    }
+    return mode;
+  }
+
+  bool ChooseDataMode() {
+    DataModeContext mode{ui(),       c_.edit.keys, c_.edit.colors, c_.messages,
+                         c_.db_mode, c_.systems,   c_.arrows_text};
+    return SelectDataMode(mode, "Client Database", "PRINT MODE SELECTION", sets_) ==
+           kDataModeChosen;
+  }
+
+  bool ChoosePriorities() {
+    SortPriorityDialog dialog{ui(),      c_.edit.colors,  c_.edit.keys,
+                              c_.tables, c_.sort_options, c_.show_map};
+    return SelectSortPriorities(dialog, Screens(sets_.allowed()), keys_) == kSortChosen;
+  }
+
+  bool OpenSystem() {
+    const std::string name = std::string(1, kSilentOpen) + SystemBase();
+    return OpenDataFile(c_.env, c_.shared.storage_drive, ".", name, c_.shared.file_version,
+                        SystemFirst(), SystemLast(), c_.tables, 0, system_);
+  }
+
+  DateKeyRule DateRule() const {
+    const int policy_first =
+        System() != nullptr && System()->name == "POLICY" ? System()->first_screen : 0;
+    return DateKeyRule{c_.edit.current_year, BirthDateFields(c_.tables, policy_first)};
+  }
+
+  // Steps 7 to 12.
+  void Print() {
+    InitFieldValues(c_.tables);
+    SortSource source{c_.env.dos, c_.master};
+    source.master_screens = Screens(sets_.master);
+    source.system_screens = Screens(sets_.system);
+    if (system_.is_open()) {
+      source.system = &system_;
+      source.system_first_screen = SystemFirst();
+    }
+    source.date_rule = DateRule();
+    int count = 0;
+    const std::string work_name = SortFileName(c_.master);
+    const SortBuildResult built =
+        BuildSortFile(ui(), c_.edit.colors, c_.messages, source, keys_, c_.tables, count);
+    keys_.Clear();
+    if (built == SortBuildResult::kEmpty) {
+      Show(sets_.data_mode == 0 ? kMsgNothingToPrint : kMsgNoRecordToPrint, kMsgTypeBox);
+    } else if (built == SortBuildResult::kFailed) {
+      WorkFileFailed(work_name);
+    } else {
+      PrintItems(work_name, source.date_rule);
+    }
+    c_.env.dos.DosDelete(work_name);
+    system_.Close();
+    fields_ = MergeFieldTable{};
+  }
+
+  void PrintItems(const std::string& work_name, const DateKeyRule& rule) {
+    RecordFile work;
+    std::string header(kSortHeaderMinLength, '\0');
+    int n = 0;
+    int length = 0;
+    if (work.Open(c_.env.dos, work_name, 1, RecordFile::Mode::kRead) != kDosOk ||
+        !work.ReadAt(0, header) || !ReadSortHeader(header, n, length)) {
+      WorkFileFailed(work_name);
+      return;
+    }
+    work.SetRecordLength(length);
+    // The document is read once for the whole run.
+    std::vector<std::string> document;
+    if (ReadTextLines(c_.env.dos, document_, document) != kDosOk) {
+      ShowMergeProblem(ui(), c_.edit.colors, MergeStatus::kDocumentMissing, document_);
+      return;
+    }
+    if (!OpenOutput(print_, port_)) return;
+    result_.printed = true;
+    const DateTime now = c_.env.dos.clock().Now();
+    MergeRun run{fields_,
+                 c_.shared.printer_codes,
+                 c_.shared.today_text,
+                 now.hour,
+                 now.minute,
+                 [this](OutputPort& port, int& abort) { CheckPause(print_, port, abort); }};
+    ScreenTableValues values(c_.tables);
+    int abort = 0;
+    std::string record;
+    for (int k = 1; k <= n && abort == 0; ++k) {
+      if (!work.Get(static_cast<uint32_t>(k + 1), record)) break;
+      std::vector<std::string> notes;
+      if (!LoadItem(record, rule, notes)) continue;
+      MergeLines(document, port_, run, MergeClient{values, notes}, abort);
+      ++result_.items;
+      if (merge_ && abort == 0) EndPage(port_, c_.shared.printer_codes);
+    }
+    result_.aborted = abort != 0;
+    if (!merge_ && abort == 0) EndPage(port_, c_.shared.printer_codes);
+    CloseOutput(print_, port_);
+  }
+
+  // The print values of one sort record: the client's MASTER record and
+  // notes, and with a screen system the record of its entry.
+  bool LoadItem(const std::string& record, const DateKeyRule& rule,
+                std::vector<std::string>& notes) {
+    KeyEntry entry;
+    std::string stored;
+    if (!c_.master.ReadEntry(SortMasterIndex(record), entry) ||
+        !c_.master.ReadRecord(entry.record_number, stored)) {
+      return false;
+    }
+    SplitRecord(kMasterFirstScreen, kMasterLastScreen, stored, c_.tables);
+    const int link = GetNotesLink(stored);
+    if (link != 0) {
+      ReadNotes(c_.env.dos, c_.master.location(), link, kMaxNoteLines, notes);
+      for (std::string& line : notes) {
+        if (!line.empty() && line.back() == kSoftBreak) line.pop_back();
+      }
+    }
+    DeriveClientPrintValues(c_.tables, entry.updated, rule);
+    if (!system_.is_open()) return true;
+    KeyEntry system_entry;
+    if (!system_.ReadEntry(SortSystemIndex(record), system_entry) ||
+        !system_.ReadRecord(system_entry.record_number, stored)) {
+      return false;
+    }
+    SplitRecord(SystemFirst(), SystemLast(), stored, c_.tables);
+    DeriveSystemPrintValues(c_.tables, SystemFirst(), SystemLast(), system_entry.updated, rule);
+    return true;
+  }
+
+  void WorkFileFailed(const std::string& name) {
+    int column = 0;
+    int row = 0;
+    MessageBox(ui(), column, row,
+               {"The print file " + name + " could not be written", "on the Client Storage drive.",
+                "Nothing was printed.", "", "Press the [Enter] key to continue."},
+               c_.edit.colors);
+  }
+
+  int Show(int number, int type) {
+    int column = 0;
+    int row = 0;
+    int key = 0;
+    c_.messages.ShowMessage(ui(), c_.edit.colors, number, type, column, row, key);
+    return key;
+  }
+
+  PrintRunContext& c_;
+  bool merge_;
+  PrintContext print_;
+  PrintRunResult result_;
+  ScreenSets sets_;
+  SortKeys keys_;
+  OutputPort port_;
+  std::string document_;
+  MergeFieldTable fields_;
+  DataFile system_;
+};
+
+}  // namespace
+
+PrintRunResult PrintRun(PrintRunContext& context, bool merge) { return Run(context, merge).Go(); }
+
+}  // namespace clientdb

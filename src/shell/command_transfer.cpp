@@ -1,0 +1,303 @@
+#include "shell/command_transfer.h"
+
+#include <filesystem>
+
+#include "batch/csv_transfer.h"
+#include "batch/vcard_export.h"
+#include "dos/dos.h"
+#include "dos/text.h"
+#include "platform/headless_terminal.h"
+#include "platform/host_files.h"
+#include "screens/record_layout.h"
+#include "shell/loading.h"
+#include "shell/shell.h"
+#include "shell/startup.h"
+#include "store/client_save.h"
+#include "store/data_file_open.h"
+#include "store/free_space.h"
+#include "store/storage_lock.h"
+#include "ui/keyboard.h"
+#include "ui/screen_buffer.h"
+#include "ui/video.h"
+
+namespace clientdb {
+namespace {
+
+// Everything the program needs besides a terminal: the screens are drawn on a
+// page that nobody sees, and a question that would wait for a key ends the
+// command instead (the page's key script is empty).
+struct Offscreen {
+  Offscreen(DriveMap& drives, Clock& clock)
+      : terminal(virtual_clock),
+        video(terminal, false),
+        sb(video),
+        keyboard(video),
+        ui{video, sb, keyboard},
+        dos(drives, clock),
+        shell(ui, dos) {}
+
+  VirtualClock virtual_clock;
+  HeadlessTerminal terminal;
+  Video video;
+  ScreenBuffer sb;
+  Keyboard keyboard;
+  Ui ui;
+  Dos dos;
+  Shell shell;
+};
+
+class Command {
+ public:
+  Command(const TransferCommand& command, DriveMap& drives, Clock& clock, std::FILE* out,
+          std::FILE* err)
+      : command_(command), off_(drives, clock), out_(out), err_(err) {}
+
+  int Run() {
+    try {
+      if (!Start()) return 1;
+      if (command_.import) return Import();
+      return command_.vcard ? ExportVCard() : ExportCsv();
+    } catch (const EmergencyExit&) {
+      return Fail("the program needed an answer on the screen; start clientdb to see why");
+    }
+  }
+
+ private:
+  int Fail(const std::string& text) {
+    std::fprintf(err_, "clientdb: %s\n", text.c_str());
+    return 1;
+  }
+
+  Shell& shell() { return off_.shell; }
+
+  // Start-up, the screen systems and MASTER, with the storage lock.
+  bool Start() {
+    Shell& s = shell();
+    if (const int line = StartupWithoutScreen(off_.dos, off_.dos.clock(), false, s.shared, s.state);
+        line != 0) {
+      std::fprintf(err_, "clientdb: CONTROL.FIL could not be read at line %d\n", line);
+    }
+    if (!LoadMasterSystem(s)) {
+      for (const std::string& text : s.exit_report) {
+        if (!text.empty()) std::fprintf(err_, "clientdb: %s\n", text.c_str());
+      }
+      return false;
+    }
+    if (!command_.system.empty() && !LoadSubSystems(s)) {
+      for (const std::string& text : s.exit_report) Fail(text);
+      return false;
+    }
+    const std::string& drive = s.shared.storage_drive;
+    if (!Lock()) return false;
+    const bool fixed = off_.dos.DosDriveKind(DriveNumber(drive)).kind == 1;
+    const std::string base = DataFileBase(drive, ".", "MASTER", fixed);
+    const int length =
+        RecordSize(kClientFirstScreen, kClientLastScreen, s.tables) + kNotesLinkLength;
+    const bool writes = command_.import && !command_.check_only;
+    const DataFile::Access access =
+        writes ? DataFile::Access::kReadWrite : DataFile::Access::kReadOnly;
+    if (s.master.Open(off_.dos, base, access, s.shared.file_version, length) != kDosOk) {
+      if (command_.check_only) return true;  // a check needs no client files
+
+      Fail("there are no client files on the Client Storage drive " + DriveName());
+      return false;
+    }
+    if (!VersionMatches(s.master.header().file_version, s.shared.file_version)) {
+      Fail("the client files on drive " + DriveName() + " are of version " +
+           VersionText(s.master.header().version()) + ", not " +
+           VersionText(s.shared.file_version));
+      return false;
+    }
+    return Lock();  // MASTER may only now exist
+  }
+
+  std::string DriveName() {
+    const std::string& drive = shell().shared.storage_drive;
+    return drive.empty() ? "C:" : drive;
+  }
+
+  bool Lock() {
+    if (shell().storage_lock.Acquire(off_.dos, shell().shared.storage_drive) ==
+        StorageLock::Result::kInUse) {
+      Fail("the client files on drive " + DriveName() +
+           " are in use by another Client Database program");
+      return false;
+    }
+    return true;
+  }
+
+  std::vector<CsvColumn> ClientColumns() {
+    return FieldColumns(shell().tables, kClientFirstScreen, kClientLastScreen,
+                        MergeFieldNames(off_.dos, shell().master.location(), "", 0));
+  }
+
+  bool WriteFile(const std::string& text) {
+    HostFile file;
+    if (file.Open(command_.file_path, HostFile::Mode::kCreateTruncate) != kDosOk ||
+        file.Append(text).error != kDosOk || file.Sync() != kDosOk || file.Close() != kDosOk) {
+      Fail(command_.file + " cannot be written");
+      return false;
+    }
+    return true;
+  }
+
+  int Summary(int count, const std::string& what) {
+    std::fprintf(out_, "%d %s exported to %s\n", count, what.c_str(), command_.file.c_str());
+    return 0;
+  }
+
+  int ExportCsv() {
+    Shell& s = shell();
+    int count = 0;
+    if (command_.system.empty()) {
+      const std::string text =
+          CsvClientExport(s.master, s.tables, ClientColumns(), command_.all, count);
+      if (!WriteFile(text)) return 1;
+      return Summary(count, count == 1 ? "client" : "clients");
+    }
+    std::string upper = command_.system;
+    UpperCase(upper);
+    for (int i = 0; i < s.state.sub_system_count; ++i) {
+      std::string name = s.state.sub_system_name[i];
+      UpperCase(name);
+      if (name != upper) continue;
+      const int first = s.state.sub_system_first_screen[i];
+      const int last = s.state.sub_system_last_screen[i];
+      DataFile file;
+      if (file.Open(off_.dos, s.master.location() + name, DataFile::Access::kReadOnly, 0, 0) ==
+              kDosOk &&
+          !VersionMatches(file.header().file_version, s.shared.file_version)) {
+        return Fail("the " + name + " data file is of another version");
+      }
+      const std::vector<CsvColumn> columns = FieldColumns(
+          s.tables, first, last, MergeFieldNames(off_.dos, s.master.location(), name, first));
+      std::string name_header = "Client";
+      for (const CsvColumn& column : ClientColumns()) {
+        if (column.screen == kClientFirstScreen && column.field == kClientNameField &&
+            !column.name.starts_with("Field ")) {
+          name_header = column.name;
+        }
+      }
+      const std::string text =
+          file.is_open()
+              ? CsvSystemExport(s.master, file, s.tables, name_header, columns, command_.all, count)
+              : CsvRow([&] {
+                  std::vector<std::string> header{name_header};
+                  for (const CsvColumn& c : columns) header.push_back(c.name);
+                  return header;
+                }());
+      if (!WriteFile(text)) return 1;
+      return Summary(count, name + (count == 1 ? " record" : " records"));
+    }
+    return Fail("\"" + command_.system + "\" is not a screen system of CLIENT.SUB");
+  }
+
+  int ExportVCard() {
+    Shell& s = shell();
+    int count = 0;
+    const std::string text =
+        VCardExport(s.master, s.tables, command_.all, off_.dos.clock().Now().year, count);
+    if (!WriteFile(text)) return 1;
+    return Summary(count, count == 1 ? "client" : "clients");
+  }
+
+  int Import() {
+    Shell& s = shell();
+    HostFile file;
+    if (file.Open(command_.file_path, HostFile::Mode::kRead) != kDosOk) {
+      return Fail(command_.file + " cannot be read");
+    }
+    std::string text(static_cast<size_t>(file.Size().value_or(0)), '\0');
+    text.resize(file.ReadAt(0, text.data(), text.size()).count);
+    const CsvImportResult result = CsvClientImport(s.store_env, s.master, s.tables, ClientColumns(),
+                                                   text, command_.mode, command_.check_only);
+    for (const CsvProblem& problem : result.problems) {
+      std::string place = command_.file + ":" + std::to_string(problem.line);
+      if (problem.column > 0) place += ":" + std::to_string(problem.column);
+      std::fprintf(err_, "%s: %s\n", place.c_str(), problem.text.c_str());
+    }
+    const int bad = static_cast<int>(result.problems.size());
+    if (command_.check_only) {
+      std::fprintf(out_, "%d rows of %s are good, %d refused; nothing was changed\n", result.good,
+                   command_.file.c_str(), bad);
+      return bad == 0 ? 0 : 1;
+    }
+    std::string line = std::to_string(result.saved) + (result.saved == 1 ? " client" : " clients") +
+                       " imported from " + command_.file;
+    if (result.kept > 0) line += ", " + std::to_string(result.kept) + " kept as they were";
+    if (bad > 0) line += ", " + std::to_string(bad) + (bad == 1 ? " row refused" : " rows refused");
+    std::fprintf(out_, "%s\n", line.c_str());
+    if (result.failed) {
+      return Fail(
+          "the import stopped: the Client Storage drive is full or a client could not be "
+          "saved");
+    }
+    return bad == 0 ? 0 : 1;
+  }
+
+  const TransferCommand& command_;
+  Offscreen off_;
+  std::FILE* out_;
+  std::FILE* err_;
+};
+
+}  // namespace
+
+std::optional<TransferCommand> ParseTransferCommand(const std::string& verb,
+                                                    const std::vector<std::string>& args,
+                                                    std::string& error) {
+  TransferCommand command;
+  command.import = verb == "import";
+  bool csv = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const bool has_value = i + 1 < args.size();
+    if ((arg == "--csv" || arg == "--vcard") && has_value && command.file.empty()) {
+      csv = arg == "--csv";
+      command.vcard = !csv;
+      command.file = args[++i];
+    } else if (arg == "--all" && !command.import) {
+      command.all = true;
+    } else if (arg == "--system" && has_value && !command.import) {
+      command.system = args[++i];
+    } else if (arg == "--write-over" && has_value && command.import) {
+      const std::string& mode = args[++i];
+      if (mode == "always") {
+        command.mode = WriteMode::kAlways;
+      } else if (mode == "never") {
+        command.mode = WriteMode::kNever;
+      } else {
+        error = "--write-over takes always or never";
+        return std::nullopt;
+      }
+    } else if (arg == "--check" && command.import) {
+      command.check_only = true;
+    } else {
+      error = "unknown argument '" + arg + "' for " + verb + " (try --help)";
+      return std::nullopt;
+    }
+  }
+  if (command.file.empty()) {
+    error = verb + (command.import ? " needs --csv FILE" : " needs --csv FILE or --vcard FILE");
+    return std::nullopt;
+  }
+  if (command.import && command.vcard) {
+    error = "import reads --csv files only";
+    return std::nullopt;
+  }
+  if (command.vcard && !command.system.empty()) {
+    error = "--system goes with --csv";
+    return std::nullopt;
+  }
+  std::error_code ignored;
+  command.file_path = std::filesystem::absolute(command.file, ignored).string();
+  return command;
+}
+
+int RunTransferCommand(const TransferCommand& command, DriveMap& drives, Clock& clock,
+                       std::FILE* out, std::FILE* err) {
+  Command run(command, drives, clock, out, err);
+  return run.Run();
+}
+
+}  // namespace clientdb

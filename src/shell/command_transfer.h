@@ -1,0 +1,45 @@
+// The transfers of the command line, without the screens:
+//   clientdb export --csv FILE [--all] [--system NAME]
+//   clientdb export --vcard FILE [--all]
+//   clientdb import --csv FILE [--write-over always|never] [--check]
+// They start like the program (CONTROL.FIL, the screen systems, MASTER on
+// the Client Storage drive), take the storage lock, print a one-line summary
+// and return the exit status (0 done, 1 failed or rows refused).
+#ifndef CLIENTDB_SHELL_COMMAND_TRANSFER_H_
+#define CLIENTDB_SHELL_COMMAND_TRANSFER_H_
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/drives.h"
+#include "store/record_store.h"
+
+namespace clientdb {
+
+struct TransferCommand {
+  bool import = false;
+  bool vcard = false;
+  std::string file;       // as given, for the messages
+  std::string file_path;  // absolute, as the home becomes the working directory
+  bool all = false;
+  std::string system;  // --system: rows of that screen system's records
+  WriteMode mode = WriteMode::kAlways;
+  bool check_only = false;
+};
+
+// Reads the arguments after the verb ("export" or "import"); nullopt with
+// error set for a wrong command line.
+std::optional<TransferCommand> ParseTransferCommand(const std::string& verb,
+                                                    const std::vector<std::string>& args,
+                                                    std::string& error);
+
+// Runs the command over the home of drives (the working directory).
+int RunTransferCommand(const TransferCommand& command, DriveMap& drives, Clock& clock,
+                       std::FILE* out, std::FILE* err);
+
+}  // namespace clientdb
+
+#endif  // CLIENTDB_SHELL_COMMAND_TRANSFER_H_

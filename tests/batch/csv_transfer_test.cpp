@@ -1,0 +1,243 @@
+#include "batch/csv_transfer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "transfer_fixture.h"
+
+namespace clientdb {
+namespace {
+
+TEST(CsvFormatTest, QuotingAndParsingKeepCommasQuotesAndLineBreaks) {
+  const std::vector<std::string> values = {"plain", "a, b", "say \"hi\"", "two\r\nlines",
+                                           "",      "=1+2", "Zoë Müller"};
+  const std::string row = CsvRow(values);
+  EXPECT_EQ(row, "plain,\"a, b\",\"say \"\"hi\"\"\",\"two\r\nlines\",,=1+2,Zoë Müller\r\n");
+  std::vector<CsvRecord> records;
+  int bad_line = 0;
+  ASSERT_TRUE(ParseCsv(row + row, records, bad_line));
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].fields, values);
+  EXPECT_EQ(records[1].line, 3);  // the first record spans two lines
+}
+
+TEST(CsvFormatTest, ParserEdges) {
+  const struct {
+    const char* text;
+    bool ok;
+    size_t records;
+    int bad_line;
+  } cases[] = {
+      {"\xEF\xBB\xBF"
+       "a,b\n1,2\n",
+       true, 2, 0},                          // byte order mark, LF line ends
+      {"a,b\r\n\r\n1,2", true, 2, 0},        // a blank line, no end on the last
+      {"a,\"b\r\nc", false, 0, 1},           // a quote that never closes
+      {"a,b\r\n1,x\"y\r\n", false, 0, 2},    // a quote inside an unquoted field
+      {"a,b\r\n\"1\"x,2\r\n", false, 0, 2},  // text after a closing quote
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<CsvRecord> records;
+    int bad_line = 0;
+    EXPECT_EQ(ParseCsv(c.text, records, bad_line), c.ok);
+    if (c.ok) {
+      EXPECT_EQ(records.size(), c.records);
+    } else {
+      EXPECT_EQ(bad_line, c.bad_line);
+    }
+  }
+}
+
+TEST(CsvFormatTest, FormulaGuardOnTextOnlyAndTakenOffAgain) {
+  FieldDef text;
+  text.type_code = kAlphanumeric;
+  FieldDef number;
+  number.type_code = kNumeric;
+  const struct {
+    const FieldDef& def;
+    const char* value;
+    const char* exported;
+  } cases[] = {
+      {text, "=HYPERLINK(1)", "'=HYPERLINK(1)"},
+      {text, "+1", "'+1"},
+      {text, "-x", "'-x"},
+      {text, "@SUM", "'@SUM"},
+      {text, "'=x", "''=x"},
+      {text, "it's", "it's"},
+      {text, "'quoted'", "'quoted'"},
+      {number, "-5", "-5"},
+      {text, "Zo\x89 M\x81ller", "Zoë Müller"},  // code page 437 ë and ü
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(CsvExportValue(c.def, c.value), c.exported);
+    std::string back;
+    EXPECT_TRUE(CsvImportValue(c.def, c.exported, back));
+    EXPECT_EQ(back, c.value);
+  }
+  std::string back;
+  EXPECT_FALSE(CsvImportValue(text, "中文", back));  // no code page 437 form
+}
+
+class CsvImportTest : public TransferTest {
+ protected:
+  std::vector<CsvColumn> Columns() {
+    return FieldColumns(tables_, kClientFirstScreen, kClientLastScreen, names_);
+  }
+  std::string Export(bool all = true) {
+    int count = 0;
+    ScreenTables work = tables_;
+    return CsvClientExport(master_, work, Columns(), all, count);
+  }
+  CsvImportResult Import(const std::string& text, WriteMode mode = WriteMode::kAlways,
+                         bool check_only = false) {
+    return CsvClientImport(*env_, master_, tables_, Columns(), text, mode, check_only);
+  }
+  void EmptyStorage() {
+    master_.Close();
+    for (const char* name : {"MASTER.KEY", "MASTER.DTA", "POLICY.KEY", "POLICY.DTA"}) {
+      std::filesystem::remove(root_.Path(std::string("home/") + name));
+    }
+    OpenStorage();
+  }
+  std::vector<CsvColumn> names_ = {{"Name", 4, 1}, {"Sex", 4, 3}, {"Age", 4, 5}};
+};
+
+TEST_F(CsvImportTest, RoundTripThroughAnEmptyHomeGivesTheSameFile) {
+  AddClient(master_, "John Doe");
+  tables_.field_values[4][9] = "Says \"hi\", often";    // occupation
+  tables_.field_values[5][33] = "Mornings\r\nor late";  // best time to call
+  SaveRequest replace;
+  replace.replace_existing = true;  // the client saved just before, changed
+  int number = 0;
+  ASSERT_EQ(SaveClient(*env_, master_, tables_, replace, number), SaveResult::kSaved);
+  master_.WriteBatchFlag(1, 1);
+  AddClient(master_, "Zo\x89 M\x81ller, Jr.");  // "Zoë Müller, Jr."
+  AddClient(master_, "=cmd|' /C calc'!A0");
+  const std::string exported = Export();
+  EXPECT_TRUE(exported.starts_with("Name,Field 1.2,Sex,Field 1.4,Age,")) << exported;
+  EXPECT_NE(exported.find("\"Zoë Müller, Jr.\""), std::string::npos) << exported;
+  EXPECT_NE(exported.find("\r\n'=cmd|' /C calc'!A0,"), std::string::npos) << exported;
+  EXPECT_NE(exported.find(",\"Says \"\"hi\"\", often\","), std::string::npos) << exported;
+  EXPECT_NE(exported.find(",\"Mornings\r\nor late\","), std::string::npos) << exported;
+
+  EmptyStorage();
+  const CsvImportResult result = Import(exported);
+  EXPECT_TRUE(result.problems.empty()) << result.problems.front().text;
+  EXPECT_EQ(result.saved, 3);
+  EXPECT_EQ(Export(false), exported);  // imported clients are marked
+  ExpectSound("C:.\\");
+}
+
+TEST_F(CsvImportTest, BadRowsAreListedWithLineAndColumnAndNotSaved) {
+  AddClient(master_, "John Doe");
+  AddClient(master_, "Mary Roe");
+  const std::string exported = Export();
+  std::vector<CsvRecord> records;
+  int bad_line = 0;
+  ASSERT_TRUE(ParseCsv(exported, records, bad_line));
+  std::vector<std::string> mary = records[2].fields;
+  std::vector<std::string> broken = records[1].fields;
+  broken[0] = "Ann Bad";
+  broken[2] = "Unknown";  // Sex
+  broken[4] = "200";      // Age above its maximum
+  std::vector<std::string> no_age = records[1].fields;
+  no_age[0] = "Bo Blank";
+  no_age[4] = "";
+  std::vector<std::string> short_row = {"Cy Short"};
+  const std::string text = CsvRow(records[0].fields) + CsvRow(broken) + CsvRow(no_age) +
+                           CsvRow(short_row) + CsvRow(mary);
+  EmptyStorage();
+
+  CsvImportResult check = Import(text, WriteMode::kAlways, true);
+  EXPECT_EQ(check.good, 1);
+  EXPECT_EQ(check.saved, 0);
+  EXPECT_EQ(master_.entry_count(), 0);  // --check changes nothing
+  ASSERT_EQ(check.problems.size(), 4u);
+  EXPECT_EQ(check.problems[0].line, 2);
+  EXPECT_EQ(check.problems[0].column, 3);
+  EXPECT_EQ(check.problems[0].text, "Sex: one of the field's options is needed");
+  EXPECT_EQ(check.problems[1].column, 5);
+  EXPECT_EQ(check.problems[2].line, 3);
+  EXPECT_EQ(check.problems[2].text, "Age: a value is required");
+  EXPECT_EQ(check.problems[3].line, 4);
+  EXPECT_EQ(check.problems[3].column, 0);
+
+  CsvImportResult result = Import(text);
+  EXPECT_EQ(result.saved, 1);
+  EXPECT_EQ(result.problems.size(), 4u);
+  EXPECT_EQ(Keys(master_), std::vector<std::string>{"Roe, Mary"});
+}
+
+TEST_F(CsvImportTest, HeaderWithAnUnknownColumnSavesNothing) {
+  AddClient(master_, "John Doe");
+  std::string text = Export();
+  text.replace(0, 4, "Nmae");
+  EmptyStorage();
+  const CsvImportResult result = Import(text);
+  ASSERT_EQ(result.problems.size(), 1u);
+  EXPECT_EQ(result.problems[0].line, 1);
+  EXPECT_EQ(result.problems[0].column, 1);
+  EXPECT_EQ(master_.entry_count(), 0);
+}
+
+TEST_F(CsvImportTest, NeverKeepsExistingClients) {
+  AddClient(master_, "John Doe");
+  std::string text = Export();
+  const size_t income = text.find(",55000,");
+  ASSERT_NE(income, std::string::npos);
+  text.replace(income, 7, ",66000,");
+  const CsvImportResult kept = Import(text, WriteMode::kNever);
+  EXPECT_EQ(kept.kept, 1);
+  EXPECT_EQ(Export().find("66000"), std::string::npos);
+  EXPECT_EQ(Import(text).saved, 1);
+  EXPECT_NE(Export().find("66000"), std::string::npos);
+}
+
+TEST_F(CsvImportTest, SystemRowsCarryTheClientName) {
+  AddClient(master_, "John Doe", true, {}, {"Life 1", "Life 2"});
+  AddClient(master_, "Mary Roe", false, {}, {"Home 1"});
+  const TransferSystem& policy = System("POLICY");
+  DataFile file;
+  ASSERT_EQ(file.Open(*dos_, "C:.\\POLICY", DataFile::Access::kReadOnly, 0, 0), kDosOk);
+  int count = 0;
+  ScreenTables work = tables_;
+  const std::string text = CsvSystemExport(
+      master_, file, work, "Client",
+      FieldColumns(tables_, policy.first_screen, policy.last_screen, {}), false, count);
+  EXPECT_EQ(count, 2);
+  std::vector<CsvRecord> records;
+  int bad_line = 0;
+  ASSERT_TRUE(ParseCsv(text, records, bad_line));
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0].fields[0], "Client");
+  EXPECT_EQ(records[0].fields[1], "Field 1.1");
+  EXPECT_EQ(records[1].fields[0], "John Doe");
+  EXPECT_EQ(records[1].fields[1], "Life 1");
+  EXPECT_EQ(records[2].fields[1], "Life 2");
+}
+
+TEST_F(CsvImportTest, FieldNamesFromTheMergeFieldTable) {
+  root_.Write("home/CLIENT.PC",
+              "0,3\r\n\"Client Name\",4,1\r\n\"Notes\",0,0\r\n\"Spouse, Name\",4,11\r\n");
+  root_.Write("home/POLICY.PCX", "0,1\r\n\"Policy Number\",1,1\r\n");
+  const std::vector<CsvColumn> names = MergeFieldNames(*dos_, "C:.\\", "", 0);
+  ASSERT_EQ(names.size(), 2u);  // the notes are no column
+  EXPECT_EQ(names[1].name, "Spouse, Name");
+  const std::vector<CsvColumn> columns = FieldColumns(tables_, 4, 5, names);
+  EXPECT_EQ(columns[0].name, "Client Name");
+  EXPECT_EQ(columns[10].name, "Spouse, Name");
+  EXPECT_EQ(columns[41].name, "Field 2.1");  // not named
+  const TransferSystem& policy = System("POLICY");
+  const std::vector<CsvColumn> policy_columns =
+      FieldColumns(tables_, policy.first_screen, policy.last_screen,
+                   MergeFieldNames(*dos_, "C:.\\", "POLICY", policy.first_screen));
+  EXPECT_EQ(policy_columns[0].name, "Policy Number");
+  EXPECT_EQ(policy_columns[1].name, "Field 1.2");
+}
+
+}  // namespace
+}  // namespace clientdb

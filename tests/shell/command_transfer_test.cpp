@@ -1,0 +1,135 @@
+#include "shell/command_transfer.h"
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "shell_fixture.h"
+#include "store/storage_lock.h"
+
+namespace clientdb {
+namespace {
+
+TEST(TransferCommandTest, CommandLines) {
+  const struct {
+    const char* verb;
+    std::vector<std::string> args;
+    bool ok;
+  } cases[] = {
+      {"export", {"--csv", "c.csv"}, true},
+      {"export", {"--csv", "c.csv", "--all", "--system", "POLICY"}, true},
+      {"export", {"--vcard", "c.vcf", "--all"}, true},
+      {"import", {"--csv", "c.csv", "--write-over", "never", "--check"}, true},
+      {"export", {}, false},
+      {"export", {"--csv"}, false},
+      {"export", {"--vcard", "c.vcf", "--system", "POLICY"}, false},
+      {"import", {"--vcard", "c.vcf"}, false},
+      {"import", {"--csv", "c.csv", "--write-over", "sometimes"}, false},
+      {"import", {"--csv", "c.csv", "--all"}, false},
+      {"export", {"--csv", "c.csv", "--check"}, false},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    const auto command = ParseTransferCommand(c.verb, c.args, error);
+    EXPECT_EQ(command.has_value(), c.ok) << c.verb << " " << c.args.size() << ": " << error;
+    if (!command) {
+      EXPECT_FALSE(error.empty());
+    }
+  }
+  std::string error;
+  const auto command =
+      ParseTransferCommand("import", {"--csv", "c.csv", "--write-over", "never"}, error);
+  ASSERT_TRUE(command);
+  EXPECT_TRUE(command->import);
+  EXPECT_EQ(command->mode, WriteMode::kNever);
+  EXPECT_TRUE(command->file_path.starts_with("/"));
+  EXPECT_EQ(command->file, "c.csv");
+}
+
+class CommandTransferTest : public ShellTest {
+ protected:
+  // Runs a command line after the verb; the exit status, with what it
+  // printed in out and err.
+  int Command(const std::string& verb, const std::vector<std::string>& args) {
+    std::string error;
+    const auto command = ParseTransferCommand(verb, args, error);
+    EXPECT_TRUE(command) << error;
+    if (!command) return -1;
+    char* out_text = nullptr;
+    char* err_text = nullptr;
+    size_t out_size = 0;
+    size_t err_size = 0;
+    FILE* out_file = open_memstream(&out_text, &out_size);
+    FILE* err_file = open_memstream(&err_text, &err_size);
+    const int status = RunTransferCommand(*command, drives_, h_.clock, out_file, err_file);
+    fclose(out_file);
+    fclose(err_file);
+    out = out_text;
+    err = err_text;
+    std::free(out_text);
+    std::free(err_text);
+    return status;
+  }
+  std::string out;
+  std::string err;
+};
+
+TEST_F(CommandTransferTest, CsvRoundTripThroughAnEmptyHome) {
+  AddClient("John Doe");
+  AddClient("Mary Roe");
+  const std::string file = home_.Path("clients.csv");
+  EXPECT_EQ(Command("export", {"--csv", file}), 0) << err;
+  EXPECT_EQ(out, "0 clients exported to " + file + "\n");  // none is marked
+  EXPECT_EQ(Command("export", {"--csv", file, "--all"}), 0) << err;
+  EXPECT_EQ(out, "2 clients exported to " + file + "\n");
+  const std::string exported = home_.Read("clients.csv");
+
+  for (const char* name : {"MASTER.KEY", "MASTER.DTA"}) std::filesystem::remove(home_.Path(name));
+  EXPECT_EQ(Command("import", {"--csv", file, "--check"}), 0) << err;
+  EXPECT_EQ(out, "2 rows of " + file + " are good, 0 refused; nothing was changed\n");
+  EXPECT_FALSE(home_.Exists("MASTER.KEY"));  // a check creates nothing
+  EXPECT_EQ(Command("import", {"--csv", file}), 0) << err;
+  EXPECT_EQ(out, "2 clients imported from " + file + "\n");
+  EXPECT_EQ(Keys("MASTER"), (std::vector<std::string>{"Doe, John", "Roe, Mary"}));
+  ExpectSoundFiles();
+  EXPECT_EQ(Command("export", {"--csv", file}), 0) << err;  // imported clients are marked
+  EXPECT_EQ(home_.Read("clients.csv"), exported);
+}
+
+TEST_F(CommandTransferTest, RefusedRowsAndFailuresExitNonZero) {
+  AddClient("John Doe");
+  const std::string file = home_.Path("bad.csv");
+  EXPECT_EQ(Command("export", {"--csv", file, "--all"}), 0) << err;
+  std::string text = home_.Read("bad.csv");
+  text += "Ann Bad" + text.substr(text.find("\r\n") + 2 + 8);  // a second row, name changed
+  const size_t sex = text.rfind(",Male,");
+  text.replace(sex, 6, ",Mael,");
+  home_.Write("bad.csv", text);
+  EXPECT_EQ(Command("import", {"--csv", file}), 1);
+  EXPECT_EQ(err, file + ":3:3: Sex: one of the field's options is needed\n");
+  EXPECT_EQ(out, "1 client imported from " + file + ", 1 row refused\n");
+
+  EXPECT_EQ(Command("export", {"--csv", home_.Path("no/such/dir/x.csv")}), 1);
+  EXPECT_NE(err.find("cannot be written"), std::string::npos) << err;
+  EXPECT_EQ(Command("export", {"--csv", file, "--system", "NOSUCH"}), 1);
+  EXPECT_NE(err.find("not a screen system"), std::string::npos) << err;
+}
+
+TEST_F(CommandTransferTest, TakesTheStorageLock) {
+  AddClient("John Doe");
+  StorageLock other;
+  ASSERT_EQ(other.Acquire(dos_, "C:"), StorageLock::Result::kHeld);
+  EXPECT_EQ(Command("export", {"--vcard", home_.Path("c.vcf")}), 1);
+  EXPECT_EQ(err,
+            "clientdb: the client files on drive C: are in use by another Client Database "
+            "program\n");
+  other.Release();
+  EXPECT_EQ(Command("export", {"--vcard", home_.Path("c.vcf"), "--all"}), 0) << err;
+  EXPECT_NE(home_.Read("c.vcf").find("FN:John Doe\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace clientdb
