@@ -36,6 +36,9 @@ constexpr std::array<std::array<uint32_t, 256>, 8> MakeCrcTables() {
 }
 constexpr std::array<std::array<uint32_t, 256>, 8> kCrcTables = MakeCrcTables();
 
+// CRC-32 (the zlib polynomial) of bytes, continuing from crc.
+uint32_t RecordCrc(std::string_view bytes, uint32_t crc = 0);
+
 void Put32(std::string& out, uint32_t value) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
@@ -62,7 +65,7 @@ std::string EncodeHeader(uint64_t epoch) {
   std::string header(kHeaderMagic, 8);
   Put64(header, epoch);
   header.append(12, '\0');
-  Put32(header, Crc32(header));
+  Put32(header, RecordCrc(header));
   return header;
 }
 
@@ -71,7 +74,7 @@ uint64_t DecodeHeader(std::string_view bytes) {
   if (bytes.size() < kHeaderSize || bytes.substr(0, 8) != std::string_view(kHeaderMagic, 8)) {
     return 0;
   }
-  if (Crc32(bytes.substr(0, 28)) != Get(bytes, 28, 4)) return 0;
+  if (RecordCrc(bytes.substr(0, 28)) != Get(bytes, 28, 4)) return 0;
   return Get(bytes, 8, 8);
 }
 
@@ -130,8 +133,8 @@ int ForEachRecord(std::string_view bytes, uint64_t epoch, uint64_t& end, Visit v
     const uint64_t length = Get(bytes, at + 4, 4);
     if (length > kMaxPayload || bytes.size() - at - kRecordHeaderSize < length) break;
     if (Get(bytes, at + 8, 8) != epoch || Get(bytes, at + 16, 8) != sequence) break;
-    const uint32_t crc =
-        Crc32(bytes.substr(at + kRecordHeaderSize, length), Crc32(bytes.substr(at + 4, 20)));
+    const uint32_t crc = RecordCrc(bytes.substr(at + kRecordHeaderSize, length),
+                                   RecordCrc(bytes.substr(at + 4, 20)));
     if (crc != Get(bytes, at + 24, 4)) break;
     if (!ParsePayload(bytes.substr(at + kRecordHeaderSize, length), steps)) break;
     visit(steps);
@@ -158,7 +161,9 @@ void ApplyToImage(const ParsedStep& step, std::string& image) {
 
 }  // namespace
 
-uint32_t Crc32(std::string_view bytes, uint32_t crc) {
+namespace {
+
+uint32_t RecordCrc(std::string_view bytes, uint32_t crc) {
   crc = ~crc;
   const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
   size_t left = bytes.size();
@@ -172,6 +177,8 @@ uint32_t Crc32(std::string_view bytes, uint32_t crc) {
   for (; left > 0; --left, ++p) crc = kCrcTables[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
   return ~crc;
 }
+
+}  // namespace
 
 std::string_view DosLocationOf(std::string_view dos_name) {
   const size_t cut = dos_name.find_last_of(":\\");
@@ -639,7 +646,7 @@ bool Journal::Commit() {
   Put32(record, static_cast<uint32_t>(payload.size()));
   Put64(record, epoch_);
   Put64(record, sequence_);
-  Put32(record, Crc32(payload, Crc32(std::string_view(record).substr(4, 20))));
+  Put32(record, RecordCrc(payload, RecordCrc(std::string_view(record).substr(4, 20))));
   record += payload;
   bool written = Reserve(append_at_ + record.size());
   if (written) {

@@ -250,9 +250,6 @@ class JournalSet {
 // "B:MASTER.KEY", "" of "MASTER.KEY".
 std::string_view DosLocationOf(std::string_view dos_name);
 
-// CRC-32 (the zlib polynomial).
-uint32_t Crc32(std::string_view bytes, uint32_t crc = 0);
-
 }  // namespace clientdb
 
 #endif  // CLIENTDB_DOS_JOURNAL_H_

@@ -54,10 +54,13 @@ StoreResult StoreRecord(StoreEnv& env, std::string_view location, std::string_vi
   std::string record;
   if (equal) {
     if (!file.ReadEntry(position, entry)) return StoreResult::kFailed;
-    if (mode == WriteMode::kNever) return StoreResult::kKept;
+    // Kept: nothing written, which ends this operation (and never undoes an
+    // operation it is part of).
+    if (mode == WriteMode::kNever)
+      return transaction.Commit() ? StoreResult::kKept : StoreResult::kFailed;
     if (mode == WriteMode::kNewerOnly &&
         CompareStamps(stamp, entry.updated, env.dos.clock().Now().year) <= 0) {
-      return StoreResult::kKept;
+      return transaction.Commit() ? StoreResult::kKept : StoreResult::kFailed;
     }
     if (!file.WriteStamp(position, stamp)) return StoreResult::kFailed;
     if (!file.ReadRecord(entry.record_number, record)) {
