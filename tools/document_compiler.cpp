@@ -360,6 +360,32 @@ std::string FreeDocumentName(const fs::path& home, const EditDirectory& director
   return {};
 }
 
+// The field names that a document of the data mode may use in home: those of
+// its CLIENT.PC and, for a screen system's mode, of that system's .PCX.
+bool HomeFieldNames(const fs::path& home, int mode, std::set<std::string>& names,
+                    std::string& error) {
+  std::vector<fs::path> tables = {home / kClientFieldsFile};
+  if (mode > 0) {
+    const std::vector<std::string> systems = ListedSystemNames(home);
+    if (mode > static_cast<int>(systems.size())) {
+      error = "data mode " + std::to_string(mode) + ": CLIENT.SUB of " + home.string() + " lists " +
+              std::to_string(systems.size()) + " screen systems";
+      for (size_t i = 0; i < systems.size(); ++i)
+        error += (i == 0 ? " (" : ", ") + std::to_string(i + 1) + " " + systems[i];
+      if (!systems.empty()) error += ")";
+      return false;
+    }
+    tables.push_back(
+        home / (systems[static_cast<size_t>(mode - 1)] + std::string(kSystemFieldsExtension)));
+  }
+  for (const fs::path& table : tables) {
+    const std::optional<std::string> bytes = ReadHostFile(table, error);
+    if (!bytes) return false;
+    for (const MergeField& field : FieldEntries(*bytes)) names.insert(field.name);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool DocumentAddCommand(const std::vector<std::string>& arguments, std::string& error) {
@@ -391,6 +417,18 @@ bool DocumentAddCommand(const std::vector<std::string>& arguments, std::string& 
   const std::optional<std::string> document = CompileDocumentText(*source, reason);
   if (!document) {
     error = arguments[3] + ":" + reason;
+    return false;
+  }
+  // A code the merge would not understand is refused here, where its line can
+  // be named, rather than printed as nothing in every letter.
+  std::set<std::string> field_names;
+  if (!HomeFieldNames(home, mode, field_names, error)) return false;
+  if (const std::vector<std::string> unknown = UnknownCodes(*document, field_names);
+      !unknown.empty()) {
+    error = arguments[3] + ":" + unknown.front() +
+            " is not a field, special or formatting code (the field names: clientdb-install "
+            "document-show " +
+            (home / kClientFieldsFile).string() + ")";
     return false;
   }
 

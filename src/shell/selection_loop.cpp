@@ -191,6 +191,7 @@ Next Act(Shell& shell, ClientEditor& editor, int result) {
     case 108:
       return LoadForCompanion(shell);
     case 105:  // the list is drawn again with the new marks
+      if (RefuseChange(shell, shell.master)) return Next::kList;
       RunSearchCommand(shell);
       return Next::kTop;
     case 109: {

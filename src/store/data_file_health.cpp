@@ -205,9 +205,12 @@ std::string RunFault(const DataFile& file, int first, int count) {
 }
 
 std::string EntryFault(const DataFile& file, const DataFileHealth& checked, int index) {
+  // A file open for writing passed its checks when opened and has grown or
+  // shrunk with every save since: its entries are looked at as they are now.
+  const bool take_now = !checked.checked || !file.read_only();
   DataFileHealth fresh;
-  if (!checked.checked) fresh = CheckOpenedDataFile(file);
-  const DataFileHealth& health = checked.checked ? checked : fresh;
+  if (take_now) fresh = CheckOpenedDataFile(file);
+  const DataFileHealth& health = take_now ? fresh : checked;
   const std::string key_name = file.base_name() + ".KEY";
   if (index > health.entries_held) {
     return key_name + ": entry " + std::to_string(index) + " lies past the end of the file";

@@ -47,7 +47,8 @@ std::string RunFault(const DataFile& file, int first, int count);
 // Why entry index of a checked file cannot be shown as a client: its record
 // number is 0, past the record file's end or shared with another entry, or
 // the entry lies past the end of the key file. Empty when it can. A health
-// that CheckOpenedDataFile did not make is made here.
+// that CheckOpenedDataFile did not make, or that of a file open for writing
+// (which changes with every save), is taken here afresh.
 std::string EntryFault(const DataFile& file, const DataFileHealth& health, int index);
 
 // What stands where the two files of a data file should be, looked at

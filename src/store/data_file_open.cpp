@@ -1,10 +1,12 @@
 #include "store/data_file_open.h"
 
+#include "dos/text.h"
 #include "platform/keys.h"
 #include "screens/record_layout.h"
 #include "store/data_file_health.h"
 #include "store/drive_check.h"
 #include "store/free_space.h"
+#include "store/notes_file.h"
 #include "store/store_messages.h"
 #include "ui/message_box.h"
 
@@ -99,6 +101,15 @@ bool OpenDataFile(StoreEnv& env, std::string_view drive, std::string_view direct
       continue;
     }
     DataFileHealth checked = CheckOpenedDataFile(file);
+    // MASTER's notes file is written with it: a header that would hand out
+    // records in use makes the client files read-only as well.
+    std::string upper_name(name);
+    UpperCase(upper_name);
+    if (std::string notes =
+            upper_name == "MASTER" ? NotesHeaderFault(env.dos, file.location()) : std::string();
+        !notes.empty()) {
+      checked.faults.push_back(std::move(notes));
+    }
     if (!checked.ok()) {
       // A damaged store is used for reading only.
       file.Close();

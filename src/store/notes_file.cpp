@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "store/data_file_health.h"
 #include "store/free_space.h"
 #include "store/key_file.h"
 
@@ -56,6 +57,28 @@ int ReadLink(const JournalFile& file, int r) {
   std::string record;
   if (r < 1 || !GetRecord(file, static_cast<uint32_t>(r) + 1, record)) return -1;
   return GetWord(record, 0);
+}
+
+// Why the header cannot be trusted to hand out records (see NotesHeaderFault).
+std::string HeaderFault(const JournalFile& file, const NotesHeader& header) {
+  const int records = static_cast<int>(file.SizeBytes() / kNotesRecordLength) - 1;
+  const std::string name = kNotesFileName;
+  const int used = header.used_count;
+  const int free = header.free_count;
+  const int next = header.next_record;
+  if (used + free > std::max(records, 0)) {
+    return name + ": usedCount " + std::to_string(used) + " and freeCount " + std::to_string(free) +
+           " count more records than the file's " + std::to_string(std::max(records, 0));
+  }
+  if (free == 0 && next <= used) {
+    return name + ": nextRecord " + std::to_string(next) + " lies among the " +
+           std::to_string(used) + " records in use, none of them freed";
+  }
+  if (free > 0 && (next < 1 || next > used + free)) {
+    return name + ": nextRecord " + std::to_string(next) +
+           ", the first freed record, lies outside 1.." + std::to_string(used + free);
+  }
+  return {};
 }
 
 // Records in the chain from first (a broken or cyclic chain is counted only
@@ -117,8 +140,12 @@ int ReadNotes(Dos& dos, std::string_view location, int first_record, int max_lin
   if (first_record == 0) return 0;
   JournalFile file;
   if (const int error = OpenNotes(dos, location, HostFile::Mode::kRead, file); error != kDosOk) {
-    why = std::string(kNotesFileName) + " cannot be read (" + DosErrorMessage(error) +
-          "), but a client links to notes in it";
+    // Named as what stands there (a directory, a link out of the drive) when
+    // that is why it cannot be opened.
+    const std::string what = UnusableFileText(dos.drives().Inspect(NotesName(location)).state);
+    why = std::string(kNotesFileName) + " " +
+          (what.empty() ? "cannot be read (" + DosErrorMessage(error) + ")" : what) +
+          ", but a client links to notes in it";
     return 0;
   }
   std::string record;
@@ -148,7 +175,7 @@ int WriteChain(StoreEnv& env, std::string_view location, JournalFile& file,
                const std::vector<std::string>& lines) {
   if (file.Size() == 0 && !WriteHeader(file, NotesHeader{})) return 0;
   NotesHeader header;
-  if (!ReadHeader(file, header)) return 0;
+  if (!ReadHeader(file, header) || !HeaderFault(file, header).empty()) return 0;
   const int n = static_cast<int>(lines.size());
   if (!NotesFit(env, location, header, n)) return 0;
 
@@ -224,7 +251,9 @@ bool ReplaceNotes(StoreEnv& env, std::string_view location, int old_link,
   const HostFile::Mode mode = n > 0 ? HostFile::Mode::kOpenOrCreate : HostFile::Mode::kReadWrite;
   if (OpenNotes(env.dos, location, mode, file) != kDosOk) return old_link == 0 && n == 0;
   NotesHeader header;
-  ReadHeader(file, header);
+  // Records handed out from a damaged header would overwrite another
+  // client's notes: nothing is freed or written.
+  if (ReadHeader(file, header) && !HeaderFault(file, header).empty()) return false;
   if (old_link != 0) {
     const int freed = ChainLength(file, old_link);
     header.free_count += freed;
@@ -237,6 +266,17 @@ bool ReplaceNotes(StoreEnv& env, std::string_view location, int old_link,
   if (!transaction.Commit(n == 0 || first != 0)) return false;
   new_link = first;
   return true;
+}
+
+std::string NotesHeaderFault(Dos& dos, std::string_view location) {
+  JournalFile file;
+  NotesHeader header;
+  if (OpenNotes(dos, location, HostFile::Mode::kRead, file) != kDosOk) {
+    const std::string what = UnusableFileText(dos.drives().Inspect(NotesName(location)).state);
+    return what.empty() ? std::string() : std::string(kNotesFileName) + " " + what;
+  }
+  if (file.SizeBytes() == 0 || !ReadHeader(file, header)) return {};
+  return HeaderFault(file, header);
 }
 
 }  // namespace clientdb

@@ -73,6 +73,15 @@ bool FreeNotes(Dos& dos, std::string_view location, int first_record);
 bool ReplaceNotes(StoreEnv& env, std::string_view location, int old_link,
                   const std::vector<std::string>& lines, int& new_link);
 
+// Why the header of the location's NOTES.DTA cannot be trusted to hand out
+// records: its counts hold more records than the file, or nextRecord points
+// among the records in use ("NOTES.DTA: nextRecord 1 lies among the 211
+// records in use, none of them freed"), or something unusable stands under
+// its name ("NOTES.DTA is a directory, not a file"). Empty when it can, or
+// when there is no file yet. WriteNotes and ReplaceNotes write nothing over
+// such a header.
+std::string NotesHeaderFault(Dos& dos, std::string_view location);
+
 }  // namespace clientdb
 
 #endif  // CLIENTDB_STORE_NOTES_FILE_H_

@@ -39,6 +39,21 @@ void FitLines(std::vector<std::string>& lines, int type) {
   }
 }
 
+// A line too wide for the window, broken at blanks into lines that fit (with
+// the line's own indent); a word wider than the window is left for FitLines.
+void WrapLine(const std::string& line, size_t width, std::vector<std::string>& out) {
+  const size_t indent = std::min(line.find_first_not_of(' '), line.size());
+  std::string rest = line;
+  while (rest.size() > width) {
+    const size_t blank = rest.find_last_of(' ', width);
+    if (blank == std::string::npos || blank <= indent) break;
+    out.push_back(rest.substr(0, blank));
+    const size_t next = rest.find_first_not_of(' ', blank);
+    rest = std::string(indent, ' ') + (next == std::string::npos ? "" : rest.substr(next));
+  }
+  out.push_back(rest);
+}
+
 }  // namespace
 
 std::string FillPlaceholders(std::string_view line, const std::vector<std::string>& fills) {
@@ -132,7 +147,12 @@ void MessageFile::ShowMessage(Ui& ui, const ColorTable& colors, int number, int 
                               int& key) const {
   std::optional<std::vector<std::string>> lines = ReadMessage(number);
   if (lines) {
-    for (std::string& line : *lines) line = FillPlaceholders(line, fills);
+    // A fill (a long file name, a fault naming a client) may make a line
+    // too wide: it is shown on as many lines as it needs, not cut.
+    const size_t width = type == kMsgTypeHelp ? kMessageHelpWidth : kMessageWindowWidth;
+    std::vector<std::string> filled;
+    for (const std::string& line : *lines) WrapLine(FillPlaceholders(line, fills), width, filled);
+    *lines = std::move(filled);
   }
   ShowLines(ui, colors, number, type, std::move(lines), column, row, key);
 }

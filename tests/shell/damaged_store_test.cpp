@@ -72,6 +72,8 @@ TEST_F(DamagedStoreTest, AFreeChainIntoARecordInUseOpensReadOnlyAndCreatesNothin
   EXPECT_TRUE(Shows("opened for reading only")) << Page();
   EXPECT_FALSE(Run("{Enter}{F3}"));
   EXPECT_TRUE(Shows("opened for reading only")) << Page();
+  EXPECT_FALSE(Run("{Enter}{F5}"));  // a search would mark: refused before it asks anything
+  EXPECT_TRUE(Shows("opened for reading only")) << Page();
   // Viewing works; a save is refused and stores nothing.
   EXPECT_FALSE(Run("{Enter}{Enter}{PgDn}{PgDn}"));
   EXPECT_TRUE(Shows("opened for reading only")) << Page();
@@ -127,6 +129,24 @@ TEST_F(DamagedStoreTest, EachDamageIsNamedAndNoOtherClientIsShown) {
     shell_.reset();
     EXPECT_EQ(Bytes("MASTER.KEY"), key);
   }
+}
+
+// Seen: NOTES.DTA's nextRecord set among the records in use, and the next
+// notes saved were written over another client's.
+TEST_F(DamagedStoreTest, ANotesHeaderPointingAtRecordsInUseOpensReadOnly) {
+  AddThree();
+  std::string notes(68, '\0');
+  notes.replace(0, 6, Word(2) + Word(0) + Word(1));  // 2 in use, none freed, next 1
+  for (int r = 1; r <= 2; ++r)
+    notes += Word(r == 1 ? 2 : 0) + "line " + std::to_string(r) + std::string(68 - 8, '\0');
+  home_.Write("NOTES.DTA", notes);
+  EXPECT_FALSE(Run(""));
+  EXPECT_TRUE(Shows("NOTES.DTA: nextRecord 1 lies among the 2 records in use")) << Page();
+  EXPECT_FALSE(Run("{Enter}{Enter}{F7}new note{Esc}{Enter}{PgDn}{PgDn}"));
+  EXPECT_TRUE(Shows("opened for reading only")) << Page();
+  EXPECT_TRUE(shell_->master.read_only());
+  shell_.reset();
+  EXPECT_EQ(Bytes("NOTES.DTA"), notes);
 }
 
 // A notes chain that links back to itself showed one line 30 times.

@@ -216,6 +216,15 @@ TEST_F(SelectionLoopTest, F2CreatesAClientBesidesTheOthers) {
   ExpectSoundFiles();
 }
 
+TEST_F(SelectionLoopTest, AClientCreatedOnTheListOpensAsAnyOther) {
+  MasterOnly();
+  AddClient("Adam Abel");
+  EXPECT_FALSE(Run("{F2}" + std::string(kCreateJohnDoe) + "{Enter}"));  // Doe: entry 2
+  EXPECT_FALSE(Shows("damaged")) << Page();
+  EXPECT_NE(h_.Row(4).find("John Doe"), std::string::npos) << Page();
+  ExpectSoundFiles();
+}
+
 TEST_F(SelectionLoopTest, ASaveThatDoesNotFitKeepsTheUserOnTheRecordScreen) {
   MasterOnly();
   AddClient("Mary Roe");

@@ -88,6 +88,22 @@ TEST_F(SystemSelectionTest, NoRecordWithOneSystemAsksBeforeCreatingTheFirst) {
   ExpectSoundFiles();
 }
 
+// Seen: a record created on the list and then opened with [Enter] was named
+// as lying past the end of the key file, and the file went read-only.
+TEST_F(SystemSelectionTest, ARecordCreatedOnTheListOpensAsAnyOther) {
+  OnlyPolicy();
+  JohnWithPolicies({"P-1"});
+  const std::string create_p2 =
+      "{PgDn}{F2}P-2{PgDn}{Enter}5000{PgDn}{Enter}Acme{PgDn}{Enter}Term{PgDn}{Enter}John Doe"
+      "{PgDn}";
+  EXPECT_FALSE(Run(create_p2 + "{Down}{Enter}"));
+  EXPECT_FALSE(Shows("damaged")) << Page();
+  EXPECT_EQ(h_.Row(2).substr(0, 43), Centred("POLICY")) << Page();  // the record screen
+  EXPECT_NE(Page().find("P-2"), std::string::npos) << Page();
+  EXPECT_EQ(PolicyNames(), (std::vector<std::string>{"P-1", "P-2"}));
+  ExpectSoundFiles();
+}
+
 TEST_F(SystemSelectionTest, WithTwoSystemsANewClientGoesStraightIntoItsFirstRecord) {
   JohnWithPolicies({});
   EXPECT_FALSE(Run("{PgDn}{Enter}"));

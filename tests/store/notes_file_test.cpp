@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,50 @@ TEST_F(NotesFileTest, ReplaceKeepsTheOldChainWhenTheNewOneDoesNotFit) {
   EXPECT_TRUE(ReplaceNotes(env_, kHome, new_link, {}, link));
   EXPECT_EQ(link, 0);
   ExpectHeader(Header(), 0, 3, 1);
+}
+
+// Seen: NOTES.DTA's nextRecord set to 1 on a file of 211 records in use, and
+// the next client's new notes were written over another client's first line.
+TEST_F(NotesFileTest, AHeaderThatWouldHandOutRecordsInUseIsNamedAndNothingIsWritten) {
+  struct Case {
+    NotesHeader header;
+    const char* fault;  // empty: sound
+  };
+  const Case cases[] = {
+      {{3, 0, 4}, ""},
+      {{1, 2, 2}, ""},
+      {{3, 0, 1}, "NOTES.DTA: nextRecord 1 lies among the 3 records in use, none of them freed"},
+      {{3, 1, 1}, "NOTES.DTA: usedCount 3 and freeCount 1 count more records than the file's 3"},
+      {{1, 2, 0}, "NOTES.DTA: nextRecord 0, the first freed record, lies outside 1..3"},
+      {{1, 2, 4}, "NOTES.DTA: nextRecord 4, the first freed record, lies outside 1..3"},
+  };
+  for (const Case& c : cases) {
+    root_.Write("home/NOTES.DTA", "");
+    ASSERT_EQ(WriteNotes(env_, kHome, Lines(3, "old ")), 1);
+    if (c.header.free_count > 0) {
+      ASSERT_TRUE(FreeNotes(dos_, kHome, 2));  // frees records 2 and 3
+    }
+    std::string bytes = root_.Read("home/NOTES.DTA");
+    bytes.replace(0, 68, EncodeNotesHeader(c.header));
+    root_.Write("home/NOTES.DTA", bytes);
+    EXPECT_EQ(NotesHeaderFault(dos_, kHome), c.fault);
+    if (*c.fault == '\0') continue;
+    EXPECT_EQ(WriteNotes(env_, kHome, Lines(1, "new ")), 0);
+    int link = 0;
+    EXPECT_FALSE(ReplaceNotes(env_, kHome, 1, Lines(1, "new "), link));
+    EXPECT_EQ(link, 1);
+    EXPECT_EQ(root_.Read("home/NOTES.DTA"), bytes);
+  }
+}
+
+// Seen: a directory in place of NOTES.DTA was named as "access denied".
+TEST_F(NotesFileTest, ANotesFileThatIsADirectoryIsNamedSo) {
+  std::filesystem::create_directories(root_.Path("home/NOTES.DTA"));
+  std::vector<std::string> read;
+  std::string fault;
+  EXPECT_EQ(ReadNotes(dos_, kHome, 1, kMaxNoteLines, read, &fault), 0);
+  EXPECT_EQ(fault, "NOTES.DTA is a directory, not a file, but a client links to notes in it");
+  EXPECT_EQ(NotesHeaderFault(dos_, kHome), "NOTES.DTA is a directory, not a file");
 }
 
 }  // namespace

@@ -68,6 +68,9 @@ TEST(DocumentCompilerTest, ACodeThatNamesNoFieldIsRefused) {
 
 TEST(DocumentCompilerTest, DocumentAddEntersALetterUnderAFreeName) {
   TempDirectory home;
+  home.Write("CLIENT.SUB", "POLICY,POLICY\r\n");
+  home.Write("CLIENT.PC", "1,1\r\n\"Salutation\",4,2\r\n");
+  home.Write("POLICY.PCX", "1,1\r\n\"Plan\",1,4\r\n");
   home.Write("my letter.txt", "Dear «Salutation»,\n\nSee you soon.\n");
   home.Write("QL0000AA.MRG", "someone else's file");
   std::string error;
@@ -89,6 +92,36 @@ TEST(DocumentCompilerTest, DocumentAddEntersALetterUnderAFreeName) {
       DocumentAddCommand({home.path(), "My letters", "x", home.Path("my letter.txt"), "x"}, error));
   EXPECT_FALSE(DocumentAddCommand({home.path()}, error));
   EXPECT_TRUE(error.starts_with("usage:"));
+}
+
+// Seen: a letter with a mistyped code («Nmae») or a data mode past CLIENT.SUB
+// was entered without a word, and would have printed nothing in its place.
+TEST(DocumentCompilerTest, DocumentAddRefusesCodesAndDataModesTheHomeDoesNotHave) {
+  TempDirectory home;
+  home.Write("CLIENT.SUB", "POLICY,POLICY\r\n");
+  home.Write("CLIENT.PC", "1,1\r\n\"Name\",4,1\r\n");
+  home.Write("POLICY.PCX", "1,1\r\n\"Plan\",1,4\r\n");
+  home.Write("typo.txt", "Dear «Name»,\n«Nmae»\n");
+  home.Write("plan.txt", "Your «Plan» policy\n");
+  std::string error;
+  EXPECT_FALSE(DocumentAddCommand({home.path(), "Mine", "Typo", home.Path("typo.txt")}, error));
+  EXPECT_TRUE(error.starts_with(home.Path("typo.txt") +
+                                ":2: «Nmae» is not a field, special or formatting code"))
+      << error;
+  EXPECT_FALSE(DocumentAddCommand({home.path(), "Mine", "Plan", home.Path("plan.txt")}, error));
+  EXPECT_NE(error.find("«Plan»"), std::string::npos) << error;  // a POLICY field in mode 0
+  EXPECT_FALSE(
+      DocumentAddCommand({home.path(), "Mine", "Plan", home.Path("plan.txt"), "2"}, error));
+  EXPECT_EQ(error,
+            "data mode 2: CLIENT.SUB of " + home.path() + " lists 1 screen systems (1 POLICY)");
+  EXPECT_FALSE(home.Exists("EDIT.DIR"));
+  EXPECT_TRUE(DocumentAddCommand({home.path(), "Mine", "Plan", home.Path("plan.txt"), "1"}, error))
+      << error;
+  EXPECT_TRUE(home.Exists("QL0001AA.MRG"));
+
+  std::filesystem::remove(home.Path("CLIENT.PC"));
+  EXPECT_FALSE(DocumentAddCommand({home.path(), "Mine", "Typo", home.Path("plan.txt")}, error));
+  EXPECT_NE(error.find("CLIENT.PC"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -282,5 +282,29 @@ TEST_F(MessageFileTest, OversizedMessagesAreCutToTheScreen) {
   EXPECT_EQ(h_.terminal.RowText(4).substr(2, 76), std::string(76, 'w'));
 }
 
+// Seen: a damaged-files box cut its fault at the frame ("...notes in i"). A
+// line that a fill makes too wide goes on over more lines, with its indent.
+TEST_F(MessageFileTest, AFillThatMakesALineTooWideIsShownWhole) {
+  WriteFile(Layout({{"The files are damaged:", "  %1", "End."}}, 100));
+  ASSERT_EQ(Open(), 0);
+  h_.Keys("{Enter}");
+  const std::string fault =
+      "MASTER.KEY: entry 12345 \"Abcdefghij Klmnopqrst Uvwxyzabcd\" uses record 12345 of "
+      "another entry";
+  int column = 0;
+  int row = 0;
+  int key = 0;
+  file_.ShowMessage(h_.ui, h_.colors, 1, kMsgTypeBox, std::vector<std::string>{fault}, column, row,
+                    key);
+  std::string shown;
+  for (int r = 1; r <= 25; ++r) shown += h_.terminal.RowText(r) + "\n";
+  EXPECT_NE(
+      shown.find("  MASTER.KEY: entry 12345 \"Abcdefghij Klmnopqrst Uvwxyzabcd\" uses record"),
+      std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("    12345 of another entry "), std::string::npos) << shown;
+  EXPECT_NE(shown.find("End."), std::string::npos) << shown;
+}
+
 }  // namespace
 }  // namespace clientdb
