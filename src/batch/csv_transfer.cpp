@@ -91,6 +91,28 @@ std::vector<const CsvColumn*> MapHeader(const CsvRecord& header,
   return mapped;
 }
 
+// A number as a spreadsheet cell without formatting holds it: a sign,
+// digits and at most one point, blanks around. "52,000", "$52000", "2.5E+06"
+// or "abc" would otherwise be read as far as they look like a number (52, 0,
+// 2, 0), and the row saved with a wrong value.
+bool IsPlainNumber(std::string text) {
+  TrimBoth(text);
+  if (text.empty()) return true;
+  size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
+  bool digits = false;
+  bool point = false;
+  for (; i < text.size(); ++i) {
+    if (text[i] >= '0' && text[i] <= '9') {
+      digits = true;
+    } else if (text[i] == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  return digits;
+}
+
 std::string TypeHint(const FieldDef& def) {
   switch (def.type()) {
     case kNumeric:
@@ -319,6 +341,7 @@ CsvImportResult CsvClientImport(StoreEnv& env, DataFile& master, const ScreenTab
   SaveRequest request;
   request.import = true;
   request.never_replace = mode == WriteMode::kNever;
+  std::map<std::string, int> rows_by_key;  // the line of each client's row
   for (size_t r = 1; r < records.size() && !result.failed; ++r) {
     const CsvRecord& row = records[r];
     const size_t problems_before = result.problems.size();
@@ -329,7 +352,11 @@ CsvImportResult CsvClientImport(StoreEnv& env, DataFile& master, const ScreenTab
                                      std::to_string(mapped.size())});
       continue;
     }
-    ClearClientFields(work);
+    // A column the file does not have stays empty: no choice is made up for
+    // it (a new client's first options, "Smoker: No", would be).
+    for (int screen = kClientFirstScreen; screen <= kClientLastScreen; ++screen) {
+      work.field_values[screen].fill(std::string());
+    }
     for (size_t c = 0; c < mapped.size(); ++c) {
       const CsvColumn& column = *mapped[c];
       const FieldDef def = work.Def(column.screen, column.field);
@@ -338,7 +365,8 @@ CsvImportResult CsvClientImport(StoreEnv& env, DataFile& master, const ScreenTab
       if (!CsvImportValue(def, row.fields[c], value)) {
         result.problems.push_back({row.line, static_cast<int>(c) + 1,
                                    column.name + ": a character the program cannot store"});
-      } else if (!ParseTransferValue(def, work.toggle_lists, value, false, checked)) {
+      } else if ((IsBareNumberType(def.type()) && !IsPlainNumber(value)) ||
+                 !ParseTransferValue(def, work.toggle_lists, value, false, checked)) {
         result.problems.push_back(
             {row.line, static_cast<int>(c) + 1, column.name + ": " + TypeHint(def)});
       } else {
@@ -357,6 +385,22 @@ CsvImportResult CsvClientImport(StoreEnv& env, DataFile& master, const ScreenTab
           result.problems.push_back({row.line, column, name + ": a value is required"});
           break;
         }
+      }
+    }
+    if (result.problems.size() == problems_before) {
+      // Two rows of one client: the later one would replace the earlier
+      // one's client without a word.
+      std::string key = ClientKeyText(work.field_values[kClientFirstScreen][kClientNameField]);
+      TrimBoth(key);
+      UpperCase(key);
+      const auto [first, added] = rows_by_key.try_emplace(key, row.line);
+      if (!added) {
+        const auto at = std::find_if(mapped.begin(), mapped.end(), [](const CsvColumn* c) {
+          return c->screen == kClientFirstScreen && c->field == kClientNameField;
+        });
+        result.problems.push_back(
+            {row.line, static_cast<int>(at - mapped.begin()) + 1,
+             (*at)->name + ": the same client as line " + std::to_string(first->second)});
       }
     }
     if (result.problems.size() != problems_before) continue;

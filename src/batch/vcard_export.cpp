@@ -22,10 +22,25 @@ constexpr int kCompany = 1, kOfficeStreet = 2, kOfficeCity = 3, kOfficeState = 4
 constexpr int kOfficeArea = 6, kOfficeExchange = 7, kOfficeNumber = 8, kOfficeExtension = 9;
 constexpr int kPosition = 10, kEmail = 30, kMobile = 31;
 
+// Code page 437 as UTF-8, keeping line breaks (a value can hold them after a
+// CSV import) as themselves for VCardText to escape, not as the glyphs.
+std::string ToUtf8(std::string_view cp437) {
+  std::string out;
+  size_t start = 0;
+  for (size_t i = 0; i <= cp437.size(); ++i) {
+    if (i == cp437.size() || cp437[i] == '\n' || cp437[i] == '\r') {
+      out += Cp437ToUtf8(cp437.substr(start, i - start));
+      if (i < cp437.size()) out += cp437[i];
+      start = i + 1;
+    }
+  }
+  return out;
+}
+
 std::string Value(const ScreenTables& tables, int screen, int field) {
   std::string value = tables.field_values[screen][field];
   TrimBoth(value);
-  return VCardText(Cp437ToUtf8(value));
+  return VCardText(ToUtf8(value));
 }
 
 // "(916) 555-0101" from the three parts; empty without a number.
@@ -83,7 +98,7 @@ std::string ClientVCard(const ScreenTables& tables, int current_year) {
   Add(card, "BEGIN:VCARD");
   Add(card, "VERSION:4.0");
   Add(card, "FN:" + name);
-  Add(card, "N:" + VCardText(Cp437ToUtf8(family)) + ";" + VCardText(Cp437ToUtf8(given)) + ";;;");
+  Add(card, "N:" + VCardText(ToUtf8(family)) + ";" + VCardText(ToUtf8(given)) + ";;;");
   const std::string birth = tables.field_values[4][kBirth];
   if (birth.size() == 6 && birth.find_first_not_of("0123456789") == std::string::npos) {
     const int month = std::stoi(birth.substr(0, 2));

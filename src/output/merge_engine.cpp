@@ -92,10 +92,7 @@ class Merger {
   }
 
  private:
-  const std::string& Code(PrinterCode code) const {
-    const int index = port_.port_index >= 0 && port_.port_index < kPortCount ? port_.port_index : 0;
-    return run_.codes[index][code];
-  }
+  const std::string& Code(PrinterCode code) const { return PortCode(port_, run_.codes, code); }
 
   void Write(std::string_view bytes) { PortWrite(port_, bytes); }
 

@@ -93,6 +93,13 @@ bool ClosePortDevice(OutputPort& port) {
   return delivered;
 }
 
+const std::string& PortCode(const OutputPort& port, const PrinterCodes& codes, PrinterCode code) {
+  static const std::string kNone;
+  if (port.is_screen) return kNone;
+  const int index = port.port_index >= 0 && port.port_index < kPortCount ? port.port_index : 0;
+  return codes[index][code];
+}
+
 void EndPage(OutputPort& port, const PrinterCodes& codes, bool clear_screen) {
   if (port.is_screen) {
     if (clear_screen && port.console != nullptr) {
@@ -105,8 +112,7 @@ void EndPage(OutputPort& port, const PrinterCodes& codes, bool clear_screen) {
   }
   if (port.line_on_page == 0) return;
   if (port.page_length == kPageEjectLength) {
-    const int index = port.port_index >= 0 && port.port_index < kPortCount ? port.port_index : 0;
-    PortWrite(port, codes[index][kCodePageEject]);
+    PortWrite(port, PortCode(port, codes, kCodePageEject));
   } else {
     const int page_length = std::max(port.page_length, 1);
     for (int line = port.line_on_page % page_length + 1; line <= page_length; ++line) {

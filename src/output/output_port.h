@@ -86,6 +86,10 @@ void PortDiscard(OutputPort& port);
 // command is not run, a disk file is left as it was) and the result is false.
 bool ClosePortDevice(OutputPort& port);
 
+// The port's control string of kind code; empty for the screen (a port named
+// CONS:, whatever its index), which shows text and never printer codes.
+const std::string& PortCode(const OutputPort& port, const PrinterCodes& codes, PrinterCode code);
+
 // Finishes the current page. On the screen (when clear_screen) what is on it
 // is shown to the end and the screen is cleared; otherwise nothing happens
 // at the top of a page, a page of 66 lines gets the page-eject code of the

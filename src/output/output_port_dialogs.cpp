@@ -160,8 +160,7 @@ bool OpenOutput(PrintContext& context, OutputPort& port) {
   if (port.console != nullptr) {
     port.console->SetPager([&ui, &colors] { return WaitAtFullScreen(ui, colors); });
   }
-  const int index = port.port_index >= 0 && port.port_index < kPortCount ? port.port_index : 0;
-  PortWrite(port, context.codes[index][kCodeInitialise]);
+  PortWrite(port, PortCode(port, context.codes, kCodeInitialise));
   port.line_on_page = 0;
   return true;
 }

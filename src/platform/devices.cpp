@@ -255,7 +255,8 @@ OutputDevice OpenPrinterDestination(const std::string& destination) {
   }
   HostFile file;
   if (int error = file.Open(destination, HostFile::Mode::kAppend)) {
-    device.error = error;
+    // A missing printer file is created: not finding it means its directory.
+    device.error = error == kDosFileNotFound ? kDosPathNotFound : error;
     return device;
   }
   std::optional<uint64_t> start;

@@ -172,6 +172,80 @@ TEST_F(CsvImportTest, BadRowsAreListedWithLineAndColumnAndNotSaved) {
   EXPECT_EQ(Keys(master_), std::vector<std::string>{"Roe, Mary"});
 }
 
+TEST_F(CsvImportTest, ColumnsNotInTheFileStayEmpty) {
+  const CsvImportResult result = Import("Age,Name,Sex,Field 1.23\r\n45,Jane Roe,female,tx\r\n");
+  ASSERT_TRUE(result.problems.empty()) << result.problems.front().text;
+  EXPECT_EQ(result.saved, 1);
+  ScreenTables read = tables_;
+  std::string record;
+  ASSERT_TRUE(master_.ReadRecord(1, record));
+  SplitRecord(4, 5, record, read);
+  for (int screen = 4; screen <= 5; ++screen) {
+    for (int field = 1; field <= read.screen_table[screen].field_count; ++field) {
+      const bool given = screen == 4 && (field == 1 || field == 3 || field == 5 || field == 23);
+      if (!given) {
+        EXPECT_EQ(read.field_values[screen][field], "") << screen << "." << field;
+      }
+    }
+  }
+  EXPECT_EQ(read.field_values[4][3], "Female");
+  EXPECT_EQ(read.field_values[4][23], "TX");
+}
+
+// A number written as a spreadsheet formats it is refused, not read as far
+// as it looks like a number.
+TEST_F(CsvImportTest, NumbersThatAreNotPlainNumbersAreRefused) {
+  const struct {
+    const char* age;
+    bool good;
+    const char* stored;
+  } cases[] = {
+      {"40", true, "40"},     {" 41 ", true, "41"}, {"42.9", true, "42"}, {"+43", true, "43"},
+      {"\"1,2\"", false, ""}, {"$44", false, ""},   {"4O", false, ""},    {"4.5E+01", false, ""},
+      {"-", false, ""},       {".", false, ""},     {"1.2.3", false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.age);
+    EmptyStorage();
+    const CsvImportResult result =
+        Import(std::string("Name,Sex,Age,Field 1.23\r\nJohn Doe,Male,") + c.age + ",TX\r\n");
+    EXPECT_EQ(result.good, c.good ? 1 : 0);
+    if (!c.good) {
+      ASSERT_EQ(result.problems.size(), 1u);
+      EXPECT_EQ(result.problems[0].column, 3);
+      EXPECT_EQ(result.problems[0].text, "Age: a number from 0 to 120 is needed");
+      continue;
+    }
+    ScreenTables read = tables_;
+    std::string record;
+    ASSERT_TRUE(master_.ReadRecord(1, record));
+    SplitRecord(4, 5, record, read);
+    EXPECT_EQ(read.field_values[4][5], c.stored);
+  }
+}
+
+// "JOHN SMITH" after "John Smith" is the same client: the later row is
+// listed, not saved over the earlier one.
+TEST_F(CsvImportTest, SecondRowOfTheSameClientIsRefused) {
+  const std::string text =
+      "Name,Sex,Age,Field 1.23\r\nJohn Smith,Male,40,TX\r\nJane Roe,Female,30,CA\r\n"
+      "JOHN SMITH,Male,41,TX\r\n";
+  for (const bool check_only : {true, false}) {
+    const CsvImportResult result = Import(text, WriteMode::kAlways, check_only);
+    ASSERT_EQ(result.problems.size(), 1u);
+    EXPECT_EQ(result.problems[0].line, 4);
+    EXPECT_EQ(result.problems[0].column, 1);
+    EXPECT_EQ(result.problems[0].text, "Name: the same client as line 2");
+    EXPECT_EQ(result.good, 2);
+  }
+  EXPECT_EQ(Keys(master_), (std::vector<std::string>{"Roe, Jane", "Smith, John"}));
+  ScreenTables read = tables_;
+  std::string record;
+  ASSERT_TRUE(master_.ReadRecord(1, record));
+  SplitRecord(4, 5, record, read);
+  EXPECT_EQ(read.field_values[4][5], "40");  // the first row's client
+}
+
 TEST_F(CsvImportTest, HeaderWithAnUnknownColumnSavesNothing) {
   AddClient(master_, "John Doe");
   std::string text = Export();

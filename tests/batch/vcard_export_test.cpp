@@ -51,5 +51,16 @@ TEST_F(VCardExportTest, NamesAddressesTelephonesAndBirthdayWithTheFullYear) {
       << all;
 }
 
+// A line break that a CSV import brought into a value is escaped, not
+// written as the code page's glyphs.
+TEST_F(VCardExportTest, LineBreakInsideAValueIsEscaped) {
+  AddClient(master_, "John Doe");
+  ScreenTables work = tables_;
+  work.field_values[4][21] = "12 Oak St\r\nApt 3";
+  const std::string card = ClientVCard(work, 2026);
+  EXPECT_NE(card.find("ADR;TYPE=home:;;12 Oak St\\nApt 3;Sacramento;CA;;\r\n"), std::string::npos)
+      << card;
+}
+
 }  // namespace
 }  // namespace clientdb

@@ -49,7 +49,8 @@ e2e_wait_for 'BATCH FUNCTIONS MENU' 10 || fail "the list print did not come back
 expected="$(printf '%s\r\n' \
   'Stephanie I.  Miller           (920) 555-0144  Green Bay             02-24-26' \
   'Sarah Adams                    (608) 555-0124  Madison               05-28-25' \
-  'John Lindqvist                 (419) 555-0178  Toledo                06-29-25')"
+  'John Lindqvist                 (419) 555-0178  Toledo                06-29-25'
+  printf '\f')"  # the disk file's page-eject code ends the page
 e2e_expect "the list on the disk file" "$(cat "$out")" "$expected"
 
 # The same order from the stored records: home city, then the name turned
@@ -61,7 +62,7 @@ independent="$(for i in "${marked[@]}"; do
   turned="$(echo "$name" | sed -E 's/^(.*) ([^ ]+)$/\2, \1/')"
   printf '%s\t%s\t%s\n' "${city^^}" "${turned^^}" "$name"
 done | LC_ALL=C sort | cut -f3)"
-printed="$(sed 's/\r$//; s/ *(.*//' "$out" | sed 's/ *$//')"
+printed="$(sed 's/\r$//; s/ *(.*//; /^\f$/d' "$out" | sed 's/ *$//')"
 e2e_expect "the list against an independent sort" "$printed" "$(echo "$independent" | sed 's/\. /.  /')"
 
 # Merge print (one entry up): the birthday greeting in name order.
@@ -75,6 +76,7 @@ e2e_keys Enter
 e2e_wait_for 'BATCH FUNCTIONS MENU' 10 || fail "the merge print did not come back to the menu"
 [ -e "$E2E_HOME/SORT.\$\$\$" ] && fail "the work file was left after the merge print"
 e2e_expect "letters" "$(grep -c 'Happy birthday!' "$out")" 3
+e2e_expect "letters on pages of their own" "$(tr -cd '\f' < "$out" | wc -c)" 3
 e2e_expect "greetings in name order" "$(grep 'Dear ' "$out" | sed 's/\r$//; s/^ *//' | tr '\n' '|')" \
   "Dear Sarah,|Dear John,|Dear Stephanie,|"
 e2e_expect "first letter's address" "$(sed -n '5,7p' "$out" | sed 's/\r$//; s/^ *//' | tr '\n' '|')" \

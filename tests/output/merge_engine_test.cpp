@@ -104,6 +104,31 @@ TEST_F(MergeEngineTest, TabsIndentAndFormattingCodes) {
             "<10></b><b>Smith</b>" + std::string(4, ' ') + "|\r\n");
 }
 
+TEST_F(MergeEngineTest, APrinterPortNamedConsWritesNoPrinterCodes) {
+  codes_[kPortPrimary][kCodePitch10] = "\x12";
+  codes_[kPortPrimary][kCodeBoldOn] =
+      "\x1b"
+      "E";
+  codes_[kPortPrimary][kCodePageEject] = "\f";
+  const Lines document = {Code("Bold+") + "Smith", Code("Page")};
+  std::string printed;
+  std::string shown;
+  for (const bool screen : {false, true}) {
+    std::string& out = screen ? shown : printed;
+    OutputPort port = CapturedPort(out, 66, kPortPrimary);
+    port.is_screen = screen;
+    MergeRun run{fields_, codes_, "December 25, 2026", 9, 5, check_pause_};
+    MergeClient client{values_, notes_};
+    int abort = 0;
+    MergeLines(document, port, run, client, abort);
+    PortFlush(port);
+  }
+  EXPECT_EQ(printed,
+            "\x12\x1b"
+            "ESmith\r\n\f");
+  EXPECT_EQ(shown, "Smith\r\n");
+}
+
 TEST_F(MergeEngineTest, PageEndsAtSixtySixAndSixty) {
   codes_[kPortDiskFile][kCodePageEject] = "\f";
   std::string out;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/host_files.h"
 #include "support/temp_directory.h"
 
 namespace clientdb {
@@ -99,6 +100,9 @@ TEST(DevicesTest, PrinterFileKeepsEarlierJobsAndDropsAnAbortedOne) {
   second.channel->Write("2");
   second.channel->Close();
   EXPECT_EQ(dir.Read("LPT2.PRN"), "2");
+
+  // A printer file in a directory that is not there names the path.
+  EXPECT_EQ(OpenPrinterDestination(dir.Path("gone/LPT1.PRN")).error, kDosPathNotFound);
 }
 
 TEST(DevicesTest, OtherNamesAreFilesOnTheDrives) {

@@ -86,6 +86,25 @@ TEST_F(FirstStartImportTest, ImportThatBringsClientsShowsThem) {
   ExpectSoundFiles();
 }
 
+// Clients that came after MASTER was opened (imported, or created on the
+// first start) open as any other: the files were not taken for damaged.
+TEST_F(FirstStartImportTest, ImportedClientOpens) {
+  WriteAsciiFile();
+  // The transfer's poll for [Esc] takes the key typed ahead ([Home]).
+  EXPECT_FALSE(Run("{Enter}{Down}{Enter}{Enter}{Enter}{Home}{Enter}"));
+  EXPECT_TRUE(Shows("Page 1 of 2")) << Page();
+  EXPECT_NE(h_.Row(4).find("John Doe"), std::string::npos) << Page();
+  EXPECT_FALSE(shell_->master.read_only());
+}
+
+TEST_F(SelectionLoopTest, FirstClientOpensAfterItsCreation) {
+  MasterOnly();
+  EXPECT_FALSE(Run("{Esc}" + std::string(kCreateJohnDoe) + "{Enter}"));
+  EXPECT_TRUE(Shows("Page 1 of 2")) << Page();
+  EXPECT_NE(h_.Row(4).find("John Doe"), std::string::npos) << Page();
+  EXPECT_FALSE(shell_->master.read_only());
+}
+
 TEST_F(FirstStartImportTest, ImportThatBringsNoClientCreatesOne) {
   usb.Write("ASCII.DB", "\r\n");
   EXPECT_FALSE(Run("{Enter}{Down}{Enter}{Enter}{Enter}"));

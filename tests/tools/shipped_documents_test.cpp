@@ -11,6 +11,7 @@
 
 #include "document_compiler.h"
 #include "dos/dos.h"
+#include "output/document_text.h"
 #include "output/edit_directory.h"
 #include "output/merge_engine.h"
 #include "output/merge_fields.h"
@@ -147,6 +148,72 @@ TEST(ShippedDocumentsTest, EveryDocumentMergedForASampleClient) {
   const std::optional<std::string> expected = ReadHostFile(kExpected, error);
   ASSERT_TRUE(expected) << error;
   EXPECT_EQ(merged, *expected);
+}
+
+// The columns of a list line: where each word after two or more blanks starts.
+std::vector<size_t> ColumnStarts(const std::string& line) {
+  std::vector<size_t> starts;
+  for (size_t i = 2; i < line.size(); ++i) {
+    if (line[i] != ' ' && line[i - 1] == ' ' && line[i - 2] == ' ') starts.push_back(i);
+  }
+  return starts;
+}
+
+// Seen: a company of 24 or more characters (a third of the sample policies)
+// and a vehicle such as "2010 Dodge Grand Caravan" pushed the next column of
+// the shipped list forms out of line.
+TEST(ShippedDocumentsTest, ListFormsKeepTheirColumnsForTheWidestSampleValues) {
+  TempDirectory home;
+  HeadlessUi h;
+  for (const auto& entry : fs::directory_iterator(CLIENTDB_SHARE_DIR)) {
+    fs::copy_file(entry.path(), fs::path(home.path()) / entry.path().filename());
+  }
+  HostSettings settings;
+  DriveMap drives(home.path(), settings);
+  Dos dos(drives, h.clock);
+  const std::vector<std::string> systems = {"", "POLICY", "AUTO"};
+  const int first_screens[] = {6, 6, 7};
+  const char* documents[] = {"CLIENT.MRG", "POLICY.MRG", "AUTO.MRG"};
+  PrinterCodes codes{};
+  for (int mode = 0; mode < 3; ++mode) {
+    const int s = first_screens[mode];
+    MergeFieldTable fields;
+    ASSERT_EQ(LoadMergeFields(dos, "", systems[mode], s, fields).status,
+              MergeFieldsStatus::kLoaded);
+    MergeValueTable narrow = SampleClient();
+    AddSystemRecord(mode, s, narrow);
+    MergeValueTable wide = narrow;
+    wide.Set(4, 1, "Christopher Worthington");
+    wide.Set(0, 21, "Sioux Falls");
+    wide.Set(s, 1, mode == 1 ? "L9534288" : "2010 Dodge Grand Caravan");
+    if (mode == 1) {
+      wide.Set(s, 3, "Orvalle Mutual of Tarnwick");
+      wide.Set(s, 13, "15605.26");
+    } else if (mode == 2) {
+      wide.Set(s, 2, "2010");
+      wide.Set(s, 3, "Dodge");
+      wide.Set(s, 4, "Grand Caravan");
+      wide.Set(s, 6, "A1510120");
+      wide.Set(s, 11, "1441.73");
+    }
+    OutputPort port;
+    port.port_index = kPortDiskFile;
+    port.device_name = "OUTPUT.FIL";
+    ASSERT_EQ(OpenPortDevice(port, PrintDevices{drives}, h.video, 0), 0);
+    MergeRun merge{fields, codes, "December 22, 2026", 9, 5, {}};
+    int abort = 0;
+    for (const MergeValueTable* values : {&narrow, &wide}) {
+      ASSERT_EQ(MergeDocument(dos, documents[mode], port, merge, MergeClient{*values, {}}, abort),
+                MergeStatus::kDone);
+    }
+    ASSERT_TRUE(ClosePortDevice(port));
+    const std::vector<std::string> lines = SplitTextLines(home.Read("OUTPUT.FIL"));
+    ASSERT_EQ(lines.size(), 2u) << documents[mode];
+    EXPECT_EQ(ColumnStarts(lines[0]), ColumnStarts(lines[1])) << documents[mode] << "\n"
+                                                              << lines[0] << "\n"
+                                                              << lines[1];
+    EXPECT_LE(lines[1].size(), 79u) << documents[mode];
+  }
 }
 
 }  // namespace
