@@ -70,10 +70,14 @@ int CheckDataDirectory(const std::filesystem::path& directory, const std::string
       return -1;
     }
   }
-  // The directory is drive C: of a DOS of its own; nothing is written.
+  // The directory is drive C: of a DOS of its own. Nothing is written but
+  // what the journal of an interrupted program completes.
   DriveMap drives(absolute.string(), HostSettings{});
   SystemClock clock;
   Dos dos(drives, clock);
+  const int recovered = dos.journals().Recover("C:");
+  if (recovered > 0) std::fprintf(out, "unfinished changes to the client files were completed\n");
+  if (recovered < 0) std::fprintf(out, "in use by another program: checked as it stands\n");
   const std::map<std::string, int> lengths = RecordLengthsOfScreens(dos);
   const DataCheckReport report =
       CheckDataFiles(dos, "C:", expected, lengths.empty() ? nullptr : &lengths);

@@ -18,6 +18,7 @@
 #include "record_table.h"
 #include "sample_data.h"
 #include "screen_compiler.h"
+#include "store_trial.h"
 #include "text_editor_try.h"
 #include "tool_files.h"
 
@@ -100,6 +101,14 @@ constexpr std::array kCommands = {
     Command{"sample-data", "HOME N",
             "write N invented sample clients into the installation in HOME (it has no clients yet)",
             SampleDataCommand},
+    Command{"store-trial", "DIR SEED LOG [--bulk]",
+            "write clients into DIR in a seeded random order until killed, logging each "
+            "operation begun and done (the writer of tools/kill_trials.sh)",
+            nullptr, StoreTrialCommand},
+    Command{"store-trial-verify", "DIR LOG",
+            "check the files of DIR against a store-trial log (or \"clients N\"): the check is "
+            "green and every operation reported done is there",
+            nullptr, StoreTrialVerifyCommand},
 };
 
 void PrintUsage(std::FILE* out) {

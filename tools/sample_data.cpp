@@ -23,6 +23,7 @@
 #include "store/start_files.h"
 #include "store/storage_lock.h"
 #include "store/store_env.h"
+#include "store/store_transaction.h"
 #include "tool_files.h"
 #include "ui/default_tables.h"
 #include "ui/keyboard.h"
@@ -228,6 +229,7 @@ bool WriteScreenRecords(SampleEnvironment& e, ScreenTables& tables, const Loaded
     error = "the " + system.name + " data file cannot be opened";
     return false;
   }
+  BulkWrites bulk(file);  // synced once, below
   for (const ScreenRecord& record : records) {
     for (int screen = system.first_screen; screen <= system.last_screen; ++screen) {
       PutValues(tables, screen, screen == system.first_screen ? record.values : SampleValues{});
@@ -240,6 +242,10 @@ bool WriteScreenRecords(SampleEnvironment& e, ScreenTables& tables, const Loaded
       return false;
     }
     ++count;
+  }
+  if (!bulk.Finish()) {
+    error = "the " + system.name + " data file cannot be written";
+    return false;
   }
   return true;
 }
@@ -274,6 +280,7 @@ bool WriteSampleData(const fs::path& home, int client_count, uint64_t seed,
     return false;
   }
   if (!CheckNoClients(e, systems, error)) return false;
+  counts.recovered = !e.dos.journals().TakeRecoveryNotices().empty();
 
   const DateTime created = [] {
     DateTime when = AddDays(kSampleToday, -kCreatedDaysBefore);
@@ -288,6 +295,7 @@ bool WriteSampleData(const fs::path& home, int client_count, uint64_t seed,
     return false;
   }
   const std::string location = master.location();
+  BulkWrites bulk(master);  // synced once, before the clients are reported
   if (!WriteAgents(e, tables, location, version, StampFromDateTime(created), counts.agents,
                    error)) {
     return false;
@@ -314,6 +322,10 @@ bool WriteSampleData(const fs::path& home, int client_count, uint64_t seed,
     for (size_t i = 0; i < client.autos.size(); ++i) {
       autos.push_back({number, client.updated, client.autos[i], static_cast<int>(i)});
     }
+  }
+  if (!bulk.Finish()) {
+    error = "the MASTER data file cannot be written";
+    return false;
   }
   master.Close();
   FitInOneFile(policies, true);
@@ -347,7 +359,12 @@ bool SampleDataCommand(const fs::path& home, const fs::path& count, std::string&
     return false;
   }
   SampleDataCounts counts;
-  if (!WriteSampleData(home, clients, kSampleSeed, counts, error)) return false;
+  const bool written = WriteSampleData(home, clients, kSampleSeed, counts, error);
+  if (counts.recovered) {
+    std::printf("%s: unfinished changes to the client files were completed\n",
+                home.string().c_str());
+  }
+  if (!written) return false;
   std::printf("%s: %d clients (%d with notes), %d agents, %d policies, %d cars\n",
               home.string().c_str(), counts.clients, counts.clients_with_notes, counts.agents,
               counts.policies, counts.autos);

@@ -24,6 +24,8 @@ struct SampleDataCounts {
   int policies = 0;
   int autos = 0;
   int clients_with_notes = 0;
+  // Unfinished changes of an earlier writer were completed from the journal.
+  bool recovered = false;
 };
 
 // Writes client_count clients (1 to 32767) into the home directory home,

@@ -12,6 +12,7 @@
 #include "screens/record_layout.h"
 #include "store/client_loading.h"
 #include "store/client_save.h"
+#include "store/store_transaction.h"
 
 namespace clientdb {
 namespace {
@@ -331,6 +332,8 @@ CsvImportResult CsvClientImport(StoreEnv& env, DataFile& master, const ScreenTab
     return result;
   }
   if (records.empty()) return result;
+  // Each client is saved whole; the import is synced once at its end.
+  BulkWrites bulk(master);
   const std::vector<const CsvColumn*> mapped = MapHeader(records[0], columns, result.problems);
   if (!result.problems.empty()) return result;
 
@@ -415,6 +418,7 @@ CsvImportResult CsvClientImport(StoreEnv& env, DataFile& master, const ScreenTab
       ++result.saved;
     }
   }
+  if (!bulk.Finish()) result.failed = true;
   return result;
 }
 

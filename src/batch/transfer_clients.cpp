@@ -16,6 +16,7 @@
 #include "store/drive_check.h"
 #include "store/free_space.h"
 #include "store/storage_lock.h"
+#include "store/store_transaction.h"
 #include "ui/menu.h"
 #include "ui/message_box.h"
 #include "ui/message_numbers.h"
@@ -371,6 +372,8 @@ TransferOutcome StandardTransfer(TransferContext& context, const DataFile& sourc
   TransferOutcome outcome;
   ScreenTables tables = context.tables;
   const CopyOptions options{static_cast<WriteMode>(write_mode), context.file_version};
+  // Each client is copied whole; the run is synced once at its end.
+  BulkWrites bulk(target);
   for (int index = 1; index <= source.entry_count(); ++index) {
     KeyEntry entry;
     if (!source.ReadEntry(index, entry)) {
@@ -388,6 +391,7 @@ TransferOutcome StandardTransfer(TransferContext& context, const DataFile& sourc
     ++outcome.clients;
     if (EscPressed(context.env.ui)) break;
   }
+  if (!bulk.Finish()) outcome.failed = true;
   return outcome;
 }
 
@@ -458,6 +462,8 @@ TransferOutcome AsciiImport(TransferContext& context, const std::string& file_na
   request.import = true;
   request.never_replace = write_mode == 2;
   int client = 0;  // the client last saved by this import
+  // Each save is whole; the import is synced once at its end.
+  BulkWrites bulk(context.master);
   DataFile system_file;
   const TransferSystem* open_system = nullptr;
   const std::vector<std::string> lines = SplitLines(*text);
@@ -529,6 +535,7 @@ TransferOutcome AsciiImport(TransferContext& context, const std::string& file_na
     }
     if (EscPressed(context.env.ui)) break;
   }
+  if (!bulk.Finish()) outcome.failed = true;
   return outcome;
 }
 

@@ -39,8 +39,10 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/journal.h"
 #include "platform/clock.h"
 #include "platform/drives.h"
+#include "platform/file_io.h"
 #include "platform/host_files.h"
 
 namespace clientdb {
@@ -100,6 +102,11 @@ class Dos {
   DriveMap& drives() { return drives_; }
   const DriveMap& drives() const { return drives_; }
   Clock& clock() { return clock_; }
+  // The journals of the client files' storage places (dos/journal.h).
+  JournalSet& journals() { return journals_; }
+  // What the journals write and sync through; tests put a faulty one in.
+  FileIo& file_io() { return *file_io_; }
+  void set_file_io(FileIo* io) { file_io_ = io != nullptr ? io : &host_io_; }
 
   // --- drives
   int DosGetDrive() const;  // 0 = A:
@@ -190,6 +197,9 @@ class Dos {
   Clock& clock_;
   std::map<int, Handle> handles_;
   std::vector<std::string> search_directories_;
+  FileIo host_io_;
+  FileIo* file_io_ = &host_io_;
+  JournalSet journals_{*this};  // last: its journals close before the rest goes
 };
 
 }  // namespace clientdb

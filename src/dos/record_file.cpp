@@ -76,6 +76,8 @@ bool RecordFile::WriteAt(uint64_t offset, std::string_view data) {
 
 bool RecordFile::Truncate(uint64_t size) { return file_.Truncate(size) == kDosOk; }
 
+bool RecordFile::Sync() { return file_.DataSync() == kDosOk; }
+
 int RecordFile::TryLockExclusive() { return file_.TryLockExclusive(); }
 
 }  // namespace clientdb

@@ -57,6 +57,8 @@ class RecordFile {
   bool ReadAt(uint64_t offset, std::string& buffer) const;
   bool WriteAt(uint64_t offset, std::string_view data);
   bool Truncate(uint64_t size);
+  // Makes what was written durable (fdatasync).
+  bool Sync();
   // Takes an exclusive lock on the open file for as long as it stays open;
   // 33 when another program holds it (one writer per storage drive).
   int TryLockExclusive();

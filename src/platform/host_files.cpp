@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -263,6 +264,26 @@ int HostFile::Sync() {
   // A device or pipe cannot be synced; that is not a failure.
   if (errno == EINVAL || errno == EROFS) return kDosOk;
   return DosErrorFromErrno(errno);
+}
+
+int HostFile::DataSync() {
+  if (fd_ < 0) return kDosInvalidHandle;
+  int rc;
+  do {
+    rc = ::fdatasync(fd_);
+  } while (rc != 0 && errno == EINTR);
+  if (rc == 0 || errno == EINVAL || errno == EROFS) return kDosOk;
+  return DosErrorFromErrno(errno);
+}
+
+char* HostFile::MapShared(size_t length) {
+  if (fd_ < 0 || length == 0) return nullptr;
+  void* address = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+  return address == MAP_FAILED ? nullptr : static_cast<char*>(address);
+}
+
+void HostFile::Unmap(char* address, size_t length) {
+  if (address != nullptr) ::munmap(address, length);
 }
 
 int HostFile::TryLockExclusive() {

@@ -90,6 +90,15 @@ class HostFile {
   int Truncate(uint64_t size);
   // Makes what was written durable (fsync).
   int Sync();
+  // Makes the data written durable, with the metadata needed to read it
+  // back (fdatasync).
+  int DataSync();
+  // Maps the first length bytes of the file for shared reading and writing:
+  // what is copied into the mapping is in the file as if written. Only the
+  // bytes within the file's size may be touched. nullptr when it cannot be
+  // mapped.
+  char* MapShared(size_t length);
+  static void Unmap(char* address, size_t length);
   // Takes an exclusive advisory lock without waiting: 33 when another open
   // file description holds it. The lock goes with Close.
   int TryLockExclusive();

@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/drives.h"
 #include "platform/host_files.h"
+#include "platform/terminfo.h"
 
 namespace clientdb {
 namespace {
@@ -95,6 +97,22 @@ bool RunAndWait(const ProgramFile& file, const HandOverStep& step) {
   return !(WIFEXITED(status) && WEXITSTATUS(status) == 127);
 }
 
+// The programs of a hand-over start on a clear screen, as they would after
+// DOS cleared it: restoring the terminal brings back whatever was on it
+// before this program took it.
+void ClearTerminal() {
+  if (isatty(STDOUT_FILENO) == 0) return;
+  const char* term = std::getenv("TERM");
+  std::string error;
+  if (term == nullptr || !terminfo::Load(term, STDOUT_FILENO, &error)) return;
+  const std::optional<std::string> clear = terminfo::String("clear");
+  terminfo::Unload();
+  if (clear) {
+    std::fputs(clear->c_str(), stdout);
+    std::fflush(stdout);
+  }
+}
+
 }  // namespace
 
 int ExecProgram(const std::string& path, const std::vector<std::string>& args) {
@@ -151,6 +169,7 @@ std::optional<ProgramFile> FindProgramFile(const std::string& directory, std::st
 }
 
 int CarryOutHandOver(const std::vector<HandOverStep>& steps) {
+  ClearTerminal();
   int status = 0;
   for (const HandOverStep& step : steps) {
     if (step.kind == HandOverStep::Kind::kPause) {

@@ -95,8 +95,11 @@ bool StoredFieldOffset(int record_length, uint32_t record_number, int first_scre
   return true;
 }
 
-bool ReadStoredField(const RecordFile& file, int record_length, uint32_t record_number,
-                     int first_screen, int screen, int field, ScreenTables& tables) {
+namespace {
+
+template <typename File>
+bool ReadStoredFieldOf(const File& file, int record_length, uint32_t record_number,
+                       int first_screen, int screen, int field, ScreenTables& tables) {
   uint32_t offset = 0;
   if (!StoredFieldOffset(record_length, record_number, first_screen, screen, field, tables,
                          offset)) {
@@ -120,8 +123,23 @@ bool ReadStoredField(const RecordFile& file, int record_length, uint32_t record_
   return true;
 }
 
-bool WriteStoredField(RecordFile& file, int record_length, uint32_t record_number, int first_screen,
-                      int screen, int field, const ScreenTables& tables) {
+}  // namespace
+
+bool ReadStoredField(const RecordFile& file, int record_length, uint32_t record_number,
+                     int first_screen, int screen, int field, ScreenTables& tables) {
+  return ReadStoredFieldOf(file, record_length, record_number, first_screen, screen, field, tables);
+}
+
+bool ReadStoredField(const JournalFile& file, int record_length, uint32_t record_number,
+                     int first_screen, int screen, int field, ScreenTables& tables) {
+  return ReadStoredFieldOf(file, record_length, record_number, first_screen, screen, field, tables);
+}
+
+namespace {
+
+template <typename File>
+bool WriteStoredFieldOf(File& file, int record_length, uint32_t record_number, int first_screen,
+                        int screen, int field, const ScreenTables& tables) {
   uint32_t offset = 0;
   if (!StoredFieldOffset(record_length, record_number, first_screen, screen, field, tables,
                          offset)) {
@@ -131,6 +149,20 @@ bool WriteStoredField(RecordFile& file, int record_length, uint32_t record_numbe
                                         tables.field_values[screen][field], tables.toggle_lists);
   if (bytes.empty()) return true;
   return file.WriteAt(offset, bytes);
+}
+
+}  // namespace
+
+bool WriteStoredField(RecordFile& file, int record_length, uint32_t record_number, int first_screen,
+                      int screen, int field, const ScreenTables& tables) {
+  return WriteStoredFieldOf(file, record_length, record_number, first_screen, screen, field,
+                            tables);
+}
+
+bool WriteStoredField(JournalFile& file, int record_length, uint32_t record_number,
+                      int first_screen, int screen, int field, const ScreenTables& tables) {
+  return WriteStoredFieldOf(file, record_length, record_number, first_screen, screen, field,
+                            tables);
 }
 
 }  // namespace clientdb

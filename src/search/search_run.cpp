@@ -14,6 +14,7 @@
 #include "search/dialog_support.h"
 #include "search/key_word_scan.h"
 #include "store/batch_marks.h"
+#include "store/store_transaction.h"
 #include "store/data_file_open.h"
 #include "store/data_scan.h"
 #include "store/notes_file.h"
@@ -284,6 +285,9 @@ SearchCount SearchClients(const SearchPass& pass) {
 
   std::string groups;
   std::vector<std::string_view> lines;
+  // Each mark is written whole; the marks are made durable together at the
+  // end, before the count is shown.
+  BulkWrites marks(pass.master);
   const int clients = pass.master.entry_count();
   for (int i = 1; i <= clients; ++i) {
     if (progress.EscapePressed()) {
@@ -341,6 +345,7 @@ SearchCount SearchClients(const SearchPass& pass) {
     }
     if (count.write_failed) break;
   }
+  if (!marks.Finish()) count.write_failed = true;
   progress.Show(count.read, count.matched);
   return count;
 }

@@ -14,6 +14,7 @@
 #include "store/free_space.h"
 #include "store/key_list.h"
 #include "store/store_messages.h"
+#include "store/store_transaction.h"
 #include "ui/help_window.h"
 #include "ui/message_box.h"
 #include "ui/message_file.h"
@@ -186,6 +187,8 @@ SaveResult SaveAgent(StoreEnv& env, DataFile& agents, ScreenTables& tables,
                      std::string_view old_key_text, bool replace_existing) {
   const std::string key_text = ClientKeyText(tables.field_values[kAgentScreen][kAgentNameField]);
   const Stamp now = StampFromDateTime(env.dos.clock().Now());
+  // The entry, its move under a new name and the record go together.
+  StoreTransaction transaction(agents);
   KeyEntry entry;
   // The edited agent's entry, which keeps its record under a new name.
   int own_index = 0;
@@ -227,7 +230,7 @@ SaveResult SaveAgent(StoreEnv& env, DataFile& agents, ScreenTables& tables,
       !agents.WriteRecord(entry.record_number, record)) {
     return SaveResult::kFailed;
   }
-  return SaveResult::kSaved;
+  return transaction.Commit() ? SaveResult::kSaved : SaveResult::kFailed;
 }
 
 void RunAgentMaintenance(Shell& shell) {

@@ -92,6 +92,15 @@ bool LockOrSay(const BackupSource& source, StorageLock& lock, bool creating, std
   return true;
 }
 
+// Completes what a killed program left in the journal of the storage drive,
+// so that the files copied (or put aside) are whole, and so that a journal
+// left behind can never be replayed onto restored files later.
+bool CompleteJournal(const BackupSource& source, std::string& error) {
+  if (source.dos.journals().Recover(source.storage) >= 0) return true;
+  error = "the journal of the client files is held by another program";
+  return false;
+}
+
 // The checker over a folder of client files, as drive C: of a DOS of its own.
 std::vector<std::string> CheckFolder(const std::string& folder, double version, Clock& clock) {
   DriveMap drives(folder, HostSettings{});
@@ -115,6 +124,7 @@ BackupOutcome BackupClientFiles(const BackupSource& source, const std::string& d
   if (!FindStorage(source, place, outcome.error)) return outcome;
   StorageLock lock;
   if (!LockOrSay(source, lock, false, outcome.error)) return outcome;
+  if (!CompleteJournal(source, outcome.error)) return outcome;
   if (int code = MakeDirectories(directory); code != kDosOk) {
     outcome.error = directory + ": " + DosErrorMessage(code);
     return outcome;
@@ -173,6 +183,7 @@ BackupOutcome RestoreClientFiles(const BackupSource& source, const std::string& 
   if (!FindStorage(source, place, outcome.error)) return outcome;
   StorageLock lock;
   if (!LockOrSay(source, lock, true, outcome.error)) return outcome;
+  if (!CompleteJournal(source, outcome.error)) return outcome;
   const std::string home = source.dos.drives().home();
 
   // What is there now goes aside first, whole.

@@ -37,7 +37,12 @@ void HandBackToCompanion(Shell& shell) {
   const std::optional<std::string> comspec = ProcessEnvironment()("COMSPEC");
   LaunchContext context{shell.ui, shell.dos, shell.home_directory, shell.state_file,
                         comspec.value_or("COMMAND.COM")};
-  LaunchModule(context, kBaseDirectory, shell.shared, 0, shell.hand_over);
+  // The user saw the launcher's box; the report gives the exit status that
+  // tells whoever started the family that control did not come back.
+  if (LaunchModule(context, kBaseDirectory, shell.shared, 0, shell.hand_over) !=
+      LaunchOutcome::kStarted) {
+    shell.exit_report.push_back("control could not be handed back to the companion program");
+  }
 }
 
 bool PrintProposals(Shell& shell) {

@@ -133,6 +133,14 @@ bool OpenMaster(Shell& shell) {
     shell.master.Close();
     return false;
   }
+  // Opening completed what the journal held of an earlier program's changes.
+  if (!shell.dos.journals().TakeRecoveryNotices().empty()) {
+    int column = 0;
+    int row = 0;
+    int key = 0;
+    shell.messages.ShowMessage(shell.ui, shell.colors(), kMsgChangesCompleted, kMsgTypeBox, column,
+                               row, key);
+  }
   shell.state.client_count = shell.master.entry_count();
   return true;
 }

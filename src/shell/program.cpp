@@ -14,6 +14,7 @@
 #include "platform/environment.h"
 #include "platform/home.h"
 #include "platform/host_clock.h"
+#include "platform/host_files.h"
 #include "platform/host_settings.h"
 #include "platform/process.h"
 #include "platform/terminal_ncurses.h"
@@ -201,7 +202,15 @@ int RunProgram(int argc, char** argv) {
     family->state_file = AbsolutePath(*line.state_file);
     std::string error;
     if (!ReadStateFile(family->state_file, family->shared, family->home, error)) return Fail(error);
-    if (!line.home && !family->home.empty()) line.home = family->home;
+    if (!line.home && !family->home.empty()) {
+      // The family's home must be there: a fresh installation in its place
+      // would show the agent an empty client file as if it were theirs.
+      if (!family->home.starts_with("/") || !IsDirectory(family->home)) {
+        return Fail(family->state_file + ": the home directory it names (" + family->home +
+                    ") is not an existing directory");
+      }
+      line.home = family->home;
+    }
   }
 
   std::optional<TransferCommand> transfer;

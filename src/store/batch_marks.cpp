@@ -6,6 +6,7 @@
 
 #include "store/client_delete.h"
 #include "store/data_file_health.h"
+#include "store/store_transaction.h"
 
 namespace clientdb {
 namespace {
@@ -42,7 +43,10 @@ bool ChangeFileMarks(DataFile& file, MarkChange change) {
 }
 
 bool ChangeAllMarks(Dos& dos, DataFile& master, MarkChange change) {
+  // Every mark of every file changes, or none: one operation, one sync.
+  StoreTransaction transaction(master);
   bool ok = ChangeFileMarks(master, change);
+  bool all_files = true;
   std::vector<FoundFile> keys;
   dos.FindAll(master.location() + "*.KEY", kAttrArchive, keys);
   for (const FoundFile& found : keys) {
@@ -55,12 +59,12 @@ bool ChangeAllMarks(Dos& dos, DataFile& master, MarkChange change) {
     }
     // A damaged file is never written into: its marks stay, and the result says so.
     if (!CheckOpenedDataFile(file).ok()) {
-      ok = false;
+      all_files = false;
       continue;
     }
     ok = ChangeFileMarks(file, change) && ok;
   }
-  return ok;
+  return transaction.Commit(ok) && all_files;
 }
 
 bool AnyClientMarked(const DataFile& master) {
@@ -79,6 +83,8 @@ bool DeleteMarkedClients(StoreEnv& env, DataFile& master, double expected_versio
   deleted = 0;
   int position = 1;
   KeyEntry entry;
+  // Each client goes whole; the deletions are synced together at the end.
+  BulkWrites bulk(master);
   while (position <= master.entry_count()) {
     if (!master.ReadEntry(position, entry)) return false;
     if (entry.batch_flag == 0) {
@@ -89,7 +95,7 @@ bool DeleteMarkedClients(StoreEnv& env, DataFile& master, double expected_versio
     if (!DeleteClient(env, master, position, expected_version)) return false;
     ++deleted;
   }
-  return true;
+  return bulk.Finish();
 }
 
 }  // namespace clientdb

@@ -9,6 +9,7 @@
 #include "store/data_file_health.h"
 #include "store/free_space.h"
 #include "store/notes_file.h"
+#include "store/store_transaction.h"
 
 namespace clientdb {
 namespace {
@@ -22,7 +23,7 @@ std::string StemOf(const std::string& file_name) {
 // The further record files of a screen-system data file, open on both places.
 struct RecordFilePair {
   RecordFile source;
-  RecordFile target;
+  JournalFile target;  // written through the target place's journal
 };
 
 // The key an entry is stored under on the target.
@@ -133,7 +134,12 @@ void CopyEntry(StoreEnv& env, const DataFile& source, int index, DataFile& targe
       if (!pair.source.Get(static_cast<uint32_t>(entry.record_number), bytes)) {
         bytes.assign(static_cast<size_t>(pair.source.record_length()), '\0');
       }
-      if (!pair.target.Put(static_cast<uint32_t>(target_record), bytes)) failed = true;
+      bytes.resize(static_cast<size_t>(pair.source.record_length()), '\0');
+      if (!pair.target.WriteAt(
+              static_cast<uint64_t>(target_record - 1) * static_cast<uint64_t>(bytes.size()),
+              bytes)) {
+        failed = true;
+      }
     }
   }
   if (master) {
@@ -198,8 +204,8 @@ void CopyClientRecords(StoreEnv& env, std::string_view source_location, int sour
           kDosOk) {
         continue;
       }
-      if (pair.target.Open(env.dos, to + name, source.record_length(),
-                           RecordFile::Mode::kOpenOrCreate) != kDosOk) {
+      if (env.dos.journals().OpenFile(to + name, JournalHold::kOnDisk,
+                                      HostFile::Mode::kOpenOrCreate, pair.target) != kDosOk) {
         failed = true;
         return;
       }
@@ -214,6 +220,9 @@ void CopyClientRecords(StoreEnv& env, std::string_view source_location, int sour
 
 void CopyClient(StoreEnv& env, const DataFile& source_master, int index, DataFile& target_master,
                 const CopyOptions& options, ScreenTables& tables, bool& failed) {
+  // The client, its notes, agent and screen-system records reach the target
+  // together or not at all.
+  StoreTransaction transaction(target_master);
   KeyEntry entry;
   std::string record;
   if (!source_master.ReadEntry(index, entry) ||
@@ -227,6 +236,7 @@ void CopyClient(StoreEnv& env, const DataFile& source_master, int index, DataFil
   if (failed) return;
   CopyClientRecords(env, source_master.location(), entry.record_number, target_master.location(),
                     target_client, options, failed);
+  if (!transaction.Commit(!failed)) failed = true;
 }
 
 }  // namespace clientdb

@@ -5,6 +5,7 @@
 #include "dos/text.h"
 #include "store/data_file_health.h"
 #include "store/notes_file.h"
+#include "store/store_transaction.h"
 
 namespace clientdb {
 namespace {
@@ -34,12 +35,12 @@ bool DeleteClientRun(Dos& dos, const std::string& location, const std::string& b
   if (first == 0) return true;
   if (!RunFault(file, first, count).empty()) return false;  // nothing goes into a damaged file
 
-  std::vector<RecordFile> extras;
+  std::vector<JournalFile> extras;
   for (const std::string& name : RecordFilesOf(dos, location, base_name)) {
     if (name == base_name + ".DTA") continue;
-    RecordFile extra;
-    if (extra.Open(dos, location + name, file.record_length(), RecordFile::Mode::kReadWrite) ==
-        kDosOk) {
+    JournalFile extra;
+    if (dos.journals().OpenFile(location + name, JournalHold::kOnDisk, HostFile::Mode::kReadWrite,
+                                extra) == kDosOk) {
       extras.push_back(std::move(extra));
     }
   }
@@ -53,7 +54,7 @@ bool DeleteClientRun(Dos& dos, const std::string& location, const std::string& b
     }
     std::string bytes;
     PutWord(bytes, 0, link);
-    for (RecordFile& extra : extras) {
+    for (JournalFile& extra : extras) {
       ok = extra.WriteAt(static_cast<uint64_t>(freed - 1) * file.record_length(), bytes) && ok;
     }
   }
@@ -96,6 +97,9 @@ bool DeleteClient(StoreEnv& env, DataFile& master, int index, double expected_ve
   if (!master.ReadEntry(index, entry)) return false;
   const int client_number = entry.record_number;
   bool ok = true;
+  // The entry, the record, the notes and the screen-system records go
+  // together or not at all.
+  StoreTransaction transaction(master);
 
   std::string record;
   if (master.ReadRecord(client_number, record)) {
@@ -106,7 +110,8 @@ bool DeleteClient(StoreEnv& env, DataFile& master, int index, double expected_ve
   if (master.ReadCurrentClient() == client_number) ok = master.WriteCurrentClient(0) && ok;
 
   ok = DeleteScreenSystemRecords(env.dos, master.location(), client_number, expected_version) && ok;
-  return master.Reopen() == kDosOk && ok;
+  if (!transaction.Commit(ok)) return false;
+  return master.Reopen() == kDosOk;
 }
 
 bool DeleteScreenSystemRecords(Dos& dos, std::string_view location, int client_number,
@@ -114,13 +119,16 @@ bool DeleteScreenSystemRecords(Dos& dos, std::string_view location, int client_n
   const std::string place(location);
   std::vector<FoundFile> keys;
   dos.FindAll(place + "*.KEY", kAttrArchive, keys);
+  // Every file's run goes, or none (within a caller's operation: with it).
+  const std::shared_ptr<Journal> journal = dos.journals().Find(place);
+  JournalTransaction transaction(journal.get());
   bool ok = true;
   for (const FoundFile& found : keys) {
     const std::string base_name = StemOf(found.name);
     if (!IsScreenSystemDataFile(base_name)) continue;
     ok = DeleteClientRun(dos, place, base_name, client_number, expected_version) && ok;
   }
-  return ok;
+  return transaction.Commit(ok);
 }
 
 bool DeleteScreenRecord(DataFile& data_file, int index) {

@@ -8,6 +8,7 @@
 #include "store/free_space.h"
 #include "store/notes_file.h"
 #include "store/store_messages.h"
+#include "store/store_transaction.h"
 
 namespace clientdb {
 namespace {
@@ -68,16 +69,13 @@ SaveResult PrepareKey(DataFile& file, const std::string& key_text, int own_recor
                                                        : SaveResult::kNameTaken;
   }
   if (own_record == 0 || first < 1) return SaveResult::kSaved;
-  std::vector<KeyEntry> entries;
-  if (!file.ReadEntries(first, count, entries)) return SaveResult::kFailed;
-  for (size_t i = 0; i < entries.size(); ++i) {
-    if (entries[i].record_number != own_record) continue;
-    if (entries[i].key_text == key_text) return SaveResult::kSaved;
-    return file.MoveEntry(first + static_cast<int>(i), key_text) ? SaveResult::kSaved
-                                                                 : SaveResult::kFailed;
-  }
+  const int index = file.FindRecordEntry(own_record, first, count);
   // Not in the file (any more): saved as a new entry.
-  return SaveResult::kSaved;
+  if (index == 0) return SaveResult::kSaved;
+  KeyEntry entry;
+  if (!file.ReadEntry(index, entry)) return SaveResult::kFailed;
+  if (entry.key_text == key_text) return SaveResult::kSaved;
+  return file.MoveEntry(index, key_text) ? SaveResult::kSaved : SaveResult::kFailed;
 }
 
 }  // namespace
@@ -113,8 +111,10 @@ std::string EntryName(const KeyEntry& entry, KeyOrder order) {
   return name;
 }
 
-SaveResult SaveClient(StoreEnv& env, DataFile& master, ScreenTables& tables,
-                      const SaveRequest& request, int& client_number) {
+namespace {
+
+SaveResult SaveClientWrites(StoreEnv& env, DataFile& master, ScreenTables& tables,
+                            const SaveRequest& request, int& client_number) {
   const std::string key_text =
       ClientKeyText(tables.field_values[kClientFirstScreen][kClientNameField]);
   if (!request.import) {
@@ -156,9 +156,9 @@ SaveResult SaveClient(StoreEnv& env, DataFile& master, ScreenTables& tables,
   return result;
 }
 
-SaveResult SaveScreenRecord(StoreEnv& env, DataFile& data_file, ScreenTables& tables,
-                            int first_screen, int last_screen, int client_number,
-                            const SaveRequest& request) {
+SaveResult SaveScreenRecordWrites(StoreEnv& env, DataFile& data_file, ScreenTables& tables,
+                                  int first_screen, int last_screen, int client_number,
+                                  const SaveRequest& request) {
   const std::string key_text =
       ClientRecordKey(client_number, tables.field_values[first_screen][kClientNameField]);
   if (!request.import) {
@@ -174,6 +174,32 @@ SaveResult SaveScreenRecord(StoreEnv& env, DataFile& data_file, ScreenTables& ta
   if (!BuildRecord(first_screen, last_screen, tables, placed.record)) return SaveResult::kFailed;
   if (!data_file.WriteRecord(placed.record_number, placed.record)) return SaveResult::kFailed;
   return result;
+}
+
+// A save is one operation of the store: its entry, notes and record are in
+// the files together, on stable storage when the save returns, or not at all.
+SaveResult Committed(StoreTransaction& transaction, SaveResult result) {
+  if (SaveFailed(result)) {
+    transaction.Commit(false);
+    return result;
+  }
+  return transaction.Commit() ? result : SaveResult::kFailed;
+}
+
+}  // namespace
+
+SaveResult SaveClient(StoreEnv& env, DataFile& master, ScreenTables& tables,
+                      const SaveRequest& request, int& client_number) {
+  StoreTransaction transaction(master);
+  return Committed(transaction, SaveClientWrites(env, master, tables, request, client_number));
+}
+
+SaveResult SaveScreenRecord(StoreEnv& env, DataFile& data_file, ScreenTables& tables,
+                            int first_screen, int last_screen, int client_number,
+                            const SaveRequest& request) {
+  StoreTransaction transaction(data_file);
+  return Committed(transaction, SaveScreenRecordWrites(env, data_file, tables, first_screen,
+                                                       last_screen, client_number, request));
 }
 
 }  // namespace clientdb

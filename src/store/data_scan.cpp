@@ -11,7 +11,7 @@ constexpr int kEntryBlock = 512;  // key entries read at a time
 
 }  // namespace
 
-bool RecordFileImage::Load(const RecordFile& file, int record_length, uint64_t max_bytes) {
+bool RecordFileImage::Load(const JournalFile& file, int record_length, uint64_t max_bytes) {
   record_length_ = record_length;
   file_ = nullptr;
   if (record_length <= 0) return false;
@@ -30,7 +30,10 @@ bool RecordFileImage::Load(const RecordFile& file, int record_length, uint64_t m
 std::string_view RecordFileImage::Record(uint32_t record_number) {
   if (record_number == 0 || record_length_ <= 0) return {};
   if (file_ != nullptr) {
-    if (file_->record_length() != record_length_ || !file_->Get(record_number, cut_)) return {};
+    cut_.assign(static_cast<size_t>(record_length_), '\0');
+    file_->ReadAt(static_cast<uint64_t>(record_number - 1) * record_length_, cut_);
+    if (cut_.empty()) return {};
+    cut_.resize(static_cast<size_t>(record_length_), '\0');
     return cut_;
   }
   const uint64_t offset = static_cast<uint64_t>(record_number - 1) * record_length_;

@@ -1,5 +1,6 @@
 #include "store/free_space.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace clientdb {
@@ -43,7 +44,29 @@ bool RecordFits(const DriveSpace& space, int record_length) {
 
 bool RoomForNewRecord(StoreEnv& env, const DataFile& file) {
   if (file.free_count() > 0) return true;
-  return RecordFits(GetFreeSpace(env, file.drive_number()), file.record_length());
+  // A drive that had room for many more records is asked again only after
+  // some of them were added (each asking costs several system calls). A
+  // drive that fills up meanwhile still refuses the write itself, and the
+  // operation is undone.
+  FreeSpaceBudget& budget = env.space_budget;
+  if (!env.free_space && budget.drive == file.drive_number() &&
+      budget.record_length == file.record_length() && budget.records > 0) {
+    --budget.records;
+    return true;
+  }
+  const DriveSpace space = GetFreeSpace(env, file.drive_number());
+  if (!RecordFits(space, file.record_length())) return false;
+  budget = FreeSpaceBudget{};
+  const double per_record = ClustersForRecord(file.record_length(), space.bytes_per_cluster) - 2;
+  if (!env.free_space && per_record > 0) {
+    // Records that fit beyond the first, each with the two clusters' margin.
+    const double more = std::floor((space.free_clusters - 2) / per_record) - 1;
+    budget.drive = file.drive_number();
+    budget.record_length = file.record_length();
+    budget.records =
+        static_cast<int>(std::clamp(more / 2, 0.0, static_cast<double>(kSpaceBudgetRecords)));
+  }
+  return true;
 }
 
 }  // namespace clientdb

@@ -35,7 +35,10 @@ double ClustersForRecord(int record_length, double bytes_per_cluster);
 // True when a record of record_length bytes fits with two clusters to spare.
 bool RecordFits(const DriveSpace& space, int record_length);
 // The check before a new entry: a freed record to reuse, or room on the
-// data file's drive for a new one.
+// data file's drive for a new one. A drive with room for far more records
+// is asked again after at most kSpaceBudgetRecords new ones (StoreEnv's
+// space_budget); a drive given by StoreEnv::free_space is asked each time.
+inline constexpr int kSpaceBudgetRecords = 64;
 bool RoomForNewRecord(StoreEnv& env, const DataFile& file);
 
 }  // namespace clientdb

@@ -237,28 +237,31 @@ int DataFile::Open(Dos& dos, std::string_view base, Access access, double new_ve
   }
   order_ = KeyOrderFor(base_name_);
 
-  RecordFile::Mode key_mode = RecordFile::Mode::kOpenOrCreate;
-  RecordFile::Mode record_mode = RecordFile::Mode::kOpenOrCreate;
-  if (access == Access::kExisting) key_mode = RecordFile::Mode::kReadWrite;
-  if (access == Access::kReadOnly) key_mode = record_mode = RecordFile::Mode::kRead;
+  HostFile::Mode key_mode = HostFile::Mode::kOpenOrCreate;
+  HostFile::Mode record_mode = HostFile::Mode::kOpenOrCreate;
+  if (access == Access::kExisting) key_mode = HostFile::Mode::kReadWrite;
+  if (access == Access::kReadOnly) key_mode = record_mode = HostFile::Mode::kRead;
 
-  if (int error = keys_.Open(dos, base_ + ".KEY", kKeyRecordLength, key_mode)) return error;
-  if (keys_.SizeBytes() == 0) {
+  JournalSet& journals = dos.journals();
+  if (int error = journals.OpenFile(base_ + ".KEY", JournalHold::kInMemory, key_mode, keys_)) {
+    return error;
+  }
+  if (keys_.Size() == 0) {
     if (access == Access::kReadOnly || new_record_length <= 0) {
       Close();
       return kDosFileNotFound;
     }
-    if (!keys_.Put(
-            1, EncodeKeyHeader(NewKeyHeader(new_version, new_record_length, dos.clock().Now())))) {
+    if (!keys_.WriteAt(
+            0, EncodeKeyHeader(NewKeyHeader(new_version, new_record_length, dos.clock().Now())))) {
       Close();
       return kDosDiskFull;
     }
   }
-  if (!RefreshHeader() || header_.record_length <= 0) {
+  if (record_length() <= 0) {
     Close();
     return kDosGeneralFailure;
   }
-  if (int error = records_.Open(dos, base_ + ".DTA", header_.record_length, record_mode)) {
+  if (int error = journals.OpenFile(base_ + ".DTA", JournalHold::kOnDisk, record_mode, records_)) {
     Close();
     return error;
   }
@@ -266,230 +269,265 @@ int DataFile::Open(Dos& dos, std::string_view base, Access access, double new_ve
 }
 
 int DataFile::Reopen() {
-  if (dos_ == nullptr) return kDosInvalidHandle;
-  const KeyOrder order = order_;
-  const std::string base = base_;
-  int error = Open(*dos_, base, access_, new_version_, header_.record_length);
-  order_ = order;
-  return error;
+  if (!is_open()) return kDosInvalidHandle;
+  return keys_.journal().Flush() ? kDosOk : kDosGeneralFailure;
 }
 
 void DataFile::Close() {
-  keys_.Close();
   records_.Close();
+  keys_.Close();
+  entry_limit_ = -1;
 }
 
-bool DataFile::RefreshHeader() {
-  std::string record;
-  if (!keys_.Get(1, record)) return false;
-  header_ = DecodeKeyHeader(record);
-  return true;
+const KeyHeader& DataFile::header() const {
+  header_ = DecodeKeyHeader(KeyImage().substr(0, kKeyRecordLength));
+  header_.entry_count = entry_count();
+  return header_;
 }
+int DataFile::entry_count() const {
+  const int count = GetWord(KeyImage(), kEntryCountOffset);
+  return entry_limit_ >= 0 ? std::min(count, entry_limit_) : count;
+}
+int DataFile::free_count() const { return GetWord(KeyImage(), kEntryCountOffset + 2); }
+int DataFile::next_record() const { return GetWord(KeyImage(), kEntryCountOffset + 4); }
+int DataFile::record_length() const { return GetWord(KeyImage(), kRecordLengthOffset); }
+
+bool DataFile::RefreshHeader() { return is_open(); }
 
 void DataFile::LimitEntries(int held) {
-  if (read_only() && held >= 0 && held < header_.entry_count) header_.entry_count = held;
+  if (read_only() && held >= 0 && held < GetWord(KeyImage(), kEntryCountOffset)) {
+    entry_limit_ = held;
+  }
 }
 
 bool DataFile::ReadEntry(int index, KeyEntry& entry) const {
-  if (index < 1 || index > header_.entry_count) return false;
-  std::string record;
-  if (!keys_.Get(static_cast<uint32_t>(index + 1), record)) return false;
-  entry = DecodeKeyEntry(record);
+  if (index < 1 || index > entry_count()) return false;
+  const std::string_view image = KeyImage();
+  const uint64_t at = KeyRecordOffset(index + 1);
+  if (at >= image.size()) return false;
+  entry = DecodeKeyEntry(image.substr(at, kKeyRecordLength));
   return true;
+}
+
+std::string_view DataFile::KeyTextAt(int index) const {
+  if (index < 1 || index > entry_count()) return {};
+  const std::string_view image = KeyImage();
+  const uint64_t at = KeyRecordOffset(index + 1);
+  if (at + kKeyTextLength > image.size()) return {};
+  return image.substr(at, kKeyTextLength);
 }
 
 bool DataFile::ReadEntries(int first, int count, std::vector<KeyEntry>& entries) const {
   entries.clear();
   if (first < 1) return false;
-  count = std::min(count, header_.entry_count - first + 1);
+  count = std::min(count, entry_count() - first + 1);
   if (count <= 0) return true;
-  std::string block(static_cast<size_t>(count) * kKeyRecordLength, '\0');
-  bool whole = keys_.ReadAt(KeyRecordOffset(first + 1), block);
-  const size_t read = block.size() / kKeyRecordLength;
+  const std::string_view image = KeyImage();
+  const uint64_t at = KeyRecordOffset(first + 1);
+  const size_t there = at >= image.size() ? 0 : (image.size() - at) / kKeyRecordLength;
+  const size_t read = std::min(static_cast<size_t>(count), there);
   entries.reserve(read);
   for (size_t i = 0; i < read; ++i) {
-    entries.push_back(
-        DecodeKeyEntry(std::string_view(block).substr(i * kKeyRecordLength, kKeyRecordLength)));
+    entries.push_back(DecodeKeyEntry(image.substr(at + i * kKeyRecordLength, kKeyRecordLength)));
   }
-  return whole;
+  return read == static_cast<size_t>(count);
 }
 
 bool DataFile::WriteEntry(int index, const KeyEntry& entry) {
-  if (index < 1 || index > header_.entry_count) return false;
-  return keys_.Put(static_cast<uint32_t>(index + 1), EncodeKeyEntry(entry));
+  if (read_only() || index < 1 || index > entry_count()) return false;
+  return keys_.WriteAt(KeyRecordOffset(index + 1), EncodeKeyEntry(entry));
 }
 
 bool DataFile::WriteBatchFlag(int index, int flag) {
-  if (index < 1 || index > header_.entry_count) return false;
+  if (read_only() || index < 1 || index > entry_count()) return false;
   std::string bytes;
   PutWord(bytes, 0, flag);
   return keys_.WriteAt(KeyRecordOffset(index + 1) + kBatchFlagOffset, bytes);
 }
 
 bool DataFile::WriteStamp(int index, const Stamp& stamp) {
-  if (index < 1 || index > header_.entry_count) return false;
+  if (read_only() || index < 1 || index > entry_count()) return false;
   return keys_.WriteAt(KeyRecordOffset(index + 1) + kUpdatedOffset, EncodeStamp(stamp));
 }
 
 int DataFile::FindKey(std::string_view key_text, bool& equal) const {
   const std::string wanted = NormalizedKey(key_text, order_);
+  const std::string_view image = KeyImage();
+  const int count = entry_count();
+  auto key_at = [&](int index) {
+    const uint64_t at = KeyRecordOffset(index + 1);
+    return at + kKeyTextLength <= image.size() ? image.substr(at, kKeyTextLength)
+                                               : std::string_view();
+  };
   int low = 1;
-  int high = header_.entry_count + 1;  // the answer lies in [low, high]
-  KeyEntry entry;
+  int high = count + 1;  // the answer lies in [low, high]
   while (low < high) {
     const int mid = low + (high - low) / 2;
-    if (!ReadEntry(mid, entry) ||
-        CompareBytes(NormalizedKey(entry.key_text, order_), wanted) >= 0) {
+    const std::string_view key = key_at(mid);
+    if (key.empty() || CompareBytes(NormalizedKey(key, order_), wanted) >= 0) {
       high = mid;
     } else {
       low = mid + 1;
     }
   }
-  equal = low <= header_.entry_count && ReadEntry(low, entry) &&
-          CompareBytes(NormalizedKey(entry.key_text, order_), wanted) == 0;
+  equal = low <= count && !key_at(low).empty() &&
+          CompareBytes(NormalizedKey(key_at(low), order_), wanted) == 0;
   return low;
+}
+
+int DataFile::FindRecordEntry(int record_number, int first, int count) const {
+  const std::string_view image = KeyImage();
+  const size_t there = image.size() / kKeyRecordLength;
+  int last = std::min(entry_count(), there > 0 ? static_cast<int>(there) - 1 : 0);
+  if (count >= 0) last = std::min(last, first + count - 1);
+  if (first < 1) first = 1;
+  if (first > last) return 0;
+  const auto low = static_cast<char>(record_number & 0xFF);
+  const auto high = static_cast<char>((record_number >> 8) & 0xFF);
+  const char* at = image.data() + KeyRecordOffset(first + 1) + kRecordNumberOffset;
+  for (int index = first; index <= last; ++index, at += kKeyRecordLength) {
+    if (at[0] == low && at[1] == high) return index;
+  }
+  return 0;
+}
+
+bool DataFile::MoveEntry(int index, std::string_view key_text) {
+  KeyEntry moved;
+  if (read_only() || !ReadEntry(index, moved)) return false;
+  bool equal = false;
+  int position = FindKey(key_text, equal);
+  if (equal && position != index) return false;
+  moved.key_text = PaddedKeyText(key_text);
+  JournalTransaction transaction(journal());
+  bool ok = true;
+  if (position > index + 1) {
+    // Later in the order: the entries up to the new place move up one.
+    --position;
+    ok = MoveEntries(index + 1, position - index, index);
+  } else if (position < index) {
+    ok = MoveEntries(position, index - position, position + 1);
+  } else {
+    position = index;
+  }
+  ok = ok && keys_.WriteAt(KeyRecordOffset(position + 1), EncodeKeyEntry(moved));
+  return transaction.Commit(ok);
 }
 
 int DataFile::FindClientRun(int client_number, int& count) const {
   count = 0;
   std::string wanted;
   PutWord(wanted, 0, client_number);
-  auto prefix_of = [](const KeyEntry& entry) {
-    return std::string_view(entry.key_text).substr(0, 2);
+  const std::string_view image = KeyImage();
+  const int entries = entry_count();
+  auto prefix_at = [&](int index) {
+    const uint64_t at = KeyRecordOffset(index + 1);
+    return at + 2 <= image.size() ? image.substr(at, 2) : std::string_view();
   };
   int low = 1;
-  int high = header_.entry_count + 1;
-  KeyEntry entry;
+  int high = entries + 1;
   while (low < high) {
     const int mid = low + (high - low) / 2;
-    if (!ReadEntry(mid, entry) || CompareBytes(prefix_of(entry), wanted) >= 0) {
+    const std::string_view prefix = prefix_at(mid);
+    if (prefix.empty() || CompareBytes(prefix, wanted) >= 0) {
       high = mid;
     } else {
       low = mid + 1;
     }
   }
   const int first = low;
-  std::vector<KeyEntry> block;
-  for (int at = first; at <= header_.entry_count; at += static_cast<int>(block.size())) {
-    if (!ReadEntries(at, 32, block) || block.empty()) break;
-    for (const KeyEntry& e : block) {
-      if (prefix_of(e) != wanted) return count > 0 ? first : 0;
-      ++count;
-    }
-  }
+  for (int at = first; at <= entries && prefix_at(at) == wanted; ++at) ++count;
   return count > 0 ? first : 0;
 }
 
 bool DataFile::MoveEntries(int from, int count, int to) {
   if (count <= 0) return true;
-  std::string block(static_cast<size_t>(count) * kKeyRecordLength, '\0');
-  if (!keys_.ReadAt(KeyRecordOffset(from + 1), block)) return false;
-  return keys_.WriteAt(KeyRecordOffset(to + 1), block);
+  return keys_.Move(KeyRecordOffset(from + 1), static_cast<uint64_t>(count) * kKeyRecordLength,
+                    KeyRecordOffset(to + 1));
 }
 
-bool DataFile::WriteCounts() {
+bool DataFile::WriteCounts(int entry_count, int free_count, int next_record) {
   std::string counts;
-  PutWord(counts, 0, header_.entry_count);
-  PutWord(counts, 2, header_.free_count);
-  PutWord(counts, 4, header_.next_record);
+  PutWord(counts, 0, entry_count);
+  PutWord(counts, 2, free_count);
+  PutWord(counts, 4, next_record);
   return keys_.WriteAt(kEntryCountOffset, counts);
 }
 
 bool DataFile::InsertEntry(int position, KeyEntry& entry) {
-  const int count = header_.entry_count;
+  const int count = entry_count();
+  const int taken = next_record();
   if (read_only() || position < 1 || position > count + 1) return false;
-  if (count >= kMaxRecordNumber || header_.next_record < 1 ||
-      header_.next_record > kMaxRecordNumber) {
-    return false;
-  }
-  entry.record_number = header_.next_record;
+  if (count >= kMaxRecordNumber || taken < 1 || taken > kMaxRecordNumber) return false;
+  JournalTransaction transaction(journal());
+  entry.record_number = taken;
   int next = count + 2;  // entryCount + 1 after the insertion
-  int free_count = header_.free_count;
-  if (free_count > 0) {
+  int free = free_count();
+  if (free > 0) {
     // The record being taken holds the next link of the free chain.
     std::string link(kNotesLinkLength, '\0');
-    records_.ReadAt(static_cast<uint64_t>(entry.record_number - 1) * header_.record_length, link);
+    records_.ReadAt(static_cast<uint64_t>(taken - 1) * record_length(), link);
     next = GetWord(link, 0);
-    --free_count;
+    --free;
     // A broken chain falls back to the lowest record never used.
-    if (next < 1 || next > kMaxRecordNumber) next = count + 1 + free_count + 1;
+    if (next < 1 || next > kMaxRecordNumber) next = count + 1 + free + 1;
   }
-  if (!MoveEntries(position, count - position + 1, position + 1)) return false;
-  header_.entry_count = count + 1;
-  if (!keys_.Put(static_cast<uint32_t>(position + 1), EncodeKeyEntry(entry))) return false;
-  header_.free_count = free_count;
-  header_.next_record = next;
-  return WriteCounts();
+  const bool ok = MoveEntries(position, count - position + 1, position + 1) &&
+                  keys_.WriteAt(KeyRecordOffset(position + 1), EncodeKeyEntry(entry)) &&
+                  WriteCounts(count + 1, free, next);
+  return transaction.Commit(ok);
 }
 
 bool DataFile::DeleteEntry(int index, bool clear_record, int* freed, int* link) {
   KeyEntry entry;
   if (read_only() || !ReadEntry(index, entry)) return false;
-  const int count = header_.entry_count;
-  if (!MoveEntries(index + 1, count - index, index)) return false;
-  const int old_next = header_.next_record;
-  const uint64_t at = static_cast<uint64_t>(entry.record_number - 1) * header_.record_length;
+  const int count = entry_count();
+  const int old_next = next_record();
+  JournalTransaction transaction(journal());
+  bool ok = MoveEntries(index + 1, count - index, index);
+  const uint64_t at = static_cast<uint64_t>(entry.record_number - 1) * record_length();
   bool written = false;
-  if (entry.record_number >= 1) {
-    if (clear_record) {
-      std::string record(static_cast<size_t>(header_.record_length), '\0');
-      PutWord(record, 0, old_next);
-      written = records_.WriteAt(at, record);
-    } else {
-      std::string bytes;
-      PutWord(bytes, 0, old_next);
-      written = records_.WriteAt(at, bytes);
-    }
+  if (ok && entry.record_number >= 1) {
+    std::string bytes(clear_record ? static_cast<size_t>(record_length()) : kNotesLinkLength, '\0');
+    PutWord(bytes, 0, old_next);
+    written = records_.WriteAt(at, bytes);
   }
-  header_.entry_count = count - 1;
   if (written) {
-    header_.free_count += 1;
-    header_.next_record = entry.record_number;
+    ok = WriteCounts(count - 1, free_count() + 1, entry.record_number) && ok;
+  } else {
+    ok = WriteCounts(count - 1, free_count(), old_next) && ok;
   }
   if (freed != nullptr) *freed = entry.record_number;
   if (link != nullptr) *link = old_next;
-  return WriteCounts() && written;
-}
-
-bool DataFile::MoveEntry(int index, std::string_view key_text) {
-  KeyEntry entry;
-  if (read_only() || !ReadEntry(index, entry)) return false;
-  bool equal = false;
-  const int position = FindKey(key_text, equal);
-  if (equal && position != index) return false;
-  // The place among the other entries once this one is taken out.
-  const int target = position > index ? position - 1 : position;
-  if (target < index && !MoveEntries(target, index - target, target + 1)) return false;
-  if (target > index && !MoveEntries(index + 1, target - index, index)) return false;
-  entry.key_text = PaddedKeyText(key_text);
-  return keys_.Put(static_cast<uint32_t>(target + 1), EncodeKeyEntry(entry));
+  return transaction.Commit(ok && written);
 }
 
 bool DataFile::ReadRecord(int record_number, std::string& record) const {
-  if (record_number < 1) return false;
-  return records_.Get(static_cast<uint32_t>(record_number), record);
+  const size_t length = static_cast<size_t>(std::max(record_length(), 0));
+  record.assign(length, '\0');
+  if (record_number < 1 || length == 0 || !records_.is_open()) return false;
+  std::string bytes(length, '\0');
+  records_.ReadAt(static_cast<uint64_t>(record_number - 1) * length, bytes);
+  if (bytes.empty()) return false;
+  record.replace(0, bytes.size(), bytes);
+  return true;
 }
 
 bool DataFile::WriteRecord(int record_number, std::string_view record) {
   if (record_number < 1 || read_only()) return false;
-  return records_.Put(static_cast<uint32_t>(record_number), record);
+  const size_t length = static_cast<size_t>(record_length());
+  std::string bytes(record.substr(0, length));
+  bytes.resize(length, '\0');
+  return records_.WriteAt(static_cast<uint64_t>(record_number - 1) * length, bytes);
 }
 
-int DataFile::ReadCurrentClient() const {
-  std::string record;
-  if (!keys_.Get(1, record)) return 0;
-  return GetWord(record, kCurrentClientOffset);
-}
+int DataFile::ReadCurrentClient() const { return GetWord(KeyImage(), kCurrentClientOffset); }
 
 bool DataFile::WriteCurrentClient(int client_number) {
   if (read_only()) return false;
-  header_.current_client = ReadCurrentClient();
-  if (header_.current_client == client_number) return true;
+  if (ReadCurrentClient() == client_number) return true;
   std::string bytes;
   PutWord(bytes, 0, client_number);
-  if (!keys_.WriteAt(kCurrentClientOffset, bytes)) return false;
-  header_.current_client = client_number;
-  return true;
+  return keys_.WriteAt(kCurrentClientOffset, bytes);
 }
 
 }  // namespace clientdb

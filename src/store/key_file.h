@@ -50,6 +50,7 @@
 #include <vector>
 
 #include "dos/dos.h"
+#include "dos/journal.h"
 #include "dos/record_file.h"
 #include "platform/clock.h"
 
@@ -136,9 +137,13 @@ int KeyClientNumber(std::string_view key_text);
 int GetNotesLink(std::string_view record);  // the last two bytes
 void PutNotesLink(std::string& record, int link);
 
-// An open data file: both files, the header values kept in memory while open
-// (written back whenever they change), and the name it was opened by. Owned
-// by the caller; nothing of it is global.
+// An open data file: both files, read and written through the journal of
+// their storage place (dos/journal.h), and the name it was opened by. The
+// key file is held in memory, shared by every DataFile of the same files in
+// one Dos. Every write method is one operation of its own, whole or not at
+// all; a caller that makes several writes one operation wraps them in a
+// StoreTransaction (store/store_transaction.h). Owned by the caller; nothing
+// of it is global.
 class DataFile {
  public:
   enum class Access {
@@ -160,8 +165,8 @@ class DataFile {
   // The version is not checked here (see VersionMatches).
   int Open(Dos& dos, std::string_view base, Access access, double new_version,
            int new_record_length);
-  // Closes and opens the same files again, so that everything written is on
-  // the disk under a fresh descriptor; the header is read again.
+  // Writes the key file held in memory to the disk, so that everything
+  // written is in the files.
   int Reopen();
   void Close();
   bool is_open() const { return keys_.is_open(); }
@@ -177,12 +182,13 @@ class DataFile {
   KeyOrder key_order() const { return order_; }
   void set_key_order(KeyOrder order) { order_ = order; }
 
-  const KeyHeader& header() const { return header_; }
-  int entry_count() const { return header_.entry_count; }
-  int free_count() const { return header_.free_count; }
-  int next_record() const { return header_.next_record; }
-  int record_length() const { return header_.record_length; }
-  // Reads the header from the file again.
+  const KeyHeader& header() const;
+  int entry_count() const;
+  int free_count() const;
+  int next_record() const;
+  int record_length() const;
+  // Kept for callers that read the header again; the header is always
+  // current.
   bool RefreshHeader();
   // A file opened for reading only whose key file holds fewer entries than
   // its header counts is used with the entries it holds.
@@ -190,6 +196,9 @@ class DataFile {
 
   // --- entries, 1 to entry_count
   bool ReadEntry(int index, KeyEntry& entry) const;
+  // The 26 key-text bytes of entry index as held in memory; empty when the
+  // entry is not there. Valid until the next write.
+  std::string_view KeyTextAt(int index) const;
   // count entries from first in one read (fewer when the file ends first).
   bool ReadEntries(int first, int count, std::vector<KeyEntry>& entries) const;
   bool WriteEntry(int index, const KeyEntry& entry);
@@ -198,6 +207,9 @@ class DataFile {
   // The position of the first entry whose key is equal to or greater than
   // key_text (entry_count + 1 when none); equal tells which. Binary search.
   int FindKey(std::string_view key_text, bool& equal) const;
+  // The position of the entry whose recordNumber is record_number among
+  // count entries from first (count < 0: to the last), 0 when none.
+  int FindRecordEntry(int record_number, int first = 1, int count = -1) const;
   // The run of entries of one client in a screen-system file: the position
   // of its first entry (0 when none) and the number of entries.
   int FindClientRun(int client_number, int& count) const;
@@ -215,8 +227,9 @@ class DataFile {
   // into it (the previous head of the chain).
   bool DeleteEntry(int index, bool clear_record, int* freed = nullptr, int* link = nullptr);
   // Gives entry index the new key_text and moves it to its place in key
-  // order; its record, mark and stamp stay, and the header does not change.
-  // False when another entry already has that key or a write failed.
+  // order, the entries between moving one place in one block; its record,
+  // mark and stamp stay, and the header does not change. False when another
+  // entry already has that key or a write failed.
   bool MoveEntry(int index, std::string_view key_text);
 
   // --- records
@@ -228,14 +241,19 @@ class DataFile {
   // Writes the client number into the header when the stored one differs.
   bool WriteCurrentClient(int client_number);
 
-  RecordFile& key_file() { return keys_; }
-  const RecordFile& key_file() const { return keys_; }
-  RecordFile& record_file() { return records_; }
-  const RecordFile& record_file() const { return records_; }
+  // The two files as this program holds them (the key file as in memory).
+  // Writes through them are journaled like every other.
+  const JournalFile& key_file() const { return keys_; }
+  const JournalFile& record_file() const { return records_; }
+  JournalFile& key_file() { return keys_; }
+  JournalFile& record_file() { return records_; }
+  // The journal of the files' storage place (nullptr when closed).
+  Journal* journal() const { return is_open() ? &keys_.journal() : nullptr; }
 
  private:
-  bool WriteCounts();
+  bool WriteCounts(int entry_count, int free_count, int next_record);
   bool MoveEntries(int from, int count, int to);
+  std::string_view KeyImage() const { return keys_.Image(); }
 
   Dos* dos_ = nullptr;
   Access access_ = Access::kReadWrite;
@@ -245,9 +263,10 @@ class DataFile {
   int drive_number_ = 0;
   KeyOrder order_ = KeyOrder::kName;
   double new_version_ = 0;
-  KeyHeader header_;
-  RecordFile keys_;
-  RecordFile records_;
+  mutable KeyHeader header_;
+  int entry_limit_ = -1;  // LimitEntries
+  JournalFile keys_;
+  JournalFile records_;
 };
 
 }  // namespace clientdb

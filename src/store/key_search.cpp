@@ -38,10 +38,13 @@ int Scan(const DataFile& file, int first, int last, Match match) {
   return 0;
 }
 
-// The first byte of an entry's key in name order, -1 for an empty key.
-int OrderedFirstByte(const KeyEntry& entry) {
-  const std::string key = NormalizedKey(entry.key_text, KeyOrder::kName);
-  return key.empty() ? -1 : static_cast<unsigned char>(key[0]);
+// The first byte of a key text in name order (blanks and NULs before it
+// left out, a-z as A-Z), -1 for an empty key.
+int OrderedFirstByte(std::string_view key_text) {
+  for (char c : key_text) {
+    if (c != ' ' && c != '\0') return static_cast<unsigned char>(Capital(c));
+  }
+  return -1;
 }
 
 // The first position whose ordered first byte is at least byte (entry_count
@@ -49,11 +52,11 @@ int OrderedFirstByte(const KeyEntry& entry) {
 int LowerBoundFirstByte(const DataFile& file, int byte) {
   int low = 1;
   int high = file.entry_count() + 1;
-  KeyEntry entry;
   while (low < high) {
     const int middle = low + (high - low) / 2;
-    if (!file.ReadEntry(middle, entry)) return high;
-    if (OrderedFirstByte(entry) < byte) {
+    const std::string_view key = file.KeyTextAt(middle);
+    if (key.empty()) return high;
+    if (OrderedFirstByte(key) < byte) {
       low = middle + 1;
     } else {
       high = middle;
@@ -62,8 +65,15 @@ int LowerBoundFirstByte(const DataFile& file, int byte) {
   return low;
 }
 
-bool BeginsWith(const KeyEntry& entry, char letter) {
-  return !entry.key_text.empty() && Capital(entry.key_text[0]) == letter;
+// The first position from first to last whose key text begins with letter;
+// 0 when none.
+int ScanFirstLetter(const DataFile& file, int first, int last, char letter) {
+  for (int index = first; index <= last; ++index) {
+    const std::string_view key = file.KeyTextAt(index);
+    if (key.empty()) return 0;
+    if (Capital(key[0]) == letter) return index;
+  }
+  return 0;
 }
 
 bool BeginsWith(const KeyEntry& entry, std::string_view prefix) {
@@ -110,7 +120,6 @@ int FindPositionEntry(const DataFile& file, std::string_view position_text) {
 
 int FindFirstLetterEntry(const DataFile& file, char letter, int current) {
   const int count = file.entry_count();
-  auto matches = [letter](const KeyEntry& entry) { return BeginsWith(entry, letter); };
   int low = 1;
   int high = count;
   if (file.key_order() == KeyOrder::kName && !IsBlank(letter)) {
@@ -119,8 +128,10 @@ int FindFirstLetterEntry(const DataFile& file, char letter, int current) {
     low = LowerBoundFirstByte(file, byte);
     high = byte == 0xFF ? count : LowerBoundFirstByte(file, byte + 1) - 1;
   }
-  if (const int found = Scan(file, std::max(low, current + 1), high, matches)) return found;
-  return Scan(file, low, std::min(high, current - 1), matches);
+  if (const int found = ScanFirstLetter(file, std::max(low, current + 1), high, letter)) {
+    return found;
+  }
+  return ScanFirstLetter(file, low, std::min(high, current - 1), letter);
 }
 
 }  // namespace clientdb

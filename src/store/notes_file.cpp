@@ -12,30 +12,55 @@ namespace {
 
 std::string NotesName(std::string_view location) { return std::string(location) + kNotesFileName; }
 
-int OpenNotes(Dos& dos, std::string_view location, RecordFile::Mode mode, RecordFile& file) {
-  return file.Open(dos, NotesName(location), kNotesRecordLength, mode);
+// NOTES.DTA through the journal of its storage place.
+int OpenNotes(Dos& dos, std::string_view location, HostFile::Mode mode, JournalFile& file) {
+  return dos.journals().OpenFile(NotesName(location), JournalHold::kOnDisk, mode, file);
 }
 
-bool ReadHeader(const RecordFile& file, NotesHeader& header) {
+uint64_t RecordOffset(uint32_t record_number) {
+  return static_cast<uint64_t>(record_number - 1) * kNotesRecordLength;
+}
+
+// File record n, NUL-filled where the file ends; false when it lies wholly
+// past the end.
+bool GetRecord(const JournalFile& file, uint32_t record_number, std::string& record) {
+  record.assign(kNotesRecordLength, '\0');
+  if (record_number == 0) return false;
+  std::string bytes(kNotesRecordLength, '\0');
+  file.ReadAt(RecordOffset(record_number), bytes);
+  if (bytes.empty()) return false;
+  record.replace(0, bytes.size(), bytes);
+  return true;
+}
+
+bool PutRecord(JournalFile& file, uint32_t record_number, std::string_view record) {
+  return file.WriteAt(RecordOffset(record_number), record);
+}
+
+int RecordCount(const JournalFile& file) {
+  return static_cast<int>((file.Size() + kNotesRecordLength - 1) / kNotesRecordLength);
+}
+
+bool ReadHeader(const JournalFile& file, NotesHeader& header) {
   std::string record;
-  if (!file.Get(1, record)) return false;
+  if (!GetRecord(file, 1, record)) return false;
   header = DecodeNotesHeader(record);
   return true;
 }
 
-bool WriteHeader(RecordFile& file, const NotesHeader& header) {
-  return file.Put(1, EncodeNotesHeader(header));
+bool WriteHeader(JournalFile& file, const NotesHeader& header) {
+  return PutRecord(file, 1, EncodeNotesHeader(header));
 }
 
 // The link of chain record r, or -1 when it cannot be read.
-int ReadLink(const RecordFile& file, int r) {
+int ReadLink(const JournalFile& file, int r) {
   std::string record;
-  if (r < 1 || !file.Get(static_cast<uint32_t>(r) + 1, record)) return -1;
+  if (r < 1 || !GetRecord(file, static_cast<uint32_t>(r) + 1, record)) return -1;
   return GetWord(record, 0);
 }
 
 // Why the header cannot be trusted to hand out records (see NotesHeaderFault).
-std::string HeaderFault(const RecordFile& file, const NotesHeader& header) {
+std::string HeaderFault(const JournalFile& file, const NotesHeader& header) {
   const int records = static_cast<int>(file.SizeBytes() / kNotesRecordLength) - 1;
   const std::string name = kNotesFileName;
   const int used = header.used_count;
@@ -58,8 +83,8 @@ std::string HeaderFault(const RecordFile& file, const NotesHeader& header) {
 
 // Records in the chain from first (a broken or cyclic chain is counted only
 // as far as the file holds records).
-int ChainLength(const RecordFile& file, int first) {
-  const int limit = static_cast<int>(file.RecordCount());
+int ChainLength(const JournalFile& file, int first) {
+  const int limit = RecordCount(file);
   int length = 0;
   for (int r = first; r != 0 && length < limit; ++length) {
     r = ReadLink(file, r);
@@ -113,8 +138,8 @@ int ReadNotes(Dos& dos, std::string_view location, int first_record, int max_lin
   const std::string chain =
       std::string(kNotesFileName) + ": the notes chain from record " + std::to_string(first_record);
   if (first_record == 0) return 0;
-  RecordFile file;
-  if (const int error = OpenNotes(dos, location, RecordFile::Mode::kRead, file); error != kDosOk) {
+  JournalFile file;
+  if (const int error = OpenNotes(dos, location, HostFile::Mode::kRead, file); error != kDosOk) {
     // Named as what stands there (a directory, a link out of the drive) when
     // that is why it cannot be opened.
     const std::string what = UnusableFileText(dos.drives().Inspect(NotesName(location)).state);
@@ -131,7 +156,7 @@ int ReadNotes(Dos& dos, std::string_view location, int first_record, int max_lin
       break;
     }
     chained.push_back(r);
-    if (!file.Get(static_cast<uint32_t>(r) + 1, record)) {
+    if (!GetRecord(file, static_cast<uint32_t>(r) + 1, record)) {
       why = chain + " reaches record " + std::to_string(r) + ", past the end of the file";
       break;
     }
@@ -143,11 +168,12 @@ int ReadNotes(Dos& dos, std::string_view location, int first_record, int max_lin
   return static_cast<int>(lines.size());
 }
 
-int WriteNotes(StoreEnv& env, std::string_view location, const std::vector<std::string>& lines) {
-  if (lines.empty()) return 0;
-  RecordFile file;
-  if (OpenNotes(env.dos, location, RecordFile::Mode::kOpenOrCreate, file) != kDosOk) return 0;
-  if (file.SizeBytes() == 0 && !WriteHeader(file, NotesHeader{})) return 0;
+namespace {
+
+// WriteNotes within an open transaction of the file's journal.
+int WriteChain(StoreEnv& env, std::string_view location, JournalFile& file,
+               const std::vector<std::string>& lines) {
+  if (file.Size() == 0 && !WriteHeader(file, NotesHeader{})) return 0;
   NotesHeader header;
   if (!ReadHeader(file, header) || !HeaderFault(file, header).empty()) return 0;
   const int n = static_cast<int>(lines.size());
@@ -167,20 +193,19 @@ int WriteNotes(StoreEnv& env, std::string_view location, const std::vector<std::
     }
     ++header.used_count;
     const int link = i == n - 1 ? 0 : header.next_record;
-    if (!file.Put(static_cast<uint32_t>(r) + 1, EncodeNotesRecord(link, lines[i]))) return 0;
+    if (!PutRecord(file, static_cast<uint32_t>(r) + 1, EncodeNotesRecord(link, lines[i]))) {
+      return 0;
+    }
     if (i == 0) first = r;
   }
   if (!WriteHeader(file, header)) return 0;
   return first;
 }
 
-bool FreeNotes(Dos& dos, std::string_view location, int first_record) {
-  if (first_record == 0) return true;
-  RecordFile file;
-  if (OpenNotes(dos, location, RecordFile::Mode::kReadWrite, file) != kDosOk) return false;
+bool FreeChain(JournalFile& file, int first_record) {
   NotesHeader header;
   if (!ReadHeader(file, header)) return false;
-  const int limit = static_cast<int>(file.RecordCount());
+  const int limit = RecordCount(file);
   int r = first_record;
   for (int steps = 0; r != 0; ++steps) {
     int link = ReadLink(file, r);
@@ -188,8 +213,8 @@ bool FreeNotes(Dos& dos, std::string_view location, int first_record) {
     --header.used_count;
     ++header.free_count;
     const bool last = link == 0 || steps + 1 >= limit;
-    if (!file.Put(static_cast<uint32_t>(r) + 1,
-                  EncodeNotesRecord(last ? header.next_record : link, ""))) {
+    if (!PutRecord(file, static_cast<uint32_t>(r) + 1,
+                   EncodeNotesRecord(last ? header.next_record : link, ""))) {
       return false;
     }
     if (last) break;
@@ -199,36 +224,54 @@ bool FreeNotes(Dos& dos, std::string_view location, int first_record) {
   return WriteHeader(file, header);
 }
 
+}  // namespace
+
+int WriteNotes(StoreEnv& env, std::string_view location, const std::vector<std::string>& lines) {
+  if (lines.empty()) return 0;
+  JournalFile file;
+  if (OpenNotes(env.dos, location, HostFile::Mode::kOpenOrCreate, file) != kDosOk) return 0;
+  JournalTransaction transaction(&file.journal());
+  const int first = WriteChain(env, location, file, lines);
+  return transaction.Commit(first != 0) ? first : 0;
+}
+
+bool FreeNotes(Dos& dos, std::string_view location, int first_record) {
+  if (first_record == 0) return true;
+  JournalFile file;
+  if (OpenNotes(dos, location, HostFile::Mode::kReadWrite, file) != kDosOk) return false;
+  JournalTransaction transaction(&file.journal());
+  return transaction.Commit(FreeChain(file, first_record));
+}
+
 bool ReplaceNotes(StoreEnv& env, std::string_view location, int old_link,
                   const std::vector<std::string>& lines, int& new_link) {
   new_link = old_link;
   const int n = static_cast<int>(lines.size());
+  JournalFile file;
+  const HostFile::Mode mode = n > 0 ? HostFile::Mode::kOpenOrCreate : HostFile::Mode::kReadWrite;
+  if (OpenNotes(env.dos, location, mode, file) != kDosOk) return old_link == 0 && n == 0;
   NotesHeader header;
-  {
-    RecordFile file;
-    if (OpenNotes(env.dos, location, RecordFile::Mode::kRead, file) == kDosOk) {
-      // Records handed out from a damaged header would overwrite another
-      // client's notes: nothing is freed or written.
-      if (ReadHeader(file, header) && !HeaderFault(file, header).empty()) return false;
-      if (old_link != 0) {
-        const int freed = ChainLength(file, old_link);
-        header.free_count += freed;
-        header.used_count -= freed;
-      }
-    }
+  // Records handed out from a damaged header would overwrite another
+  // client's notes: nothing is freed or written.
+  if (ReadHeader(file, header) && !HeaderFault(file, header).empty()) return false;
+  if (old_link != 0) {
+    const int freed = ChainLength(file, old_link);
+    header.free_count += freed;
+    header.used_count -= freed;
   }
   if (n > 0 && !NotesFit(env, location, header, n)) return false;
-  if (old_link != 0 && !FreeNotes(env.dos, location, old_link)) return false;
-  new_link = 0;
-  if (n == 0) return true;
-  new_link = WriteNotes(env, location, lines);
-  return new_link != 0;
+  JournalTransaction transaction(&file.journal());
+  if (old_link != 0 && !FreeChain(file, old_link)) return false;
+  const int first = n == 0 ? 0 : WriteChain(env, location, file, lines);
+  if (!transaction.Commit(n == 0 || first != 0)) return false;
+  new_link = first;
+  return true;
 }
 
 std::string NotesHeaderFault(Dos& dos, std::string_view location) {
-  RecordFile file;
+  JournalFile file;
   NotesHeader header;
-  if (OpenNotes(dos, location, RecordFile::Mode::kRead, file) != kDosOk) {
+  if (OpenNotes(dos, location, HostFile::Mode::kRead, file) != kDosOk) {
     const std::string what = UnusableFileText(dos.drives().Inspect(NotesName(location)).state);
     return what.empty() ? std::string() : std::string(kNotesFileName) + " " + what;
   }

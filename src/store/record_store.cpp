@@ -3,6 +3,7 @@
 #include "screens/record_layout.h"
 #include "store/data_file_health.h"
 #include "store/free_space.h"
+#include "store/store_transaction.h"
 
 namespace clientdb {
 
@@ -45,16 +46,21 @@ StoreResult StoreRecord(StoreEnv& env, std::string_view location, std::string_vi
     return StoreResult::kFailed;
   }
   file.set_key_order(KeyOrder::kName);
+  // The entry and its record are written together or not at all.
+  StoreTransaction transaction(file);
   bool equal = false;
   const int position = file.FindKey(key_text, equal);
   KeyEntry entry;
   std::string record;
   if (equal) {
     if (!file.ReadEntry(position, entry)) return StoreResult::kFailed;
-    if (mode == WriteMode::kNever) return StoreResult::kKept;
+    // Kept: nothing written, which ends this operation (and never undoes an
+    // operation it is part of).
+    if (mode == WriteMode::kNever)
+      return transaction.Commit() ? StoreResult::kKept : StoreResult::kFailed;
     if (mode == WriteMode::kNewerOnly &&
         CompareStamps(stamp, entry.updated, env.dos.clock().Now().year) <= 0) {
-      return StoreResult::kKept;
+      return transaction.Commit() ? StoreResult::kKept : StoreResult::kFailed;
     }
     if (!file.WriteStamp(position, stamp)) return StoreResult::kFailed;
     if (!file.ReadRecord(entry.record_number, record)) {
@@ -69,7 +75,7 @@ StoreResult StoreRecord(StoreEnv& env, std::string_view location, std::string_vi
     record.assign(static_cast<size_t>(file.record_length()), '\0');
   }
   if (!BuildRecord(first_screen, last_screen, tables, record) ||
-      !file.WriteRecord(entry.record_number, record)) {
+      !file.WriteRecord(entry.record_number, record) || !transaction.Commit()) {
     return StoreResult::kFailed;
   }
   return StoreResult::kStored;

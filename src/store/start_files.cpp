@@ -35,7 +35,9 @@ bool WriteDbMode(Dos& dos, int mode) {
   if (file.Open(dos, kClientDbFile, 2, RecordFile::Mode::kOpenOrCreate) != kDosOk) return false;
   std::string record;
   PutWord(record, 0, mode);
-  return file.Put(1, record);
+  // One 2-byte write inside one sector: it is in the file whole or not at
+  // all; synced, it is there when the screen says so.
+  return file.Put(1, record) && file.Sync();
 }
 
 std::vector<ListedSystem> ReadSubSystemList(Dos& dos, bool* more_listed) {

@@ -108,8 +108,10 @@ inline constexpr int kMsgReadOnlyFiles = 68;
 inline constexpr int kMsgTooManyConditions = 69;
 // Batch functions: a mark or deletion that could not be written.
 inline constexpr int kMsgBatchWriteFailed = 70;
+// Store: the journal's unfinished changes were completed at open.
+inline constexpr int kMsgChangesCompleted = 71;
 
-inline constexpr int kMessageCount = 70;
+inline constexpr int kMessageCount = 71;
 
 // The type of every message, indexed by number (index 0 unused).
 // clang-format off
@@ -122,6 +124,7 @@ inline constexpr std::array<int, kMessageCount + 1> kMessageTypes = {
     2, 2, 0, 2, 2, 3, 3, 0, 0, 0,  // 41-50
     3, 0, 1, 0, 1, 0, 1, 0, 1, 1,  // 51-60
     0, 0, 0, 1, 0, 0, 1, 0, 0, 0,  // 61-70
+    0,                             // 71
 };
 // clang-format on
 

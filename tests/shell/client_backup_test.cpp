@@ -9,6 +9,7 @@
 #include "shell/backup_command.h"
 #include "shell_fixture.h"
 #include "store/storage_lock.h"
+#include "support/fault_file_io.h"
 
 namespace clientdb {
 namespace {
@@ -66,6 +67,46 @@ TEST_F(ClientBackupTest, ABackupIsCheckedAndARestorePutsItBackKeepingWhatItRepla
   EXPECT_EQ(Read(restore.folder + "/MASTER.KEY"), changed);
   EXPECT_TRUE(fs::exists(restore.folder + "/EXTRA.KEY"));
   ExpectSoundFiles();
+}
+
+// A program killed at any write of a save leaves the journal: a backup
+// taken then, and the files a restore puts aside, hold the client whole
+// exactly when the next start would find it, and no journal is left to be
+// replayed onto restored files.
+TEST_F(ClientBackupTest, AKilledProgramsJournalIsCompletedBeforeFilesAreCopied) {
+  const std::string base_key = home_.Read("MASTER.KEY");
+  const std::string base_records = home_.Read("MASTER.DTA");
+  int writes = 0;
+  {
+    CountingFileIo counter;
+    StoreSetup writer(drives_);
+    writer.shell().dos.set_file_io(&counter);
+    writer.AddClient("Ann Clark");
+    writes = counter.writes();
+  }
+  ASSERT_GT(writes, 0);
+  int saved_in_backup = 0;
+  for (int keep = 0; keep <= writes; ++keep) {
+    SCOPED_TRACE("killed after " + std::to_string(keep) + " writes");
+    fs::remove_all(Backups());
+    fs::remove(home_.Path("CLIENTDB.JNL"));
+    home_.Write("MASTER.KEY", base_key);
+    home_.Write("MASTER.DTA", base_records);
+    {
+      CrashFileIo crash(keep);
+      StoreSetup killed(drives_);
+      killed.shell().dos.set_file_io(&crash);
+      killed.AddClient("Ann Clark");
+    }
+    const BackupOutcome backup = BackupClientFiles(Source(), Backups(), kNow);
+    ASSERT_TRUE(backup.ok) << backup.error;
+    EXPECT_FALSE(home_.Exists("CLIENTDB.JNL"));
+    const std::vector<std::string> keys = Keys("MASTER");
+    EXPECT_EQ(Read(backup.folder + "/MASTER.KEY"), home_.Read("MASTER.KEY"));
+    if (keys.size() == 3) ++saved_in_backup;
+    EXPECT_TRUE(keys.size() == 2 || keys.size() == 3) << keys.size();
+  }
+  EXPECT_GT(saved_in_backup, 0);
 }
 
 TEST_F(ClientBackupTest, BothRefuseWhileAnotherProgramHoldsTheStorageLock) {

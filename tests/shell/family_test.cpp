@@ -110,6 +110,9 @@ TEST_F(FamilyTest, AMissingCompanionIsSaidAndTheProgramEnds) {
   EXPECT_TRUE(Shows("The selected module cannot be found.")) << Page();
   EXPECT_TRUE(Run("{PgUp}{Enter}"));
   EXPECT_TRUE(shell_->hand_over.empty());
+  // The program ends with a failure status, said on the standard error.
+  EXPECT_EQ(shell_->exit_report,
+            std::vector<std::string>{"control could not be handed back to the companion program"});
 }
 
 // [F4], "Print selected proposals", a module marked, [Enter]: the mark is in

@@ -214,9 +214,10 @@ TEST_F(ClientCopyTest, FullTargetStopsAtTheClientThatDoesNotFitAndKeepsThoseBefo
   DataFile usb;
   OpenUsb(usb);
 
-  // Room for two new records on A: (the first client's MASTER record and one
-  // policy), none after.
-  int records_left = 2;
+  // Room for five new records on A: the first client's MASTER record, notes,
+  // agent and two policies; none after. A client is copied whole or not at
+  // all: nothing of the second one reaches the target.
+  int records_left = 5;
   env_.free_space = [&records_left](int drive) {
     if (drive != 1) return DosFreeSpaceInfo{100000, 100000, 512, 8};
     return DosFreeSpaceInfo{records_left-- > 0 ? 100u : 0u, 100000, 512, 8};

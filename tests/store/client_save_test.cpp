@@ -314,10 +314,10 @@ TEST_F(ClientSaveTest, ScreenRecordsAreRenamedInPlaceAndNeverSilentlyReplaced) {
 TEST_F(ClientSaveTest, AFileOfTheMostEntriesIsFull) {
   SaveNamed(master_, "John Smith");
   // The header as a file of 32,767 entries shows it.
-  std::string header;
-  ASSERT_TRUE(master_.key_file().Get(1, header));
+  std::string header(kKeyRecordLength, '\0');
+  ASSERT_TRUE(master_.key_file().ReadAt(0, header));
   PutWord(header, 0, kMaxRecordNumber);
-  ASSERT_TRUE(master_.key_file().Put(1, header));
+  ASSERT_TRUE(master_.key_file().WriteAt(0, header));
   ASSERT_TRUE(master_.RefreshHeader());
   int number = 0;
   tables_.field_values[4][1] = "Anna Berg";

@@ -30,8 +30,9 @@ class DataScanTest : public testing::Test {
 // by the end of the file filled up with NUL bytes, one past it empty.
 TEST_F(DataScanTest, RecordImageHeldOrReadRecordByRecord) {
   home_.Write("DATA.DTA", "aaaabbbbcc");
-  RecordFile file;
-  ASSERT_EQ(file.Open(dos_, "DATA.DTA", 4, RecordFile::Mode::kRead), 0);
+  JournalFile file;
+  ASSERT_EQ(dos_.journals().OpenFile("DATA.DTA", JournalHold::kOnDisk, HostFile::Mode::kRead, file),
+            0);
   for (uint64_t max_bytes : {RecordFileImage::kMaxImageBytes, uint64_t{4}}) {
     RecordFileImage image;
     ASSERT_TRUE(image.Load(file, 4, max_bytes));

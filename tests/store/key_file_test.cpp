@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -118,7 +119,10 @@ TEST_F(KeyFileTest, StoredRecordLengthWinsOverTheLayout) {
   DataFile master;
   OpenMaster(master);
   EXPECT_EQ(master.record_length(), 200);
-  EXPECT_EQ(master.record_file().record_length(), 200);
+  tables_.field_values[4][1] = "Ann Lee";
+  int client = 0;
+  ASSERT_EQ(SaveClient(env_, master, tables_, SaveRequest{}, client), SaveResult::kSaved);
+  EXPECT_EQ(root_.Read("home/MASTER.DTA").size(), 200u);
 }
 
 TEST_F(KeyFileTest, DeleteTheOnlyClientThenAddOneReusesTheRecord) {
@@ -216,6 +220,49 @@ TEST_F(KeyFileTest, ClientRunsAndFlags) {
   EXPECT_EQ(policy.ReadCurrentClient(), 0);
   ASSERT_TRUE(policy.WriteCurrentClient(7));
   EXPECT_EQ(GetWord(root_.Read("home/POLICY.KEY"), 12), 7);
+}
+
+}  // namespace
+}  // namespace clientdb
+
+namespace clientdb {
+namespace {
+
+// A renamed entry moves to its new place in one block, keeping its record;
+// the counts and the free chain stay as they were.
+TEST_F(KeyFileTest, MoveEntryTakesItToItsNewKeyInOneBlock) {
+  struct Case {
+    int index;
+    const char* key;
+    std::vector<std::string> keys;
+  };
+  const std::vector<Case> cases = {
+      {1, "Zed", {"Bea", "Cy", "Dan", "Eve", "Zed"}},      // first to last
+      {5, "Aaron", {"Aaron", "Ann", "Bea", "Cy", "Dan"}},  // last to first
+      {2, "Dora", {"Ann", "Cy", "Dan", "Dora", "Eve"}},    // down between two
+      {4, "Bob", {"Ann", "Bea", "Bob", "Cy", "Eve"}},      // up between two
+      {3, "Cyd", {"Ann", "Bea", "Cyd", "Dan", "Eve"}},     // the same place
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(root_.Path("home/MASTER.KEY"));
+    std::filesystem::remove(root_.Path("home/MASTER.DTA"));
+    DataFile master;
+    OpenMaster(master);
+    for (const char* name : {"Ann", "Bea", "Cy", "Dan", "Eve"}) SaveNamed(master, name);
+    KeyEntry entry;
+    ASSERT_TRUE(master.ReadEntry(c.index, entry));
+    const int record = entry.record_number;
+    const std::string header = EncodeKeyHeader(master.header());
+    ASSERT_TRUE(master.MoveEntry(c.index, c.key)) << c.key;
+    EXPECT_EQ(Keys(master), c.keys) << c.key;
+    bool equal = false;
+    ASSERT_TRUE(master.ReadEntry(master.FindKey(PaddedKeyText(c.key), equal), entry));
+    EXPECT_EQ(entry.record_number, record) << c.key;
+    EXPECT_EQ(EncodeKeyHeader(master.header()), header) << c.key;
+    EXPECT_FALSE(master.MoveEntry(1, c.keys[1])) << "a name that another entry has";
+    master.Close();
+    ExpectFilesSound();
+  }
 }
 
 }  // namespace

@@ -1,0 +1,255 @@
+// The journal of a storage place: every change to its client files (key,
+// record and notes files) is first appended to CLIENTDB.JNL beside them as one
+// record per operation, with a checksum, and synced once; only then is it
+// applied to the files themselves. When the files are next opened, the
+// complete records are replayed and a torn last record is dropped, so every
+// operation is in the files whole or not at all, and the formats of the files
+// themselves never change.
+//
+// Key files are held in memory while open (they are small: 36 bytes an
+// entry), so look-ups never read the disk and an insertion moves the entries
+// in memory; the file is written from memory after each durable commit, or
+// at Flush and checkpoints when commits are not synced one by one.
+//
+// Journal file, integers little-endian:
+//   Header, offset 0:
+//   OFFSET SIZE DESCRIPTION
+//   0      8    "CDBJRNL1"
+//   8      8    epoch: records of another epoch are left over and never read
+//   16     12   zero bytes
+//   28     4    CRC-32 of bytes 0-27
+//   Records from offset 32, one per committed operation:
+//   0      4    "CDBR"
+//   4      4    payload length
+//   8      8    epoch
+//   16     8    sequence number, 1 for the first record of an epoch
+//   24     4    CRC-32 of bytes 4-23 and the payload
+//   28     ...  payload: steps, each
+//                 1 kind (1 write, 2 whole-file image, 3 move), 1 name length,
+//                 the file's name in its place ("MASTER.KEY"), 8 offset,
+//                 8 length; a move: 8 target offset; a write or image: the
+//                 bytes. An image replaces the file; a move copies length
+//                 bytes from offset to the target offset.
+// The first step on a key file in an epoch is its whole image, so that its
+// moves replay onto a known state whatever the file on disk holds.
+// A checkpoint (when the journal passes kJournalCheckpointBytes, and when the
+// last file of the place is closed) writes and syncs the files and starts a
+// new epoch at offset 32. The journal file grows in zero-filled steps of
+// kJournalGrowthBytes and is used again from the start in each epoch.
+#ifndef CLIENTDB_DOS_JOURNAL_H_
+#define CLIENTDB_DOS_JOURNAL_H_
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/file_io.h"
+#include "platform/host_files.h"
+
+namespace clientdb {
+
+class Dos;
+class Journal;
+struct JournaledFile;
+
+inline constexpr char kJournalFileName[] = "CLIENTDB.JNL";
+inline constexpr uint64_t kJournalCheckpointBytes = 4u << 20;
+inline constexpr uint64_t kJournalGrowthBytes = 1u << 20;
+// A key file is mapped this far (32,768 records of 36 bytes fit).
+inline constexpr uint64_t kJournalMapBytes = 4u << 20;
+
+// How a file of the journal is held while open.
+enum class JournalHold {
+  kOnDisk,    // read from the file; the open operation's writes seen on top
+  kInMemory,  // the whole file in memory (key files)
+};
+
+// An open file of a storage place, read and written through its journal.
+// Outside a transaction every write is a transaction of its own.
+class JournalFile {
+ public:
+  JournalFile() = default;
+  JournalFile(const JournalFile&) = delete;
+  JournalFile& operator=(const JournalFile&) = delete;
+  JournalFile(JournalFile&& other) noexcept;
+  JournalFile& operator=(JournalFile&& other) noexcept;
+  ~JournalFile();
+
+  bool is_open() const { return file_ != nullptr; }
+  bool writable() const;
+  uint64_t Size() const;
+  uint64_t SizeBytes() const { return Size(); }
+  // Reads buffer.size() bytes at offset, the open transaction's writes
+  // included. When the file ends first, buffer is cut to what was there and
+  // the result is false.
+  bool ReadAt(uint64_t offset, std::string& buffer) const;
+  // The whole file (kInMemory files only; empty otherwise).
+  std::string_view Image() const;
+  bool WriteAt(uint64_t offset, std::string_view data);
+  // Copies length bytes from offset to target within the file (kInMemory).
+  bool Move(uint64_t offset, uint64_t length, uint64_t target);
+  Journal& journal() const { return *journal_; }
+  void Close();
+
+ private:
+  friend class Journal;
+  std::shared_ptr<Journal> journal_;
+  JournaledFile* file_ = nullptr;
+};
+
+class Journal : public std::enable_shared_from_this<Journal> {
+ public:
+  // location is the DOS name of the place ("C:.\", "B:"); journal_path the
+  // host path of its journal file.
+  Journal(Dos& dos, std::string location, std::string journal_path);
+  Journal(const Journal&) = delete;
+  Journal& operator=(const Journal&) = delete;
+  // Checkpoints, closes and removes the journal file.
+  ~Journal();
+
+  const std::string& location() const { return location_; }
+
+  // Opens file name of this place (mode kRead, kReadWrite or kOpenOrCreate).
+  // The first open replays what an earlier program left in the journal.
+  // While another program holds the journal, files open for reading only
+  // (writes fail), their key files as that program's journal has them.
+  int OpenFile(std::string_view name, JournalHold hold, HostFile::Mode mode, JournalFile& handle);
+
+  // --- transactions: Begin and End nest; the outermost End commits when
+  // every level ended with ok, else it undoes every write since Begin.
+  void Begin();
+  // Returns false when the operation is not in the files (undone), or when
+  // it could not be applied after being committed (the journal then refuses
+  // further writes; the next open completes it).
+  bool End(bool ok);
+  bool in_transaction() const { return depth_ > 0; }
+
+  // A durable commit (the default) syncs the journal before End returns. A
+  // bulk writer turns it off and calls Sync when its work is done.
+  void set_sync_each_commit(bool sync) { sync_each_commit_ = sync; }
+  bool sync_each_commit() const { return sync_each_commit_; }
+  // Writes the key files held in memory to their files.
+  bool Flush();
+  // Flush, and makes every committed operation durable.
+  bool Sync();
+  // Writes and syncs every file and starts a new epoch of the journal.
+  bool Checkpoint();
+
+  // Operations completed from the journal of an earlier program at open.
+  int recovered_operations() const { return recovered_; }
+  // This program holds the journal and may write.
+  bool owned() const { return owned_; }
+  bool failed() const { return failed_; }
+
+ private:
+  friend class JournalFile;
+  friend class JournalSet;
+  struct Step;
+  struct Undo;
+
+  bool Start(bool for_writing);
+  bool Recover(std::string_view bytes);
+  bool WriteHeader();
+  void ReleaseFile(JournaledFile* file);
+  void CloseIdleFiles();
+  bool FlushImage(JournaledFile& file);
+  bool Reserve(uint64_t end);
+  void NoteImage(JournaledFile& file);
+  bool AddWrite(JournaledFile& file, uint64_t offset, std::string_view data);
+  bool AddMove(JournaledFile& file, uint64_t offset, uint64_t length, uint64_t target);
+  bool Commit();
+  void Rollback();
+  uint64_t SizeOf(const JournaledFile& file) const;
+  bool ReadFile(const JournaledFile& file, uint64_t offset, std::string& buffer) const;
+  FileIo& io();
+
+  Dos& dos_;
+  std::string location_;
+  std::string journal_path_;
+  HostFile journal_;
+  bool started_ = false;
+  int start_error_ = 0;
+  bool owned_ = false;
+  bool foreign_ = false;  // another program holds it: read only, replayed in memory
+  bool failed_ = false;
+  bool sync_each_commit_ = true;
+  uint64_t epoch_ = 0;
+  uint64_t sequence_ = 1;
+  uint64_t append_at_ = 0;
+  uint64_t allocated_ = 0;  // bytes of the journal file
+  int recovered_ = 0;
+  std::string foreign_bytes_;  // the other program's journal, for in-memory files
+  std::map<std::string, std::unique_ptr<JournaledFile>> files_;  // by host path
+  std::vector<HostFile> closed_unsynced_;
+  int depth_ = 0;
+  bool doomed_ = false;
+  std::vector<Step> steps_;
+  std::vector<Undo> undo_;
+  std::vector<JournaledFile*> imaged_now_;
+};
+
+// One operation over the files of a journal: every write from here to Commit
+// is in the files whole or not at all. Without Commit the writes are undone.
+// Nested scopes join the outermost one.
+class JournalTransaction {
+ public:
+  explicit JournalTransaction(Journal* journal)
+      : journal_(journal != nullptr ? journal->shared_from_this() : nullptr) {
+    if (journal_ != nullptr) journal_->Begin();
+  }
+  JournalTransaction(const JournalTransaction&) = delete;
+  JournalTransaction& operator=(const JournalTransaction&) = delete;
+  ~JournalTransaction() {
+    if (journal_ != nullptr) journal_->End(false);
+  }
+  // Ends the operation: commits when ok (the outermost scope writes it),
+  // else undoes it. True when it is in the files.
+  bool Commit(bool ok = true) {
+    std::shared_ptr<Journal> journal = std::exchange(journal_, nullptr);
+    return journal != nullptr ? journal->End(ok) : ok;
+  }
+
+ private:
+  std::shared_ptr<Journal> journal_;
+};
+
+// The journals of one Dos, one per storage place, each open while a file of
+// its place is open.
+class JournalSet {
+ public:
+  explicit JournalSet(Dos& dos) : dos_(dos) {}
+  JournalSet(const JournalSet&) = delete;
+  JournalSet& operator=(const JournalSet&) = delete;
+
+  // Opens a file by DOS name ("C:.\MASTER.KEY") through its place's journal.
+  int OpenFile(std::string_view dos_name, JournalHold hold, HostFile::Mode mode,
+               JournalFile& handle);
+  // Completes what an earlier program left in the journal of a place before
+  // anything of it is read. Returns the number of operations completed, or
+  // -1 when another program holds the place's journal.
+  int Recover(std::string_view location);
+  // The open journal of a place ("C:.\", "B:"), or nullptr.
+  std::shared_ptr<Journal> Find(std::string_view location) const;
+  // The places ("C:.\\") whose unfinished operations an earlier program
+  // left were completed at open since the last call.
+  std::vector<std::string> TakeRecoveryNotices();
+
+ private:
+  std::string JournalPath(std::string_view location) const;
+
+  Dos& dos_;
+  std::map<std::string, std::weak_ptr<Journal>> journals_;  // by journal path
+  std::vector<std::string> notices_;
+};
+
+// The location part of a DOS file name: "C:.\" of "C:.\MASTER.KEY", "B:" of
+// "B:MASTER.KEY", "" of "MASTER.KEY".
+std::string_view DosLocationOf(std::string_view dos_name);
+
+}  // namespace clientdb
+
+#endif  // CLIENTDB_DOS_JOURNAL_H_

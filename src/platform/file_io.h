@@ -1,0 +1,37 @@
+// The writes, syncs and removals of the crash-safe client files pass through
+// this interface, so that tests can fail them or cut them off as a crash
+// would (tests/support/fault_file_io.h). The default passes them straight to
+// the host.
+#ifndef CLIENTDB_PLATFORM_FILE_IO_H_
+#define CLIENTDB_PLATFORM_FILE_IO_H_
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "platform/host_files.h"
+
+namespace clientdb {
+
+class FileIo {
+ public:
+  virtual ~FileIo() = default;
+  virtual IoResult WriteAt(HostFile& file, uint64_t offset, std::string_view data) {
+    return file.WriteAt(offset, data);
+  }
+  // Makes the file's data durable (fdatasync).
+  virtual int Sync(HostFile& file) { return file.DataSync(); }
+  virtual int Truncate(HostFile& file, uint64_t size) { return file.Truncate(size); }
+  virtual int Remove(const std::string& path) { return RemoveFile(path); }
+  // Copies data into a shared mapping of a file (HostFile::MapShared) at
+  // offset, within the file's size: a write without a system call.
+  virtual IoResult WriteMapped(char* mapping, uint64_t offset, std::string_view data) {
+    std::memcpy(mapping + offset, data.data(), data.size());
+    return IoResult{data.size(), kDosOk};
+  }
+};
+
+}  // namespace clientdb
+
+#endif  // CLIENTDB_PLATFORM_FILE_IO_H_
