@@ -146,7 +146,17 @@ int ForEachRecord(std::string_view bytes, uint64_t epoch, uint64_t& end, Visit v
 
 // Applies a step to a file held in memory; steps that do not fit the image
 // (a damaged journal) are left out.
+constexpr uint64_t kMaxDosFileBytes = 0xFFFFFFFFu;
+
 void ApplyToImage(const ParsedStep& step, std::string& image) {
+  // Nothing of a key file lies past its mapping: a step that reaches there
+  // (a hostile journal) would only make the image absurdly large.
+  const auto fits = [](uint64_t offset, uint64_t length) {
+    return offset <= kJournalMapBytes && length <= kJournalMapBytes - offset;
+  };
+  if (!fits(step.offset, step.length) || (step.kind == kMove && !fits(step.target, step.length))) {
+    return;
+  }
   if (step.kind == kImage) {
     image.assign(step.data);
   } else if (step.kind == kWrite) {
@@ -368,7 +378,10 @@ bool Journal::Recover(std::string_view bytes) {
         }
         if (image != images.end()) {
           ApplyToImage(step, image->second);
-        } else if (step.kind == kWrite) {
+        } else if (step.kind == kWrite && step.offset <= kMaxDosFileBytes &&
+                   step.length <= kMaxDosFileBytes - step.offset) {
+          // (A write past the largest DOS file, from a hostile journal, is
+          // left out rather than making a huge sparse file.)
           if (HostFile* host = file_of(step.name)) {
             IoResult result = io().WriteAt(*host, step.offset, step.data);
             ok = ok && result.error == kDosOk && result.count == step.data.size();
@@ -414,6 +427,9 @@ int Journal::OpenFile(std::string_view name, JournalHold hold, HostFile::Mode mo
       created->hold = hold;
       created->disk_size = size;
       if (hold == JournalHold::kInMemory) {
+        // A key file holds at most 32,768 records: a larger one (damaged, or
+        // grown by a hostile journal) is never read into memory whole.
+        if (size > kJournalMapBytes) return kDosNotEnoughMemory;
         created->image.assign(size, '\0');
         IoResult got = host.ReadAt(0, created->image.data(), size);
         if (got.error != kDosOk) return got.error;

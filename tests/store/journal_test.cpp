@@ -1,7 +1,8 @@
 // The journal of the client files: what a dead program left is completed at
 // the next open and told once; a torn last record is dropped; another
 // program's journal is read, never written; bulk writes are durable at the
-// end; checkpoints start new epochs whose old records are never replayed.
+// end; checkpoints start new epochs whose old records are never replayed; a
+// step that reaches past a key file's mapping is left out.
 #include "dos/journal.h"
 
 #include <filesystem>
@@ -74,6 +75,55 @@ TEST_F(JournalTest, ATornLastRecordIsDropped) {
     OpenMaster(master);
     EXPECT_EQ(Keys(master), std::vector<std::string>{"Lee, Ann"}) << cut;
     master.Close();
+    ExpectFilesSound();
+  }
+}
+
+// CRC-32 as zlib computes it, for journals made by hand.
+uint32_t TestCrc(std::string_view bytes) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (const char c : bytes) {
+    crc ^= static_cast<uint8_t>(c);
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+std::string Little(uint64_t value, int size) {
+  std::string bytes;
+  for (int i = 0; i < size; ++i) bytes += static_cast<char>(value >> (8 * i));
+  return bytes;
+}
+// A journal of one record of epoch 1 holding the step (kind, MASTER.KEY,
+// offset, length, and after it target or data).
+std::string HandMadeJournal(int kind, uint64_t offset, uint64_t length, std::string_view rest) {
+  std::string header = "CDBJRNL1" + Little(1, 8) + std::string(12, '\0');
+  header += Little(TestCrc(header), 4);
+  const std::string payload = std::string(1, static_cast<char>(kind)) + "\x0a" + "MASTER.KEY" +
+                              Little(offset, 8) + Little(length, 8) + std::string(rest);
+  const std::string covered = Little(payload.size(), 4) + Little(1, 8) + Little(1, 8);
+  return header + "CDBR" + covered + Little(TestCrc(covered + payload), 4) + payload;
+}
+
+TEST_F(JournalTest, AStepPastTheKeyFilesMappingIsLeftOut) {
+  {
+    DataFile master;
+    OpenMaster(master);
+    SaveNamed(master, "Ann Lee");
+  }
+  const std::string key = root_.Read("home/MASTER.KEY");
+  const std::string dta = root_.Read("home/MASTER.DTA");
+  // A write a terabyte into the key file, and a move there: the key file's
+  // image would have to grow to that size.
+  for (const std::string& journal : {HandMadeJournal(1, uint64_t{1} << 40, 4, "ABCD"),
+                                     HandMadeJournal(1, ~uint64_t{0} - 1, 4, "ABCD"),
+                                     HandMadeJournal(3, 0, 36, Little(uint64_t{1} << 40, 8))}) {
+    PutBack(key, dta, journal);
+    EXPECT_EQ(dos_.journals().Recover(kHome), 1);
+    DataFile master;
+    OpenMaster(master);
+    EXPECT_EQ(Keys(master), std::vector<std::string>{"Lee, Ann"});
+    master.Close();
+    EXPECT_EQ(root_.Read("home/MASTER.KEY"), key);
     ExpectFilesSound();
   }
 }
