@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "dos/journal.h"
 #include "dos/record_file.h"
 #include "dos/text.h"
 #include "store/client_delete.h"
@@ -96,6 +97,12 @@ class Checker {
     }
     if (keys.SizeBytes() == 0) {  // gets a fresh header when opened
       empty_keys_.insert(base_name);
+      return;
+    }
+    if (keys.SizeBytes() > kJournalMapBytes) {  // never read into memory whole
+      Problem(key_name, "holds " + std::to_string(keys.SizeBytes()) +
+                            " bytes, more than a key file can (" +
+                            std::to_string(kJournalMapBytes) + ")");
       return;
     }
     std::string block(keys.SizeBytes(), '\0');

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -123,6 +124,10 @@ TEST_F(DataFileCheckTest, NamesHandMadeDamage) {
       // Records of one byte: no room for the notes link, and nothing to read past.
       {"record length 1", [this] { PatchWord("MASTER.KEY", 10, 1); },
        "MASTER.KEY: recordLength is 1, too short for the notes link"},
+      // A key file far larger than 32,768 records (sparse): named, not read whole.
+      {"key file huge",
+       [this] { std::filesystem::resize_file(root_.Path("home/MASTER.KEY"), uint64_t{1} << 40); },
+       "MASTER.KEY: holds 1099511627776 bytes, more than a key file can (4194304)"},
       {"entry at a freed record", [this] { PatchWord("MASTER.KEY", 36 + 26, 4); },
        "MASTER.DTA: record 4 of entry 1 \"Berg, Anna\" is cleared, as a freed record is"},
       {"notes cut short", [this] { Patch("NOTES.DTA", 68 + 2, std::string(66, '\0')); },
