@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "dos/dos.h"
+#include "dos/restore_plan.h"
 
 namespace clientdb {
 
@@ -320,6 +321,11 @@ bool Journal::Start(bool for_writing) {
     if (failed_) return false;
   }
   started_ = true;
+  // A restore killed while it put its files in place is carried through
+  // before anything of the place is read.
+  if (const size_t slash = journal_path_.rfind('/'); slash != std::string::npos) {
+    FinishRestorePlan(journal_path_.substr(0, slash));
+  }
   const bool exists = IsRegularFile(journal_path_);
   if (!exists && !for_writing) return true;
   start_error_ =

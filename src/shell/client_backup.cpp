@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <set>
 
+#include "dos/restore_plan.h"
 #include "store/data_file_check.h"
 #include "store/data_file_open.h"
 #include "store/drive_check.h"
@@ -206,12 +207,15 @@ BackupOutcome RestoreClientFiles(const BackupSource& source, const std::string& 
   }
   SyncPath(aside);
 
-  // Each file of the backup under a temporary name, then over its place;
+  // Each file of the backup under a temporary name first; then a plan of
+  // the renames and removals, carried out by whoever opens the files next
+  // if this program is killed before it has carried it out itself.
   // MASTER.KEY, which the lock is held on, last.
   std::vector<std::string> order = backup;
   std::stable_partition(order.begin(), order.end(),
                         [](const std::string& file) { return file != kMasterKey; });
   if (IsRegularFile(JoinPath(from, kModeFile))) order.insert(order.begin(), kModeFile);
+  RestorePlan plan;
   std::set<std::string> restored;
   for (const std::string& file : order) {
     const std::string target_directory = file == kModeFile ? home : place.directory;
@@ -219,20 +223,26 @@ BackupOutcome RestoreClientFiles(const BackupSource& source, const std::string& 
     const std::string temporary = target + ".restoring";
     RemoveFile(temporary);
     if (!CopyDurably(JoinPath(from, file), temporary, outcome.error)) return outcome;
+    plan.moves.push_back({temporary, target});
     // A file of the same name in another spelling goes, so that one remains.
     for (const std::string& old : current) {
       if (UpperAscii(old) == UpperAscii(file) && old != UpperAscii(file)) {
-        RemoveFile(JoinPath(place.directory, old));
+        plan.removals.push_back(JoinPath(place.directory, old));
       }
-    }
-    if (int code = RenameFile(temporary, target); code != kDosOk) {
-      outcome.error = target + ": " + DosErrorMessage(code);
-      return outcome;
     }
     restored.insert(UpperAscii(file));
   }
   for (const std::string& file : current) {
-    if (!restored.contains(UpperAscii(file))) RemoveFile(JoinPath(place.directory, file));
+    if (!restored.contains(UpperAscii(file)))
+      plan.removals.push_back(JoinPath(place.directory, file));
+  }
+  if (int code = WriteRestorePlan(place.directory, plan); code != kDosOk) {
+    outcome.error = JoinPath(place.directory, kRestorePlanName) + ": " + DosErrorMessage(code);
+    return outcome;
+  }
+  if (int code = FinishRestorePlan(place.directory); code != kDosOk) {
+    outcome.error = place.directory + ": " + DosErrorMessage(code);
+    return outcome;
   }
   SyncPath(place.directory);
   SyncPath(home);

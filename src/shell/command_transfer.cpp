@@ -104,8 +104,8 @@ class Command {
     }
     if (!VersionMatches(s.master.header().file_version, s.shared.file_version)) {
       Fail("the client files on drive " + DriveName() + " are of version " +
-           VersionText(s.master.header().version()) + ", not " +
-           VersionText(s.shared.file_version));
+           ExactVersionText(s.master.header().version()) + ", not " +
+           ExactVersionText(s.shared.file_version));
       return false;
     }
     return Lock();  // MASTER may only now exist

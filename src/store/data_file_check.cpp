@@ -116,8 +116,8 @@ class Checker {
     const int f = header.free_count;
     if (version_ == 0 && base_name == "MASTER") version_ = header.version();
     if (version_ != 0 && !VersionMatches(header.file_version, version_)) {
-      Problem(key_name,
-              "version " + VersionText(header.version()) + ", expected " + VersionText(version_));
+      Problem(key_name, "version " + ExactVersionText(header.version()) + ", expected " +
+                            ExactVersionText(version_));
     }
     if (n > kMaxRecordNumber || f > kMaxRecordNumber || n + f > kMaxRecordNumber) {
       Problem(key_name, "entryCount " + std::to_string(n) + " and freeCount " + std::to_string(f) +

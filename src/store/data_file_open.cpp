@@ -95,6 +95,14 @@ bool OpenDataFile(StoreEnv& env, std::string_view drive, std::string_view direct
       const double found = file.header().version();
       file.Close();
       if (silent) return false;
+      // A version that reads as the expected one with two decimals is not
+      // another version's file but a damaged header: "version 3.40 found,
+      // insert version 3.40" would send the user looking for another disk.
+      if (VersionText(found) == VersionText(expected_version)) {
+        const std::string fault = std::string(name) + ".KEY has a damaged version number";
+        if (AskAboutUnusableFile(env, drive, fault) == keys::kEsc) return false;
+        continue;
+      }
       if (ShowWrongVersion(env.ui, env.colors, found, expected_version) == keys::kEsc) {
         return false;
       }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <tuple>
 
@@ -137,6 +138,16 @@ bool VersionMatches(const std::array<uint8_t, 4>& stored, double expected) {
 std::string VersionText(double version) {
   char text[32];
   std::snprintf(text, sizeof text, "%.2f", version);
+  return text;
+}
+
+std::string ExactVersionText(double version) {
+  const float single = static_cast<float>(version);
+  char text[32];
+  for (int decimals = 2; decimals < 9; ++decimals) {
+    std::snprintf(text, sizeof text, "%.*f", decimals, version);
+    if (static_cast<float>(std::strtod(text, nullptr)) == single) return text;
+  }
   return text;
 }
 

@@ -106,6 +106,10 @@ KeyHeader DecodeKeyHeader(std::string_view record);
 bool VersionMatches(const std::array<uint8_t, 4>& stored, double expected);
 // A version as the messages show it, with two decimals: "3.40".
 std::string VersionText(double version);
+// The version with two decimals, or with as many as it takes to read back
+// as the same single (a damaged version number such as 3.4000003), so that
+// a message never names two different versions alike.
+std::string ExactVersionText(double version);
 
 // --- entries
 struct KeyEntry {

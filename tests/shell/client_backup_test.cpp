@@ -4,8 +4,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 
+#include "dos/restore_plan.h"
 #include "shell/backup_command.h"
 #include "shell_fixture.h"
 #include "store/storage_lock.h"
@@ -107,6 +109,42 @@ TEST_F(ClientBackupTest, AKilledProgramsJournalIsCompletedBeforeFilesAreCopied) 
     EXPECT_TRUE(keys.size() == 2 || keys.size() == 3) << keys.size();
   }
   EXPECT_GT(saved_in_backup, 0);
+}
+
+// A restore killed while it puts its copies in place (after any number of
+// its renames) leaves no mix of backed-up and replaced files: the next
+// program to open the files carries the restore through.
+TEST_F(ClientBackupTest, ARestoreKilledWhilePuttingFilesInPlaceIsCarriedThroughAtTheNextOpen) {
+  const BackupOutcome backup = BackupClientFiles(Source(), Backups(), kNow);
+  ASSERT_TRUE(backup.ok) << backup.error;
+  AddClient("Ann Clark");
+  shell_.reset();
+  home_.Write("EXTRA.KEY", "");
+  std::map<std::string, std::string> changed;
+  for (const std::string& name : Names(home_.Path(""))) {
+    if (name.ends_with(".KEY") || name.ends_with(".DTA")) changed[name] = home_.Read(name);
+  }
+  RestorePlan plan;
+  for (const std::string& name : Names(backup.folder)) {
+    plan.moves.push_back({home_.Path(name + ".restoring"), home_.Path(name)});
+  }
+  plan.removals.push_back(home_.Path("EXTRA.KEY"));
+  for (size_t done = 0; done <= plan.moves.size(); ++done) {
+    SCOPED_TRACE("killed after " + std::to_string(done) + " renames");
+    for (const auto& [name, bytes] : changed) home_.Write(name, bytes);
+    for (const RestorePlan::Move& move : plan.moves) {
+      const std::string name = fs::path(move.to).filename().string();
+      home_.Write(name + ".restoring", Read(backup.folder + "/" + name));
+    }
+    ASSERT_EQ(WriteRestorePlan(home_.Path(""), plan), 0);
+    for (size_t i = 0; i < done; ++i) fs::rename(plan.moves[i].from, plan.moves[i].to);
+    { StoreSetup next(drives_); }
+    EXPECT_FALSE(home_.Exists(kRestorePlanName));
+    EXPECT_FALSE(home_.Exists("EXTRA.KEY"));
+    EXPECT_FALSE(home_.Exists("MASTER.KEY.restoring"));
+    EXPECT_EQ(Keys("MASTER"), (std::vector<std::string>{"Adams, Sarah", "Baker, Tom"}));
+    ExpectSoundFiles();
+  }
 }
 
 TEST_F(ClientBackupTest, BothRefuseWhileAnotherProgramHoldsTheStorageLock) {

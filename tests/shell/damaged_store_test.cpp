@@ -210,6 +210,17 @@ TEST_F(DamagedStoreTest, UnusableFilesAreNamedAndNeverCreatedOver) {
       {"records without their key file",
        [&] { std::ofstream(home + "/MASTER.DTA") << std::string(300, 'x'); },
        "MASTER.KEY is missing, but MASTER.DTA holds 300 bytes"},
+      {"a damaged version number that still reads 3.40",
+       [&] {
+         std::string header(36, '\0');
+         header[4] = 1;                                            // nextRecord
+         const char version[] = {'\x9b', '\x99', '\x59', '\x82'};  // 3.4 is 9A 99 59 82
+         header.replace(6, 4, version, 4);
+         header[10] = '\x46';  // recordLength 838
+         header[11] = '\x03';
+         std::ofstream(home + "/MASTER.KEY") << header;
+       },
+       "MASTER.KEY has a damaged version number"},
       {"no permission",
        [&] {
          std::ofstream(home + "/MASTER.KEY") << std::string(36, '\0');

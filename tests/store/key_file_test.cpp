@@ -32,6 +32,13 @@ TEST(KeyFileFormatTest, HeaderAndEntryBytes) {
   EXPECT_TRUE(VersionMatches(back.file_version, 3.4));
   EXPECT_FALSE(VersionMatches(back.file_version, 3.3));
   EXPECT_EQ(VersionText(back.version()), "3.40");
+  // A damaged version number that reads 3.40 with two decimals is shown
+  // with the digits that tell it from 3.40.
+  EXPECT_EQ(ExactVersionText(back.version()), "3.40");
+  EXPECT_EQ(ExactVersionText(3.3), "3.30");
+  bytes[6] = static_cast<char>(0x9B);
+  EXPECT_EQ(VersionText(DecodeKeyHeader(bytes).version()), "3.40");
+  EXPECT_EQ(ExactVersionText(DecodeKeyHeader(bytes).version()), "3.4000003");
 
   KeyEntry entry;
   entry.key_text = "Smith, John";
