@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dos/record_file.h"
+#include "dos/text.h"
 #include "platform/host_files.h"
 #include "screens/record_layout.h"
 
@@ -14,21 +15,6 @@ namespace {
 int FieldCount(const ScreenTables& tables, int screen) {
   if (screen < 1 || screen > std::min(tables.screen_count, kMaxScreens)) return 0;
   return std::clamp(tables.screen_table[screen].field_count, 0, kMaxFields);
-}
-
-std::vector<std::string> SplitSettingsLines(std::string text) {
-  if (size_t end = text.find('\x1a'); end != std::string::npos) text.resize(end);
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    start = end + 1;
-  }
-  return lines;
 }
 
 // The name of the temporary file beside name: its extension replaced by $$$.
@@ -58,7 +44,7 @@ int ReadSettingsFile(Dos& dos, std::string_view name, ScreenTables& tables, int 
   if (int error = file.Open(dos, name, 1, RecordFile::Mode::kRead)) return error;
   std::string text(static_cast<size_t>(file.SizeBytes()), '\0');
   if (!file.ReadAt(0, text)) return kDosGeneralFailure;
-  const std::vector<std::string> lines = SplitSettingsLines(std::move(text));
+  const std::vector<std::string> lines = SplitDosLines(text);
   const int fields = FieldCount(tables, screen);
   for (int field = 1; field <= fields; ++field) {
     const size_t i = static_cast<size_t>(field - 1);

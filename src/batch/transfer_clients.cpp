@@ -83,23 +83,6 @@ std::optional<std::string> ReadTextFile(Dos& dos, const std::string& name) {
   return bytes;
 }
 
-// The lines of a text file ended by CR LF (or LF alone); a last line without
-// its end counts, and a Ctrl-Z ends the text as in DOS files.
-std::vector<std::string> SplitLines(std::string text) {
-  if (const size_t eof = text.find('\x1a'); eof != std::string::npos) text.resize(eof);
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    start = end + 1;
-  }
-  return lines;
-}
-
 bool AnyEmpty(const ScreenTables& tables, int screen, std::span<const int> fields) {
   for (int field : fields) {
     std::string value = tables.field_values[screen][field];
@@ -466,7 +449,7 @@ TransferOutcome AsciiImport(TransferContext& context, const std::string& file_na
   BulkWrites bulk(context.master);
   DataFile system_file;
   const TransferSystem* open_system = nullptr;
-  const std::vector<std::string> lines = SplitLines(*text);
+  const std::vector<std::string> lines = SplitDosLines(*text);
   for (size_t n = 0; n < lines.size(); ++n) {
     const int line_number = static_cast<int>(n) + 1;
     const std::string& line = lines[n];

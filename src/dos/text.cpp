@@ -138,4 +138,20 @@ void FormatNumber(std::string_view source, std::string& target, bool dollar, boo
   target.replace(0, count, form, 0, count);
 }
 
+std::vector<std::string> SplitDosLines(std::string_view text) {
+  if (const size_t eof = text.find('\x1a'); eof != std::string_view::npos)
+    text = text.substr(0, eof);
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string line(text.substr(start, end - start));
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    start = end + 1;
+  }
+  return lines;
+}
+
 }  // namespace clientdb

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace clientdb {
 
@@ -59,6 +60,10 @@ void FormatNumber(std::string_view source, std::string& target, bool dollar, boo
                   int decimals);
 // The same display form, sized to fit.
 std::string FormatNumber(std::string_view source, bool dollar, bool percent, int decimals);
+
+// The lines of a DOS text file ended by CR LF (or LF alone); a last line
+// without its end counts, and a Ctrl-Z ends the text.
+std::vector<std::string> SplitDosLines(std::string_view text);
 
 }  // namespace clientdb
 

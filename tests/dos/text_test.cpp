@@ -132,5 +132,12 @@ TEST(TextTest, FormatNumberIntoATargetKeepsItsSize) {
   EXPECT_TRUE(empty.empty());
 }
 
+TEST(TextTest, DosLinesEndAtCrLfOrLfAndTheTextAtCtrlZ) {
+  EXPECT_EQ(SplitDosLines("one\r\ntwo\nthree"), (std::vector<std::string>{"one", "two", "three"}));
+  EXPECT_EQ(SplitDosLines("a\r\n\r\nb\r\n\x1aignored\r\n"),
+            (std::vector<std::string>{"a", "", "b"}));
+  EXPECT_TRUE(SplitDosLines("").empty());
+}
+
 }  // namespace
 }  // namespace clientdb
