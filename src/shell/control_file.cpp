@@ -10,22 +10,6 @@
 namespace clientdb {
 namespace {
 
-// Splits the text into lines (CR LF or LF); a Ctrl-Z ends the text.
-std::vector<std::string> SplitLines(std::string_view text) {
-  if (auto eof = text.find('\x1a'); eof != std::string_view::npos) text = text.substr(0, eof);
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string line(text.substr(start, end - start));
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    start = end + 1;
-  }
-  return lines;
-}
-
 // A whole numeric item: blanks around it, an optional sign, digits with at
 // most one point, an optional exponent. An empty item between commas reads as 0.
 std::optional<double> ParseNumber(std::string text) {
@@ -53,7 +37,7 @@ double LeadingValue(std::string_view item) {
 
 class ItemReader {
  public:
-  explicit ItemReader(std::string_view text) : lines_(SplitLines(text)) {}
+  explicit ItemReader(std::string_view text) : lines_(SplitDosLines(text)) {}
 
   std::optional<std::string> Line() {
     if (next_ >= lines_.size()) return std::nullopt;
