@@ -87,7 +87,19 @@ std::string FoldVCardLine(std::string_view line) {
   return out + "\r\n";
 }
 
-std::string ClientVCard(const ScreenTables& tables, int current_year) {
+std::string StampTimestamp(const Stamp& stamp, int current_year) {
+  if (stamp.month < 1 || stamp.month > 12 || stamp.day < 1 || stamp.day > 31 || stamp.hour > 23 ||
+      stamp.minute > 59 || stamp.second > 59 || stamp.year > 99) {
+    return {};
+  }
+  char text[24];
+  std::snprintf(text, sizeof text, "%04d%02d%02dT%02d%02d%02d", FullYear(stamp.year, current_year),
+                stamp.month, stamp.day, stamp.hour, stamp.minute, stamp.second);
+  return text;
+}
+
+std::string ClientVCard(const ScreenTables& tables, int current_year, std::string_view uid,
+                        std::string_view rev) {
   const std::string name = Value(tables, 4, kClientNameField);
   // "Doe, John" -> family name "Doe", given names "John".
   std::string key = NameKeyText(tables.field_values[4][kClientNameField]);
@@ -97,6 +109,7 @@ std::string ClientVCard(const ScreenTables& tables, int current_year) {
   std::string card;
   Add(card, "BEGIN:VCARD");
   Add(card, "VERSION:4.0");
+  if (!uid.empty()) Add(card, "UID:" + std::string(uid));
   Add(card, "FN:" + name);
   Add(card, "N:" + VCardText(ToUtf8(family)) + ";" + VCardText(ToUtf8(given)) + ";;;");
   const std::string birth = tables.field_values[4][kBirth];
@@ -144,12 +157,13 @@ std::string ClientVCard(const ScreenTables& tables, int current_year) {
   if (const std::string position = Value(tables, 5, kPosition); !position.empty()) {
     Add(card, "TITLE:" + position);
   }
+  if (!rev.empty()) Add(card, "REV:" + std::string(rev));
   Add(card, "END:VCARD");
   return card;
 }
 
 std::string VCardExport(const DataFile& master, ScreenTables& tables, bool all, int current_year,
-                        int& count) {
+                        const CardIdentity& identity, int& count) {
   count = 0;
   std::string out;
   std::vector<KeyEntry> entries;
@@ -160,7 +174,8 @@ std::string VCardExport(const DataFile& master, ScreenTables& tables, bool all, 
       continue;
     }
     SplitRecord(kClientFirstScreen, kClientLastScreen, record, tables);
-    out += ClientVCard(tables, current_year);
+    out += ClientVCard(tables, current_year, ClientCardUid(identity, entry.record_number),
+                       StampTimestamp(entry.updated, current_year));
     ++count;
   }
   return out;

@@ -3,7 +3,9 @@
 #include <filesystem>
 
 #include "batch/csv_transfer.h"
+#include "batch/card_identity.h"
 #include "batch/vcard_export.h"
+#include "batch/vcard_import.h"
 #include "dos/dos.h"
 #include "dos/text.h"
 #include "platform/headless_terminal.h"
@@ -49,8 +51,8 @@ struct Offscreen {
 class Command {
  public:
   Command(const TransferCommand& command, DriveMap& drives, Clock& clock, std::FILE* out,
-          std::FILE* err)
-      : command_(command), off_(drives, clock), out_(out), err_(err) {}
+          std::FILE* err, std::FILE* in)
+      : command_(command), off_(drives, clock), out_(out), err_(err), in_(in) {}
 
   int Run() {
     try {
@@ -131,7 +133,16 @@ class Command {
                         MergeFieldNames(off_.dos, shell().master.location(), "", 0));
   }
 
+  bool Standard() const { return command_.file_path == kStandardStream; }
+
   bool WriteFile(const std::string& text) {
+    if (Standard()) {
+      if (std::fwrite(text.data(), 1, text.size(), out_) != text.size() || std::fflush(out_) != 0) {
+        Fail("the standard output cannot be written");
+        return false;
+      }
+      return true;
+    }
     HostFile file;
     if (file.Open(command_.file_path, HostFile::Mode::kCreateTruncate) != kDosOk ||
         file.Append(text).error != kDosOk || file.Sync() != kDosOk || file.Close() != kDosOk) {
@@ -141,9 +152,34 @@ class Command {
     return true;
   }
 
+  // The summary goes beside what the command wrote: to the standard error
+  // when the file was the standard output.
+  std::FILE* SummaryStream() const { return Standard() && !command_.import ? err_ : out_; }
+  std::string FileName() const { return Standard() ? "the standard input" : command_.file; }
+
   int Summary(int count, const std::string& what) {
-    std::fprintf(out_, "%d %s exported to %s\n", count, what.c_str(), command_.file.c_str());
+    std::fprintf(SummaryStream(), "%d %s exported to %s\n", count, what.c_str(),
+                 Standard() ? "the standard output" : command_.file.c_str());
     return 0;
+  }
+
+  // The text of the file to import; false when it cannot be read.
+  bool ReadInput(std::string& text) {
+    if (Standard()) {
+      char buffer[1 << 16];
+      size_t got = 0;
+      while ((got = std::fread(buffer, 1, sizeof buffer, in_)) > 0) text.append(buffer, got);
+      if (std::ferror(in_)) return Fail("the standard input cannot be read") != 1;
+      return true;
+    }
+    HostFile file;
+    if (file.Open(command_.file_path, HostFile::Mode::kRead) != kDosOk) {
+      Fail(command_.file + " cannot be read");
+      return false;
+    }
+    text.assign(static_cast<size_t>(file.Size().value_or(0)), '\0');
+    text.resize(file.ReadAt(0, text.data(), text.size()).count);
+    return true;
   }
 
   int ExportCsv() {
@@ -194,109 +230,128 @@ class Command {
 
   int ExportVCard() {
     Shell& s = shell();
+    std::string identity_path;
+    if (off_.dos.ResolveName(s.master.location() + kCardIdentityFile, identity_path) != kDosOk) {
+      return Fail(std::string(kCardIdentityFile) + " has no place on the Client Storage drive");
+    }
+    std::string error;
+    const std::optional<CardIdentity> identity = LoadCardIdentity(identity_path, error);
+    if (!identity) return Fail(error);
     int count = 0;
-    const std::string text =
-        VCardExport(s.master, s.tables, command_.all, off_.dos.clock().Now().year, count);
+    const std::string text = VCardExport(s.master, s.tables, command_.all,
+                                         off_.dos.clock().Now().year, *identity, count);
     if (!WriteFile(text)) return 1;
     return Summary(count, count == 1 ? "client" : "clients");
   }
 
-  int Import() {
-    Shell& s = shell();
-    HostFile file;
-    if (file.Open(command_.file_path, HostFile::Mode::kRead) != kDosOk) {
-      return Fail(command_.file + " cannot be read");
-    }
-    std::string text(static_cast<size_t>(file.Size().value_or(0)), '\0');
-    text.resize(file.ReadAt(0, text.data(), text.size()).count);
-    const CsvImportResult result = CsvClientImport(s.store_env, s.master, s.tables, ClientColumns(),
-                                                   text, command_.mode, command_.check_only);
-    for (const CsvProblem& problem : result.problems) {
-      std::string place = command_.file + ":" + std::to_string(problem.line);
+  void ListProblems(const std::vector<CsvProblem>& problems) {
+    for (const CsvProblem& problem : problems) {
+      std::string place = FileName() + ":" + std::to_string(problem.line);
       if (problem.column > 0) place += ":" + std::to_string(problem.column);
       std::fprintf(err_, "%s: %s\n", place.c_str(), problem.text.c_str());
     }
-    const int bad = static_cast<int>(result.problems.size());
+  }
+
+  // The summary of an import; what counts rows or cards.
+  int ImportSummary(const char* what, int good, int refused, int saved, int kept, bool failed) {
     if (command_.check_only) {
-      std::fprintf(out_, "%d rows of %s are good, %d refused; nothing was changed\n", result.good,
-                   command_.file.c_str(), bad);
-      return bad == 0 ? 0 : 1;
+      std::fprintf(out_, "%d %s%s of %s %s good, %d refused; nothing was changed\n", good, what,
+                   good == 1 ? "" : "s", FileName().c_str(), good == 1 ? "is" : "are", refused);
+      return refused == 0 ? 0 : 1;
     }
-    std::string line = std::to_string(result.saved) + (result.saved == 1 ? " client" : " clients") +
-                       " imported from " + command_.file;
-    if (result.kept > 0) line += ", " + std::to_string(result.kept) + " kept as they were";
-    if (bad > 0) line += ", " + std::to_string(bad) + (bad == 1 ? " row refused" : " rows refused");
+    std::string line = std::to_string(saved) + (saved == 1 ? " client" : " clients") +
+                       " imported from " + FileName();
+    if (kept > 0) line += ", " + std::to_string(kept) + " kept as they were";
+    if (refused > 0) {
+      line += ", " + std::to_string(refused) + " " + what + (refused == 1 ? "" : "s") + " refused";
+    }
     std::fprintf(out_, "%s\n", line.c_str());
-    if (result.failed) {
+    if (failed) {
       return Fail(
           "the import stopped: the Client Storage drive is full or a client could not be "
           "saved");
     }
-    return bad == 0 ? 0 : 1;
+    return refused == 0 ? 0 : 1;
+  }
+
+  int Import() {
+    Shell& s = shell();
+    std::string text;
+    if (!ReadInput(text)) return 1;
+    if (command_.vcard) {
+      const VCardImportResult result = VCardClientImport(
+          s.store_env, s.master, s.tables, ClientColumns(), text, command_.mode,
+          command_.check_only, off_.dos.clock().Now(), s.shared.age_nearest);
+      ListProblems(result.problems);
+      return ImportSummary("card", result.good, result.refused, result.saved, result.kept,
+                           result.failed);
+    }
+    const CsvImportResult result = CsvClientImport(s.store_env, s.master, s.tables, ClientColumns(),
+                                                   text, command_.mode, command_.check_only);
+    ListProblems(result.problems);
+    const int bad = static_cast<int>(result.problems.size());
+    return ImportSummary("row", result.good, bad, result.saved, result.kept, result.failed);
   }
 
   const TransferCommand& command_;
   Offscreen off_;
   std::FILE* out_;
   std::FILE* err_;
+  std::FILE* in_;
 };
 
 }  // namespace
 
-std::optional<TransferCommand> ParseTransferCommand(const std::string& verb,
-                                                    const std::vector<std::string>& args,
-                                                    std::string& error) {
+std::optional<TransferCommand> ParseTransferCommand(const CommandLine& line, std::string& error) {
   TransferCommand command;
-  command.import = verb == "import";
-  bool csv = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const bool has_value = i + 1 < args.size();
-    if ((arg == "--csv" || arg == "--vcard") && has_value && command.file.empty()) {
-      csv = arg == "--csv";
-      command.vcard = !csv;
-      command.file = args[++i];
-    } else if (arg == "--all" && !command.import) {
-      command.all = true;
-    } else if (arg == "--system" && has_value && !command.import) {
-      command.system = args[++i];
-    } else if (arg == "--write-over" && has_value && command.import) {
-      const std::string& mode = args[++i];
-      if (mode == "always") {
-        command.mode = WriteMode::kAlways;
-      } else if (mode == "never") {
-        command.mode = WriteMode::kNever;
-      } else {
-        error = "--write-over takes always or never";
-        return std::nullopt;
-      }
-    } else if (arg == "--check" && command.import) {
-      command.check_only = true;
+  command.import = line.command == "import";
+  const std::optional<std::string> csv = line.Value("csv");
+  const std::optional<std::string> vcard = line.Value("vcard");
+  if (csv && vcard) {
+    error = "--csv and --vcard go one at a time";
+    return std::nullopt;
+  }
+  if (!csv && !vcard) {
+    error = "a file is needed: --csv FILE or --vcard FILE";
+    return std::nullopt;
+  }
+  command.vcard = vcard.has_value();
+  command.file = csv ? *csv : *vcard;
+  if (command.file.empty()) {
+    error = std::string(csv ? "--csv" : "--vcard") + " needs a file name";
+    return std::nullopt;
+  }
+  command.all = line.Has("all");
+  if (const std::optional<std::string> system = line.Value("system")) {
+    if (command.vcard) {
+      error = "--system goes with --csv";
+      return std::nullopt;
+    }
+    command.system = *system;
+  }
+  if (const std::optional<std::string> mode = line.Value("write-over")) {
+    if (*mode == "always") {
+      command.mode = WriteMode::kAlways;
+    } else if (*mode == "never") {
+      command.mode = WriteMode::kNever;
     } else {
-      error = "unknown argument '" + arg + "' for " + verb + " (try --help)";
+      error = "--write-over takes always or never, not '" + *mode + "'";
       return std::nullopt;
     }
   }
-  if (command.file.empty()) {
-    error = verb + (command.import ? " needs --csv FILE" : " needs --csv FILE or --vcard FILE");
-    return std::nullopt;
+  command.check_only = line.Has("check");
+  if (command.file == kStandardStream) {
+    command.file_path = kStandardStream;
+  } else {
+    std::error_code ignored;
+    command.file_path = std::filesystem::absolute(command.file, ignored).string();
   }
-  if (command.import && command.vcard) {
-    error = "import reads --csv files only";
-    return std::nullopt;
-  }
-  if (command.vcard && !command.system.empty()) {
-    error = "--system goes with --csv";
-    return std::nullopt;
-  }
-  std::error_code ignored;
-  command.file_path = std::filesystem::absolute(command.file, ignored).string();
   return command;
 }
 
 int RunTransferCommand(const TransferCommand& command, DriveMap& drives, Clock& clock,
-                       std::FILE* out, std::FILE* err) {
-  Command run(command, drives, clock, out, err);
+                       std::FILE* out, std::FILE* err, std::FILE* in) {
+  Command run(command, drives, clock, out, err, in);
   return run.Run();
 }
 

@@ -13,49 +13,68 @@
 namespace clientdb {
 namespace {
 
+// The transfer of a command line after "clientdb"; nullopt with error set.
+std::optional<TransferCommand> Parse(const std::vector<std::string>& args, std::string& error) {
+  const CommandLine line = ParseCommandLine(args);
+  if (!line.error.empty()) {
+    error = line.error;
+    return std::nullopt;
+  }
+  return ParseTransferCommand(line, error);
+}
+
 TEST(TransferCommandTest, CommandLines) {
   const struct {
-    const char* verb;
     std::vector<std::string> args;
-    bool ok;
+    const char* error;  // nullptr: accepted
   } cases[] = {
-      {"export", {"--csv", "c.csv"}, true},
-      {"export", {"--csv", "c.csv", "--all", "--system", "POLICY"}, true},
-      {"export", {"--vcard", "c.vcf", "--all"}, true},
-      {"import", {"--csv", "c.csv", "--write-over", "never", "--check"}, true},
-      {"export", {}, false},
-      {"export", {"--csv"}, false},
-      {"export", {"--vcard", "c.vcf", "--system", "POLICY"}, false},
-      {"import", {"--vcard", "c.vcf"}, false},
-      {"import", {"--csv", "c.csv", "--write-over", "sometimes"}, false},
-      {"import", {"--csv", "c.csv", "--all"}, false},
-      {"export", {"--csv", "c.csv", "--check"}, false},
+      {{"export", "--csv", "c.csv"}, nullptr},
+      {{"export", "--csv=c.csv", "--all", "--system", "POLICY"}, nullptr},
+      {{"export", "--all", "--vcard", "c.vcf"}, nullptr},
+      {{"import", "--csv", "c.csv", "--write-over=never", "--check"}, nullptr},
+      {{"import", "--vcard", "-"}, nullptr},
+      {{"export"}, "a file is needed: --csv FILE or --vcard FILE"},
+      {{"export", "--csv"}, "clientdb: export: --csv needs a file name; see clientdb --help"},
+      {{"export", "--csv="}, "--csv needs a file name"},
+      {{"export", "--vcard", "c.vcf", "--system", "POLICY"}, "--system goes with --csv"},
+      {{"export", "--csv", "a", "--vcard", "b"}, "--csv and --vcard go one at a time"},
+      {{"export", "--csv", "a", "--csv", "b"},
+       "clientdb: export: --csv is given twice; see clientdb --help"},
+      {{"import", "--csv", "c.csv", "--write-over", "sometimes"},
+       "--write-over takes always or never, not 'sometimes'"},
+      {{"import", "--csv", "c.csv", "--all"},
+       "clientdb: import: unknown or ambiguous option --all; see clientdb --help"},
+      {{"export", "--csv", "c.csv", "--check"}, "unknown or ambiguous option --check"},
+      {{"export", "--csv", "c.csv", "extra"}, "'extra' is one argument too many"},
   };
   for (const auto& c : cases) {
     std::string error;
-    const auto command = ParseTransferCommand(c.verb, c.args, error);
-    EXPECT_EQ(command.has_value(), c.ok) << c.verb << " " << c.args.size() << ": " << error;
-    if (!command) {
-      EXPECT_FALSE(error.empty());
+    const auto command = Parse(c.args, error);
+    EXPECT_EQ(command.has_value(), c.error == nullptr) << c.args.size() << ": " << error;
+    if (c.error != nullptr) {
+      EXPECT_NE(error.find(c.error), std::string::npos) << error;
     }
   }
   std::string error;
-  const auto command =
-      ParseTransferCommand("import", {"--csv", "c.csv", "--write-over", "never"}, error);
+  auto command = Parse({"import", "--csv", "c.csv", "--write-over", "never"}, error);
   ASSERT_TRUE(command);
   EXPECT_TRUE(command->import);
   EXPECT_EQ(command->mode, WriteMode::kNever);
   EXPECT_TRUE(command->file_path.starts_with("/"));
   EXPECT_EQ(command->file, "c.csv");
+  command = Parse({"export", "--vcard", "-"}, error);
+  ASSERT_TRUE(command);
+  EXPECT_EQ(command->file_path, "-");  // the standard output
 }
 
 class CommandTransferTest : public ShellTest {
  protected:
   // Runs a command line after the verb; the exit status, with what it
   // printed in out and err.
-  int Command(const std::string& verb, const std::vector<std::string>& args) {
+  int Command(const std::string& verb, std::vector<std::string> args, std::FILE* in = stdin) {
     std::string error;
-    const auto command = ParseTransferCommand(verb, args, error);
+    args.insert(args.begin(), verb);
+    const auto command = Parse(args, error);
     EXPECT_TRUE(command) << error;
     if (!command) return -1;
     char* out_text = nullptr;
@@ -64,7 +83,7 @@ class CommandTransferTest : public ShellTest {
     size_t err_size = 0;
     FILE* out_file = open_memstream(&out_text, &out_size);
     FILE* err_file = open_memstream(&err_text, &err_size);
-    const int status = RunTransferCommand(*command, drives_, h_.clock, out_file, err_file);
+    const int status = RunTransferCommand(*command, drives_, h_.clock, out_file, err_file, in);
     fclose(out_file);
     fclose(err_file);
     out = out_text;
