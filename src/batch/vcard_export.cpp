@@ -15,7 +15,7 @@ namespace {
 constexpr int kFoldOctets = 75;
 
 // Fields of the client record (screen 4, then screen 5).
-constexpr int kBirth = 4;
+constexpr int kSex = 3, kBirth = 4;
 constexpr int kHomeStreet = 21, kHomeCity = 22, kHomeState = 23, kHomeZip = 24;
 constexpr int kHomeArea = 25, kHomeExchange = 26, kHomeNumber = 27;
 constexpr int kCompany = 1, kOfficeStreet = 2, kOfficeCity = 3, kOfficeState = 4, kOfficeZip = 5;
@@ -120,6 +120,10 @@ std::string ClientVCard(const ScreenTables& tables, int current_year, std::strin
     char text[16];
     std::snprintf(text, sizeof text, "%04d%02d%02d", year, month, day);
     if (month >= 1 && month <= 12 && day >= 1) Add(card, std::string("BDAY:") + text);
+  }
+  // The sex as GENDER, so that the card comes back through import --vcard.
+  if (const std::string sex = Value(tables, 4, kSex); sex == "Male" || sex == "Female") {
+    Add(card, std::string("GENDER:") + sex[0]);
   }
   const std::string home = Value(tables, 4, kHomeStreet) + Value(tables, 4, kHomeCity) +
                            Value(tables, 4, kHomeState) + Value(tables, 4, kHomeZip);

@@ -1,6 +1,6 @@
 // The clients as vCard 4.0 (RFC 6350) entries that an address book reads:
-// name, home and office address, telephones, e-mail, company and position,
-// and the birthday with its full year; a UID that stays the same for the
+// name, sex (GENDER), home and office address, telephones, e-mail, company
+// and position, and the birthday with its full year; a UID that stays the same for the
 // client across exports (card_identity.h) and a REV, the client's update
 // stamp. UTF-8, lines ended by CR LF and folded at 75 octets; commas,
 // semicolons, backslashes and line breaks escaped.

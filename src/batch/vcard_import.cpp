@@ -57,8 +57,14 @@ VCardImportResult VCardClientImport(StoreEnv& env, DataFile& master, const Scree
       const std::string label = Label(columns, value.screen, value.field);
       std::string cp437;
       std::string checked;
+      const bool text_field = def.type() == kAlphanumeric || def.type() == kConcealed;
       if (!CsvImportValue(def, value.utf8, cp437)) {
         problems.push_back({value.line, 0, label + ": a character the program cannot store"});
+      } else if (text_field && static_cast<int>(Trimmed(cp437).size()) > def.length) {
+        // Cut, a name or a number would be stored wrong without a word.
+        problems.push_back({value.line, 0,
+                            label + ": " + value.utf8 + " is longer than the field's " +
+                                std::to_string(def.length) + " characters"});
       } else if (!ParseTransferValue(def, work.toggle_lists, cp437, false, checked)) {
         problems.push_back({value.line, 0, label + ": " + value.utf8 + " is not accepted"});
       } else {

@@ -236,7 +236,17 @@ class CardMapper {
       }
     }
     if (HasType(p, "fax") || HasType(p, "pager")) return;
+    std::string digits;
+    for (char c : text) {
+      if (c >= '0' && c <= '9') digits += c;
+    }
+    if (digits.size() == 11 && digits[0] == '1') digits.erase(0, 1);
     if (HasType(p, "cell") || HasType(p, "mobile") || HasType(p, "iphone")) {
+      // A North American number in the form the record shows it, which
+      // fits the field; any other as written.
+      if (digits.size() == 10 && text.find_first_of("+0123456789") == 0) {
+        text = "(" + digits.substr(0, 3) + ") " + digits.substr(3, 3) + "-" + digits.substr(6);
+      }
       Set(kOffice, kMobile, text, p.line, false);
       return;
     }
@@ -244,11 +254,6 @@ class CardMapper {
     if (screen == 0) screen = !Taken(kHome, kHomePhone + 1) ? kHome : 0;
     const int first = screen == kHome ? kHomePhone : kOfficePhone;
     if (screen == 0 || Taken(screen, first + 1)) return;
-    std::string digits;
-    for (char c : text) {
-      if (c >= '0' && c <= '9') digits += c;
-    }
-    if (digits.size() == 11 && digits[0] == '1') digits.erase(0, 1);
     if (digits.size() != 7 && digits.size() != 10) {
       Problem(p.line, std::string(screen == kHome ? "Home" : "Office") + " telephone: " + text +
                           " is not a North American number of 7 or 10 digits");

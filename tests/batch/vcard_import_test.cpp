@@ -138,6 +138,7 @@ TEST(VCardMappingTest, PropertiesBecomeClientFields) {
       {"TEL;TYPE=work;VALUE=uri:tel:+1-530-555-0199;ext=42\r\n", 5, 9, "42"},
       {"TEL;TYPE=work,voice:(530) 555-0199 ext. 7\r\n", 5, 9, "7"},
       {"TEL;TYPE=cell:+44 7700 900123\r\n", 5, 31, "+44 7700 900123"},
+      {"TEL;TYPE=cell:+1 916 555 0199\r\n", 5, 31, "(916) 555-0199"},
       {"TEL;TYPE=fax:555-0102\r\n", 4, 26, ""},
       {"TEL;TYPE=home:555-0101\r\nTEL;TYPE=home:555-0202\r\n", 4, 26, "555"},
       {"EMAIL;TYPE=work:m@example.com\r\n", 5, 30, "m@example.com"},

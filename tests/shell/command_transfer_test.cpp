@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "shell_fixture.h"
+#include "store/client_loading.h"
+#include "store/client_save.h"
 #include "store/storage_lock.h"
 
 namespace clientdb {
@@ -148,6 +150,95 @@ TEST_F(CommandTransferTest, TakesTheStorageLock) {
   other.Release();
   EXPECT_EQ(Command("export", {"--vcard", home_.Path("c.vcf"), "--all"}), 0) << err;
   EXPECT_NE(home_.Read("c.vcf").find("FN:John Doe\r\n"), std::string::npos);
+}
+
+// The cards without their REV lines (the update stamps of a new import).
+std::string WithoutRevisions(std::string cards) {
+  for (size_t at = cards.find("REV:"); at != std::string::npos; at = cards.find("REV:", at)) {
+    cards.erase(at, cards.find("\r\n", at) + 2 - at);
+  }
+  return cards;
+}
+
+TEST_F(CommandTransferTest, VCardRoundTripKeepsTheUids) {
+  {
+    StoreSetup setup(drives_);
+    for (const char* name : {"John Doe", "Mary Roe"}) {
+      ClearClientFields(setup.shell().tables);
+      setup.shell().tables.field_values[4][1] = name;
+      setup.shell().tables.field_values[4][3] = name[0] == 'J' ? "Male" : "Female";
+      setup.shell().tables.field_values[4][4] = "061587";
+      setup.shell().tables.field_values[4][5] = "38";
+      setup.shell().tables.field_values[4][21] = "12 Oak St";
+      setup.shell().tables.field_values[4][22] = "Davis";
+      setup.shell().tables.field_values[4][23] = "CA";
+      setup.shell().tables.field_values[4][26] = "555";
+      setup.shell().tables.field_values[4][27] = "0101";
+      int number = 0;
+      Shell& shell = setup.shell();
+      ASSERT_EQ(SaveClient(shell.store_env, shell.master, shell.tables, SaveRequest{}, number),
+                SaveResult::kSaved);
+    }
+  }
+  const std::string file = home_.Path("c.vcf");
+  EXPECT_EQ(Command("export", {"--vcard", file, "--all"}), 0) << err;
+  EXPECT_EQ(out, "2 clients exported to " + file + "\n");
+  const std::string cards = home_.Read("c.vcf");
+  EXPECT_TRUE(home_.Exists("CLIENTDB.UID"));
+  EXPECT_EQ(Command("export", {"--vcard", file, "--all"}), 0) << err;
+  EXPECT_EQ(home_.Read("c.vcf"), cards);  // the same UIDs and REVs again
+
+  for (const char* name : {"MASTER.KEY", "MASTER.DTA"}) std::filesystem::remove(home_.Path(name));
+  EXPECT_EQ(Command("import", {"--vcard", file, "--check"}), 0) << err;
+  EXPECT_EQ(out, "2 cards of " + file + " are good, 0 refused; nothing was changed\n");
+  EXPECT_EQ(Command("import", {"--vcard", file}), 0) << err;
+  EXPECT_EQ(out, "2 clients imported from " + file + "\n");
+  EXPECT_EQ(Keys("MASTER"), (std::vector<std::string>{"Doe, John", "Roe, Mary"}));
+  ExpectSoundFiles();
+  EXPECT_EQ(Command("export", {"--vcard", file}), 0) << err;  // imported clients are marked
+  EXPECT_EQ(WithoutRevisions(home_.Read("c.vcf")), WithoutRevisions(cards));
+  EXPECT_EQ(Command("import", {"--vcard", file, "--write-over", "never"}), 0) << err;
+  EXPECT_EQ(out, "0 clients imported from " + file + ", 2 kept as they were\n");
+}
+
+TEST_F(CommandTransferTest, PhoneCardsWithQuotedPrintableAndACardThatLacksRequiredFields) {
+  const std::string file =
+      std::string(CLIENTDB_SOURCE_DIR) + "/tests/shell/data/phone_contacts.vcf";
+  EXPECT_EQ(Command("import", {"--vcard", file}), 1);
+  EXPECT_EQ(out, "2 clients imported from " + file + ", 1 card refused\n");
+  EXPECT_EQ(err, file + ":27: Sex: a value is required (the card has no GENDER)\n" + file +
+                     ":27: Age: a value is required (the card has no BDAY)\n" + file +
+                     ":27: Home State: a value is required (the card has no home address with a "
+                     "state)\n");
+  EXPECT_EQ(Keys("MASTER"), (std::vector<std::string>{"Lee, Ann", "M\x81ller, J\x81rgen"}));
+  ExpectSoundFiles();
+  const std::string cards = home_.Path("back.vcf");
+  EXPECT_EQ(Command("export", {"--vcard", cards}), 0) << err;
+  const std::string text = home_.Read("back.vcf");
+  for (const char* line : {"FN:Jürgen Müller\r\n", "GENDER:M\r\n", "BDAY:19700301\r\n",
+                           "ADR;TYPE=home:;;Straße 1;Sacramento;CA;95814;\r\n",
+                           "TEL;TYPE=home,voice;VALUE=text:(916) 555-0101\r\n",
+                           "TEL;TYPE=work,voice;VALUE=text:(916) 555-0123 ext. 204\r\n",
+                           "TEL;TYPE=cell;VALUE=text:(916) 555-0199\r\n",
+                           "ORG:Lee & Sons\\, Inc.\r\n", "EMAIL:ann@example.com\r\n"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << text;
+  }
+}
+
+TEST_F(CommandTransferTest, StandardOutputAndInput) {
+  AddClient("John Doe");
+  EXPECT_EQ(Command("export", {"--csv", "-", "--all"}), 0) << err;
+  EXPECT_TRUE(out.starts_with("Name,")) << out;  // the file itself
+  EXPECT_EQ(err, "1 client exported to the standard output\n");
+  const std::string csv = out;
+
+  std::filesystem::remove(home_.Path("MASTER.KEY"));
+  std::filesystem::remove(home_.Path("MASTER.DTA"));
+  FILE* in = fmemopen(const_cast<char*>(csv.data()), csv.size(), "r");
+  EXPECT_EQ(Command("import", {"--csv", "-"}, in), 0) << err;
+  fclose(in);
+  EXPECT_EQ(out, "1 client imported from the standard input\n");
+  EXPECT_EQ(Keys("MASTER"), std::vector<std::string>{"Doe, John"});
 }
 
 }  // namespace
