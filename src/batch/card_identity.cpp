@@ -60,7 +60,8 @@ std::optional<CardIdentity> LoadCardIdentity(const std::string& host_path, std::
     text.resize(file.ReadAt(0, text.data(), text.size()).count);
     std::optional<CardIdentity> identity = ParseCardIdentity(text);
     if (!identity) {
-      error = host_path + " is damaged: it should hold the 32 hexadecimal digits that the "
+      error = host_path +
+              " is damaged: it should hold the 32 hexadecimal digits that the "
               "exported vCards' UIDs are made from";
     }
     return identity;

@@ -12,7 +12,7 @@ namespace clientdb {
 namespace {
 
 constexpr int kHome = 4, kOffice = 5;
-constexpr int kNameField = 1, kSex = 3, kAge = 5, kHomeState = 23, kOfficeState = 4;
+constexpr int kNameField = 1, kSalutation = 2, kSex = 3, kAge = 5, kHomeState = 23, kOfficeState = 4;
 constexpr int kRequiredFields[] = {kNameField, kSex, kAge, kHomeState};
 
 std::string Trimmed(std::string text) {
@@ -30,9 +30,9 @@ std::string Label(const std::vector<CsvColumn>& columns, int screen, int field) 
 }  // namespace
 
 VCardImportResult VCardClientImport(StoreEnv& env, DataFile& master, const ScreenTables& tables,
-                                  const std::vector<CsvColumn>& columns, std::string_view text,
-                                  WriteMode mode, bool check_only, const DateTime& today,
-                                  int age_nearest) {
+                                    const std::vector<CsvColumn>& columns, std::string_view text,
+                                    WriteMode mode, bool check_only, const DateTime& today,
+                                    int age_nearest) {
   VCardImportResult result;
   std::vector<VCard> cards;
   std::vector<VCardProblem> read_problems;
@@ -58,7 +58,11 @@ VCardImportResult VCardClientImport(StoreEnv& env, DataFile& master, const Scree
       std::string cp437;
       std::string checked;
       const bool text_field = def.type() == kAlphanumeric || def.type() == kConcealed;
-      if (!CsvImportValue(def, value.utf8, cp437)) {
+      const bool fits = CsvImportValue(def, value.utf8, cp437);
+      if (value.screen == kHome && value.field == kSalutation) {
+        cp437 = cp437.substr(0, static_cast<size_t>(def.length));  // cut, as the record screen does
+      }
+      if (!fits) {
         problems.push_back({value.line, 0, label + ": a character the program cannot store"});
       } else if (text_field && static_cast<int>(Trimmed(cp437).size()) > def.length) {
         // Cut, a name or a number would be stored wrong without a word.
@@ -89,7 +93,8 @@ VCardImportResult VCardClientImport(StoreEnv& env, DataFile& master, const Scree
       const auto [first, added] = cards_by_key.try_emplace(key, card.line);
       if (!added) {
         problems.push_back({card.line, 0,
-                            Label(columns, kHome, kNameField) + ": the same client as the card on line " +
+                            Label(columns, kHome, kNameField) +
+                                ": the same client as the card on line " +
                                 std::to_string(first->second)});
       }
     }

@@ -50,12 +50,12 @@ MappedCard MapVCard(const VCard& card, const ScreenTables& tables, const DateTim
                     int age_nearest);
 
 struct VCardImportResult {
-  int saved = 0;    // cards saved (replaced or added)
-  int kept = 0;     // cards of existing clients left alone (write-over "never")
-  int good = 0;     // cards that passed the checks
-  int refused = 0;  // cards (or unreadable parts of the file) refused
+  int saved = 0;                     // cards saved (replaced or added)
+  int kept = 0;                      // cards of existing clients left alone (write-over "never")
+  int good = 0;                      // cards that passed the checks
+  int refused = 0;                   // cards (or unreadable parts of the file) refused
   std::vector<CsvProblem> problems;  // column 0
-  bool failed = false;  // a save failed: the import stopped there
+  bool failed = false;               // a save failed: the import stopped there
 };
 
 // Reads a vCard file into MASTER as CsvClientImport reads a CSV file: a card
@@ -63,9 +63,9 @@ struct VCardImportResult {
 // check_only, the good cards are saved as imported (marked) clients,
 // replacing a client of the same name unless mode is kNever.
 VCardImportResult VCardClientImport(StoreEnv& env, DataFile& master, const ScreenTables& tables,
-                                  const std::vector<CsvColumn>& columns, std::string_view text,
-                                  WriteMode mode, bool check_only, const DateTime& today,
-                                  int age_nearest);
+                                    const std::vector<CsvColumn>& columns, std::string_view text,
+                                    WriteMode mode, bool check_only, const DateTime& today,
+                                    int age_nearest);
 
 }  // namespace clientdb
 

@@ -19,7 +19,6 @@ constexpr int kCompany = 1, kOfficeStreet = 2, kOfficePhone = 6, kExtension = 9,
 constexpr int kEmail = 30, kMobile = 31;
 constexpr int kStateOffset = 2;  // street, city, state, ZIP
 
-
 std::string Trimmed(std::string text) {
   TrimBoth(text);
   return text;
@@ -80,10 +79,13 @@ class CardMapper {
       }
     }
     if (!n_name_.empty()) Set(kHome, kNameField, n_name_, n_line_, false);  // without FN
+    // The salutation as the record screen makes it from the name: its first
+    // word; N's given name where the card has one.
     const std::string name = Value(kHome, kNameField);
     std::string salutation = n_given_;
-    if (salutation.empty()) salutation = name.substr(0, name.find(' '));
-    Set(kHome, kSalutation, salutation.substr(0, salutation.find(' ')), n_line_, false);
+    if (salutation.empty()) salutation = name;
+    Set(kHome, kSalutation, salutation.substr(0, salutation.find(' ')), Line(kHome, kNameField),
+        false);
     return std::move(mapped_);
   }
 
@@ -108,9 +110,18 @@ class CardMapper {
     return {};
   }
 
+  int Line(int screen, int field) const {
+    for (const ClientValue& value : mapped_.values) {
+      if (value.screen == screen && value.field == field) return value.line;
+    }
+    return card_.line;
+  }
+
   bool Taken(int screen, int field) const { return !Value(screen, field).empty(); }
 
-  void Problem(int line, std::string text) { mapped_.problems.push_back({line, 0, std::move(text)}); }
+  void Problem(int line, std::string text) {
+    mapped_.problems.push_back({line, 0, std::move(text)});
+  }
 
   void Names(const VCardProperty& p) {
     const std::vector<std::string> parts = VCardComponents(p.value);
@@ -142,7 +153,8 @@ class CardMapper {
       if (c >= '0' && c <= '9') digits += c;
     }
     const bool has_year = !text.starts_with("--");
-    if (!has_year || digits.size() != 8 || text.find_first_not_of("0123456789-") != std::string::npos) {
+    if (!has_year || digits.size() != 8 ||
+        text.find_first_not_of("0123456789-") != std::string::npos) {
       Problem(p.line, "Birth date: the birthday " + text +
                           (has_year ? " is not a date with a year, month and day"
                                     : " has no year, which the date of birth needs"));

@@ -120,7 +120,8 @@ std::string EightBitToUtf8(std::string_view bytes, bool windows_1252) {
 // A parameter value without its quotes and RFC 6868 escapes.
 std::string ParameterValue(std::string_view raw) {
   std::string out;
-  if (raw.size() >= 2 && raw.front() == '"' && raw.back() == '"') raw = raw.substr(1, raw.size() - 2);
+  if (raw.size() >= 2 && raw.front() == '"' && raw.back() == '"')
+    raw = raw.substr(1, raw.size() - 2);
   for (size_t i = 0; i < raw.size(); ++i) {
     if (raw[i] == '^' && i + 1 < raw.size()) {
       const char next = raw[i + 1];
@@ -182,9 +183,11 @@ bool ReadProperty(const Line& line, VCardProperty& property, std::string& proble
     problem = "a line without a colon";
     return false;
   }
-  const std::vector<std::string_view> parts = SplitHead(std::string_view(line.text).substr(0, colon));
+  const std::vector<std::string_view> parts =
+      SplitHead(std::string_view(line.text).substr(0, colon));
   std::string_view name = parts[0];
-  if (const size_t dot = name.rfind('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
+  if (const size_t dot = name.rfind('.'); dot != std::string_view::npos)
+    name.remove_prefix(dot + 1);
   property.line = line.number;
   property.name = Upper(name);
   if (property.name.empty()) {

@@ -22,8 +22,8 @@
 namespace clientdb {
 
 struct VCardProperty {
-  int line = 0;       // the line the property begins on, from 1
-  std::string name;   // in capitals, without its group
+  int line = 0;      // the line the property begins on, from 1
+  std::string name;  // in capitals, without its group
   // TYPE values in small letters (TYPE=home,voice; TYPE=HOME;TYPE=CELL;
   // the bare HOME;VOICE of 2.1).
   std::vector<std::string> types;

@@ -8,7 +8,10 @@ namespace clientdb {
 namespace {
 
 constexpr int kHelpColumn = 18;  // where the help of a command or option begins
-constexpr char kLicenseLine[] = "License: MIT (see the README); there is no warranty.";
+#ifndef CLIENTDB_LICENSE
+#define CLIENTDB_LICENSE "MIT"
+#endif
+constexpr char kLicenseLine[] = "License: " CLIENTDB_LICENSE "; there is no warranty.";
 
 // The value getopt_long returns for option i of Options().
 constexpr int kFirstOptionCode = 256;
@@ -69,8 +72,8 @@ int ParseOptions(std::vector<char*>& args, const CommandDef& command, bool stop_
                                  : nullptr;
       const std::string written = Written(args[static_cast<size_t>(optind - 1)]);
       if (code == ':' && def != nullptr) {
-        line.error = UsageError(command.name, "--" + std::string(def->name) + " needs " +
-                                                  std::string(def->needs));
+        line.error = UsageError(
+            command.name, "--" + std::string(def->name) + " needs " + std::string(def->needs));
       } else if (def != nullptr) {
         line.error = UsageError(command.name, "--" + std::string(def->name) + " takes no value");
       } else if (optopt != 0 && optopt != '?') {
@@ -139,8 +142,7 @@ const std::vector<OptionDef>& Options() {
       {"companion", "STATE-FILE", "a state file",
        "started by a program of the family with its state file;\n"
        "the home is the one named in it unless --home is given"},
-      {"csv", "FILE", "a file name",
-       "a spreadsheet CSV file (UTF-8, RFC 4180, a header row)"},
+      {"csv", "FILE", "a file name", "a spreadsheet CSV file (UTF-8, RFC 4180, a header row)"},
       {"vcard", "FILE", "a file name", "an address book: vCards (export writes vCard 4.0)"},
       {"all", "", "", "every client, not only the marked ones"},
       {"system", "NAME", "a screen system's name",
@@ -269,8 +271,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   if (operands < command->min_operands) {
     line.error = UsageError(command->name, std::string(command->operands) + " is missing");
   } else if (operands > command->max_operands) {
-    line.error = UsageError(command->name, "'" + line.operands[command->max_operands] +
-                                               "' is one argument too many");
+    line.error = UsageError(
+        command->name, "'" + line.operands[command->max_operands] + "' is one argument too many");
   }
   return line;
 }

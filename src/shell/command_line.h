@@ -29,8 +29,8 @@ struct OptionDef {
 };
 
 struct CommandDef {
-  std::string_view name;                  // empty: the full-screen program
-  std::vector<std::string_view> usages;   // what follows the name in each usage line
+  std::string_view name;                 // empty: the full-screen program
+  std::vector<std::string_view> usages;  // what follows the name in each usage line
   int min_operands = 0;
   int max_operands = 0;
   std::string_view operands;              // their names, for the errors ("FROM")

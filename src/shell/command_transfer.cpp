@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "batch/csv_transfer.h"
 #include "batch/card_identity.h"
+#include "batch/csv_transfer.h"
 #include "batch/vcard_export.h"
 #include "batch/vcard_import.h"
 #include "dos/dos.h"
@@ -279,9 +279,9 @@ class Command {
     std::string text;
     if (!ReadInput(text)) return 1;
     if (command_.vcard) {
-      const VCardImportResult result = VCardClientImport(
-          s.store_env, s.master, s.tables, ClientColumns(), text, command_.mode,
-          command_.check_only, off_.dos.clock().Now(), s.shared.age_nearest);
+      const VCardImportResult result =
+          VCardClientImport(s.store_env, s.master, s.tables, ClientColumns(), text, command_.mode,
+                            command_.check_only, off_.dos.clock().Now(), s.shared.age_nearest);
       ListProblems(result.problems);
       return ImportSummary("card", result.good, result.refused, result.saved, result.kept,
                            result.failed);

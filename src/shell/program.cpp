@@ -180,8 +180,8 @@ int RunProgram(int argc, char** argv) {
   if (!terminal) return Fail(error);
   DriveMap drives(*home, settings);
   std::vector<HandOverStep> hand_over;
-  const std::vector<std::string> report =
-      RunOnTerminal(*terminal, drives, *clock, line.command == "agents", family ? &*family : nullptr, hand_over);
+  const std::vector<std::string> report = RunOnTerminal(
+      *terminal, drives, *clock, line.command == "agents", family ? &*family : nullptr, hand_over);
   terminal.reset();
   for (const std::string& text : report) {
     if (!text.empty()) std::fprintf(stderr, "clientdb: %s\n", text.c_str());

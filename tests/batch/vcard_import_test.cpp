@@ -116,6 +116,7 @@ TEST(VCardMappingTest, PropertiesBecomeClientFields) {
       {"FN:Mary Ann Roe\r\nN:Roe;Mary;Ann;;\r\n", 4, 2, "Mary"},
       {"N:Roe;Mary;Ann;Dr.;\r\n", 4, 1, "Mary Ann Roe"},  // no FN
       {"FN:Mary Roe\r\n", 4, 2, "Mary"},
+      {"FN:Maximiliane-Josephine Roe\r\n", 4, 2, "Maximiliane-Josephine"},  // cut on import
       {"GENDER:F\r\n", 4, 3, "Female"},
       {"X-GENDER:male\r\n", 4, 3, "Male"},
       {"GENDER:O\r\n", 4, 3, ""},
