@@ -201,31 +201,77 @@ class Command {
     return Summary(count, count == 1 ? "client" : "clients");
   }
 
+  // A reader of the file to import, a chunk at a time.
+  CsvReader::Source FileSource(HostFile& file) {
+    return [&file, offset = uint64_t{0}](char* buffer, size_t size) mutable {
+      const IoResult read = file.ReadAt(offset, buffer, size);
+      if (read.error != kDosOk) return size_t{0};
+      offset += read.count;
+      return static_cast<size_t>(read.count);
+    };
+  }
+
+  ImportOptions Options() {
+    Shell& s = shell();
+    ImportOptions options;
+    options.mode = command_.mode;
+    options.check_only = command_.check_only;
+    options.truncate = command_.truncate;
+    options.current_year = off_.dos.clock().Now().year;
+    options.messages = &s.messages;
+    return options;
+  }
+
   int Import() {
     Shell& s = shell();
     HostFile file;
     if (file.Open(command_.file_path, HostFile::Mode::kRead) != kDosOk) {
       return Fail(command_.file + " cannot be read");
     }
-    std::string text(static_cast<size_t>(file.Size().value_or(0)), '\0');
-    text.resize(file.ReadAt(0, text.data(), text.size()).count);
-    const CsvImportResult result = CsvClientImport(s.store_env, s.master, s.tables, ClientColumns(),
-                                                   text, command_.mode, command_.check_only);
-    for (const CsvProblem& problem : result.problems) {
+    CsvImportOptions options;
+    static_cast<ImportOptions&>(options) = Options();
+    options.cp1252 = command_.cp1252;
+    const CsvFileSniff sniff = SniffCsv(FileSource(file));
+    if (!sniff.utf8 && !command_.cp1252) {
+      return Fail(command_.file + ":" + std::to_string(sniff.bad_line) +
+                  ": the file is not UTF-8; it looks like Windows-1252 (as some spreadsheets "
+                  "save CSV): import it with --encoding cp1252");
+    }
+    CsvReader reader(FileSource(file), command_.separator != 0 ? command_.separator
+                                                               : sniff.separator);
+    const CsvImportResult result =
+        CsvClientImport(s.store_env, s.master, s.tables, ClientColumns(), reader, options);
+    for (const std::string& warning : result.warnings) {
+      std::fprintf(err_, "%s: %s\n", command_.file.c_str(), warning.c_str());
+    }
+    return Report(result);
+  }
+
+  // The problems on the standard error, the summary on the standard output.
+  int Report(const ImportResult& result) {
+    for (const ImportProblem& problem : result.problems) {
       std::string place = command_.file + ":" + std::to_string(problem.line);
       if (problem.column > 0) place += ":" + std::to_string(problem.column);
       std::fprintf(err_, "%s: %s\n", place.c_str(), problem.text.c_str());
     }
-    const int bad = static_cast<int>(result.problems.size());
+    const int bad = result.refused;
+    std::string cut;
+    if (result.truncated > 0) {
+      cut = ", " + std::to_string(result.truncated) +
+            (result.truncated == 1 ? " row with a text" : " rows with texts") +
+            " cut to the field's width";
+    }
     if (command_.check_only) {
-      std::fprintf(out_, "%d rows of %s are good, %d refused; nothing was changed\n", result.good,
-                   command_.file.c_str(), bad);
+      std::fprintf(out_, "%d %s of %s %s good, %d refused%s; nothing was changed\n", result.good,
+                   result.good == 1 ? "row" : "rows", command_.file.c_str(),
+                   result.good == 1 ? "is" : "are", bad, cut.c_str());
       return bad == 0 ? 0 : 1;
     }
     std::string line = std::to_string(result.saved) + (result.saved == 1 ? " client" : " clients") +
                        " imported from " + command_.file;
     if (result.kept > 0) line += ", " + std::to_string(result.kept) + " kept as they were";
     if (bad > 0) line += ", " + std::to_string(bad) + (bad == 1 ? " row refused" : " rows refused");
+    line += cut;
     std::fprintf(out_, "%s\n", line.c_str());
     if (result.failed) {
       return Fail(
@@ -272,6 +318,29 @@ std::optional<TransferCommand> ParseTransferCommand(const std::string& verb,
       }
     } else if (arg == "--check" && command.import) {
       command.check_only = true;
+    } else if (arg == "--truncate" && command.import) {
+      command.truncate = true;
+    } else if (arg == "--separator" && has_value && command.import) {
+      const std::string& separator = args[++i];
+      if (separator == "," || separator == ";") {
+        command.separator = separator[0];
+      } else if (separator == "tab" || separator == "\t") {
+        command.separator = '\t';
+      } else {
+        error = "--separator takes , or ; or tab";
+        return std::nullopt;
+      }
+    } else if (arg == "--encoding" && has_value && command.import) {
+      std::string encoding = args[++i];
+      UpperCase(encoding);
+      if (encoding == "CP1252" || encoding == "WINDOWS-1252") {
+        command.cp1252 = true;
+      } else if (encoding == "UTF-8" || encoding == "UTF8") {
+        command.cp1252 = false;
+      } else {
+        error = "--encoding takes utf-8 or cp1252";
+        return std::nullopt;
+      }
     } else {
       error = "unknown argument '" + arg + "' for " + verb + " (try --help)";
       return std::nullopt;
