@@ -139,15 +139,29 @@ bool ParseTransferValue(const FieldDef& def, const ToggleListTable& toggle_lists
   return ParseText(def, toggle_lists, std::string(text), proper_case_text, value);
 }
 
+int TransferValueNumber(int first_screen, int screen, int field, const ScreenTables& tables) {
+  int number = 0;
+  for (int s = std::max(first_screen, 1); s < screen && s <= kMaxScreens; ++s) {
+    number += std::min(tables.screen_table[s].field_count, kMaxFields);
+  }
+  return number + field;
+}
+
 bool ParseTransferLine(std::string_view line, int first_screen, int last_screen,
-                       ScreenTables& tables) {
+                       ScreenTables& tables, int* bad_value) {
   std::string rest = std::string(line) + ",";
   size_t at = 0;
+  int number = 0;
+  auto fault = [&number, bad_value] {
+    if (bad_value != nullptr) *bad_value = number;
+    return false;
+  };
   for (int screen = std::max(first_screen, 1); screen <= std::min(last_screen, kMaxScreens);
        ++screen) {
     const int count = std::min(tables.screen_table[screen].field_count, kMaxFields);
     for (int field = 1; field <= count; ++field) {
-      if (at >= rest.size()) return false;  // too few values
+      ++number;
+      if (at >= rest.size()) return fault();  // too few values
       const FieldDef def = tables.Def(screen, field);
       std::string_view text;
       if (IsBareNumberType(def.type())) {
@@ -156,20 +170,22 @@ bool ParseTransferLine(std::string_view line, int first_screen, int last_screen,
         at = comma + 1;
       } else {
         const size_t open = rest.find_first_not_of(std::string_view(" \0", 2), at);
-        if (open == std::string::npos || rest[open] != '"') return false;
+        if (open == std::string::npos || rest[open] != '"') return fault();
         const size_t close = rest.find('"', open + 1);
-        if (close == std::string::npos) return false;
+        if (close == std::string::npos) return fault();
         text = std::string_view(rest).substr(open + 1, close - open - 1);
         const size_t comma = rest.find(',', close + 1);
-        if (comma == std::string::npos) return false;
+        if (comma == std::string::npos) return fault();
         at = comma + 1;
       }
       std::string value;
-      if (!ParseTransferValue(def, tables.toggle_lists, text, true, value)) return false;
+      if (!ParseTransferValue(def, tables.toggle_lists, text, true, value)) return fault();
       tables.field_values[screen][field] = value;
     }
   }
-  return at >= rest.size();  // anything left: too many values
+  ++number;
+  if (at < rest.size()) return fault();  // anything left: too many values
+  return true;
 }
 
 }  // namespace clientdb

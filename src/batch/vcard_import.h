@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/client_import.h"
 #include "batch/csv_transfer.h"
 #include "batch/vcard_reader.h"
 #include "platform/clock.h"
@@ -49,23 +50,15 @@ struct MappedCard {
 MappedCard MapVCard(const VCard& card, const ScreenTables& tables, const DateTime& today,
                     int age_nearest);
 
-struct VCardImportResult {
-  int saved = 0;                     // cards saved (replaced or added)
-  int kept = 0;                      // cards of existing clients left alone (write-over "never")
-  int good = 0;                      // cards that passed the checks
-  int refused = 0;                   // cards (or unreadable parts of the file) refused
-  std::vector<CsvProblem> problems;  // column 0
-  bool failed = false;               // a save failed: the import stopped there
-};
-
-// Reads a vCard file into MASTER as CsvClientImport reads a CSV file: a card
-// that fails is listed with the line of its fault and not saved; unless
-// check_only, the good cards are saved as imported (marked) clients,
-// replacing a client of the same name unless mode is kNever.
-VCardImportResult VCardClientImport(StoreEnv& env, DataFile& master, const ScreenTables& tables,
-                                    const std::vector<CsvColumn>& columns, std::string_view text,
-                                    WriteMode mode, bool check_only, const DateTime& today,
-                                    int age_nearest);
+// Reads a vCard file into MASTER through the row-to-client path of every
+// import (ClientImport): each card is one row (its line the BEGIN:VCARD
+// line, column 0), checked as the record screen checks a record; a card that
+// fails is listed and not saved, with what it lacks of the fields a client
+// needs (sex, age, home state) named after the property that would give it.
+ImportResult VCardClientImport(StoreEnv& env, DataFile& master, const ScreenTables& tables,
+                               const std::vector<ImportField>& fields, std::string_view text,
+                               const ImportOptions& options, const DateTime& today,
+                               int age_nearest);
 
 }  // namespace clientdb
 

@@ -151,6 +151,12 @@ const std::vector<OptionDef>& Options() {
        "always (the default) replaces a client of the same name,\n"
        "never keeps it"},
       {"check", "", "", "only check and list what would be refused"},
+      {"separator", "SEP", "a separator (, or ; or tab)",
+       "the CSV's separator: , or ; or tab (default: as the header\n"
+       "shows)"},
+      {"encoding", "ENC", "an encoding (utf-8 or cp1252)",
+       "the CSV's encoding: utf-8 (the default) or cp1252"},
+      {"truncate", "", "", "cut text longer than its field instead of refusing it"},
       {"help", "", "", "show this text and end"},
       {"version", "", "", "show the version and the license and end"},
   };
@@ -199,11 +205,13 @@ const std::vector<CommandDef>& Commands() {
        "row a client (a row a record of a screen system with\n"
        "--system), or as vCards; FILE - is the standard output"},
       {"import",
-       {"--csv FILE [--write-over MODE] [--check]", "--vcard FILE [--write-over MODE] [--check]"},
+       {"--csv FILE [--write-over MODE] [--check] [--truncate]",
+        "  [--separator SEP] [--encoding ENC]",
+        "--vcard FILE [--write-over MODE] [--check] [--truncate]"},
        0,
        0,
        "",
-       {"csv", "vcard", "write-over", "check"},
+       {"csv", "vcard", "write-over", "check", "separator", "encoding", "truncate"},
        "read clients from a CSV file as export writes it, or from\n"
        "vCards (3.0, 4.0, and 2.1 of old phones); what fails the\n"
        "record's checks is listed and not saved; FILE - is the\n"
@@ -284,15 +292,21 @@ CommandLine ParseCommandLine(int argc, char** argv) {
 }
 
 std::string HelpText() {
-  std::string out;
-  bool first = true;
+  std::string out =
+      "Usage: clientdb [--home DIR] [COMMAND] [OPTION]... [OPERAND]...\n"
+      "Each of these also takes --home DIR:\n";
   for (const CommandDef& command : Commands()) {
+    std::string head = "clientdb";
+    if (!command.name.empty()) head += " " + std::string(command.name);
     for (std::string_view usage : command.usages) {
-      out += first ? "Usage: " : "       ";
-      first = false;
-      out += "clientdb [--home DIR]";
-      if (!command.name.empty()) out += " " + std::string(command.name);
-      if (!usage.empty()) out += " " + std::string(usage);
+      out += "       ";
+      if (usage.starts_with(' ')) {
+        // The rest of the line before, below the command's options.
+        out += std::string(head.size(), ' ') +
+               std::string(usage.substr(usage.find_first_not_of(' ') - 1));
+      } else {
+        out += head + (usage.empty() ? "" : " " + std::string(usage));
+      }
       out += "\n";
     }
   }

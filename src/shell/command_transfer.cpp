@@ -169,8 +169,9 @@ class Command {
       char buffer[1 << 16];
       size_t got = 0;
       while ((got = std::fread(buffer, 1, sizeof buffer, in_)) > 0) text.append(buffer, got);
-      if (std::ferror(in_)) return Fail("the standard input cannot be read") != 1;
-      return true;
+      if (!std::ferror(in_)) return true;
+      Fail("the standard input cannot be read");
+      return false;
     }
     HostFile file;
     if (file.Open(command_.file_path, HostFile::Mode::kRead) != kDosOk) {
@@ -244,53 +245,117 @@ class Command {
     return Summary(count, count == 1 ? "client" : "clients");
   }
 
-  void ListProblems(const std::vector<CsvProblem>& problems) {
-    for (const CsvProblem& problem : problems) {
+  // A reader of the file to import, a chunk at a time.
+  CsvReader::Source FileSource(HostFile& file) {
+    return [&file, offset = uint64_t{0}](char* buffer, size_t size) mutable {
+      const IoResult read = file.ReadAt(offset, buffer, size);
+      if (read.error != kDosOk) return size_t{0};
+      offset += read.count;
+      return static_cast<size_t>(read.count);
+    };
+  }
+
+  // A reader of a text in memory (the standard input, read whole).
+  static CsvReader::Source TextSource(const std::string& text) {
+    return [&text, offset = size_t{0}](char* buffer, size_t size) mutable {
+      const size_t count = std::min(size, text.size() - offset);
+      text.copy(buffer, count, offset);
+      offset += count;
+      return count;
+    };
+  }
+
+  ImportOptions Options() {
+    Shell& s = shell();
+    ImportOptions options;
+    options.mode = command_.mode;
+    options.check_only = command_.check_only;
+    options.truncate = command_.truncate;
+    options.current_year = off_.dos.clock().Now().year;
+    options.messages = &s.messages;
+    return options;
+  }
+
+  int Import() {
+    if (command_.vcard) return ImportVCard();
+    Shell& s = shell();
+    HostFile file;
+    std::string input;  // the standard input
+    if (Standard()) {
+      if (!ReadInput(input)) return 1;
+    } else if (file.Open(command_.file_path, HostFile::Mode::kRead) != kDosOk) {
+      return Fail(command_.file + " cannot be read");
+    }
+    auto source = [&] { return Standard() ? TextSource(input) : FileSource(file); };
+    CsvImportOptions options;
+    static_cast<ImportOptions&>(options) = Options();
+    options.cp1252 = command_.cp1252;
+    const CsvFileSniff sniff = SniffCsv(source());
+    if (!sniff.utf8 && !command_.cp1252) {
+      return Fail(FileName() + ":" + std::to_string(sniff.bad_line) +
+                  ": the file is not UTF-8; it looks like Windows-1252 (as some spreadsheets "
+                  "save CSV): import it with --encoding cp1252");
+    }
+    CsvReader reader(source(), command_.separator != 0 ? command_.separator : sniff.separator);
+    const CsvImportResult result =
+        CsvClientImport(s.store_env, s.master, s.tables, ClientColumns(), reader, options);
+    for (const std::string& warning : result.warnings) {
+      std::fprintf(err_, "%s: %s\n", FileName().c_str(), warning.c_str());
+    }
+    return Report(result, "row");
+  }
+
+  int ImportVCard() {
+    Shell& s = shell();
+    std::string text;
+    if (!ReadInput(text)) return 1;
+    const ImportResult result =
+        VCardClientImport(s.store_env, s.master, s.tables, ImportFields(), text, Options(),
+                          off_.dos.clock().Now(), s.shared.age_nearest);
+    return Report(result, "card");
+  }
+
+  std::vector<ImportField> ImportFields() {
+    std::vector<ImportField> fields;
+    for (const CsvColumn& column : ClientColumns()) {
+      fields.push_back(ImportField{column.name, column.screen, column.field});
+    }
+    return fields;
+  }
+
+  // The problems on the standard error, the summary on the standard output;
+  // what the file holds one client a piece: "row" or "card".
+  int Report(const ImportResult& result, const std::string& what) {
+    for (const ImportProblem& problem : result.problems) {
       std::string place = FileName() + ":" + std::to_string(problem.line);
       if (problem.column > 0) place += ":" + std::to_string(problem.column);
       std::fprintf(err_, "%s: %s\n", place.c_str(), problem.text.c_str());
     }
-  }
-
-  // The summary of an import; what counts rows or cards.
-  int ImportSummary(const char* what, int good, int refused, int saved, int kept, bool failed) {
+    const int bad = result.refused;
+    std::string cut;
+    if (result.truncated > 0) {
+      cut = ", " + std::to_string(result.truncated) + " " + what +
+            (result.truncated == 1 ? " with a text" : "s with texts") + " cut to the field's width";
+    }
     if (command_.check_only) {
-      std::fprintf(out_, "%d %s%s of %s %s good, %d refused; nothing was changed\n", good, what,
-                   good == 1 ? "" : "s", FileName().c_str(), good == 1 ? "is" : "are", refused);
-      return refused == 0 ? 0 : 1;
+      std::fprintf(out_, "%d %s%s of %s %s good, %d refused%s; nothing was changed\n", result.good,
+                   what.c_str(), result.good == 1 ? "" : "s", FileName().c_str(),
+                   result.good == 1 ? "is" : "are", bad, cut.c_str());
+      return bad == 0 ? 0 : 1;
     }
-    std::string line = std::to_string(saved) + (saved == 1 ? " client" : " clients") +
+    std::string line = std::to_string(result.saved) + (result.saved == 1 ? " client" : " clients") +
                        " imported from " + FileName();
-    if (kept > 0) line += ", " + std::to_string(kept) + " kept as they were";
-    if (refused > 0) {
-      line += ", " + std::to_string(refused) + " " + what + (refused == 1 ? "" : "s") + " refused";
-    }
+    if (result.kept > 0) line += ", " + std::to_string(result.kept) + " kept as they were";
+    if (bad > 0)
+      line += ", " + std::to_string(bad) + " " + what + (bad == 1 ? "" : "s") + " refused";
+    line += cut;
     std::fprintf(out_, "%s\n", line.c_str());
-    if (failed) {
+    if (result.failed) {
       return Fail(
           "the import stopped: the Client Storage drive is full or a client could not be "
           "saved");
     }
-    return refused == 0 ? 0 : 1;
-  }
-
-  int Import() {
-    Shell& s = shell();
-    std::string text;
-    if (!ReadInput(text)) return 1;
-    if (command_.vcard) {
-      const VCardImportResult result =
-          VCardClientImport(s.store_env, s.master, s.tables, ClientColumns(), text, command_.mode,
-                            command_.check_only, off_.dos.clock().Now(), s.shared.age_nearest);
-      ListProblems(result.problems);
-      return ImportSummary("card", result.good, result.refused, result.saved, result.kept,
-                           result.failed);
-    }
-    const CsvImportResult result = CsvClientImport(s.store_env, s.master, s.tables, ClientColumns(),
-                                                   text, command_.mode, command_.check_only);
-    ListProblems(result.problems);
-    const int bad = static_cast<int>(result.problems.size());
-    return ImportSummary("row", result.good, bad, result.saved, result.kept, result.failed);
+    return bad == 0 ? 0 : 1;
   }
 
   const TransferCommand& command_;
@@ -340,6 +405,37 @@ std::optional<TransferCommand> ParseTransferCommand(const CommandLine& line, std
     }
   }
   command.check_only = line.Has("check");
+  command.truncate = line.Has("truncate");
+  if (const std::optional<std::string> separator = line.Value("separator")) {
+    if (command.vcard) {
+      error = "--separator goes with --csv";
+      return std::nullopt;
+    }
+    if (*separator == "," || *separator == ";") {
+      command.separator = (*separator)[0];
+    } else if (*separator == "tab" || *separator == "\t") {
+      command.separator = '\t';
+    } else {
+      error = "--separator takes , or ; or tab, not '" + *separator + "'";
+      return std::nullopt;
+    }
+  }
+  if (const std::optional<std::string> given = line.Value("encoding")) {
+    std::string encoding = *given;
+    UpperCase(encoding);
+    if (command.vcard) {
+      error = "--encoding goes with --csv (a vCard names its CHARSET)";
+      return std::nullopt;
+    }
+    if (encoding == "CP1252" || encoding == "WINDOWS-1252") {
+      command.cp1252 = true;
+    } else if (encoding == "UTF-8" || encoding == "UTF8") {
+      command.cp1252 = false;
+    } else {
+      error = "--encoding takes utf-8 or cp1252, not '" + *given + "'";
+      return std::nullopt;
+    }
+  }
   if (command.file == kStandardStream) {
     command.file_path = kStandardStream;
   } else {

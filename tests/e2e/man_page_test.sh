@@ -18,7 +18,7 @@ tags="$(awk 'prev == ".TP" { print } { prev = $1 }' "$MAN" |
 has_tag() { awk -v word="$1" '{ for (i = 1; i <= NF; i++) { sub(/,$/, "", $i); if ($i == word) found = 1 } }
   END { exit !found }' <<<"$tags"; }
 
-commands="$(sed -nE 's/^(Usage:)? +clientdb \[--home DIR\] ([a-z][a-z-]*).*/\2/p' <<<"$help" | sort -u)"
+commands="$(sed -nE 's/^ +clientdb ([a-z][a-z-]*).*/\1/p' <<<"$help" | sort -u)"
 options="$(grep -oE -- '--[a-z][a-z-]*' <<<"$help" | sort -u)"
 [ -n "$commands" ] && [ -n "$options" ] || fail "no commands or options found in --help"
 missing=""

@@ -48,6 +48,13 @@ TEST(TransferCommandTest, CommandLines) {
        "clientdb: import: unknown or ambiguous option --all; see clientdb --help"},
       {{"export", "--csv", "c.csv", "--check"}, "unknown or ambiguous option --check"},
       {{"export", "--csv", "c.csv", "extra"}, "'extra' is one argument too many"},
+      {{"import", "--csv", "c.csv", "--separator", ";", "--encoding", "cp1252", "--truncate"},
+       nullptr},
+      {{"import", "--vcard", "c.vcf", "--truncate"}, nullptr},
+      {{"import", "--csv", "c.csv", "--separator", "|"}, "--separator takes , or ; or tab"},
+      {{"import", "--csv", "c.csv", "--encoding", "latin9"}, "--encoding takes utf-8 or cp1252"},
+      {{"import", "--vcard", "c.vcf", "--encoding", "cp1252"}, "--encoding goes with --csv"},
+      {{"export", "--csv", "c.csv", "--truncate"}, "unknown or ambiguous option --truncate"},
   };
   for (const auto& c : cases) {
     std::string error;
@@ -139,6 +146,33 @@ TEST_F(CommandTransferTest, RefusedRowsAndFailuresExitNonZero) {
   EXPECT_NE(err.find("not a screen system"), std::string::npos) << err;
 }
 
+// The summary counts rows, not problems: a row with three faults is one
+// refused row.
+TEST_F(CommandTransferTest, SummaryCountsRowsAndNamesTheFileKind) {
+  const std::string file = home_.Path("two.csv");
+  home_.Write("two.csv",
+              "Name;Sex;Age;Home State;Shoe Size\nJohn Doe;Male;40;TX;9\n"
+              "Ann Bad;Mael;200;ZZ;7\n");
+  EXPECT_EQ(Command("import", {"--csv", file, "--check"}), 1);
+  EXPECT_EQ(out, "1 row of " + file + " is good, 1 refused; nothing was changed\n");
+  EXPECT_EQ(err, file + ": column 5 \"Shoe Size\" is not a field of the client record: ignored\n" +
+                     file + ":3:2: Sex: one of the field's options is needed\n" + file +
+                     ":3:3: Age: a number from 0 to 120 is needed\n");
+  EXPECT_EQ(Command("import", {"--csv", file, "--separator", ","}), 1);
+  EXPECT_NE(err.find("Name;Sex;Age;Home State;Shoe Size"), std::string::npos) << err;
+
+  home_.Write("win.csv",
+              "Name,Sex,Age,Home State,Home City\r\nJos\xE9 Diaz,Male,40,TX,San Jos\xE9\r\n");
+  const std::string win = home_.Path("win.csv");
+  EXPECT_EQ(Command("import", {"--csv", win}), 1);
+  EXPECT_EQ(err, "clientdb: " + win +
+                     ":2: the file is not UTF-8; it looks like Windows-1252 (as some spreadsheets "
+                     "save CSV): import it with --encoding cp1252\n");
+  EXPECT_FALSE(home_.Exists("MASTER.KEY") && !Keys("MASTER").empty());
+  EXPECT_EQ(Command("import", {"--csv", win, "--encoding", "cp1252"}), 0) << err;
+  EXPECT_EQ(out, "1 client imported from " + win + "\n");
+}
+
 TEST_F(CommandTransferTest, TakesTheStorageLock) {
   AddClient("John Doe");
   StorageLock other;
@@ -206,8 +240,9 @@ TEST_F(CommandTransferTest, PhoneCardsWithQuotedPrintableAndACardThatLacksRequir
       std::string(CLIENTDB_SOURCE_DIR) + "/tests/shell/data/phone_contacts.vcf";
   EXPECT_EQ(Command("import", {"--vcard", file}), 1);
   EXPECT_EQ(out, "2 clients imported from " + file + ", 1 card refused\n");
-  EXPECT_EQ(err, file + ":27: Sex: a value is required (the card has no GENDER)\n" + file +
-                     ":27: Age: a value is required (the card has no BDAY)\n" + file +
+  EXPECT_EQ(err, file + ":27: Sex: a value is required (the card has no GENDER of M or F)\n" +
+                     file + ":27: Age: a value is required (the card has no BDAY with a year)\n" +
+                     file +
                      ":27: Home State: a value is required (the card has no home address with a "
                      "state)\n");
   EXPECT_EQ(Keys("MASTER"), (std::vector<std::string>{"Lee, Ann", "M\x81ller, J\x81rgen"}));
