@@ -4,6 +4,7 @@
 
 #include "batch/csv_transfer.h"
 #include "batch/vcard_export.h"
+#include "batch/xlsx_transfer.h"
 #include "dos/dos.h"
 #include "dos/text.h"
 #include "platform/headless_terminal.h"
@@ -55,8 +56,9 @@ class Command {
   int Run() {
     try {
       if (!Start()) return 1;
-      if (command_.import) return Import();
-      return command_.vcard ? ExportVCard() : ExportCsv();
+      if (command_.import) return command_.xlsx ? ImportXlsx() : Import();
+      if (command_.vcard) return ExportVCard();
+      return ExportCsv();
     } catch (const EmergencyExit&) {
       return Fail("the program needed an answer on the screen; start clientdb to see why");
     }
@@ -146,13 +148,46 @@ class Command {
     return 0;
   }
 
+  // Writes the rows as CSV or as a workbook.
+  bool WriteClients(const std::vector<CsvColumn>& columns, int& count) {
+    Shell& s = shell();
+    if (!command_.xlsx) {
+      return WriteFile(CsvClientExport(s.master, s.tables, columns, command_.all, count));
+    }
+    std::string error;
+    if (!XlsxClientExport(command_.file_path, s.master, s.tables, columns, command_.all,
+                          off_.dos.clock().Now().year, count, error)) {
+      Fail(command_.file + " cannot be written: " + error);
+      return false;
+    }
+    return true;
+  }
+  bool WriteRecords(const DataFile* file, const std::string& name_header,
+                    const std::vector<CsvColumn>& columns, int& count) {
+    Shell& s = shell();
+    if (command_.xlsx) {
+      std::string error;
+      if (!XlsxSystemExport(command_.file_path, s.master, file, s.tables, name_header, columns,
+                            command_.all, off_.dos.clock().Now().year, count, error)) {
+        Fail(command_.file + " cannot be written: " + error);
+        return false;
+      }
+      return true;
+    }
+    if (file != nullptr) {
+      return WriteFile(
+          CsvSystemExport(s.master, *file, s.tables, name_header, columns, command_.all, count));
+    }
+    std::vector<std::string> header{name_header};
+    for (const CsvColumn& c : columns) header.push_back(c.name);
+    return WriteFile(CsvRow(header));
+  }
+
   int ExportCsv() {
     Shell& s = shell();
     int count = 0;
     if (command_.system.empty()) {
-      const std::string text =
-          CsvClientExport(s.master, s.tables, ClientColumns(), command_.all, count);
-      if (!WriteFile(text)) return 1;
+      if (!WriteClients(ClientColumns(), count)) return 1;
       return Summary(count, count == 1 ? "client" : "clients");
     }
     std::string upper = command_.system;
@@ -178,15 +213,7 @@ class Command {
           name_header = column.name;
         }
       }
-      const std::string text =
-          file.is_open()
-              ? CsvSystemExport(s.master, file, s.tables, name_header, columns, command_.all, count)
-              : CsvRow([&] {
-                  std::vector<std::string> header{name_header};
-                  for (const CsvColumn& c : columns) header.push_back(c.name);
-                  return header;
-                }());
-      if (!WriteFile(text)) return 1;
+      if (!WriteRecords(file.is_open() ? &file : nullptr, name_header, columns, count)) return 1;
       return Summary(count, name + (count == 1 ? " record" : " records"));
     }
     return Fail("\"" + command_.system + "\" is not a screen system of CLIENT.SUB");
@@ -247,6 +274,21 @@ class Command {
     return Report(result);
   }
 
+  int ImportXlsx() {
+    Shell& s = shell();
+    const XlsxImportResult result = XlsxClientImport(s.store_env, s.master, s.tables,
+                                                     ClientColumns(), command_.file_path, Options());
+    for (const std::string& warning : result.warnings) {
+      std::fprintf(err_, "%s: %s\n", command_.file.c_str(), warning.c_str());
+    }
+    if (!result.error.empty() && result.rows == 0) {
+      return Fail(command_.file + ": " + result.error);
+    }
+    const int status = Report(result);
+    if (!result.error.empty()) return Fail(command_.file + ": " + result.error);
+    return status;
+  }
+
   // The problems on the standard error, the summary on the standard output.
   int Report(const ImportResult& result) {
     for (const ImportProblem& problem : result.problems) {
@@ -298,9 +340,11 @@ std::optional<TransferCommand> ParseTransferCommand(const std::string& verb,
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     const bool has_value = i + 1 < args.size();
-    if ((arg == "--csv" || arg == "--vcard") && has_value && command.file.empty()) {
+    if ((arg == "--csv" || arg == "--vcard" || arg == "--xlsx") && has_value &&
+        command.file.empty()) {
       csv = arg == "--csv";
-      command.vcard = !csv;
+      command.vcard = arg == "--vcard";
+      command.xlsx = arg == "--xlsx";
       command.file = args[++i];
     } else if (arg == "--all" && !command.import) {
       command.all = true;
@@ -347,15 +391,20 @@ std::optional<TransferCommand> ParseTransferCommand(const std::string& verb,
     }
   }
   if (command.file.empty()) {
-    error = verb + (command.import ? " needs --csv FILE" : " needs --csv FILE or --vcard FILE");
+    error = verb + (command.import ? " needs --csv FILE or --xlsx FILE"
+                                   : " needs --csv FILE, --xlsx FILE or --vcard FILE");
     return std::nullopt;
   }
   if (command.import && command.vcard) {
-    error = "import reads --csv files only";
+    error = "import reads --csv and --xlsx files only";
     return std::nullopt;
   }
   if (command.vcard && !command.system.empty()) {
-    error = "--system goes with --csv";
+    error = "--system goes with --csv or --xlsx";
+    return std::nullopt;
+  }
+  if (!csv && (command.separator != 0 || command.cp1252)) {
+    error = "--separator and --encoding go with --csv";
     return std::nullopt;
   }
   std::error_code ignored;
