@@ -26,8 +26,9 @@ constexpr char32_t kCp1252High[32] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,  // 98
 };
 
-// Code page 437 as UTF-8, keeping tabs and line breaks as themselves.
-std::string ToUtf8(std::string_view cp437) {
+}  // namespace
+
+std::string FieldTextUtf8(std::string_view cp437) {
   std::string out;
   size_t start = 0;
   for (size_t i = 0; i <= cp437.size(); ++i) {
@@ -39,6 +40,8 @@ std::string ToUtf8(std::string_view cp437) {
   }
   return out;
 }
+
+namespace {
 
 int CodePoints(std::string_view utf8) {
   return static_cast<int>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
@@ -72,20 +75,24 @@ std::string HeaderKey(std::string name) {
   return name;
 }
 
-// The column of each header name (nullptr for a name that is no column,
-// named once in a warning).
-std::vector<const CsvColumn*> MapHeader(const CsvRecord& header,
+}  // namespace
+
+std::vector<const CsvColumn*> MapHeader(const std::vector<std::string>& header,
                                         const std::vector<CsvColumn>& columns,
                                         std::vector<std::string>& warnings) {
   std::vector<const CsvColumn*> mapped;
-  for (size_t i = 0; i < header.fields.size(); ++i) {
-    const std::string key = HeaderKey(header.fields[i]);
+  for (size_t i = 0; i < header.size(); ++i) {
+    const std::string key = HeaderKey(header[i]);
+    if (key.empty()) {  // a column without a name: nothing to read into
+      mapped.push_back(nullptr);
+      continue;
+    }
     const auto it = std::find_if(columns.begin(), columns.end(),
                                  [&key](const CsvColumn& c) { return HeaderKey(c.name) == key; });
     const bool taken = it != columns.end() && std::find(mapped.begin(), mapped.end(), &*it) !=
                                                   mapped.end();
     if (it == columns.end() || taken) {
-      std::string name = header.fields[i];
+      std::string name = header[i];
       TrimBoth(name);
       warnings.push_back("column " + std::to_string(i + 1) + " \"" + name + "\" is " +
                          (taken ? "a second column of the same field" :
@@ -98,8 +105,6 @@ std::vector<const CsvColumn*> MapHeader(const CsvRecord& header,
   }
   return mapped;
 }
-
-}  // namespace
 
 std::string CsvField(std::string_view value) {
   if (value.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(value);
@@ -347,7 +352,7 @@ std::vector<CsvColumn> FieldColumns(const ScreenTables& tables, int first_screen
 }
 
 std::string CsvExportValue(const FieldDef& def, std::string_view value) {
-  std::string text = ToUtf8(value);
+  std::string text = FieldTextUtf8(value);
   if (!IsBareNumberType(def.type()) && HasFormulaStart(text)) text.insert(0, "'");
   return text;
 }
@@ -428,7 +433,7 @@ CsvImportResult CsvClientImport(StoreEnv& env, DataFile& master, const ScreenTab
   if (options.cp1252) {
     for (std::string& name : header.fields) name = Cp1252ToUtf8(name);
   }
-  const std::vector<const CsvColumn*> mapped = MapHeader(header, columns, result.warnings);
+  const std::vector<const CsvColumn*> mapped = MapHeader(header.fields, columns, result.warnings);
   std::vector<ImportField> fields;
   for (const CsvColumn& column : columns) {
     fields.push_back(ImportField{column.name, column.screen, column.field});

@@ -108,7 +108,16 @@ std::vector<CsvColumn> MergeFieldNames(Dos& dos, std::string_view storage_path,
 std::vector<CsvColumn> FieldColumns(const ScreenTables& tables, int first_screen, int last_screen,
                                     const std::vector<CsvColumn>& names);
 
+// The column of each header name, compared without regard to case and
+// surrounding blanks; nullptr for a name that is no column or a second
+// column of one field, each named once in warnings, and for an empty name.
+std::vector<const CsvColumn*> MapHeader(const std::vector<std::string>& header,
+                                        const std::vector<CsvColumn>& columns,
+                                        std::vector<std::string>& warnings);
+
 // --- values
+// Code page 437 as UTF-8, keeping tabs and line breaks as themselves.
+std::string FieldTextUtf8(std::string_view cp437);
 // A field value (code page 437) as UTF-8 for the file, with the formula guard.
 std::string CsvExportValue(const FieldDef& def, std::string_view value);
 // A value of the file back in code page 437 without the guard; false when it

@@ -143,6 +143,9 @@ const std::vector<OptionDef>& Options() {
        "started by a program of the family with its state file;\n"
        "the home is the one named in it unless --home is given"},
       {"csv", "FILE", "a file name", "a spreadsheet CSV file (UTF-8, RFC 4180, a header row)"},
+      {"xlsx", "FILE", "a file name",
+       "a spreadsheet workbook (.xlsx) with typed cells: text, dates,\n"
+       "numbers"},
       {"vcard", "FILE", "a file name", "an address book: vCards (export writes vCard 4.0)"},
       {"all", "", "", "every client, not only the marked ones"},
       {"system", "NAME", "a screen system's name",
@@ -196,23 +199,26 @@ const std::vector<CommandDef>& Commands() {
        "put the backup folder FROM back; the files it replaces are\n"
        "kept in a folder replaced-<date> beside them"},
       {"export",
-       {"--csv FILE [--all] [--system NAME]", "--vcard FILE [--all]"},
+       {"--csv FILE [--all] [--system NAME]", "--xlsx FILE [--all] [--system NAME]",
+        "--vcard FILE [--all]"},
        0,
        0,
        "",
-       {"csv", "vcard", "all", "system"},
-       "write the marked clients (all with --all) to a CSV file, one\n"
-       "row a client (a row a record of a screen system with\n"
-       "--system), or as vCards; FILE - is the standard output"},
+       {"csv", "xlsx", "vcard", "all", "system"},
+       "write the marked clients (all with --all) to a CSV file or a\n"
+       "workbook, one row a client (a row a record of a screen system\n"
+       "with --system), or as vCards; FILE - is the standard output"},
       {"import",
        {"--csv FILE [--write-over MODE] [--check] [--truncate]",
         "  [--separator SEP] [--encoding ENC]",
+        "--xlsx FILE [--write-over MODE] [--check] [--truncate]",
         "--vcard FILE [--write-over MODE] [--check] [--truncate]"},
        0,
        0,
        "",
-       {"csv", "vcard", "write-over", "check", "separator", "encoding", "truncate"},
-       "read clients from a CSV file as export writes it, or from\n"
+       {"csv", "xlsx", "vcard", "write-over", "check", "separator", "encoding", "truncate"},
+       "read clients from a CSV file or workbook as export writes it\n"
+       "(and as spreadsheets save it back), or from\n"
        "vCards (3.0, 4.0, and 2.1 of old phones); what fails the\n"
        "record's checks is listed and not saved; FILE - is the\n"
        "standard input"},

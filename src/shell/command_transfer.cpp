@@ -6,6 +6,7 @@
 #include "batch/csv_transfer.h"
 #include "batch/vcard_export.h"
 #include "batch/vcard_import.h"
+#include "batch/xlsx_transfer.h"
 #include "dos/dos.h"
 #include "dos/text.h"
 #include "platform/headless_terminal.h"
@@ -57,8 +58,9 @@ class Command {
   int Run() {
     try {
       if (!Start()) return 1;
-      if (command_.import) return Import();
-      return command_.vcard ? ExportVCard() : ExportCsv();
+      if (command_.import) return command_.xlsx ? ImportXlsx() : Import();
+      if (command_.vcard) return ExportVCard();
+      return ExportCsv();
     } catch (const EmergencyExit&) {
       return Fail("the program needed an answer on the screen; start clientdb to see why");
     }
@@ -183,13 +185,46 @@ class Command {
     return true;
   }
 
+  // Writes the rows as CSV or as a workbook.
+  bool WriteClients(const std::vector<CsvColumn>& columns, int& count) {
+    Shell& s = shell();
+    if (!command_.xlsx) {
+      return WriteFile(CsvClientExport(s.master, s.tables, columns, command_.all, count));
+    }
+    std::string error;
+    if (!XlsxClientExport(command_.file_path, s.master, s.tables, columns, command_.all,
+                          off_.dos.clock().Now().year, count, error)) {
+      Fail(command_.file + " cannot be written: " + error);
+      return false;
+    }
+    return true;
+  }
+  bool WriteRecords(const DataFile* file, const std::string& name_header,
+                    const std::vector<CsvColumn>& columns, int& count) {
+    Shell& s = shell();
+    if (command_.xlsx) {
+      std::string error;
+      if (!XlsxSystemExport(command_.file_path, s.master, file, s.tables, name_header, columns,
+                            command_.all, off_.dos.clock().Now().year, count, error)) {
+        Fail(command_.file + " cannot be written: " + error);
+        return false;
+      }
+      return true;
+    }
+    if (file != nullptr) {
+      return WriteFile(
+          CsvSystemExport(s.master, *file, s.tables, name_header, columns, command_.all, count));
+    }
+    std::vector<std::string> header{name_header};
+    for (const CsvColumn& c : columns) header.push_back(c.name);
+    return WriteFile(CsvRow(header));
+  }
+
   int ExportCsv() {
     Shell& s = shell();
     int count = 0;
     if (command_.system.empty()) {
-      const std::string text =
-          CsvClientExport(s.master, s.tables, ClientColumns(), command_.all, count);
-      if (!WriteFile(text)) return 1;
+      if (!WriteClients(ClientColumns(), count)) return 1;
       return Summary(count, count == 1 ? "client" : "clients");
     }
     std::string upper = command_.system;
@@ -215,15 +250,7 @@ class Command {
           name_header = column.name;
         }
       }
-      const std::string text =
-          file.is_open()
-              ? CsvSystemExport(s.master, file, s.tables, name_header, columns, command_.all, count)
-              : CsvRow([&] {
-                  std::vector<std::string> header{name_header};
-                  for (const CsvColumn& c : columns) header.push_back(c.name);
-                  return header;
-                }());
-      if (!WriteFile(text)) return 1;
+      if (!WriteRecords(file.is_open() ? &file : nullptr, name_header, columns, count)) return 1;
       return Summary(count, name + (count == 1 ? " record" : " records"));
     }
     return Fail("\"" + command_.system + "\" is not a screen system of CLIENT.SUB");
@@ -305,6 +332,21 @@ class Command {
     return Report(result, "row");
   }
 
+  int ImportXlsx() {
+    Shell& s = shell();
+    const XlsxImportResult result = XlsxClientImport(
+        s.store_env, s.master, s.tables, ClientColumns(), command_.file_path, Options());
+    for (const std::string& warning : result.warnings) {
+      std::fprintf(err_, "%s: %s\n", FileName().c_str(), warning.c_str());
+    }
+    if (!result.error.empty() && result.rows == 0) {
+      return Fail(command_.file + ": " + result.error);
+    }
+    const int status = Report(result, "row");
+    if (!result.error.empty()) return Fail(command_.file + ": " + result.error);
+    return status;
+  }
+
   int ImportVCard() {
     Shell& s = shell();
     std::string text;
@@ -370,26 +412,39 @@ class Command {
 std::optional<TransferCommand> ParseTransferCommand(const CommandLine& line, std::string& error) {
   TransferCommand command;
   command.import = line.command == "import";
-  const std::optional<std::string> csv = line.Value("csv");
-  const std::optional<std::string> vcard = line.Value("vcard");
-  if (csv && vcard) {
-    error = "--csv and --vcard go one at a time";
+  int files = 0;
+  for (const char* kind : {"csv", "xlsx", "vcard"}) {
+    if (const std::optional<std::string> file = line.Value(kind)) {
+      ++files;
+      command.file = *file;
+      command.xlsx = std::string_view(kind) == "xlsx";
+      command.vcard = std::string_view(kind) == "vcard";
+      if (file->empty()) {
+        error = std::string("--") + kind + " needs a file name";
+        return std::nullopt;
+      }
+    }
+  }
+  if (files == 0) {
+    error = "a file is needed: --csv FILE, --xlsx FILE or --vcard FILE";
     return std::nullopt;
   }
-  if (!csv && !vcard) {
-    error = "a file is needed: --csv FILE or --vcard FILE";
+  if (files > 1) {
+    error = "--csv, --xlsx and --vcard go one at a time";
     return std::nullopt;
   }
-  command.vcard = vcard.has_value();
-  command.file = csv ? *csv : *vcard;
-  if (command.file.empty()) {
-    error = std::string(csv ? "--csv" : "--vcard") + " needs a file name";
+  const bool csv = !command.xlsx && !command.vcard;
+  if (command.xlsx && command.file == kStandardStream) {
+    // The workbook library reads and writes named files only.
+    error =
+        "a workbook cannot be " + std::string(command.import ? "read from the standard input"
+                                                             : "written to the standard output");
     return std::nullopt;
   }
   command.all = line.Has("all");
   if (const std::optional<std::string> system = line.Value("system")) {
     if (command.vcard) {
-      error = "--system goes with --csv";
+      error = "--system goes with --csv or --xlsx";
       return std::nullopt;
     }
     command.system = *system;
@@ -407,10 +462,6 @@ std::optional<TransferCommand> ParseTransferCommand(const CommandLine& line, std
   command.check_only = line.Has("check");
   command.truncate = line.Has("truncate");
   if (const std::optional<std::string> separator = line.Value("separator")) {
-    if (command.vcard) {
-      error = "--separator goes with --csv";
-      return std::nullopt;
-    }
     if (*separator == "," || *separator == ";") {
       command.separator = (*separator)[0];
     } else if (*separator == "tab" || *separator == "\t") {
@@ -423,10 +474,6 @@ std::optional<TransferCommand> ParseTransferCommand(const CommandLine& line, std
   if (const std::optional<std::string> given = line.Value("encoding")) {
     std::string encoding = *given;
     UpperCase(encoding);
-    if (command.vcard) {
-      error = "--encoding goes with --csv (a vCard names its CHARSET)";
-      return std::nullopt;
-    }
     if (encoding == "CP1252" || encoding == "WINDOWS-1252") {
       command.cp1252 = true;
     } else if (encoding == "UTF-8" || encoding == "UTF8") {
@@ -435,6 +482,10 @@ std::optional<TransferCommand> ParseTransferCommand(const CommandLine& line, std
       error = "--encoding takes utf-8 or cp1252, not '" + *given + "'";
       return std::nullopt;
     }
+  }
+  if (!csv && (line.Has("separator") || line.Has("encoding"))) {
+    error = "--separator and --encoding go with --csv";
+    return std::nullopt;
   }
   if (command.file == kStandardStream) {
     command.file_path = kStandardStream;
