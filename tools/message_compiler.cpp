@@ -32,37 +32,6 @@ bool IsBlankLine(std::string_view line) {
   return line.find_first_not_of(" \t") == std::string_view::npos;
 }
 
-std::string CodePointName(char32_t code_point) {
-  char name[16];
-  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code_point));
-  return name;
-}
-
-// The code page 437 form of one source line, or an error naming the first
-// character that has none.
-std::optional<std::string> ToCp437(std::string_view utf8, std::string& reason) {
-  std::string out;
-  size_t pos = 0;
-  int column = 1;
-  while (pos < utf8.size()) {
-    const Utf8Char c = DecodeUtf8(utf8.substr(pos));
-    if (c.status != Utf8Char::Status::kOk) {
-      reason = "column " + std::to_string(column) + ": not UTF-8";
-      return std::nullopt;
-    }
-    const std::optional<uint8_t> byte = UnicodeToCp437(c.code_point);
-    if (c.code_point < 0x20 || c.code_point == 0x7F || !byte) {
-      reason = "column " + std::to_string(column) + ": character " + CodePointName(c.code_point) +
-               " has no form in code page 437";
-      return std::nullopt;
-    }
-    out += static_cast<char>(*byte);
-    pos += c.length;
-    ++column;
-  }
-  return out;
-}
-
 int WidthLimit(int type) { return type == kMsgTypeHelp ? kMessageHelpWidth : kMessageWindowWidth; }
 
 int LineLimit(int type) {
@@ -129,7 +98,7 @@ bool ParseTextLine(std::string_view line, int line_number, MessageText& message,
     line.remove_prefix(1);
   }
   std::string reason;
-  std::optional<std::string> text = ToCp437(line, reason);
+  std::optional<std::string> text = SourceLineToCp437(line, reason);
   if (!text) {
     error = LineError(line_number, reason);
     return false;
