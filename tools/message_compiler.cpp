@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "dos/coding.h"
 #include "dos/text.h"
 #include "platform/cp437.h"
 #include "tool_files.h"
@@ -112,16 +113,6 @@ bool ParseTextLine(std::string_view line, int line_number, MessageText& message,
   }
   message.lines.push_back(std::move(*text));
   return true;
-}
-
-uint16_t Word(std::string_view bytes, size_t offset) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(bytes[offset]) |
-                               static_cast<uint8_t>(bytes[offset + 1]) << 8);
-}
-
-void PutWord(std::string& bytes, size_t offset, int value) {
-  bytes[offset] = static_cast<char>(value & 0xFF);
-  bytes[offset + 1] = static_cast<char>((value >> 8) & 0xFF);
 }
 
 }  // namespace
@@ -237,8 +228,8 @@ std::optional<std::vector<MessageText>> ReadMessageFile(std::string_view scrambl
     error = "the header is cut short";
     return std::nullopt;
   }
-  const int n = Word(image, 0);
-  const int record_length = Word(image, 2);
+  const int n = GetWord(image, 0);
+  const int record_length = GetWord(image, 2);
   if (record_length < 4 || record_length % 2 != 0) {
     error = "the record length " + std::to_string(record_length) + " is not even and at least 4";
     return std::nullopt;
@@ -251,7 +242,7 @@ std::optional<std::vector<MessageText>> ReadMessageFile(std::string_view scrambl
     return std::nullopt;
   }
   auto entry = [&](int e) {
-    return static_cast<int>(Word(image, (1 + e / words) * length + 2 * (e % words)));
+    return static_cast<int>(GetWord(image, (1 + e / words) * length + 2 * (e % words)));
   };
   const size_t records = image.size() / length;
   std::vector<MessageText> messages;
