@@ -85,6 +85,11 @@ int ParseOptions(std::vector<char*>& args, const CommandDef& command, bool stop_
     }
     const OptionDef& def = Options()[static_cast<size_t>(code - kFirstOptionCode)];
     const std::string value = def.value.empty() || optarg == nullptr ? "" : optarg;
+    if (!def.value.empty() && value.empty()) {  // --home= or --csv ""
+      line.error = UsageError(command.name,
+                              "--" + std::string(def.name) + " needs " + std::string(def.needs));
+      return optind;
+    }
     if (def.name == "help") {
       line.help = true;
     } else if (def.name == "version") {

@@ -55,6 +55,7 @@ TEST(CommandLineTest, UsageErrorsInOneStyle) {
     const char* error;
   } cases[] = {
       {{"--home"}, "clientdb: --home needs a directory; see clientdb --help"},
+      {{"--home="}, "clientdb: --home needs a directory; see clientdb --help"},
       {{"export", "--csv"}, "clientdb: export: --csv needs a file name; see clientdb --help"},
       {{"--frob"}, "clientdb: unknown or ambiguous option --frob; see clientdb --help"},
       {{"-x"}, "clientdb: unknown option -x; see clientdb --help"},

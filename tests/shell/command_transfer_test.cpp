@@ -37,7 +37,7 @@ TEST(TransferCommandTest, CommandLines) {
       {{"import", "--vcard", "-"}, nullptr},
       {{"export"}, "a file is needed: --csv FILE, --xlsx FILE or --vcard FILE"},
       {{"export", "--csv"}, "clientdb: export: --csv needs a file name; see clientdb --help"},
-      {{"export", "--csv="}, "--csv needs a file name"},
+      {{"export", "--csv="}, "clientdb: export: --csv needs a file name; see clientdb --help"},
       {{"export", "--vcard", "c.vcf", "--system", "POLICY"}, "--system goes with --csv or --xlsx"},
       {{"export", "--csv", "a", "--vcard", "b"}, "--csv, --xlsx and --vcard go one at a time"},
       {{"export", "--xlsx", "c.xlsx", "--all", "--system", "POLICY"}, nullptr},
