@@ -1,11 +1,20 @@
 #!/usr/bin/env bash
-# The man page covers the command line: every command and every option that
-# `clientdb --help` names has an entry (a tag of .TP) in doc/clientdb.1, the
-# help fits 80 columns, and mandoc -Tlint finds nothing (skipped without
-# mandoc).
+# The real program's command line and its man page: a usage error is one
+# line with exit status 2, --version names the license; every command and
+# every option that `clientdb --help` names has an entry (a tag of .TP) in
+# doc/clientdb.1, the help fits 80 columns, and mandoc -Tlint finds nothing
+# (skipped without mandoc).
 BIN="$1"
 MAN="$(dirname "$0")/../../doc/clientdb.1"
 fail() { echo "FAIL: $*" >&2; exit 1; }
+
+err="$("$BIN" export --csv 2>&1 >/dev/null)"
+status=$?
+[ $status = 2 ] || fail "a usage error gave exit status $status"
+[ "$err" = "clientdb: export: --csv needs a file name; see clientdb --help" ] || fail "usage error: $err"
+version="$("$BIN" --version)" || fail "clientdb --version failed"
+grep -q '^clientdb [0-9]' <<<"$version" && grep -q '^License: ' <<<"$version" ||
+  fail "--version: $version"
 
 help="$("$BIN" --help)" || fail "clientdb --help failed"
 long="$(awk 'length($0) > 80' <<<"$help")"
