@@ -60,6 +60,7 @@ test-sanitize:
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCLIENTDB_SANITIZE=ON
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  LSAN_OPTIONS=suppressions=$(abspath tools/lsan_suppressions.txt) \
 	  ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
 # libFuzzer targets (needs clang): built into $(FUZZ_BUILD)/bin/fuzz/.
@@ -75,6 +76,7 @@ fuzz:
 fuzz-run: fuzz $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target installation
 	CLIENTDB_SHARE=$(abspath $(BUILD))/share/clientdb \
+	  LSAN_OPTIONS=suppressions=$(abspath tools/lsan_suppressions.txt) \
 	  tools/fuzz_run.sh $(FUZZ_BUILD)/bin/fuzz fuzz/corpus $(SECONDS)
 
 # Writes the seed corpora of fuzz/corpus from the installation of $(BUILD)

@@ -41,8 +41,10 @@ int FaceIndex(bool bold, bool italic) { return (bold ? 1 : 0) + (italic ? 2 : 0)
 
 // A monospaced face of the family with the box characters, or nullptr.
 FcPattern* MatchFace(bool bold, bool italic) {
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(kFontFamily));
+  // (FcNameParse would leak in fontconfig 2.14.)
+  FcPattern* pattern = FcPatternCreate();
   if (pattern == nullptr) return nullptr;
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(kFontFamily));
   FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_OBLIQUE : FC_SLANT_ROMAN);
   FcPatternAddInteger(pattern, FC_SPACING, FC_MONO);
