@@ -94,7 +94,7 @@ class Parser {
   void Printer(const std::string& name, std::string_view value) {
     std::string setting;
     std::string prefix;
-    if (value.size() >= 4 && Upper(value.substr(0, 3)) == "PDF" &&
+    if (value.size() >= 4 && UpperAscii(value.substr(0, 3)) == "PDF" &&
         (value[3] == '|' || value[3] == ':')) {
       // A PDF printer: "pdf|command" or "pdf:file".
       prefix = "pdf";
@@ -136,7 +136,7 @@ class Parser {
   }
 
   void PaperSize(std::string_view value) {
-    std::string paper = Upper(value);
+    std::string paper = UpperAscii(value);
     if (paper == "LETTER") {
       settings_.paper = Paper::kLetter;
     } else if (paper == "A4") {
