@@ -126,18 +126,19 @@ TEST_F(ClientBackupTest, ARestoreKilledWhilePuttingFilesInPlaceIsCarriedThroughA
   }
   RestorePlan plan;
   for (const std::string& name : Names(backup.folder)) {
-    plan.moves.push_back({home_.Path(name + ".restoring"), home_.Path(name)});
+    plan.moves.push_back({name + ".restoring", name});
   }
-  plan.removals.push_back(home_.Path("EXTRA.KEY"));
+  plan.removals.push_back("EXTRA.KEY");
   for (size_t done = 0; done <= plan.moves.size(); ++done) {
     SCOPED_TRACE("killed after " + std::to_string(done) + " renames");
     for (const auto& [name, bytes] : changed) home_.Write(name, bytes);
     for (const RestorePlan::Move& move : plan.moves) {
-      const std::string name = fs::path(move.to).filename().string();
-      home_.Write(name + ".restoring", Read(backup.folder + "/" + name));
+      home_.Write(move.from, Read(backup.folder + "/" + move.to));
     }
     ASSERT_EQ(WriteRestorePlan(home_.Path(""), plan), 0);
-    for (size_t i = 0; i < done; ++i) fs::rename(plan.moves[i].from, plan.moves[i].to);
+    for (size_t i = 0; i < done; ++i) {
+      fs::rename(home_.Path(plan.moves[i].from), home_.Path(plan.moves[i].to));
+    }
     { StoreSetup next(drives_); }
     EXPECT_FALSE(home_.Exists(kRestorePlanName));
     EXPECT_FALSE(home_.Exists("EXTRA.KEY"));
