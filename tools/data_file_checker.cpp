@@ -70,9 +70,9 @@ std::string PendingPlanProblem(const std::string& directory) {
            std::to_string(found.plan.moves.size()) +
            " copies when it next opens these files, leaving them as they are";
   }
+  const auto files = [](size_t n) { return std::to_string(n) + (n == 1 ? " file" : " files"); };
   return std::string(kRestorePlanName) + ": a restore is pending (" +
-         std::to_string(found.plan.moves.size()) + " files to put in place, " +
-         std::to_string(found.plan.removals.size()) +
+         files(found.plan.moves.size()) + " to put in place, " + files(found.plan.removals.size()) +
          " to remove); clientdb completes it when it next opens these files, and the files are "
          "checked as they stand";
 }

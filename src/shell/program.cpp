@@ -234,7 +234,12 @@ int RunProgram(int argc, char** argv) {
   // Nothing is installed for a terminal that cannot be used (the verbs run
   // without one, e.g. from cron).
   if (line.verb.empty() && !TerminalUsable(&error)) return Fail(error);
-  if (!PrepareHome(*home, ShippedInstallationDirectory(environment), notice, error)) {
+  // The commands that work on the client files of an existing home never
+  // make one: a mistyped --home is said, not filled with a new installation.
+  if (line.agents || !line.verb.empty()) {
+    if (!IsExistingHome(*home)) return Fail("no Client Database home at " + *home);
+    if (!EnterHome(*home, error)) return Fail(error);
+  } else if (!PrepareHome(*home, ShippedInstallationDirectory(environment), notice, error)) {
     return Fail(error);
   }
   // Said before the screen is taken.
