@@ -22,36 +22,6 @@
 namespace clientdb {
 namespace {
 
-// The record length each data file must have, from the screen systems when
-// the directory holds them (a storage drive that is the home): MASTER from
-// the client screens and the notes link, AGENT from the agent screen, each
-// CLIENT.SUB system from its screens. Empty when CLIENT.SCN is not there.
-std::map<std::string, int> RecordLengthsOfScreens(Dos& dos) {
-  std::map<std::string, int> lengths;
-  if (!dos.drives().Inspect("C:CLIENT.SCN").size) return lengths;
-  VirtualClock clock(dos.clock().Now());
-  HeadlessTerminal terminal(clock);
-  Video video(terminal, false);
-  ScreenBuffer sb(video);
-  ScreenTables tables;
-  if (LoadScreenSystem(dos, sb, kLoadFresh, "CLIENT", tables, false, nullptr, nullptr) != kLoadOk) {
-    return lengths;
-  }
-  lengths["MASTER"] = RecordSize(kClientFirstScreen, kClientLastScreen, tables) + kNotesLinkLength;
-  lengths["AGENT"] = RecordSize(kAgentScreen, kAgentScreen, tables);
-  for (const ListedSystem& system : ReadSubSystemList(dos)) {
-    const int first = tables.screen_count + 1;
-    if (LoadScreenSystem(dos, sb, kLoadAppend, system.name, tables, false, nullptr, nullptr) !=
-        kLoadOk) {
-      break;
-    }
-    std::string name = system.name;
-    UpperCase(name);
-    lengths[name] = RecordSize(first, tables.screen_count, tables);
-  }
-  return lengths;
-}
-
 // What a restore plan in the directory means for the files as they stand.
 std::string PendingPlanProblem(const std::string& directory) {
   const RestorePlanFound found = ReadRestorePlan(directory);
@@ -108,9 +78,8 @@ int CheckDataDirectory(const std::filesystem::path& directory, const std::string
   const int recovered = dos.journals().Recover("C:");
   if (recovered > 0) std::fprintf(out, "unfinished changes to the client files were completed\n");
   if (recovered < 0) std::fprintf(out, "in use by another program: checked as it stands\n");
-  const std::map<std::string, int> lengths = RecordLengthsOfScreens(dos);
-  DataCheckReport report =
-      CheckDataFiles(dos, "C:", expected, lengths.empty() ? nullptr : &lengths);
+  const DataFileScreens screens = LoadDataFileScreens(dos);
+  DataCheckReport report = CheckDataFiles(dos, "C:", expected, nullptr, &screens);
   if (!plan_problem.empty()) report.problems.insert(report.problems.begin(), plan_problem);
   std::fprintf(out, "checked:");
   for (const std::string& name : report.checked) std::fprintf(out, " %s", name.c_str());

@@ -158,11 +158,13 @@ bool ReplaceDurably(const std::string& from, const std::string& target, std::str
   return true;
 }
 
-// The checker over a folder of client files, as drive C: of a DOS of its own.
-std::vector<std::string> CheckFolder(const std::string& folder, double version, Clock& clock) {
+// The checker over a folder of client files, as drive C: of a DOS of its own,
+// with the screens of the home the files belong to.
+std::vector<std::string> CheckFolder(const std::string& folder, double version,
+                                     const DataFileScreens& screens, Clock& clock) {
   DriveMap drives(folder, HostSettings{});
   Dos dos(drives, clock);
-  return CheckDataFiles(dos, "C:", version).problems;
+  return CheckDataFiles(dos, "C:", version, nullptr, &screens).problems;
 }
 
 }  // namespace
@@ -214,7 +216,8 @@ BackupOutcome BackupClientFiles(const BackupSource& source, const std::string& d
     outcome.files.push_back(kModeFile);
   }
   SyncPath(partial);
-  outcome.problems = CheckFolder(partial, source.version, source.dos.clock());
+  outcome.problems =
+      CheckFolder(partial, source.version, LoadDataFileScreens(source.dos), source.dos.clock());
   if (!outcome.problems.empty()) folder += "-damaged";
   if (int code = RenameFile(partial, folder); code != kDosOk) {
     outcome.error = folder + ": " + DosErrorMessage(code);
@@ -233,7 +236,8 @@ BackupOutcome RestoreClientFiles(const BackupSource& source, const std::string& 
   std::vector<std::string> backup;
   bool backup_mode_file = false;
   if (!BackupFilesIn(from, backup, backup_mode_file, outcome.error)) return outcome;
-  outcome.problems = CheckFolder(from, source.version, source.dos.clock());
+  const DataFileScreens screens = LoadDataFileScreens(source.dos);
+  outcome.problems = CheckFolder(from, source.version, screens, source.dos.clock());
   if (!outcome.problems.empty()) {
     outcome.error = from + " does not pass the check; nothing was restored";
     return outcome;
@@ -329,7 +333,8 @@ BackupOutcome RestoreClientFiles(const BackupSource& source, const std::string& 
   SyncPath(place.directory);
   SyncPath(home);
   outcome.files = order;
-  outcome.problems = CheckDataFiles(source.dos, place.location, source.version).problems;
+  outcome.problems =
+      CheckDataFiles(source.dos, place.location, source.version, nullptr, &screens).problems;
   outcome.ok = outcome.problems.empty();
   if (!outcome.ok) outcome.error = "the restored client files do not pass the check";
   return outcome;

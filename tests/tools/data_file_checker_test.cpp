@@ -36,6 +36,7 @@ TEST(DataFileCheckerTest, PrintsWhatIsWrongAndCountsIt) {
     ASSERT_EQ(master.Open(dos, "C:MASTER", DataFile::Access::kReadWrite, 3.4, 20), 0);
     for (const char* name : {"Berg, Anna", "Smith, John"}) {
       KeyEntry entry;
+      entry.updated = Stamp{12, 22, 26, 9, 0, 0};  // a save's stamp
       entry.key_text = PaddedKeyText(name);
       ASSERT_TRUE(master.InsertEntry(master.entry_count() + 1, entry));
       ASSERT_TRUE(master.WriteRecord(entry.record_number, PaddedKeyText(name).substr(0, 18)));
