@@ -166,8 +166,11 @@ int WriteRestorePlan(const std::string& directory, const RestorePlan& plan, std:
   }
   const std::string path = JoinPath(directory, kRestorePlanName);
   const std::string partial = path + ".new";
+  // A new file of its own: whatever stood under that name (a link planted
+  // to lead elsewhere) goes first and is never written through.
+  RemoveFile(partial);
   HostFile file;
-  int error = file.Open(partial, HostFile::Mode::kCreateTruncate);
+  int error = file.Open(partial, HostFile::Mode::kCreateNew);
   if (error == 0) error = file.WriteAt(0, text).error;
   if (error == 0) error = file.Sync();
   file = HostFile();

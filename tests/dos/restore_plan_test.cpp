@@ -142,6 +142,13 @@ TEST_F(RestorePlanTest, APlanTheReaderWouldRefuseIsNeverWritten) {
       {{}, {"CONTROL.FIL"}},
       {{{"MASTER.DTA.restoring", "MASTER.DTA"}}, {}},
   };
+  // A link planted under the plan's temporary name is replaced, not written through.
+  fs::create_symlink(Out("victim.txt"), home_.Path("CLIENTDB.RST.new"));
+  home_.Write("MASTER.KEY.restoring", "a copy");
+  EXPECT_EQ(WriteRestorePlan(home_.path(), {{{"MASTER.KEY.restoring", "MASTER.KEY"}}, {}}), 0);
+  EXPECT_EQ(outside_.Read("victim.txt"), "keep me");
+  EXPECT_TRUE(FinishRestorePlan(home_.path()).carried_out);
+  EXPECT_EQ(home_.Read("MASTER.KEY"), "a copy");
   for (const RestorePlan& plan : bad) {
     std::string reason;
     EXPECT_NE(WriteRestorePlan(home_.path(), plan, &reason), 0);
