@@ -20,6 +20,7 @@ untouched() { [ "$(outside)" = "$before" ] || fail "$1 changed files outside: $(
 e2e_sample_home 5
 rm -f "$E2E_HOME"/*LOGO*
 "$BIN" --home "$E2E_HOME" backup "$E2E_HOME.backups" >/dev/null 2>&1 || fail "no backup"
+first_backup="$(ls -d "$E2E_HOME.backups"/clientdb-*)"
 printf 'M %s/moved.txt\t%s/renamed.txt\nR %s/victim.txt\nE\n' "$OUT" "$OUT" "$OUT" >"$E2E_HOME/CLIENTDB.RST"
 plan="$(md5sum <"$E2E_HOME/CLIENTDB.RST")"
 kept() { [ "$(md5sum <"$1/CLIENTDB.RST")" = "$plan" ] || fail "$2 did not leave the plan as it was"; }
@@ -29,7 +30,13 @@ grep -q 'CLIENTDB.RST: not a restore plan of the client files' <<<"$out" || fail
 untouched "check-data"
 kept "$E2E_HOME" "check-data"
 
-out="$("$BIN" --home "$E2E_HOME" restore "$(ls -d "$E2E_HOME.backups"/clientdb-*)" 2>&1)" &&
+sleep 1  # the next backup folder takes another second's name
+out="$("$BIN" --home "$E2E_HOME" backup "$E2E_HOME.backups" 2>&1)" || fail "backup beside a planted plan: $out"
+grep -q 'CLIENTDB.RST is not a restore plan of the client files' <<<"$out" || fail "backup: $out"
+untouched "backup"
+kept "$E2E_HOME" "backup"
+
+out="$("$BIN" --home "$E2E_HOME" restore "$first_backup" 2>&1)" &&
   fail "restore went on beside a planted plan: $out"
 grep -q 'nothing was restored' <<<"$out" || fail "restore: $out"
 untouched "restore"
