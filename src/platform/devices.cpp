@@ -305,7 +305,7 @@ std::string PrinterDestination(int index, const HostSettings& settings, const st
                                bool lp_available) {
   if (index < 0 || index > 1) index = 0;
   if (settings.printers[index]) return *settings.printers[index];
-  if (index == 0 && lp_available) return "|lp";
+  if (index == 0 && lp_available) return "pdf|lp";
   return JoinPath(home, index == 0 ? "LPT1.PRN" : "LPT2.PRN");
 }
 

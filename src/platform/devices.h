@@ -54,7 +54,8 @@ bool IsConsoleName(std::string_view name);
 bool CommandOnPath(std::string_view command, const std::optional<std::string>& path_variable);
 
 // What printer index (0 or 1) writes to: the host setting, else for LPT1:
-// "|lp" when lp_available, else the file LPT1.PRN (LPT2.PRN) in the home.
+// "pdf|lp" when lp_available (today's printers take PDF, not printer codes),
+// else the file LPT1.PRN (LPT2.PRN) in the home.
 // The result is "|command", an absolute path, "pdf|command" or "pdf:path".
 std::string PrinterDestination(int index, const HostSettings& settings, const std::string& home,
                                bool lp_available);

@@ -42,9 +42,10 @@ TEST(InstallationTest, BuildsControlFileAndLogos) {
   EXPECT_EQ(PackImage(page), color);  // nothing after the page
 }
 
-// The shipped host settings print through CUPS as PDF, and every line of
-// the example reads without a warning once its "#" is removed.
-TEST(InstallationTest, ShippedHostSettingsPrintPdfThroughLp) {
+// The shipped host settings set nothing (LPT1: takes its default, pdf|lp when
+// lp is installed), and every line of the example reads without a warning
+// once its "#" is removed.
+TEST(InstallationTest, ShippedHostSettingsAreExamplesThatRead) {
   TempDirectory dir;
   std::string error;
   ASSERT_EQ(BuildInstallation(kSources, dir.Path("out"), &error), 0) << error;
@@ -52,7 +53,7 @@ TEST(InstallationTest, ShippedHostSettingsPrintPdfThroughLp) {
   std::vector<std::string> warnings;
   HostSettings settings = ParseHostSettings(text, "/h", warnings);
   EXPECT_TRUE(warnings.empty()) << warnings.front();
-  EXPECT_EQ(settings.printers[0], "pdf|lp");
+  EXPECT_FALSE(settings.printers[0]);
   std::string uncommented;
   for (const std::string& line : SplitLines(text)) {
     if (std::regex_search(line, std::regex("^# [A-Za-z0-9]+:? = "))) {
@@ -61,7 +62,8 @@ TEST(InstallationTest, ShippedHostSettingsPrintPdfThroughLp) {
   }
   HostSettings every = ParseHostSettings(uncommented, "/h", warnings);
   EXPECT_TRUE(warnings.empty()) << warnings.front();
-  EXPECT_EQ(every.printers[1], "/dev/usb/lp1");  // the last LPT2: line
+  EXPECT_EQ(every.printers[0], "pdf|lp -d office");  // the last LPT1: line
+  EXPECT_EQ(every.printers[1], "/dev/usb/lp1");      // the last LPT2: line
   EXPECT_TRUE(every.drives[0]);
 }
 
