@@ -29,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/journal.h"
 #include "store/store_env.h"
 
 namespace clientdb {
@@ -56,6 +57,23 @@ std::string EncodeNotesRecord(int link, std::string_view line);
 // circle at record 4"), or is cleared.
 int ReadNotes(Dos& dos, std::string_view location, int first_record, int max_lines,
               std::vector<std::string>& lines, std::string* fault = nullptr);
+
+// NOTES.DTA of a storage place opened once for reading many chains (a print
+// run): each Read is ReadNotes without looking the file up again.
+class NotesReader {
+ public:
+  NotesReader(Dos& dos, std::string_view location);
+  int Read(int first_record, int max_lines, std::vector<std::string>& lines,
+           std::string* fault = nullptr);
+
+ private:
+  Dos& dos_;
+  std::string location_;
+  JournalFile file_;
+  int open_error_ = 0;
+  std::string record_;
+  std::vector<int> chained_;
+};
 
 // Writes lines as a new chain and returns its first record number, or 0 when
 // there are no lines or they do not fit on the drive (then nothing is
