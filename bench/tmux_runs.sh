@@ -15,6 +15,8 @@
 #                    the same keys, to the disk file: the same span
 #            search  key word "Zanzibar" (found nowhere): [Enter] to the
 #                    result box
+#            floor   [F4] on the client list to the batch menu: what the
+#                    program and this way of timing add to every figure
 #            delete  every 30th client marked (1,000 of 30,000), then the
 #                    batch deletion: [Enter] on the question to the list back
 # Prints one line per repeat in ms, then the median.
@@ -106,6 +108,9 @@ one_run() {
       keys -l Zanzibar
       sleep 0.2
       timed 'No client file matches' Enter
+      ;;
+    floor)
+      timed 'BATCH FUNCTIONS MENU' F4
       ;;
     delete)
       keys F4

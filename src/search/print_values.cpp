@@ -126,7 +126,9 @@ StoredPrintValues::StoredPrintValues(const ScreenTables& tables, const DateKeyRu
       system_last_(system_first > 0 ? std::min(system_last, kMaxScreens) : -1),
       places_((kMaxScreens + 1) * (kMaxFields + 1)),
       cache_(places_.size()),
-      cached_at_(places_.size(), 0) {
+      cached_at_(places_.size(), 0),
+      zero_cache_(kMaxFields + 1),
+      zero_cached_at_(kMaxFields + 1, 0) {
   // Each range is laid out as SplitRecord reads it: its screens' fields in
   // order, one after the other.
   auto lay_out = [&](int first, int last, bool in_system) {
@@ -157,6 +159,7 @@ void StoredPrintValues::Set(std::string_view master_record, const Stamp& master_
   system_updated_ = system_updated;
   if (++generation_ == 0) {
     std::fill(cached_at_.begin(), cached_at_.end(), 0);
+    std::fill(zero_cached_at_.begin(), zero_cached_at_.end(), 0);
     generation_ = 1;
   }
 }
@@ -224,7 +227,14 @@ std::string StoredPrintValues::Zero(int field) const {
 
 std::string StoredPrintValues::Value(int screen, int field) const {
   if (screen < 0 || screen > kMaxScreens || field < 0 || field > kMaxFields) return {};
-  if (screen == 0) return Zero(field);
+  if (screen == 0) {
+    const size_t at = static_cast<size_t>(field);
+    if (zero_cached_at_[at] != generation_) {
+      zero_cache_[at] = Zero(field);
+      zero_cached_at_[at] = generation_;
+    }
+    return zero_cache_[at];
+  }
   if (field == 0 || PlaceOf(screen, field) == nullptr) {
     return tables_.field_values[static_cast<size_t>(screen)][static_cast<size_t>(field)];
   }

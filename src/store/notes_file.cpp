@@ -142,6 +142,7 @@ int ReadNotes(Dos& dos, std::string_view location, int first_record, int max_lin
 NotesReader::NotesReader(Dos& dos, std::string_view location)
     : dos_(dos), location_(location) {
   open_error_ = OpenNotes(dos, location, HostFile::Mode::kRead, file_);
+  if (open_error_ == kDosOk) mapping_ = file_.MapForReading();
 }
 
 int NotesReader::Read(int first_record, int max_lines, std::vector<std::string>& lines,
@@ -168,7 +169,12 @@ int NotesReader::Read(int first_record, int max_lines, std::vector<std::string>&
       break;
     }
     chained_.push_back(r);
-    if (!GetRecord(file_, static_cast<uint32_t>(r) + 1, record_)) {
+    const uint64_t at = RecordOffset(static_cast<uint32_t>(r) + 1);
+    const std::string_view mapped = mapping_.bytes();
+    if (mapping_.mapped() && at < mapped.size()) {
+      record_.assign(mapped.substr(static_cast<size_t>(at), kNotesRecordLength));
+      record_.resize(kNotesRecordLength, '\0');
+    } else if (mapping_.mapped() || !GetRecord(file_, static_cast<uint32_t>(r) + 1, record_)) {
       why = std::string(kNotesFileName) + ": the notes chain from record " +
             std::to_string(first_record) + " reaches record " + std::to_string(r) +
             ", past the end of the file";

@@ -70,6 +70,7 @@ class NotesReader {
   Dos& dos_;
   std::string location_;
   JournalFile file_;
+  ReadMapping mapping_;  // the file, when it could be mapped
   int open_error_ = 0;
   std::string record_;
   std::vector<int> chained_;
