@@ -122,8 +122,10 @@ one_run() {
     *) echo "unknown run $run" >&2; exit 2 ;;
   esac
   tmux -L "$socket" kill-server >/dev/null 2>&1
-  # KEEP_OUTPUT=FILE keeps the disk file of a print run.
+  # KEEP_OUTPUT=FILE keeps the disk file of a print run,
   if [ -n "${KEEP_OUTPUT:-}" ] && [ -e "$h/OUTPUT.FIL" ]; then cp "$h/OUTPUT.FIL" "$KEEP_OUTPUT"; fi
+  # KEEP_HOME=DIR keeps the home as the run left it.
+  if [ -n "${KEEP_HOME:-}" ]; then sleep 0.3; rm -rf "$KEEP_HOME" && cp -r "$h" "$KEEP_HOME"; fi
   sleep 0.2
 }
 

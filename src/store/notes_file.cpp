@@ -259,8 +259,17 @@ bool FreeNotes(Dos& dos, std::string_view location, int first_record) {
   if (first_record == 0) return true;
   JournalFile file;
   if (OpenNotes(dos, location, HostFile::Mode::kReadWrite, file) != kDosOk) return false;
+  return FreeNotes(file, first_record);
+}
+
+bool FreeNotes(JournalFile& file, int first_record) {
+  if (first_record == 0) return true;
   JournalTransaction transaction(&file.journal());
   return transaction.Commit(FreeChain(file, first_record));
+}
+
+int OpenNotesForWriting(Dos& dos, std::string_view location, JournalFile& file) {
+  return OpenNotes(dos, location, HostFile::Mode::kReadWrite, file);
 }
 
 bool ReplaceNotes(StoreEnv& env, std::string_view location, int old_link,

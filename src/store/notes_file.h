@@ -83,6 +83,10 @@ int WriteNotes(StoreEnv& env, std::string_view location, const std::vector<std::
 
 // Returns the chain that starts at first_record to the free chain.
 bool FreeNotes(Dos& dos, std::string_view location, int first_record);
+// The same in NOTES.DTA open for writing (a batch frees many chains).
+bool FreeNotes(JournalFile& file, int first_record);
+// Opens NOTES.DTA of location for reading and writing: 0 or the DOS error.
+int OpenNotesForWriting(Dos& dos, std::string_view location, JournalFile& file);
 
 // Replaces a client's notes: when the new lines fit (counting the records
 // that freeing the old chain gives back), frees the old chain (old_link, 0 =
