@@ -2,15 +2,19 @@
 // all marked: building and sorting SORT.$$$ on three priorities (name, city,
 // date of birth) beside sort(1) sorting the same keys as text lines in the
 // same run, a list print of all of them to the disk file, and deleting 1,000
-// marked clients.
+// marked clients beside SQLite deleting the same 1,000 clients with their
+// notes, policies and cars from related tables in one transaction.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "bench_drive.h"
 #include "output/output_port.h"
@@ -24,6 +28,7 @@
 #include "shell/search_command.h"
 #include "shell/shell.h"
 #include "store/batch_marks.h"
+#include "store/notes_file.h"
 #include "store/data_file_check.h"
 #include "ui/default_tables.h"
 
@@ -189,6 +194,145 @@ void BM_DeleteMarkedClients(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kDeletions);
 }
 BENCHMARK(BM_DeleteMarkedClients)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// The sample clients as SQLite tables: clients (the MASTER record, a unique
+// index on the key text), notes lines, policies and cars (their records),
+// each related table indexed on its client. WAL with synchronous=FULL: the
+// deletion is durable when it returns, as the store's is.
+class SqliteClients {
+ public:
+  SqliteClients(SampleShell& sample, const std::string& path) {
+    if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) std::abort();
+    Exec("PRAGMA journal_mode=WAL");
+    Exec("PRAGMA synchronous=FULL");
+    Exec("CREATE TABLE clients (id INTEGER PRIMARY KEY, name TEXT NOT NULL, record BLOB)");
+    Exec("CREATE UNIQUE INDEX clients_name ON clients (name)");
+    for (const char* table : {"notes", "policies", "cars"}) {
+      Exec(std::string("CREATE TABLE ") + table +
+           " (id INTEGER PRIMARY KEY, client INTEGER NOT NULL, data BLOB)");
+      Exec(std::string("CREATE INDEX ") + table + "_client ON " + table + " (client)");
+    }
+    Exec("BEGIN");
+    DataFile& master = sample.shell().master;
+    std::vector<KeyEntry> entries;
+    master.ReadEntries(1, master.entry_count(), entries);
+    std::string record;
+    std::vector<std::string> lines;
+    for (const KeyEntry& entry : entries) {
+      master.ReadRecord(entry.record_number, record);
+      Insert("INSERT INTO clients (id, name, record) VALUES (?, ?, ?)", entry.record_number,
+             &entry.key_text, record);
+      if (GetNotesLink(record) != 0) {
+        ReadNotes(sample.dos(), master.location(), GetNotesLink(record), kMaxNoteLines, lines);
+        for (const std::string& line : lines) {
+          Insert("INSERT INTO notes (client, data) VALUES (?, ?)", entry.record_number, nullptr,
+                 line);
+        }
+      }
+    }
+    for (const char* name : {"POLICY", "AUTO"}) {
+      DataFile file;
+      if (file.Open(sample.dos(), std::string("C:.\\") + name, DataFile::Access::kExisting, 3.4,
+                    0) != kDosOk) {
+        std::abort();
+      }
+      file.ReadEntries(1, file.entry_count(), entries);
+      for (const KeyEntry& entry : entries) {
+        file.ReadRecord(entry.record_number, record);
+        Insert(std::string("INSERT INTO ") + (name[0] == 'P' ? "policies" : "cars") +
+                   " (client, data) VALUES (?, ?)",
+               KeyClientNumber(entry.key_text), nullptr, record);
+      }
+    }
+    Exec("COMMIT");
+  }
+  ~SqliteClients() { sqlite3_close(db_); }
+
+  // Deletes the clients with their notes, policies and cars, in one
+  // transaction.
+  bool Delete(const std::vector<int>& clients) {
+    Exec("BEGIN");
+    bool ok = true;
+    for (const char* sql :
+         {"DELETE FROM notes WHERE client = ?", "DELETE FROM policies WHERE client = ?",
+          "DELETE FROM cars WHERE client = ?", "DELETE FROM clients WHERE id = ?"}) {
+      sqlite3_stmt* statement = nullptr;
+      sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr);
+      for (const int client : clients) {
+        sqlite3_bind_int(statement, 1, client);
+        ok = sqlite3_step(statement) == SQLITE_DONE && ok;
+        sqlite3_reset(statement);
+      }
+      sqlite3_finalize(statement);
+    }
+    Exec("COMMIT");
+    return ok;
+  }
+  int Count(const char* table) {
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db_, (std::string("SELECT COUNT(*) FROM ") + table).c_str(), -1,
+                       &statement, nullptr);
+    const int n = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
+    sqlite3_finalize(statement);
+    return n;
+  }
+
+ private:
+  void Exec(const std::string& sql) {
+    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+  }
+  // An insert of (integer, text, blob), or of (integer, blob) without text.
+  void Insert(const std::string& sql, int number, const std::string* text,
+              const std::string& blob) {
+    sqlite3_stmt* statement = nullptr;
+    auto& cached = statements_[sql];
+    if (cached == nullptr) sqlite3_prepare_v2(db_, sql.c_str(), -1, &cached, nullptr);
+    statement = cached;
+    sqlite3_bind_int(statement, 1, number);
+    if (text != nullptr) {
+      sqlite3_bind_text(statement, 2, text->data(), static_cast<int>(text->size()), SQLITE_STATIC);
+      sqlite3_bind_blob(statement, 3, blob.data(), static_cast<int>(blob.size()), SQLITE_STATIC);
+    } else {
+      sqlite3_bind_blob(statement, 2, blob.data(), static_cast<int>(blob.size()), SQLITE_STATIC);
+    }
+    if (sqlite3_step(statement) != SQLITE_DONE) std::abort();
+    sqlite3_reset(statement);
+  }
+
+  sqlite3* db_ = nullptr;
+  std::map<std::string, sqlite3_stmt*> statements_;
+
+ public:
+  void FinalizeStatements() {
+    for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
+    statements_.clear();
+  }
+};
+
+// The same 1,000 clients as BM_DeleteMarkedClients (every 30th entry in key
+// order) deleted from SQLite.
+void BM_SqliteDeleteClients(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    SampleShell sample;
+    std::vector<int> clients;
+    for (int i = 0; i < kDeletions; ++i) {
+      KeyEntry entry;
+      sample.shell().master.ReadEntry(1 + i * (kClients / kDeletions), entry);
+      clients.push_back(entry.record_number);
+    }
+    SqliteClients db(sample, sample.Path("clients.db"));
+    db.FinalizeStatements();
+    const int before = db.Count("clients");
+    state.ResumeTiming();
+    if (!db.Delete(clients)) state.SkipWithError("delete failed");
+    state.PauseTiming();
+    if (db.Count("clients") != before - kDeletions) state.SkipWithError("not every client went");
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kDeletions);
+}
+BENCHMARK(BM_SqliteDeleteClients)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace clientdb

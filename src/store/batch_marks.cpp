@@ -79,7 +79,8 @@ bool AnyClientMarked(const DataFile& master) {
   return false;
 }
 
-bool DeleteMarkedClients(StoreEnv& env, DataFile& master, double expected_version, int& deleted) {
+bool DeleteMarkedClients(StoreEnv& env, DataFile& master, double expected_version, int& deleted,
+                         size_t group_clients) {
   deleted = 0;
   std::vector<int> marked;
   KeyEntry entry;
@@ -90,8 +91,9 @@ bool DeleteMarkedClients(StoreEnv& env, DataFile& master, double expected_versio
   // A group of clients goes whole, in one operation with one compaction of
   // each key file; the groups are synced together at the end.
   BulkWrites bulk(master);
-  for (size_t begin = 0; begin < marked.size(); begin += kDeleteGroupClients) {
-    const size_t end = std::min(marked.size(), begin + kDeleteGroupClients);
+  group_clients = std::max<size_t>(group_clients, 1);
+  for (size_t begin = 0; begin < marked.size(); begin += group_clients) {
+    const size_t end = std::min(marked.size(), begin + group_clients);
     // The clients deleted before have all moved the later entries up.
     std::vector<int> group;
     for (size_t i = begin; i < end; ++i) group.push_back(marked[i] - static_cast<int>(begin));

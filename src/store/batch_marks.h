@@ -44,7 +44,8 @@ inline constexpr size_t kDeleteGroupClients = 1024;
 // kDeleteGroupClients that each go whole (DeleteClients). deleted receives
 // the number of clients deleted. False when a group could not be written;
 // the groups before it stay deleted.
-bool DeleteMarkedClients(StoreEnv& env, DataFile& master, double expected_version, int& deleted);
+bool DeleteMarkedClients(StoreEnv& env, DataFile& master, double expected_version, int& deleted,
+                         size_t group_clients = kDeleteGroupClients);
 
 }  // namespace clientdb
 
