@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@
 #include "search/sort_file.h"
 #include "search/sort_keys.h"
 #include "shell/loading.h"
+#include "search/data_mode.h"
+#include "search/matching.h"
+#include "search/search_run.h"
 #include "shell/search_command.h"
 #include "shell/shell.h"
 #include "store/batch_marks.h"
@@ -44,11 +48,11 @@ namespace fs = std::filesystem;
 // removed at the end; each benchmark works on a copy.
 class PristineSampleHome {
  public:
-  PristineSampleHome() : path_(BenchDrive::MakeDirectory()) {
+  explicit PristineSampleHome(int clients) : path_(BenchDrive::MakeDirectory()) {
     fs::copy(CLIENTDB_SHARE_DIR, path_, fs::copy_options::recursive);
     SampleDataCounts counts;
     std::string error;
-    if (!WriteSampleData(path_, kClients, kSampleSeed, counts, error)) {
+    if (!WriteSampleData(path_, clients, kSampleSeed, counts, error)) {
       std::fprintf(stderr, "sample data: %s\n", error.c_str());
       std::abort();
     }
@@ -63,16 +67,19 @@ class PristineSampleHome {
   std::string path_;
 };
 
-const std::string& PristineHome() {
-  static const PristineSampleHome home;
-  return home.path();
+// The pristine home of n sample clients (30,000 unless given).
+const std::string& PristineHome(int clients = kClients) {
+  static std::map<int, std::unique_ptr<PristineSampleHome>> homes;
+  std::unique_ptr<PristineSampleHome>& home = homes[clients];
+  if (home == nullptr) home = std::make_unique<PristineSampleHome>(clients);
+  return home->path();
 }
 
 // A shell over a copy of the sample home with every client and record marked.
 class SampleShell {
  public:
-  SampleShell() : shell_(drive_.ui, drive_.dos) {
-    for (const auto& entry : fs::directory_iterator(PristineHome())) {
+  explicit SampleShell(int clients = kClients) : shell_(drive_.ui, drive_.dos) {
+    for (const auto& entry : fs::directory_iterator(PristineHome(clients))) {
       fs::copy_file(entry.path(), fs::path(drive_.path) / entry.path().filename());
     }
     shell_.shared.key_table = DefaultKeyTable();
@@ -194,6 +201,106 @@ void BM_DeleteMarkedClients(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kDeletions);
 }
 BENCHMARK(BM_DeleteMarkedClients)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// ---- How the costs grow with the number of clients: the same operations
+// on 1,000, 3,000, 10,000 and 30,000 sample clients, per client.
+
+void Scales(benchmark::internal::Benchmark* bench) {
+  for (int n : {1000, 3000, 10000, 30000}) bench->Arg(n);
+  bench->Unit(benchmark::kMillisecond);
+}
+
+// Every 30th client (n / 30 of them) deleted through the batch deletion.
+void BM_ScaleDeleteMarked(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  int deleted = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    SampleShell sample(n);
+    Shell& shell = sample.shell();
+    ChangeAllMarks(sample.dos(), shell.master, MarkChange::kClear);
+    for (int i = 1; i <= n; i += 30) shell.master.WriteBatchFlag(i, 1);
+    state.ResumeTiming();
+    if (!DeleteMarkedClients(shell.store_env, shell.master, 3.4, deleted)) {
+      state.SkipWithError("DeleteMarkedClients failed");
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * deleted);
+}
+BENCHMARK(BM_ScaleDeleteMarked)->Apply(Scales)->Iterations(2);
+
+// A key word found nowhere: every field and notes line of every client.
+void BM_ScaleKeyWordSearch(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  SampleShell sample(n);
+  Shell& shell = sample.shell();
+  ChangeAllMarks(sample.dos(), shell.master, MarkChange::kClear);
+  ConditionList list;
+  list.conditions = {Condition{0, 0, 1, kConditionKeyWord, "Zanzibar"}};
+  list.group_count = 1;
+  const ScreenSets sets = MasterScreenSets(0);
+  const DateWindow window = ShippedDateWindow(2026, 0);
+  const SearchPass pass{sample.drive().ui, sample.drive().colors, shell.messages, sample.dos(),
+                        shell.tables,      shell.master,          nullptr,        sets,
+                        0,                 list,                  kQualifyEvery,  window,
+                        kSearchRefreshMs};
+  for (auto _ : state) {
+    if (SearchClients(pass).read != n) state.SkipWithError("not every client was read");
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_ScaleKeyWordSearch)->Apply(Scales);
+
+// The list print of all clients on name, city and date of birth.
+void BM_ScaleListPrint(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  SampleShell sample(n);
+  Shell& shell = sample.shell();
+  FieldEditContext edit(shell.ui, shell.keys(), shell.colors());
+  const PrintDevices devices{sample.dos().drives()};
+  const DataModeContext modes = MakeDataModeContext(shell);
+  shell.shared.port_devices = {"LPT1:", "LPT2:", "CONS:", "OUTPUT.FIL"};
+  PrintRunContext context{edit,          shell.store_env, shell.messages,    devices,
+                          shell.shared,  shell.master,    shell.tables,      shell.options.sort,
+                          modes.db_mode, modes.systems,   modes.arrows_text, {}};
+  for (auto _ : state) {
+    // Client data; name, city, date of birth; Disk File, 66 lines; the client list.
+    if (!sample.drive().terminal.PushKeys("{Enter}{Space}{Down}{Down}{Space}{Down}{Down}{Down}"
+                                          "{Space}{Enter}{Down}{Down}{Down}{Enter}{Enter}{Down}"
+                                          "{Enter}{Enter}")) {
+      state.SkipWithError("bad keys");
+    }
+    if (PrintRun(context, false).items != n) state.SkipWithError("not every client was printed");
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_ScaleListPrint)->Apply(Scales);
+
+// import --csv of the n clients (exported by the program) into an empty
+// home, the whole command.
+void BM_ScaleImportCommand(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::string program = std::string(CLIENTDB_BIN_DIR) + "/clientdb";
+  const std::string csv = PristineHome(n) + "/../clients-" + std::to_string(n) + ".csv";
+  if (std::system(("'" + program + "' --home '" + PristineHome(n) + "' export --csv '" + csv +
+                   "' --all >/dev/null")
+                      .c_str()) != 0) {
+    state.SkipWithError("export failed");
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    BenchDrive empty;
+    fs::copy(CLIENTDB_SHARE_DIR, empty.path, fs::copy_options::recursive);
+    const std::string command =
+        "'" + program + "' --home '" + empty.path + "' import --csv '" + csv + "' >/dev/null";
+    state.ResumeTiming();
+    if (std::system(command.c_str()) != 0) state.SkipWithError("import failed");
+  }
+  fs::remove(csv);
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_ScaleImportCommand)->Apply(Scales)->Iterations(3);
 
 // The sample clients as SQLite tables: clients (the MASTER record, a unique
 // index on the key text), notes lines, policies and cars (their records),

@@ -19,6 +19,10 @@
 #                    program and this way of timing add to every figure
 #            delete  every 30th client marked (1,000 of 30,000), then the
 #                    batch deletion: [Enter] on the question to the list back
+#   and the references, timed by the same clock around the whole command
+#   over the CSV export of the same clients (export --csv --all):
+#            sort    LC_ALL=C sort -t, -k1,1 -k22,22 -k4,4 (name, city, birth date)
+#            grep    grep -c -i Zanzibar
 # Prints one line per repeat in ms, then the median.
 set -u
 bin="$1" home="$2" run="$3" repeats="${4:-5}"
@@ -128,6 +132,18 @@ one_run() {
   if [ -n "${KEEP_HOME:-}" ]; then sleep 0.3; rm -rf "$KEEP_HOME" && cp -r "$h" "$KEEP_HOME"; fi
   sleep 0.2
 }
+
+reference_run() {
+  local csv="$work/clients.csv" start
+  [ -e "$csv" ] || "$bin/clientdb" --home "$home" export --csv "$csv" --all >/dev/null || exit 1
+  start="$(now_ms)"
+  case "$run" in
+    sort) LC_ALL=C sort -t, -k1,1 -k22,22 -k4,4 "$csv" >/dev/null ;;
+    grep) grep -c -i Zanzibar "$csv" >/dev/null ;;
+  esac
+  echo $(($(now_ms) - start))
+}
+case "$run" in sort | grep) one_run() { reference_run; } ;; esac
 
 times=()
 for ((r = 0; r < repeats; r++)); do

@@ -88,9 +88,9 @@ class StoredPrintValues final : public MergeValues {
   Stamp master_updated_{};
   Stamp system_updated_{};
   mutable std::vector<std::string> cache_;
+  mutable std::vector<uint32_t> cached_at_;
   mutable std::vector<std::string> zero_cache_;  // screen 0, by field
   mutable std::vector<uint32_t> zero_cached_at_;
-  mutable std::vector<uint32_t> cached_at_;
   uint32_t generation_ = 1;
 };
 
