@@ -282,6 +282,9 @@ ReadMapping JournalFile::MapForReading() const {
   for (const Journal::Step& step : journal_->steps_) {
     if (step.file == file_) return {};
   }
+  // Only what the file on disk holds can be mapped: a page past its end
+  // cannot be read.
+  if (file_->host.Size() != file_->disk_size) return {};
   return file_->host.MapForReading(static_cast<size_t>(file_->disk_size));
 }
 
