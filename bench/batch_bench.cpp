@@ -227,7 +227,7 @@ void BM_ScaleDeleteMarked(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * deleted);
 }
-BENCHMARK(BM_ScaleDeleteMarked)->Apply(Scales)->Iterations(2);
+BENCHMARK(BM_ScaleDeleteMarked)->Apply(Scales)->Iterations(2)->UseRealTime();
 
 // A key word found nowhere: every field and notes line of every client.
 void BM_ScaleKeyWordSearch(benchmark::State& state) {
@@ -300,7 +300,7 @@ void BM_ScaleImportCommand(benchmark::State& state) {
   fs::remove(csv);
   state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_ScaleImportCommand)->Apply(Scales)->Iterations(3);
+BENCHMARK(BM_ScaleImportCommand)->Apply(Scales)->Iterations(3)->UseRealTime();
 
 // The sample clients as SQLite tables: clients (the MASTER record, a unique
 // index on the key text), notes lines, policies and cars (their records),

@@ -214,6 +214,13 @@ void BM_SearchPolicyPremium(benchmark::State& state) {
       state,
       OneCondition({fixture.policy_first(), 13, 1, kConditionRange, RangeText("1000", "2000")}), 1);
 }
+void BM_SearchPolicyPremiumMarkedAlready(benchmark::State& state) {
+  SearchFixture& fixture = Fixture();
+  fixture.Search(
+      state,
+      OneCondition({fixture.policy_first(), 13, 1, kConditionRange, RangeText("1000", "2000")}), 1,
+      false);
+}
 void BM_GrepPolicyPremium(benchmark::State& state) {
   // The same question: the clients with a policy whose premium is 1,000 to
   // 2,000, over one line of premiums per client.
@@ -226,6 +233,7 @@ BENCHMARK(BM_GrepAgeRange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchKeyWord)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GrepKeyWord)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchPolicyPremium)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchPolicyPremiumMarkedAlready)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GrepPolicyPremium)->Unit(benchmark::kMillisecond);
 
 }  // namespace
