@@ -287,6 +287,9 @@ ReadMapping HostFile::MapForReading(size_t length) const {
   if (fd_ < 0 || length == 0) return {};
   void* address = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd_, 0);
   if (address == MAP_FAILED) return {};
+  // The file is read ahead from its start (in record order), whatever
+  // order the caller then visits its pages in.
+  ::madvise(address, length, MADV_WILLNEED);
   return ReadMapping(static_cast<const char*>(address), length);
 }
 

@@ -119,9 +119,9 @@ class HostFile {
   // bytes within the file's size may be touched. nullptr when it cannot be
   // mapped.
   char* MapShared(size_t length);
-  // Maps the first length bytes of the file for reading only: pages are
-  // read from the file as they are touched, nothing is copied. Unmapped
-  // (empty) when it cannot be mapped.
+  // Maps the first length bytes of the file for reading only: nothing is
+  // copied, and the file is read ahead from its start while the caller
+  // visits the pages in any order. Unmapped (empty) when it cannot be mapped.
   class ReadMapping MapForReading(size_t length) const;
   static void Unmap(const char* address, size_t length);
   // Takes an exclusive advisory lock without waiting: 33 when another open
