@@ -281,6 +281,17 @@ std::string_view JournalFile::Image() const {
   return file_->image;
 }
 
+ReadMapping JournalFile::MapForReading() const {
+  if (file_ == nullptr || file_->hold != JournalHold::kOnDisk) return {};
+  for (const Journal::Step& step : journal_->steps_) {
+    if (step.file == file_) return {};
+  }
+  // Only what the file on disk holds can be mapped: a page past its end
+  // cannot be read.
+  if (file_->host.Size() != file_->disk_size) return {};
+  return file_->host.MapForReading(static_cast<size_t>(file_->disk_size));
+}
+
 bool JournalFile::WriteAt(uint64_t offset, std::string_view data) {
   if (!writable()) return false;
   Journal& journal = *journal_;
@@ -695,6 +706,7 @@ bool Journal::Commit() {
   }
   append_at_ += record.size();
   ++sequence_;
+  unsynced_records_ = !sync_each_commit_;  // a synced record makes all before it durable
 
   bool ok = true;
   std::vector<JournaledFile*> images;
@@ -778,7 +790,11 @@ bool Journal::Flush() {
 bool Journal::Sync() {
   if (!owned_) return true;
   bool ok = Flush();
-  return io().Sync(journal_) == kDosOk && ok && !failed_;
+  // Nothing committed since the last sync: the journal is durable already.
+  if (!unsynced_records_) return ok && !failed_;
+  if (io().Sync(journal_) != kDosOk) return false;
+  unsynced_records_ = false;
+  return ok && !failed_;
 }
 
 bool Journal::Checkpoint() {

@@ -89,6 +89,10 @@ class JournalFile {
   bool ReadAt(uint64_t offset, std::string& buffer) const;
   // The whole file (kInMemory files only; empty otherwise).
   std::string_view Image() const;
+  // A kOnDisk file mapped for reading, for passes over all of it: empty
+  // when it cannot be mapped or the open transaction has written to it
+  // (then read it with ReadAt). Valid until the file is next written.
+  ReadMapping MapForReading() const;
   bool WriteAt(uint64_t offset, std::string_view data);
   // Copies length bytes from offset to target within the file (kInMemory).
   bool Move(uint64_t offset, uint64_t length, uint64_t target);
@@ -177,6 +181,7 @@ class Journal : public std::enable_shared_from_this<Journal> {
   bool foreign_ = false;  // another program holds it: read only, replayed in memory
   bool failed_ = false;
   bool sync_each_commit_ = true;
+  bool unsynced_records_ = false;  // committed without a sync since the last one
   uint64_t epoch_ = 0;
   uint64_t sequence_ = 1;
   uint64_t append_at_ = 0;
