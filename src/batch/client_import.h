@@ -15,7 +15,9 @@
 #ifndef CLIENTDB_BATCH_CLIENT_IMPORT_H_
 #define CLIENTDB_BATCH_CLIENT_IMPORT_H_
 
-#include <map>
+#include <cstdint>
+#include <array>
+#include <unordered_map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -107,13 +109,18 @@ class ClientImport {
 
   const ImportResult& result() const { return result_; }
   bool stopped() const { return result_.failed; }
-  // The row's values, for a reader that sets fields itself.
-  ScreenTables& values() { return work_; }
+  // The row's values, for a reader that sets fields itself (they are then
+  // all checked at EndRow).
+  ScreenTables& values() {
+    direct_values_ = true;
+    return work_;
+  }
 
  private:
   void Problem(int column, std::string text);
   std::string NameOf(int screen, int field) const;
   int ColumnOf(int screen, int field) const;
+  static bool IsClientField(int screen, int field);
 
   StoreEnv& env_;
   DataFile& master_;
@@ -125,8 +132,16 @@ class ClientImport {
   int line_ = 0;
   bool row_bad_ = false;
   bool row_truncated_ = false;
-  std::map<std::pair<int, int>, int> columns_;  // (screen, field) -> column of this row
-  std::map<std::string, int> rows_by_key_;      // the line of each client's row
+  bool direct_values_ = false;
+  // Decoded once: the definitions of the client record's fields.
+  PerField<FieldDef> defs_;
+  // The column of each field in this row (0: none).
+  std::array<std::array<int, kMaxFields + 1>, kMaxScreens + 1> columns_{};
+  // The line of each client's row, by a 64-bit hash of the client's key
+  // (8 bytes a row instead of the key; two keys of one import sharing a
+  // hash is as likely as 1 in 10^10 for 30,000 rows, and would only refuse
+  // a row, never store a wrong one).
+  std::unordered_map<uint64_t, int> rows_by_key_;
   bool finished_ = false;
 };
 

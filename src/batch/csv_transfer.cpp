@@ -194,8 +194,12 @@ bool CsvReader::Next(CsvRecord& record) {
             return false;
           }
           // Plain bytes up to the next special one go in one piece.
-          const size_t stop = buffer_.find_first_of(std::string{separator_, '"', '\r', '\n'}, at_);
-          const size_t end = stop == std::string::npos ? buffer_.size() : stop;
+          size_t end = at_;
+          while (end < buffer_.size()) {
+            const char b = buffer_[end];
+            if (b == separator_ || b == '"' || b == '\r' || b == '\n') break;
+            ++end;
+          }
           field.append(buffer_, at_, end - at_);
           at_ = end;
         }

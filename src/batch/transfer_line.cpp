@@ -78,16 +78,11 @@ bool ParseText(const FieldDef& def, const ToggleListTable& toggle_lists, std::st
       if (proper_case_text) ProperCase(value);
       out = value;
       return true;
-    case kToggle: {
-      const std::vector<std::string> options = ToggleOptions(toggle_lists, def.length);
-      auto is_option = [&options](const std::string& v) {
-        return std::find(options.begin(), options.end(), v) != options.end();
-      };
-      if (is_option(value)) return true;
+    case kToggle:
+      if (IsToggleOption(toggle_lists, def.length, value)) return true;
       ProperCase(value);
       out = value;
-      return is_option(value);
-    }
+      return IsToggleOption(toggle_lists, def.length, value);
     case kDashedDate:
       return value.size() == 8 && value[2] == '-' && value[5] == '-' &&
              IsTransferDate(std::string_view(value).substr(0, 2),

@@ -110,6 +110,18 @@ std::string DecodeDate(int type, std::string_view bytes) {
 
 }  // namespace
 
+bool IsToggleOption(const ToggleListTable& toggle_lists, int list_number, std::string_view value) {
+  if (list_number < 1 || list_number > kMaxToggleLists) return false;
+  std::string_view list = toggle_lists[static_cast<size_t>(list_number)];
+  if (list.empty()) return false;
+  for (;;) {
+    const size_t comma = list.find(',');
+    if (list.substr(0, comma) == value) return true;
+    if (comma == std::string_view::npos) return false;
+    list.remove_prefix(comma + 1);
+  }
+}
+
 std::vector<std::string> ToggleOptions(const ToggleListTable& toggle_lists, int list_number) {
   std::vector<std::string> options;
   if (list_number < 1 || list_number > kMaxToggleLists) return options;
