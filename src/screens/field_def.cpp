@@ -35,9 +35,9 @@ FieldDef DecodeFieldDef(std::string_view record) {
 
 FieldDef DecodeFieldLayout(std::string_view record) {
   FieldDef def;
-  def.type_code = Word(record, 16);
-  def.length = Word(record, 18);
-  def.decimals = Word(record, 20);
+  def.type_code = GetSignedWord(record, 16);
+  def.length = GetSignedWord(record, 18);
+  def.decimals = GetSignedWord(record, 20);
   return def;
 }
 
