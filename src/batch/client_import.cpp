@@ -288,15 +288,14 @@ void ClientImport::SetText(int screen, int field, std::string_view utf8, int col
   }
 }
 
-void ClientImport::SetNumber(int screen, int field, double number, int column,
+void ClientImport::SetNumber(int screen, int field, double number, bool date, int column,
                              std::string_view name) {
   if (!IsClientField(screen, field)) return;
   const FieldDef& def = defs_[screen][field];
   const int type = def.type();
   const bool integral = std::floor(number) == number && std::fabs(number) < 1e15;
   std::string text = integral ? std::to_string(static_cast<long long>(number)) : NumberText(number);
-  const bool age = IsBirthDateType(type) && number >= 0 && number < 1000;
-  if (IsDateType(type) && !age) {
+  if (IsDateType(type) && date) {
     // A spreadsheet's day number: days since 30 December 1899.
     if (!integral || number < 61) {
       SetText(screen, field, text, column, name);  // refused as no date

@@ -97,9 +97,12 @@ class ClientImport {
   void BeginRow(int line);
   // A text of the file (UTF-8) for a field; column and name for messages.
   void SetText(int screen, int field, std::string_view utf8, int column, std::string_view name);
-  // A number of the file (a spreadsheet's numeric cell): a date serial in a
-  // date field, digits in a zero-filled or code field, a number elsewhere.
-  void SetNumber(int screen, int field, double number, int column, std::string_view name);
+  // A number of the file (a spreadsheet's numeric cell): with date (the
+  // cell is formatted as a date) a day number, days since 30 December 1899;
+  // else digits, as a text field or a date field written MMDDYY holds them
+  // when a spreadsheet took them for a number, or a number.
+  void SetNumber(int screen, int field, double number, bool date, int column,
+                 std::string_view name);
   // A fault of the row found by the reader itself (too many values, ...).
   void RefuseRow(int column, std::string text);
   // Checks the row and, unless check_only, saves it. True when it was good.
