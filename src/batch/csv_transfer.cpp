@@ -431,6 +431,7 @@ CsvImportResult CsvClientImport(StoreEnv& env, DataFile& master, const ScreenTab
     if (reader.bad_line() != 0) {
       result.problems.push_back(
           {reader.bad_line(), 0, "a double quote that does not close or open a value"});
+      ++result.refused;
     }
     return result;
   }

@@ -146,6 +146,16 @@ TEST_F(CommandTransferTest, SummaryCountsRowsAndNamesTheFileKind) {
   EXPECT_FALSE(home_.Exists("MASTER.KEY") && !Keys("MASTER").empty());
   EXPECT_EQ(Command("import", {"--csv", win, "--encoding", "cp1252"}), 0) << err;
   EXPECT_EQ(out, "1 client imported from " + win + "\n");
+
+  // A quote that never closes ends the file there, as one refused row.
+  for (const char* text : {"Name,Sex\r\n\"John Doe,Male\r\n", "\"Name,Sex\r\n"}) {
+    home_.Write("broken.csv", text);
+    const std::string broken = home_.Path("broken.csv");
+    EXPECT_EQ(Command("import", {"--csv", broken}), 1) << text;
+    EXPECT_NE(err.find(": a double quote that does not close or open a value"), std::string::npos)
+        << err;
+    EXPECT_NE(out.find("1 row refused"), std::string::npos) << out;
+  }
 }
 
 TEST_F(CommandTransferTest, TakesTheStorageLock) {
