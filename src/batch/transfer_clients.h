@@ -73,15 +73,23 @@ void TransferClients(TransferContext& context, TransferDirection direction, bool
 struct TransferOutcome {
   bool failed = false;   // a full target, or a client that could not be saved
   int invalid_line = 0;  // the first invalid line of an ASCII import; 0 = none
-  int clients = 0;       // clients copied, written or saved
+  int invalid_value = 0;       // its value at fault (from 1); 0 = not known
+  std::string invalid_reason;  // why the record screen refuses it; empty = not known
+  int clients = 0;             // clients copied, written or saved
+  // Records of a Standard import that the record screen refuses, left out:
+  // "Doe, John: field 1.23: You must enter ...".
+  std::vector<std::string> refused;
 };
 struct TransferWindow {
   int row = 0;
   int column = 0;
 };
 // Copies the marked clients of source's MASTER to target's (both open).
+// With check_records (an import) a client or screen-system record that the
+// record screen would not store is left out and listed in refused.
 TransferOutcome StandardTransfer(TransferContext& context, const DataFile& source, DataFile& target,
-                                 int write_mode, TransferWindow window = {});
+                                 int write_mode, TransferWindow window = {},
+                                 bool check_records = false);
 // Writes the marked clients of the storage drive with their screen-system
 // records into the text file file_name (a DOS name), replacing it.
 TransferOutcome AsciiExport(TransferContext& context, const std::string& file_name,
