@@ -172,7 +172,10 @@ bool SameDrive(std::string a, std::string b) {
   return a == b;
 }
 
-bool AskChoice(TransferContext& context, TransferDirection direction, TransferChoice& choice) {
+// The transfer drive, format and write-over mode; false when the transfer
+// does not start: left is set when the user left the questions.
+bool AskChoice(TransferContext& context, TransferDirection direction, TransferChoice& choice,
+               bool& left) {
   Ui& ui = context.env.ui;
   const bool import = direction == TransferDirection::kImport;
   const std::vector<std::string> drives = TransferDrives(context.env.dos);
@@ -232,6 +235,7 @@ bool AskChoice(TransferContext& context, TransferDirection direction, TransferCh
     }
   }
   screen.Restore();
+  left = step == Step::kCancel;
   return step == Step::kDone;
 }
 
@@ -522,14 +526,21 @@ TransferOutcome AsciiImport(TransferContext& context, const std::string& file_na
   return outcome;
 }
 
-void TransferClients(TransferContext& context, TransferDirection direction, bool& cancelled) {
+void TransferClients(TransferContext& context, TransferDirection direction, bool& cancelled,
+                     bool* left) {
   cancelled = true;
+  bool user_left = false;
+  if (left == nullptr) left = &user_left;
+  *left = false;
   Ui& ui = context.env.ui;
   Dos& dos = context.env.dos;
   const bool import = direction == TransferDirection::kImport;
   TransferChoice choice;
-  if (!AskChoice(context, direction, choice)) return;
-  if (!PromptDiskette(context, direction, choice.drive)) return;
+  if (!AskChoice(context, direction, choice, *left)) return;
+  if (!PromptDiskette(context, direction, choice.drive)) {
+    *left = true;
+    return;
+  }
 
   const std::string ascii_name = choice.drive + kAsciiTransferFile;
   const bool standard = choice.format == TransferFormat::kStandard;

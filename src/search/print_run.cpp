@@ -140,7 +140,8 @@ class Run {
   DateKeyRule DateRule() const {
     const int policy_first =
         System() != nullptr && System()->name == "POLICY" ? System()->first_screen : 0;
-    return DateKeyRule{c_.edit.current_year, BirthDateFields(c_.tables, policy_first)};
+    return DateKeyRule{c_.edit.current_year, BirthDateFields(c_.tables, policy_first),
+                       AgeRule{c_.env.dos.clock().Now(), c_.shared.age_nearest != 0}};
   }
 
   // Steps 7 to 12.
@@ -224,6 +225,7 @@ class Run {
       return false;
     }
     SplitRecord(kMasterFirstScreen, kMasterLastScreen, stored, c_.tables);
+    RefreshMasterAges(c_.tables, rule.ages);
     const int link = GetNotesLink(stored);
     if (link != 0) {
       ReadNotes(c_.env.dos, c_.master.location(), link, kMaxNoteLines, notes);

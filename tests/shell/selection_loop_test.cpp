@@ -44,10 +44,11 @@ TEST_F(SelectionLoopTest, EscOnMessage53CreatesTheFirstClient) {
   ExpectSoundFiles();
 }
 
-TEST_F(SelectionLoopTest, ImportOnMessage53WithoutATransferDriveEndsTheProgram) {
+TEST_F(SelectionLoopTest, ImportOnMessage53WithoutATransferDriveGoesOnToANewClient) {
   EXPECT_FALSE(Run("{Enter}"));
   EXPECT_TRUE(Shows("A: = /media/usb")) << Page();
-  EXPECT_TRUE(Run("{Enter}{Enter}"));  // the import was cancelled: the exit path
+  EXPECT_FALSE(Run("{Enter}{Enter}"));  // the import brought nothing
+  EXPECT_TRUE(Shows("Page 1 of 2")) << Page();  // the new client's record
   EXPECT_TRUE(Keys("MASTER").empty());
 }
 
@@ -109,6 +110,35 @@ TEST_F(FirstStartImportTest, ImportThatBringsNoClientCreatesOne) {
   usb.Write("ASCII.DB", "\r\n");
   EXPECT_FALSE(Run("{Enter}{Down}{Enter}{Enter}{Enter}"));
   EXPECT_TRUE(Shows("Page 1 of 2")) << Page();  // the new client's record
+}
+
+// Every way an import on an empty stick brings nothing goes on to the new
+// client's record; only leaving the import's questions ends the program.
+TEST_F(FirstStartImportTest, AnEmptyStickGoesOnToANewClient) {
+  struct Case {
+    const char* name;
+    const char* ascii_db;  // nullptr: no file
+    const char* keys;      // after [Enter] on message 53
+  };
+  const Case cases[] = {
+      // Standard File, Always, the diskette is in; "No import file ...".
+      {"standard_without_files", nullptr, "{Enter}{Enter}{Enter}{Enter}"},
+      {"ascii_without_file", nullptr, "{Down}{Enter}{Enter}{Enter}{Enter}"},
+      {"ascii_with_only_an_invalid_line", "\"Doe\r\n", "{Down}{Enter}{Enter}{Enter}{Enter}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(std::filesystem::path(usb.path()) / "ASCII.DB");
+    if (c.ascii_db != nullptr) usb.Write("ASCII.DB", c.ascii_db);
+    EXPECT_FALSE(Run(std::string("{Enter}") + c.keys)) << Page();
+    EXPECT_TRUE(Shows("Page 1 of 2")) << Page();
+    EXPECT_TRUE(Keys("MASTER").empty());
+  }
+}
+
+TEST_F(FirstStartImportTest, LeavingTheImportQuestionsEndsTheProgram) {
+  EXPECT_TRUE(Run("{Enter}{PgUp}")) << Page();  // [PgUp] on the format menu
+  EXPECT_TRUE(Keys("MASTER").empty());
 }
 
 TEST_F(SelectionLoopTest, DecliningTheFirstClientEndsTheProgram) {
