@@ -162,6 +162,25 @@ TEST_F(PrintRunTest, ListPrintInTheOrderOfThePrioritiesWithThePrintValues) {
   ExpectSoundFiles();
 }
 
+// Ages are sorted and printed as those of today: stored in 2026, printed
+// in 2031. An age without a date of birth prints as stored.
+TEST_F(PrintRunTest, AgesAreSortedAndPrintedAsTheAgesOfToday) {
+  AddDocument("Tests", "Ages", "AGELIST.MRG", "\xAEName\xAF|\xAE" "Age\xAF|\xAESpouse Age\xAF");
+  Store({{"Ann Adams", {{4, "071245"}, {5, "81"}, {14, "010180"}, {15, "46"}}, {}},
+         {"Bob Brown", {{4, "123196"}, {5, "29"}}, {}},
+         {"Cy Cole", {{5, "60"}}, {}}});
+  Mark("MASTER", {"Adams, Ann", "Brown, Bob", "Cole, Cy"});
+  h_.clock.Set(DateTime{2031, 6, 1, 9, 0, 0});
+  // Priority Age (the fifth sort option); the second document of "Tests".
+  EXPECT_FALSE(Run(Print(false) + "{Enter}{Down}{Down}{Down}{Down}{Space}{Enter}" +
+                   "{Down}{Down}{Down}{Enter}{BS}{BS}10{Enter}{Enter}{Down}{Enter}"));
+  const std::vector<std::string> lines = OutputLines();
+  ASSERT_GE(lines.size(), 3u) << Output();
+  EXPECT_EQ(lines[0], "Bob Brown|34|");
+  EXPECT_EQ(lines[1], "Cy Cole|60|");
+  EXPECT_EQ(lines[2], "Ann Adams|85|51");
+}
+
 TEST_F(PrintRunTest, MergePrintEndsAPageAfterEveryLetter) {
   Store(kClients);
   Mark("MASTER", {"Adams, Ann", "Cole, Cy"});

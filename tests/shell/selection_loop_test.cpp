@@ -171,6 +171,37 @@ TEST_F(SelectionLoopTest, EnterEditsTheClientAndSavesItsNotes) {
   ExpectSoundFiles();
 }
 
+// A client stored years ago shows the age of today, and the next store
+// keeps it.
+TEST_F(SelectionLoopTest, TheRecordShowsAndStoresTheAgeOfToday) {
+  MasterOnly();
+  {
+    StoreSetup setup(drives_);
+    ScreenTables& tables = setup.shell().tables;
+    ClearClientFields(tables);
+    tables.field_values[4][1] = "Lisa D. Adams";
+    tables.field_values[4][4] = "091393";
+    tables.field_values[4][5] = "32";
+    tables.field_values[4][23] = "CA";
+    int number = 0;
+    ASSERT_EQ(SaveClient(setup.shell().store_env, setup.shell().master, tables, SaveRequest{},
+                         number),
+              SaveResult::kSaved);
+  }
+  h_.clock.Set(DateTime{2027, 1, 3, 9, 0, 0});
+  EXPECT_FALSE(Run("{Enter}"));
+  EXPECT_EQ(h_.Row(7).substr(0, 10), " Age:  33 ") << Page();
+  EXPECT_FALSE(Run("{Enter}{PgDn}{PgDn}"));  // both screens left forward: stored
+  EXPECT_TRUE(OnClientList()) << Page();
+  shell_.reset();
+  StoreSetup setup(drives_);
+  Shell& shell = setup.shell();
+  std::string record;
+  ASSERT_TRUE(shell.master.ReadRecord(1, record));
+  SplitRecord(4, 5, record, shell.tables);
+  EXPECT_EQ(shell.tables.field_values[4][5], "33");
+}
+
 TEST_F(SelectionLoopTest, CancelledEditStoresNothing) {
   MasterOnly();
   AddClient("John Doe");
