@@ -34,6 +34,8 @@ bool ChangeAllMarks(Dos& dos, DataFile& master, MarkChange change);
 
 // True when at least one MASTER entry is marked.
 bool AnyClientMarked(const DataFile& master);
+// The number of marked MASTER entries (those read before a failed read).
+int MarkedClientCount(const DataFile& master);
 
 // Deletes every marked client of MASTER, each exactly as DeleteClient does
 // (its notes, record and screen-system records), walking the entries from

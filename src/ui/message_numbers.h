@@ -111,6 +111,10 @@ inline constexpr int kMsgBatchWriteFailed = 70;
 // Store: the journal's unfinished changes were completed at open.
 inline constexpr int kMsgChangesCompleted = 71;
 
+// The questions before the batch menu clears or inverts the marks.
+inline constexpr int kMsgConfirmClearMarks = 72;
+inline constexpr int kMsgConfirmInvertMarks = 73;
+
 inline constexpr int kMessageCount = 71;
 
 // The type of every message, indexed by number (index 0 unused).
