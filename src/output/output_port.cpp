@@ -29,6 +29,7 @@ int OpenPortDevice(OutputPort& port, const PrintDevices& devices, Video& video, 
   port.pending.clear();
   port.problem.clear();
   port.line_on_page = 0;
+  port.page_started = true;
   port.is_screen = IsConsoleName(port.device_name);
   if (port.is_screen) {
     auto console = std::make_unique<ConsoleChannel>(video, screen_attr, screen_last_row);
@@ -106,11 +107,13 @@ void EndPage(OutputPort& port, const PrinterCodes& codes, bool clear_screen) {
       if (!port.aborted) port.console->ShowRest();
       if (port.console->stopped()) port.aborted = true;
       port.console->Clear();
+      port.page_started = true;
     }
     port.line_on_page = 0;
     return;
   }
   if (port.line_on_page == 0) return;
+  port.page_started = true;
   if (port.page_length == kPageEjectLength) {
     PortWrite(port, PortCode(port, codes, kCodePageEject));
   } else {
