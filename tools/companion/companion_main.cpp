@@ -1,5 +1,6 @@
 // clientdb-companion: the command line, and the proposal system's screen.
 #include <cstdio>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,7 +59,11 @@ std::vector<std::string> SummaryLines(const ClientSummary& s) {
       "  Age:     " + std::to_string(s.client_age) + (s.client_sex.empty() ? "" : ", ") +
           s.client_sex,
   };
-  for (const std::string& line : s.home_lines) lines.push_back("  Home:    " + line);
+  // The home lines: the street, then city, state and ZIP, then the telephone.
+  const char* const labels[] = {"  Street:  ", "  City:    ", "  Phone:   "};
+  for (size_t i = 0; i < s.home_lines.size() && i < std::size(labels); ++i) {
+    lines.push_back(labels[i] + s.home_lines[i]);
+  }
   lines.push_back("  State:   " + s.state_code + "  " + s.state_name);
   lines.push_back("  Agent:   " + s.agent_name);
   return lines;
