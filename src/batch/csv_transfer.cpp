@@ -405,6 +405,9 @@ CsvImportResult CsvClientImport(StoreEnv& env, DataFile& master, const ScreenTab
     }
     if (result.problems.size() != problems_before) continue;
     ++result.good;
+    bool known = false;
+    master.FindKey(ClientKeyText(work.field_values[kClientFirstScreen][kClientNameField]), known);
+    if (!known) ++result.new_clients;
     if (check_only) continue;
     UpperCase(work.field_values[kClientFirstScreen][kClientStateField]);
     UpperCase(work.field_values[kClientLastScreen][kOfficeStateField]);

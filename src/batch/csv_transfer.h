@@ -86,6 +86,7 @@ struct CsvImportResult {
   int saved = 0;  // rows saved (replaced or added)
   int kept = 0;   // rows of existing clients left alone (write-over "never")
   int good = 0;   // rows that passed the checks
+  int new_clients = 0;  // good rows of clients that MASTER does not hold yet
   std::vector<CsvProblem> problems;
   bool failed = false;  // a save failed: the import stopped there
 };

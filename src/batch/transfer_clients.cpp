@@ -9,6 +9,7 @@
 #include "platform/keys.h"
 #include "screens/field_editor.h"
 #include "screens/record_layout.h"
+#include "store/capacity.h"
 #include "store/client_copy.h"
 #include "store/client_save.h"
 #include "store/data_file_health.h"
@@ -572,9 +573,25 @@ void TransferClients(TransferContext& context, TransferDirection direction, bool
     outcome = AsciiExport(context, ascii_name, window);
   }
   WinClose(ui);
+  const std::string target_place =
+      import ? context.master.location() : (standard ? transfer_master.location() : std::string());
   transfer_master.Close();
   if (import) context.master.Reopen();
-  if (outcome.failed) Show(context, kMsgTransferFailed, kMsgTypeBox);
+  if (outcome.failed) {
+    // A file at the most records its format holds is named; any other
+    // failure gets the general message.
+    const std::string full = target_place.empty() ? std::string() : FullFileOn(dos, target_place);
+    if (full.empty()) {
+      Show(context, kMsgTransferFailed, kMsgTypeBox);
+    } else {
+      int column = 0;
+      int row = 0;
+      MessageBox(ui, column, row,
+                 {full + ".", "The transfer stopped there; what was copied before it stays.", "",
+                  "Press the [Enter] key to continue."},
+                 context.env.colors);
+    }
+  }
   if (outcome.invalid_line != 0) ShowInvalidLine(context, outcome.invalid_line);
 }
 

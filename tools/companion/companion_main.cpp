@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "batch/module_table.h"
+#include "ui/guarded_main.h"
 #include "batch/state_file.h"
 #include "companion.h"
 #include "platform/environment.h"
@@ -206,7 +207,9 @@ int RunCompanion(const FamilyProgram& program) { return CompanionProgram(program
 
 }  // namespace clientdb
 
-int main(int argc, char** argv) {
+namespace {
+
+int CompanionMain(int argc, char** argv) {
   using clientdb::Fail;
   clientdb::FamilyProgram program;
   std::optional<std::string> home;
@@ -251,4 +254,10 @@ int main(int argc, char** argv) {
   if (!notice.empty()) std::printf("%s\n", notice.c_str());
   program.home = *chosen;
   return proposals ? clientdb::RunProposalModule(program) : clientdb::RunCompanion(program);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return clientdb::GuardedMain("clientdb-companion", [&] { return CompanionMain(argc, argv); });
 }
