@@ -220,3 +220,28 @@ TEST_F(BatchTransferTest, ExportThenImportThroughTheBatchMenu) {
 
 }  // namespace
 }  // namespace clientdb
+
+namespace clientdb {
+namespace {
+
+// An import into a MASTER of 32,767 clients stops there with the file
+// named (not the general failure message); the clients before it stay.
+TEST_F(BatchTransferTest, AnImportIntoAFullMasterNamesIt) {
+  AddClient("Ann Adams");
+  AddClient("Bob Brown");
+  EXPECT_FALSE(Run("{Space}{Down}{Space}{F4}" + std::string(kExport) + "{Enter}{Enter}{Enter}{Enter}"));
+  shell_.reset();
+  for (const char* name : {"MASTER.KEY", "MASTER.DTA", "NOTES.DTA"}) {
+    std::filesystem::remove(home_.Path(name));
+  }
+  AddClient("Abe Able");
+  MakeMasterHold(kMaxRecordNumber - 1);
+  EXPECT_FALSE(Run("{F4}" + std::string(kImport) + "{Enter}{Enter}{Enter}{Enter}"));
+  EXPECT_TRUE(Shows("MASTER is full: 32,767 records.")) << Page();
+  EXPECT_TRUE(Shows("The transfer stopped there; what was copied before it stays.")) << Page();
+  EXPECT_EQ(Entries("MASTER").size(), static_cast<size_t>(kMaxRecordNumber));
+  EXPECT_EQ(Keys("MASTER")[1], "Adams, Ann");
+}
+
+}  // namespace
+}  // namespace clientdb

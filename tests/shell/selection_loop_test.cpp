@@ -6,6 +6,7 @@
 
 #include "batch/transfer_line.h"
 #include "shell_fixture.h"
+#include "store/capacity.h"
 #include "store/notes_file.h"
 #include "store/start_files.h"
 
@@ -200,6 +201,31 @@ TEST_F(SelectionLoopTest, TheRecordShowsAndStoresTheAgeOfToday) {
   ASSERT_TRUE(shell.master.ReadRecord(1, record));
   SplitRecord(4, 5, record, shell.tables);
   EXPECT_EQ(shell.tables.field_values[4][5], "33");
+}
+
+// NOTES.DTA numbers at most 32,767 records: a made file that holds them all
+// takes no new notes; the box names the file, the record is saved without
+// them.
+TEST_F(SelectionLoopTest, NotesPastTheLimitOfNotesDtaAreNamed) {
+  MasterOnly();
+  const int number = AddClient("John Doe");
+  std::string header(kNotesRecordLength, '\0');
+  PutWord(header, 0, kMaxRecordNumber);
+  PutWord(header, 4, kMaxRecordNumber + 1);
+  home_.Write("NOTES.DTA", header);
+  std::filesystem::resize_file(home_.Path("NOTES.DTA"),
+                               static_cast<uintmax_t>(kMaxRecordNumber + 1) * kNotesRecordLength);
+  EXPECT_FALSE(Run("{Enter}{F7}Call back in May.{Esc}{Enter}{PgDn}{PgDn}"));
+  EXPECT_TRUE(Shows("NOTES.DTA is full: 32,767 records.")) << Page();
+  EXPECT_TRUE(Shows("The new notes cannot be stored;")) << Page();
+  EXPECT_FALSE(Run("{Enter}{F7}Call back in May.{Esc}{Enter}{PgDn}{PgDn}{Enter}"));
+  EXPECT_TRUE(OnClientList()) << Page();
+  std::string record;
+  DataFile master;
+  ASSERT_EQ(master.Open(dos_, "C:.\\MASTER", DataFile::Access::kReadOnly, 0, 0), kDosOk);
+  ASSERT_TRUE(master.ReadRecord(number, record));
+  EXPECT_EQ(GetNotesLink(record), 0);
+  EXPECT_EQ(FullFileOn(dos_, kStorage), "NOTES.DTA is full: 32,767 records");
 }
 
 TEST_F(SelectionLoopTest, CancelledEditStoresNothing) {
