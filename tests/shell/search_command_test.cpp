@@ -257,6 +257,11 @@ TEST_F(SearchCommandTest, FileDateDialogsCheckTheDateAndKnowToday) {
   // Today, by month and year.
   EXPECT_FALSE(Run(file_date + "{Down}{Enter}{Enter}{wait 100}"));
   EXPECT_TRUE(Shows("Matching client files: 1 out of 1.")) << Page();
+  // The date entries take digits only: the other characters typed are not.
+  EXPECT_FALSE(Run(file_date + "{Enter}{Down}{Enter}12x2/2y26{Enter}{wait 100}"));
+  EXPECT_TRUE(Shows("Matching client files: 1 out of 1.")) << Page();
+  EXPECT_FALSE(Run(file_date + "{Enter}{Down}{Down}{Enter}12-01-26{Enter}12.31.26{Enter}{wait 100}"));
+  EXPECT_TRUE(Shows("Matching client files: 1 out of 1.")) << Page();
 }
 
 TEST_F(SearchCommandTest, CancellingEndsOrGoesBackAStep) {
