@@ -399,11 +399,17 @@ TransferOutcome AsciiExport(TransferContext& context, const std::string& file_na
   for (int index = 1; index <= master.entry_count() && !outcome.failed; ++index) {
     KeyEntry entry;
     std::string record;
-    if (!master.ReadEntry(index, entry) || !master.ReadRecord(entry.record_number, record)) {
+    if (!master.ReadEntry(index, entry)) {
       outcome.failed = true;
       break;
     }
+    // Only a marked client's record is read: an unreadable record of a
+    // client that is not exported stops nothing.
     if (!Marked(entry)) continue;
+    if (!master.ReadRecord(entry.record_number, record)) {
+      outcome.failed = true;
+      break;
+    }
     SplitRecord(kClientFirstScreen, kClientLastScreen, record, tables);
     ShowName(context, window, tables.field_values[kClientFirstScreen][kClientNameField]);
     write(WriteTransferLine("", kClientFirstScreen, kClientLastScreen, tables));
