@@ -104,7 +104,8 @@ const std::string& PortCode(const OutputPort& port, const PrinterCodes& codes, P
 void EndPage(OutputPort& port, const PrinterCodes& codes, bool clear_screen) {
   if (port.is_screen) {
     if (clear_screen && port.console != nullptr) {
-      if (!port.aborted) port.console->ShowRest();
+      // Shown to the end unless the user stopped it at its own MORE prompt.
+      if (!port.console->stopped()) port.console->ShowRest();
       if (port.console->stopped()) port.aborted = true;
       port.console->Clear();
       port.page_started = true;

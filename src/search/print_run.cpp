@@ -207,10 +207,12 @@ class Run {
       if (!LoadItem(record, rule, notes)) continue;
       MergeLines(document, port_, run, MergeClient{values, notes}, abort);
       ++result_.items;
-      if (merge_ && abort == 0) EndPage(port_, c_.shared.printer_codes);
+      // The page ends after each letter, an aborted one too: on the screen
+      // the text printed so far is shown before it is cleared.
+      if (merge_) EndPage(port_, c_.shared.printer_codes);
     }
     result_.aborted = abort != 0;
-    if (!merge_ && abort == 0) EndPage(port_, c_.shared.printer_codes);
+    if (!merge_) EndPage(port_, c_.shared.printer_codes);
     CloseOutput(print_, port_);
   }
 

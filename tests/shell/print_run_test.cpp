@@ -279,6 +279,24 @@ TEST_F(PrintRunTest, EscWhilePrintingStopsAfterTheCurrentClient) {
   EXPECT_FALSE(WorkFileLeft());
 }
 
+// On the screen an [Esc] while printing still ends the page: what was
+// printed stays on the screen with its MORE prompt until a key is pressed.
+TEST_F(PrintRunTest, EscOnTheScreenShowsThePrintedTextBeforeItIsCleared) {
+  Store(kClients);
+  Mark("MASTER", {"Adams, Ann", "Brown, Bob", "Cole, Cy"});
+  // List print, City; the screen port, the first document; [Esc] while the
+  // first client prints.
+  const std::string keys =
+      Print(false) + "{Enter}{Down}{Down}{Space}{Enter}{Down}{Down}{Enter}{Enter}{Enter}{Esc}";
+  EXPECT_FALSE(Run(keys));
+  EXPECT_TRUE(Shows("MORE:  Press any key")) << Page();
+  EXPECT_TRUE(Shows("Bob Brown")) << Page();
+  EXPECT_FALSE(Shows("Cy Cole")) << Page();
+  // A key then clears it and the batch menu comes back.
+  EXPECT_FALSE(Run(keys + "{wait 10}{Enter}"));
+  EXPECT_TRUE(OnBatchMenu()) << Page();
+}
+
 TEST_F(PrintRunTest, AWorkFileThatCannotBeCreatedIsNamed) {
   Store(kClients);
   Mark("MASTER", {"Adams, Ann"});
