@@ -1,5 +1,6 @@
 #include "platform/host_settings.h"
 
+#include "platform/drives.h"
 #include "platform/host_files.h"
 
 namespace clientdb {
@@ -20,14 +21,6 @@ std::string_view WithoutComment(std::string_view line) {
     if (line[i] == '#' && (i == 0 || IsSpace(line[i - 1]))) return line.substr(0, i);
   }
   return line;
-}
-
-std::string Upper(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return result;
 }
 
 // A relative path is taken from the home; a trailing "/" is dropped.
@@ -51,7 +44,7 @@ class Parser {
       Warn("expected NAME = value");
       return;
     }
-    std::string name = Upper(Trim(line.substr(0, equals)));
+    std::string name = UpperAscii(Trim(line.substr(0, equals)));
     std::string_view value = Trim(line.substr(equals + 1));
     if (name.empty()) {
       Warn("expected NAME = value");
@@ -84,10 +77,11 @@ class Parser {
     }
     DriveSetting drive;
     size_t last_blank = value.find_last_of(" \t");
-    if (last_blank != std::string_view::npos && Upper(value.substr(last_blank + 1)) == "FIXED") {
+    if (last_blank != std::string_view::npos &&
+        UpperAscii(value.substr(last_blank + 1)) == "FIXED") {
       drive.fixed = true;
       value = Trim(value.substr(0, last_blank));
-    } else if (Upper(value) == "FIXED") {
+    } else if (UpperAscii(value) == "FIXED") {
       Warn(name + " needs a directory before \"fixed\"");
       return;
     }
@@ -111,7 +105,7 @@ class Parser {
   }
 
   void Display(std::string_view value) {
-    std::string mode = Upper(value);
+    std::string mode = UpperAscii(value);
     if (mode == "AUTO") {
       settings_.display = DisplayMode::kAuto;
     } else if (mode == "COLOR") {
