@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <memory>
 #include <cstdio>
+#include <memory>
 #include <set>
 #include <system_error>
 #include <vector>
@@ -271,7 +271,6 @@ bool WriteScreenRecords(SampleEnvironment& e, ScreenTables& tables, const Loaded
   }
   return true;
 }
-
 
 bool WriteSampleFiles(const fs::path& home, int client_count, uint64_t seed,
                       SampleDataCounts& counts, std::string& error,

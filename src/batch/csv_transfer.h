@@ -86,8 +86,9 @@ struct CsvImportResult {
   int saved = 0;  // rows saved (replaced or added)
   int kept = 0;   // rows of existing clients left alone (write-over "never")
   int good = 0;   // rows that passed the checks
-  int new_clients = 0;  // good rows of clients that MASTER does not hold yet
   std::vector<CsvProblem> problems;
+  // Good rows of clients that MASTER does not hold yet.
+  int new_clients = 0;
   bool failed = false;  // a save failed: the import stopped there
 };
 // Reads a client file: every row is checked as an ASCII import checks a

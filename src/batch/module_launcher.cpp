@@ -136,8 +136,7 @@ int ProgramDrive(Dos& dos, const ModuleRecord& module) {
   for (int letter : order) {
     const std::string drive = std::string(1, static_cast<char>('A' + letter)) + ":";
     for (const char* extension : {".COM", ".EXE", ".BAT"}) {
-      if (dos.DosFindFirst(kAttrArchive, drive + module.program_name + extension, area) ==
-          kDosOk) {
+      if (dos.DosFindFirst(kAttrArchive, drive + module.program_name + extension, area) == kDosOk) {
         return letter;
       }
     }

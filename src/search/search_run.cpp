@@ -15,10 +15,10 @@
 #include "search/dialog_support.h"
 #include "search/key_word_scan.h"
 #include "store/batch_marks.h"
-#include "store/store_transaction.h"
 #include "store/data_file_open.h"
 #include "store/data_scan.h"
 #include "store/notes_file.h"
+#include "store/store_transaction.h"
 #include "ui/help_window.h"
 #include "ui/menu.h"
 #include "ui/message_box.h"
@@ -101,8 +101,7 @@ std::string StoredValue(const StoredPlace& place, std::string_view record,
                         const ScreenTables& tables) {
   if (place.size == 0 || static_cast<size_t>(place.offset) >= record.size()) return {};
   return DecodeField(
-      place.def,
-      record.substr(static_cast<size_t>(place.offset), static_cast<size_t>(place.size)),
+      place.def, record.substr(static_cast<size_t>(place.offset), static_cast<size_t>(place.size)),
       tables.toggle_lists);
 }
 

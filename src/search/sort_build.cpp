@@ -234,7 +234,8 @@ std::string BuildRecords(const SortSource& source, const SortKeys& keys,
     const SortKeyMaker maker(part, tables, source.date_rule);
     ReadFields(
         file.record_file(), file.record_length(), fields, records_to_read, tables, [&](int record) {
-          if (first_screen == kMasterFirstScreen) RefreshAges(fields, source.date_rule.ages, tables);
+          if (first_screen == kMasterFirstScreen)
+            RefreshAges(fields, source.date_rule.ages, tables);
           for (const SortKey& k : part.keys) {
             if (k.screen != kOneScreen) continue;
             const FieldPlace place = OneScreenPlace(k.field);

@@ -146,10 +146,9 @@ SaveResult SaveClientWrites(StoreEnv& env, DataFile& master, ScreenTables& table
       result = SaveResult::kSavedOldNotesKept;
       if (!request.import) {
         std::vector<std::string> old_lines;
-        const int old_records =
-            notes_link == 0 ? 0
-                            : ReadNotes(env.dos, master.location(), notes_link, kMaxNoteLines,
-                                        old_lines);
+        const int old_records = notes_link == 0 ? 0
+                                                : ReadNotes(env.dos, master.location(), notes_link,
+                                                            kMaxNoteLines, old_lines);
         const int needed = static_cast<int>(request.notes->size()) - old_records;
         if (NotesRecordsLeft(env.dos, master.location()) < needed) {
           ShowNotesFileFull(env.ui, env.colors);

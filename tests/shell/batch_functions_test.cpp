@@ -223,7 +223,8 @@ namespace {
 TEST_F(BatchTransferTest, AnImportIntoAFullMasterNamesIt) {
   AddClient("Ann Adams");
   AddClient("Bob Brown");
-  EXPECT_FALSE(Run("{Space}{Down}{Space}{F4}" + std::string(kExport) + "{Enter}{Enter}{Enter}{Enter}"));
+  EXPECT_FALSE(
+      Run("{Space}{Down}{Space}{F4}" + std::string(kExport) + "{Enter}{Enter}{Enter}{Enter}"));
   shell_.reset();
   for (const char* name : {"MASTER.KEY", "MASTER.DTA", "NOTES.DTA"}) {
     std::filesystem::remove(home_.Path(name));

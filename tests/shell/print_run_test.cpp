@@ -159,7 +159,9 @@ TEST_F(PrintRunTest, ListPrintInTheOrderOfThePrioritiesWithThePrintValues) {
 // Ages are sorted and printed as those of today: stored in 2026, printed
 // in 2031. An age without a date of birth prints as stored.
 TEST_F(PrintRunTest, AgesAreSortedAndPrintedAsTheAgesOfToday) {
-  AddDocument("Tests", "Ages", "AGELIST.MRG", "\xAEName\xAF|\xAE" "Age\xAF|\xAESpouse Age\xAF");
+  AddDocument("Tests", "Ages", "AGELIST.MRG",
+              "\xAEName\xAF|\xAE"
+              "Age\xAF|\xAESpouse Age\xAF");
   Store({{"Ann Adams", {{4, "071245"}, {5, "81"}, {14, "010180"}, {15, "46"}}, {}},
          {"Bob Brown", {{4, "123196"}, {5, "29"}}, {}},
          {"Cy Cole", {{5, "60"}}, {}}});

@@ -37,7 +37,7 @@ TEST_F(SelectionLoopTest, EscOnMessage53CreatesTheFirstClient) {
 TEST_F(SelectionLoopTest, ImportOnMessage53WithoutATransferDriveGoesOnToANewClient) {
   EXPECT_FALSE(Run("{Enter}"));
   EXPECT_TRUE(Shows("A: = /media/usb")) << Page();
-  EXPECT_FALSE(Run("{Enter}{Enter}"));  // the import brought nothing
+  EXPECT_FALSE(Run("{Enter}{Enter}"));          // the import brought nothing
   EXPECT_TRUE(Shows("Page 1 of 2")) << Page();  // the new client's record
   EXPECT_TRUE(Keys("MASTER").empty());
 }
@@ -174,9 +174,9 @@ TEST_F(SelectionLoopTest, TheRecordShowsAndStoresTheAgeOfToday) {
     tables.field_values[4][5] = "32";
     tables.field_values[4][23] = "CA";
     int number = 0;
-    ASSERT_EQ(SaveClient(setup.shell().store_env, setup.shell().master, tables, SaveRequest{},
-                         number),
-              SaveResult::kSaved);
+    ASSERT_EQ(
+        SaveClient(setup.shell().store_env, setup.shell().master, tables, SaveRequest{}, number),
+        SaveResult::kSaved);
   }
   h_.clock.Set(DateTime{2027, 1, 3, 9, 0, 0});
   EXPECT_FALSE(Run("{Enter}"));

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "batch/module_table.h"
-#include "ui/guarded_main.h"
 #include "batch/state_file.h"
 #include "companion.h"
 #include "platform/environment.h"
@@ -16,6 +15,7 @@
 #include "platform/keys.h"
 #include "platform/process.h"
 #include "session.h"
+#include "ui/guarded_main.h"
 #include "ui/window.h"
 
 namespace clientdb {
