@@ -58,6 +58,8 @@ class Parser {
       settings_.serial_ports[name[3] - '1'] = HostPath(value, home_);
     } else if (name == "DISPLAY") {
       Display(value);
+    } else if (name == "PAPER") {
+      PaperSize(value);
     } else {
       Warn("unknown setting \"" + name + "\"");
     }
@@ -91,13 +93,29 @@ class Parser {
 
   void Printer(const std::string& name, std::string_view value) {
     std::string setting;
+    std::string prefix;
+    if (value.size() >= 4 && UpperAscii(value.substr(0, 3)) == "PDF" &&
+        (value[3] == '|' || value[3] == ':')) {
+      // A PDF printer: "pdf|command" or "pdf:file".
+      prefix = "pdf";
+      value = Trim(value.substr(3));
+      if (value.front() == ':') {
+        std::string_view file = Trim(value.substr(1));
+        if (file.empty()) {
+          Warn(name + " needs a file name after \"pdf:\"");
+          return;
+        }
+        settings_.printers[name[3] - '1'] = "pdf:" + HostPath(file, home_);
+        return;
+      }
+    }
     if (value.front() == '|') {
       std::string_view command = Trim(value.substr(1));
       if (command.empty()) {
-        Warn(name + " needs a command after \"|\"");
+        Warn(name + " needs a command after \"" + prefix + "|\"");
         return;
       }
-      setting = "|" + std::string(command);
+      setting = prefix + "|" + std::string(command);
     } else {
       setting = HostPath(value, home_);
     }
@@ -114,6 +132,17 @@ class Parser {
       settings_.display = DisplayMode::kMono;
     } else {
       Warn("display must be auto, color or mono");
+    }
+  }
+
+  void PaperSize(std::string_view value) {
+    std::string paper = UpperAscii(value);
+    if (paper == "LETTER") {
+      settings_.paper = Paper::kLetter;
+    } else if (paper == "A4") {
+      settings_.paper = Paper::kA4;
+    } else {
+      Warn("paper must be letter or a4");
     }
   }
 
