@@ -352,6 +352,9 @@ bool ClientImport::EndRow() {
   }
   ++result_.good;
   if (row_truncated_) ++result_.truncated;
+  bool known = false;
+  master_.FindKey(ClientKeyText(work_.field_values[kClientFirstScreen][kClientNameField]), known);
+  if (!known) ++result_.new_clients;
   if (options_.check_only || result_.failed) return true;
   SaveRequest request;
   request.import = true;

@@ -15,13 +15,13 @@
 #ifndef CLIENTDB_BATCH_CLIENT_IMPORT_H_
 #define CLIENTDB_BATCH_CLIENT_IMPORT_H_
 
-#include <cstdint>
 #include <array>
-#include <unordered_map>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "screens/screen_tables.h"
@@ -49,12 +49,13 @@ struct ImportOptions {
 };
 
 struct ImportResult {
-  int rows = 0;       // rows read
-  int good = 0;       // rows that passed the checks
-  int refused = 0;    // rows that did not
-  int saved = 0;      // rows saved (replaced or added)
-  int kept = 0;       // rows of existing clients left alone (write-over "never")
-  int truncated = 0;  // rows with a text cut to its field (--truncate)
+  int rows = 0;         // rows read
+  int good = 0;         // rows that passed the checks
+  int refused = 0;      // rows that did not
+  int saved = 0;        // rows saved (replaced or added)
+  int kept = 0;         // rows of existing clients left alone (write-over "never")
+  int truncated = 0;    // rows with a text cut to its field (--truncate)
+  int new_clients = 0;  // good rows of clients that MASTER does not hold yet
   std::vector<ImportProblem> problems;
   bool failed = false;  // a save failed: the import stopped there
 };
@@ -75,7 +76,7 @@ struct ImportField {
 // of these (fault, when given, then names a four-digit year outside the
 // window); the calendar is checked later.
 std::optional<std::string> SpreadsheetDate(const FieldDef& def, std::string_view text,
-                                            int current_year, std::string* fault = nullptr);
+                                           int current_year, std::string* fault = nullptr);
 
 // True for a text that a spreadsheet would take as a formula: after any
 // apostrophes it begins with =, +, -, @, a tab or a carriage return. The

@@ -92,6 +92,7 @@ bool AskDates(const SearchDialogContext& context, std::string_view label, int fo
   if (dates.size() == 2) prefixes = {head + "   From Date", "     To Date"};
   SingleFieldParams params;
   params.length = static_cast<int>(DateFormatText(format).size());
+  params.flags = kEditDigitsOnly;  // a date of the format's digits
   for (;;) {
     const EntryRows rows = OpenEntryRows(context, prefixes, params.length);
     const bool accepted = EditEntries(context, rows, kAlphanumericLeft, params, dates);

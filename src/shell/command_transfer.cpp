@@ -1,5 +1,6 @@
 #include "shell/command_transfer.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "batch/csv_transfer.h"
@@ -14,6 +15,7 @@
 #include "shell/loading.h"
 #include "shell/shell.h"
 #include "shell/startup.h"
+#include "store/capacity.h"
 #include "store/client_save.h"
 #include "store/data_file_open.h"
 #include "store/free_space.h"
@@ -314,6 +316,16 @@ class Command {
       std::fprintf(out_, "%d %s of %s %s good, %d refused%s; nothing was changed\n", result.good,
                    result.good == 1 ? "row" : "rows", command_.file.c_str(),
                    result.good == 1 ? "is" : "are", bad, cut.c_str());
+      // The new clients must fit in MASTER's 32,767 entries.
+      const int room = std::max(0, kMaxRecordNumber - s.master.entry_count());
+      if (result.new_clients > room) {
+        std::fprintf(err_,
+                     "clientdb: warning: %d of the good rows are new clients, but MASTER holds "
+                     "%d clients and takes only %d more (%s); the import would stop there\n",
+                     result.new_clients, s.master.entry_count(), room,
+                     FileFullText("MASTER").c_str());
+        return 1;
+      }
       return bad == 0 ? 0 : 1;
     }
     std::string line = std::to_string(result.saved) + (result.saved == 1 ? " client" : " clients") +
@@ -323,6 +335,10 @@ class Command {
     line += cut;
     std::fprintf(out_, "%s\n", line.c_str());
     if (result.failed) {
+      const std::string full = FullFileOn(s.dos, s.master.location());
+      if (!full.empty()) {
+        return Fail("the import stopped: " + full + "; the rows before it are saved");
+      }
       return Fail(
           "the import stopped: the Client Storage drive is full or a client could not be "
           "saved");

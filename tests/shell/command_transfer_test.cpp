@@ -103,6 +103,33 @@ TEST_F(CommandTransferTest, CsvRoundTripThroughAnEmptyHome) {
   EXPECT_EQ(home_.Read("clients.csv"), exported);
 }
 
+// MASTER can number 32,767 clients: --check warns when the new clients of
+// the good rows would not fit, and the import stops at the limit with the
+// file named and the rows before it saved.
+TEST_F(CommandTransferTest, AnImportPastMastersLimitIsNamed) {
+  AddClient("John Doe");
+  AddClient("Mary Roe");
+  const std::string file = home_.Path("clients.csv");
+  EXPECT_EQ(Command("export", {"--csv", file, "--all"}), 0) << err;
+  for (const char* name : {"MASTER.KEY", "MASTER.DTA"}) std::filesystem::remove(home_.Path(name));
+  AddClient("Ann Adams");
+  MakeMasterHold(kMaxRecordNumber - 1);
+
+  EXPECT_EQ(Command("import", {"--csv", file, "--check"}), 1);
+  EXPECT_NE(err.find("2 of the good rows are new clients, but MASTER holds 32766 clients and "
+                     "takes only 1 more (MASTER is full: 32,767 records)"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(Command("import", {"--csv", file}), 1);
+  EXPECT_EQ(out, "1 client imported from " + file + "\n");
+  EXPECT_NE(err.find("the import stopped: MASTER is full: 32,767 records; the rows before it are "
+                     "saved"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(Entries("MASTER").size(), static_cast<size_t>(kMaxRecordNumber));
+  EXPECT_EQ(Keys("MASTER")[1], "Doe, John");  // the made records are empty: no checker here
+}
+
 TEST_F(CommandTransferTest, RefusedRowsAndFailuresExitNonZero) {
   AddClient("John Doe");
   const std::string file = home_.Path("bad.csv");
