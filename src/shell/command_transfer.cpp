@@ -300,6 +300,7 @@ class Command {
 
   // The problems on the standard error, the summary on the standard output.
   int Report(const ImportResult& result) {
+    Shell& s = shell();
     for (const ImportProblem& problem : result.problems) {
       std::string place = command_.file + ":" + std::to_string(problem.line);
       if (problem.column > 0) place += ":" + std::to_string(problem.column);
