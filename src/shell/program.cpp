@@ -20,6 +20,7 @@
 #include "platform/terminal_ncurses.h"
 #include "shell/agent_maintenance.h"
 #include "shell/backup_command.h"
+#include "shell/command_agenda.h"
 #include "shell/command_transfer.h"
 #include "shell/loading.h"
 #include "shell/selection_loop.h"
@@ -41,7 +42,10 @@ constexpr char kUsage[] =
     "       clientdb [--home DIR] restore FROM\n"
     "       clientdb [--home DIR] export --csv FILE [--all] [--system NAME]\n"
     "       clientdb [--home DIR] export --vcard FILE [--all]\n"
+    "       clientdb [--home DIR] export --ical FILE [--from YYYY-MM-DD] [--days N]\n"
     "       clientdb [--home DIR] import --csv FILE [--write-over always|never] [--check]\n"
+    "       clientdb [--home DIR] agenda [--from YYYY-MM-DD] [--days N]\n"
+    "                [--kind follow-up,renewal,birthday] [--tsv]\n"
     "       clientdb --help | --version\n"
     "\n"
     "Client Database: clients, policies, notes, follow-ups and agents of an\n"
@@ -56,6 +60,10 @@ constexpr char kUsage[] =
     "  export       write the marked clients (all with --all) to a spreadsheet\n"
     "               CSV file, one row a client (a row a record of a screen\n"
     "               system with --system), or to a vCard 4.0 address book\n"
+    "  export --ical  the follow-ups, birthdays and policy anniversaries as\n"
+    "               an iCalendar file (birthdays and anniversaries yearly)\n"
+    "  agenda       the follow-ups, renewals and birthdays of the days from\n"
+    "               --from (today) on, --days (7) of them, one a line\n"
     "  import       read clients from a CSV file as export writes it; rows\n"
     "               that fail the checks are listed and not saved; --check\n"
     "               only lists them\n"
@@ -99,7 +107,7 @@ CommandLine ParseCommandLine(int argc, char** argv) {
       if (i + 1 < argc && !std::string_view(argv[i + 1]).starts_with("--")) {
         line.verb_arguments.push_back(argv[++i]);
       }
-    } else if (arg == "export" || arg == "import") {
+    } else if (arg == "export" || arg == "import" || arg == "agenda") {
       // The rest belongs to the transfer, --home anywhere in it aside.
       line.verb = std::string(arg);
       for (int k = i + 1; k < argc; ++k) {
@@ -214,7 +222,12 @@ int RunProgram(int argc, char** argv) {
   }
 
   std::optional<TransferCommand> transfer;
-  if (line.verb == "export" || line.verb == "import") {
+  std::optional<AgendaCommand> agenda;
+  if (line.verb == "agenda" || (line.verb == "export" && IsICalExport(line.verb_arguments))) {
+    std::string error;
+    agenda = ParseAgendaCommand(line.verb, line.verb_arguments, error);
+    if (!agenda) return Fail(error);
+  } else if (line.verb == "export" || line.verb == "import") {
     std::string error;
     transfer = ParseTransferCommand(line.verb, line.verb_arguments, error);
     if (!transfer) return Fail(error);
@@ -256,6 +269,10 @@ int RunProgram(int argc, char** argv) {
     return RunRestoreCommand(*home, settings, *clock, line.verb_arguments, stdout, stderr);
   }
 
+  if (agenda) {
+    DriveMap drives(*home, settings);
+    return RunAgendaCommand(*agenda, drives, *clock, stdout, stderr);
+  }
   if (transfer) {
     DriveMap drives(*home, settings);
     return RunTransferCommand(*transfer, drives, *clock, stdout, stderr);
