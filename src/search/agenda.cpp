@@ -543,7 +543,7 @@ std::string Columns(const AgendaEvent& event, bool cut) {
                      Fit(std::string(AgendaKindName(event.kind)), 9, cut) + " " +
                      Fit(event.name, 17, cut) + " " + Fit(event.telephone, 12, cut) + " " +
                      event.detail;
-  if (cut && line.size() > 78) line.resize(78);
+  if (cut && line.size() > kAgendaLineWidth) line.resize(kAgendaLineWidth);
   while (!line.empty() && line.back() == ' ') line.pop_back();
   return line;
 }
@@ -551,6 +551,41 @@ std::string Columns(const AgendaEvent& event, bool cut) {
 }  // namespace
 
 std::string AgendaScreenLine(const AgendaEvent& event) { return Columns(event, true); }
+
+std::string AgendaHeading() {
+  return Fit("Date", 12, true) + " " + Fit("Time", 8, true) + " " + Fit("Kind", 9, true) + " " +
+         Fit("Name", 17, true) + " " + Fit("Telephone", 12, true) + " Detail";
+}
+
+std::string AgendaSpanText(const CivilDate& from, const CivilDate& to) {
+  if (from == to) return LongDateText(from);
+  return LongDateText(from) + " to " + LongDateText(to);
+}
+
+std::vector<std::vector<std::string>> AgendaPrintPages(const std::vector<AgendaEvent>& events,
+                                                       const std::string& span, int page_length) {
+  constexpr int kHeadingLines = 4;
+  constexpr size_t kWidth = kAgendaLineWidth;
+  const int body = page_length <= 0 ? static_cast<int>(events.size()) + 1
+                                    : std::max(1, page_length - kHeadingLines);
+  std::vector<std::vector<std::string>> pages;
+  size_t next = 0;
+  do {
+    std::vector<std::string> page;
+    const std::string number = "Page " + std::to_string(pages.size() + 1);
+    std::string title = "AGENDA  " + span;
+    if (title.size() + number.size() + 1 < kWidth) title.resize(kWidth - number.size(), ' ');
+    else title += "  ";
+    page.push_back(title + number);
+    page.push_back(AgendaHeading());
+    page.emplace_back();
+    for (int n = 0; n < body && next < events.size(); ++n) {
+      page.push_back(AgendaScreenLine(events[next++]));
+    }
+    pages.push_back(std::move(page));
+  } while (next < events.size());
+  return pages;
+}
 
 std::string AgendaTextLine(const AgendaEvent& event) {
   return Cp437ToUtf8(Columns(event, false));

@@ -123,7 +123,9 @@ std::string AgendaDateText(const CivilDate& date);
 std::string AgendaTimeText(int minutes);
 std::string LongDateText(const CivilDate& date);
 
-// One line of the agenda window (code page 437, width 78 at most):
+inline constexpr size_t kAgendaLineWidth = 79;
+
+// One line of the agenda window (code page 437, kAgendaLineWidth at most):
 // date, time, kind, name, telephone, detail in columns.
 std::string AgendaScreenLine(const AgendaEvent& event);
 // The same line as UTF-8 text with nothing cut (the command's output), and
@@ -131,6 +133,18 @@ std::string AgendaScreenLine(const AgendaEvent& event);
 // detail, "overdue" or empty.
 std::string AgendaTextLine(const AgendaEvent& event);
 std::string AgendaTsvLine(const AgendaEvent& event);
+
+// "December 28, 2026 to January 6, 2027" (one date for a single day).
+std::string AgendaSpanText(const CivilDate& from, const CivilDate& to);
+
+// The column heading over the agenda's lines.
+std::string AgendaHeading();
+
+// The printed agenda in pages of page_length lines (code page 437): each
+// page begins with "AGENDA", the span and "Page N", the column heading and
+// an empty line. page_length 0: one page of any length (the screen).
+std::vector<std::vector<std::string>> AgendaPrintPages(const std::vector<AgendaEvent>& events,
+                                                       const std::string& span, int page_length);
 
 }  // namespace clientdb
 

@@ -110,8 +110,14 @@ inline constexpr int kMsgTooManyConditions = 69;
 inline constexpr int kMsgBatchWriteFailed = 70;
 // Store: the journal's unfinished changes were completed at open.
 inline constexpr int kMsgChangesCompleted = 71;
+// The agenda ([F6] on the client list): the help of its span menu and of its
+// window, and the box of a span without events (%1 and %2 its first and
+// last day).
+inline constexpr int kMsgHelpAgendaSpan = 72;
+inline constexpr int kMsgHelpAgenda = 73;
+inline constexpr int kMsgAgendaEmpty = 74;
 
-inline constexpr int kMessageCount = 71;
+inline constexpr int kMessageCount = 74;
 
 // The type of every message, indexed by number (index 0 unused).
 // clang-format off
@@ -124,7 +130,7 @@ inline constexpr std::array<int, kMessageCount + 1> kMessageTypes = {
     2, 2, 0, 2, 2, 3, 3, 0, 0, 0,  // 41-50
     3, 0, 1, 0, 1, 0, 1, 0, 1, 1,  // 51-60
     0, 0, 0, 1, 0, 0, 1, 0, 0, 0,  // 61-70
-    0,                             // 71
+    0, 2, 2, 0,                    // 71-74
 };
 // clang-format on
 
