@@ -535,13 +535,14 @@ std::string LongDateText(const CivilDate& date) {
 
 namespace {
 
-// The columns of a line; cut to the window's widths when cut.
+// The columns of a line, each cut to its width; the line is cut to the
+// window's width when cut.
 std::string Columns(const AgendaEvent& event, bool cut) {
   std::string time = AgendaTimeText(event.minutes);
   if (time.size() < 8) time.insert(0, 8 - time.size(), ' ');
   std::string line = AgendaDateText(event.date) + " " + time + " " +
-                     Fit(std::string(AgendaKindName(event.kind)), 9, cut) + " " +
-                     Fit(event.name, 17, cut) + " " + Fit(event.telephone, 12, cut) + " " +
+                     Fit(std::string(AgendaKindName(event.kind)), 9, true) + " " +
+                     Fit(event.name, 17, true) + " " + Fit(event.telephone, 12, true) + " " +
                      event.detail;
   if (cut && line.size() > kAgendaLineWidth) line.resize(kAgendaLineWidth);
   while (!line.empty() && line.back() == ' ') line.pop_back();

@@ -128,7 +128,7 @@ inline constexpr size_t kAgendaLineWidth = 79;
 // One line of the agenda window (code page 437, kAgendaLineWidth at most):
 // date, time, kind, name, telephone, detail in columns.
 std::string AgendaScreenLine(const AgendaEvent& event);
-// The same line as UTF-8 text with nothing cut (the command's output), and
+// The same line as UTF-8 text with the detail whole (the command's output), and
 // its tab-separated form: ISO date, weekday, time, kind, name, telephone,
 // detail, "overdue" or empty.
 std::string AgendaTextLine(const AgendaEvent& event);
