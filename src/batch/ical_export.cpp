@@ -73,7 +73,9 @@ std::string ICalEvent(const AgendaEvent& event, const DateTime& stamp) {
   const auto add = [&out](const std::string& line) { out += FoldVCardLine(line); };
   add("BEGIN:VEVENT");
   add("UID:" + KindWord(event.kind) + "-" + std::to_string(event.client_number) + "-" +
-      std::to_string(event.slot) + "-" + DateValue(event.origin) + "@clientdb");
+      // a policy by its record, which stays when others are added or removed
+      std::to_string(event.kind == AgendaKind::kRenewal ? event.policy_record : event.slot) + "-" +
+      DateValue(event.origin) + "@clientdb");
   add("DTSTAMP:" + StampValue(stamp));
   const CivilDate next = DateOfDayNumber(DayNumber(event.date) + 1);
   if (event.kind == AgendaKind::kFollowUp && event.minutes >= 0) {

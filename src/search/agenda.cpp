@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "dos/dates.h"
+#include "dos/mbf.h"
 #include "dos/text.h"
 #include "output/merge_fields.h"
 #include "platform/cp437.h"
@@ -173,37 +174,69 @@ std::string Digits2(int n) {
   return text;
 }
 
-// The client's values the events of one client share, read once.
-class ClientView {
- public:
-  ClientView(const AgendaPlaces& places, const ScreenTables& tables, std::string_view record)
-      : places_(places), tables_(tables), record_(record) {}
+std::string PhoneOf(const std::array<StoredPlace, 3>& parts, std::string_view record,
+                    const ScreenTables& tables) {
+  return Telephone(Text(record, parts[0], tables), Text(record, parts[1], tables),
+                   Text(record, parts[2], tables));
+}
 
-  const std::string& name() {
-    if (!name_) name_ = Text(record_, places_.name, tables_);
-    return *name_;
-  }
-  const std::string& telephone() {
-    if (!telephone_) {
-      telephone_ = PhoneOf(places_.home_phone);
-      if (telephone_->empty()) telephone_ = PhoneOf(places_.office_phone);
-      if (telephone_->empty()) telephone_ = Text(record_, places_.mobile_phone, tables_);
+// The texts of an event from the client's record and, for a renewal, the
+// policy's record.
+void FillText(const AgendaPlaces& places, const ScreenTables& tables, std::string_view record,
+              std::string_view policy, AgendaEvent& event) {
+  event.name = Text(record, places.name, tables);
+  event.telephone = PhoneOf(places.home_phone, record, tables);
+  if (event.telephone.empty()) event.telephone = PhoneOf(places.office_phone, record, tables);
+  if (event.telephone.empty()) event.telephone = Text(record, places.mobile_phone, tables);
+  switch (event.kind) {
+    case AgendaKind::kFollowUp:
+      if (event.slot >= 1 && event.slot <= 2) {
+        event.detail =
+            Text(record, places.follow_ups[static_cast<size_t>(event.slot - 1)].reason, tables);
+      }
+      break;
+    case AgendaKind::kRenewal: {
+      const std::string number = Text(policy, places.policy_number, tables);
+      const std::string company = Text(policy, places.company, tables);
+      event.detail = number.empty() ? "Policy" : "Policy " + number;
+      if (!company.empty()) event.detail += ", " + company;
+      break;
     }
-    return *telephone_;
+    case AgendaKind::kBirthday: {
+      const size_t p = static_cast<size_t>(event.slot);
+      std::string who = "client";
+      if (p > 0 && p < places.persons.size()) {
+        const AgendaPlaces::Person& person = places.persons[p];
+        const std::string name = FirstWord(Text(record, person.name, tables));
+        if (p == 1) {
+          who = name.empty() ? "spouse" : "spouse " + name;
+        } else {
+          const std::string relation = Lower(Text(record, person.relationship, tables));
+          who = relation.empty() ? name : name.empty() ? relation : relation + " " + name;
+          if (who.empty()) who = "family";
+        }
+      }
+      event.who = who;
+      event.detail = event.age >= 0 ? who + ", " + std::to_string(event.age) : who;
+      break;
+    }
   }
-  std::string Value(const StoredPlace& place) const { return Text(record_, place, tables_); }
+  event.has_text = true;
+}
 
- private:
-  std::string PhoneOf(const std::array<StoredPlace, 3>& parts) const {
-    return Telephone(Value(parts[0]), Value(parts[1]), Value(parts[2]));
-  }
+// A stored number's value (hour, minutes), or -1 when empty.
+int NumberAt(std::string_view record, const StoredPlace& place) {
+  const std::string_view bytes = Bytes(record, place);
+  if (bytes.size() != 4 || bytes == std::string_view("\xFF\xFF\xFF\xFF", 4)) return -1;
+  const double value = MbfValue(bytes);
+  if (!(value >= 0 && value < 10000)) return -1;
+  return static_cast<int>(value + 0.5);
+}
 
-  const AgendaPlaces& places_;
-  const ScreenTables& tables_;
-  std::string_view record_;
-  std::optional<std::string> name_;
-  std::optional<std::string> telephone_;
-};
+int ToggleAt(std::string_view record, const StoredPlace& place) {
+  const std::string_view bytes = Bytes(record, place);
+  return bytes.size() == 1 ? static_cast<unsigned char>(bytes[0]) : 0;
+}
 
 class Collector {
  public:
@@ -213,34 +246,76 @@ class Collector {
         query_(query),
         today_(DayOf(query.today)),
         from_(DayOf(query.from)),
-        to_(DayOf(query.to)) {}
-
-  void Client(int index, const KeyEntry& entry, std::string_view record,
-              const std::vector<std::string_view>& policies) {
-    ClientView view(places_, tables_, record);
-    const auto add = [&](AgendaEvent event) {
-      event.name = view.name();
-      event.telephone = view.telephone();
-      event.entry_index = index;
-      event.client_number = entry.record_number;
-      event.marked = entry.batch_flag != 0;
-      events_.push_back(std::move(event));
-    };
-    if (Wants(AgendaKind::kFollowUp)) FollowUps(view, record, add);
-    if (Wants(AgendaKind::kBirthday)) Birthdays(view, record, add);
-    if (Wants(AgendaKind::kRenewal)) {
-      for (size_t p = 0; p < policies.size(); ++p) Renewals(policies[p], p, add);
+        to_(DayOf(query.to)) {
+    // A span of at most 365 days holds each month and day once: the day it
+    // falls on is looked up (29 February on 28 February in a year without it).
+    if (to_ - from_ < 365 && to_ >= from_) {
+      yearly_.emplace();
+      yearly_->fill(kNoDay);
+      for (int day = from_; day <= to_; ++day) {
+        const CivilDate date = DateOfDayNumber(day);
+        (*yearly_)[Slot(date.month, date.day)] = day;
+        if (date.month == 2 && date.day == 28 && !IsCalendarDate(date.year, 2, 29)) {
+          (*yearly_)[Slot(2, 29)] = day;
+        }
+      }
     }
+  }
+
+  // The follow-ups and birthdays of one client.
+  void Client(int index, const KeyEntry& entry, std::string_view record) {
+    const size_t first = events_.size();
+    if (Wants(AgendaKind::kFollowUp)) FollowUps(record);
+    if (Wants(AgendaKind::kBirthday)) Birthdays(record);
+    Finish(first, index, entry, record, {});
+  }
+
+  // The renewals of one policy (the slot-th of its client) of the client.
+  void Policy(int index, const KeyEntry& entry, std::string_view record, int slot,
+              uint32_t policy_number, std::string_view policy) {
+    if (!Wants(AgendaKind::kRenewal)) return;
+    const size_t first = events_.size();
+    Renewals(policy, static_cast<size_t>(slot), policy_number);
+    Finish(first, index, entry, record, policy);
   }
 
   std::vector<AgendaEvent>& events() { return events_; }
 
  private:
+  void Finish(size_t first, int index, const KeyEntry& entry, std::string_view record,
+              std::string_view policy) {
+    for (size_t i = first; i < events_.size(); ++i) {
+      AgendaEvent& event = events_[i];
+      event.entry_index = index;
+      event.client_number = entry.record_number;
+      event.marked = entry.batch_flag != 0;
+      event.day = DayOf(event.date);
+      if (query_.text && !record.empty()) FillText(places_, tables_, record, policy, event);
+    }
+  }
+
+  static constexpr int kNoDay = std::numeric_limits<int>::min();
+  static size_t Slot(int month, int day) { return static_cast<size_t>(month * 32 + day); }
+
+  // Calls add(date) for each day of the span that month/day falls on.
+  template <typename Add>
+  void EachYearly(int month, int day, const Add& add) const {
+    if (yearly_) {
+      const int found = (*yearly_)[Slot(month, day)];
+      if (found != kNoDay) add(DateOfDayNumber(found), found);
+      return;
+    }
+    for (int year = query_.from.year; year <= query_.to.year; ++year) {
+      const CivilDate date = YearlyDate(month, day, year);
+      const int number = DayOf(date);
+      if (InSpan(number)) add(date, number);
+    }
+  }
+
   bool Wants(AgendaKind kind) const { return (query_.kinds & AgendaKindBit(kind)) != 0; }
   bool InSpan(int day) const { return day >= from_ && day <= to_; }
 
-  template <typename Add>
-  void FollowUps(const ClientView& view, std::string_view record, const Add& add) {
+  void FollowUps(std::string_view record) {
     for (size_t k = 0; k < places_.follow_ups.size(); ++k) {
       const AgendaPlaces::FollowUp& places = places_.follow_ups[k];
       const std::optional<StoredDate> stored = DateAt(record, places.date);
@@ -249,46 +324,30 @@ class Collector {
       const int day = DayOf(date);
       const bool overdue = day < today_;
       if (!(query_.all_follow_ups || InSpan(day) || (overdue && query_.overdue))) continue;
-      AgendaEvent event;
+      AgendaEvent& event = events_.emplace_back();
       event.kind = AgendaKind::kFollowUp;
       event.date = date;
       event.origin = date;
       event.overdue = overdue;
-      event.screen = places.date.size > 0 ? kClientScreen : 0;
+      event.screen = kClientScreen;
       event.slot = static_cast<int>(k) + 1;
-      event.minutes = Minutes(view, places);
-      event.detail = view.Value(places.reason);
-      add(std::move(event));
+      event.minutes = Minutes(record, places);
     }
   }
 
-  static int Minutes(const ClientView& view, const AgendaPlaces::FollowUp& places) {
-    const std::string hour = view.Value(places.hour);
-    if (hour.empty()) return -1;
-    const int h = std::atoi(hour.c_str());
+  static int Minutes(std::string_view record, const AgendaPlaces::FollowUp& places) {
+    const int h = NumberAt(record, places.hour);
     if (h < 1 || h > 12) return -1;
-    const int m = std::clamp(std::atoi(view.Value(places.minutes).c_str()), 0, 59);
-    const bool pm = view.Value(places.ampm) == "PM";
+    const int m = std::clamp(NumberAt(record, places.minutes), 0, 59);
+    const bool pm = places.pm_ordinal > 0 && ToggleAt(record, places.ampm) == places.pm_ordinal;
     return ((h % 12) + (pm ? 12 : 0)) * 60 + m;
   }
 
-  template <typename Add>
-  void Birthdays(const ClientView& view, std::string_view record, const Add& add) {
+  void Birthdays(std::string_view record) {
     for (size_t p = 0; p < places_.persons.size(); ++p) {
       const AgendaPlaces::Person& person = places_.persons[p];
       const std::optional<StoredDate> stored = DateAt(record, person.birth);
       if (!stored) continue;
-      std::string who = "client";
-      if (p > 0) {
-        const std::string name = FirstWord(view.Value(person.name));
-        if (p == 1) {
-          who = name.empty() ? "spouse" : "spouse " + name;
-        } else {
-          const std::string relation = Lower(view.Value(person.relationship));
-          who = relation.empty() ? name : name.empty() ? relation : relation + " " + name;
-          if (who.empty()) who = "family";
-        }
-      }
       const int birth_year = BirthFullYear(stored->month, stored->day, stored->yy, query_.today);
       AgendaEvent event;
       event.kind = AgendaKind::kBirthday;
@@ -296,26 +355,21 @@ class Collector {
       event.last_of_february = stored->month == 2 && stored->day == 29;
       event.screen = person.screen;
       event.slot = static_cast<int>(p);
-      event.who = who;
       if (query_.yearly) {
         event.date = event.origin;
-        event.detail = who;
-        add(std::move(event));
+        events_.push_back(std::move(event));
         continue;
       }
-      for (int year = query_.from.year; year <= query_.to.year; ++year) {
-        const CivilDate date = YearlyDate(stored->month, stored->day, year);
-        if (!InSpan(DayOf(date)) || year <= birth_year) continue;
-        AgendaEvent once = event;
+      EachYearly(stored->month, stored->day, [&](const CivilDate& date, int) {
+        if (date.year <= birth_year) return;
+        AgendaEvent& once = events_.emplace_back(event);
         once.date = date;
-        once.detail = who + ", " + std::to_string(year - birth_year);
-        add(std::move(once));
-      }
+        once.age = date.year - birth_year;
+      });
     }
   }
 
-  template <typename Add>
-  void Renewals(std::string_view record, size_t index, const Add& add) {
+  void Renewals(std::string_view record, size_t index, uint32_t record_number) {
     const std::optional<StoredDate> anniversary = DateAt(record, places_.anniversary);
     const std::optional<StoredDate> issue = DateAt(record, places_.issue_date);
     if (!anniversary && !issue) return;
@@ -324,17 +378,10 @@ class Collector {
     const int issued =
         issue ? DayOf(CivilDate{FullYear(issue->yy, query_.today.year), issue->month, issue->day})
               : std::numeric_limits<int>::min();
-    std::string detail;
-    {
-      const std::string number = Text(record, places_.policy_number, tables_);
-      const std::string company = Text(record, places_.company, tables_);
-      detail = number.empty() ? "Policy" : "Policy " + number;
-      if (!company.empty()) detail += ", " + company;
-    }
     AgendaEvent event;
     event.kind = AgendaKind::kRenewal;
-    event.detail = detail;
-    event.slot = static_cast<int>(index) + 1;
+    event.slot = static_cast<int>(index);
+    event.policy_record = static_cast<int>(record_number);
     event.last_of_february = base.month == 2 && base.day == 29;
     const int base_year = FullYear(base.yy, query_.today.year);
     if (query_.yearly) {
@@ -342,24 +389,22 @@ class Collector {
       event.origin = anniversary ? CivilDate{base_year, base.month, base.day}
                                  : YearlyDate(base.month, base.day, base_year + 1);
       event.date = event.origin;
-      add(std::move(event));
+      events_.push_back(std::move(event));
       return;
     }
-    for (int year = query_.from.year; year <= query_.to.year; ++year) {
-      const CivilDate date = YearlyDate(base.month, base.day, year);
-      const int day = DayOf(date);
-      if (!InSpan(day) || day <= issued) continue;
-      AgendaEvent once = event;
+    EachYearly(base.month, base.day, [&](const CivilDate& date, int day) {
+      if (day <= issued) return;
+      AgendaEvent& once = events_.emplace_back(event);
       once.date = date;
       once.origin = date;
-      add(std::move(once));
-    }
+    });
   }
 
   const AgendaPlaces& places_;
   const ScreenTables& tables_;
   const AgendaQuery& query_;
   int today_, from_, to_;
+  std::optional<std::array<int, 13 * 32>> yearly_;
   std::vector<AgendaEvent> events_;
 };
 
@@ -392,6 +437,12 @@ AgendaPlaces FindAgendaPlaces(Dos& dos, const ScreenTables& tables, std::string_
     f.minutes = ClientPlace(client, prefix + "Minutes");
     f.ampm = ClientPlace(client, prefix + "AM/PM");
     f.reason = ClientPlace(client, prefix + "Reason");
+    if (f.ampm.def.type() == kToggle) {
+      const std::vector<std::string> options = ToggleOptions(tables.toggle_lists, f.ampm.def.length);
+      for (size_t o = 0; o < options.size(); ++o) {
+        if (options[o] == "PM") f.pm_ordinal = static_cast<int>(o) + 1;
+      }
+    }
   }
   places.home_phone = {ClientPlace(client, "Home Area Code"),
                        ClientPlace(client, "Home Phone Exchange"),
@@ -443,64 +494,158 @@ AgendaPlaces FindAgendaPlaces(Dos& dos, const ScreenTables& tables, std::string_
   return places;
 }
 
+namespace {
+
+constexpr size_t kScanBlockBytes = size_t{1} << 20;
+
+// Visits the records of a record file whose numbers are in wanted (in
+// ascending order of their first member), reading the file in blocks of
+// about kScanBlockBytes into one buffer: visit(item, record bytes), the
+// bytes valid for the call; a record cut by the end of the file is filled
+// up with NUL bytes, one past it is skipped.
+template <typename Item, typename Visit>
+void ScanRecords(const JournalFile& file, int record_length, const std::vector<Item>& wanted,
+                 Visit visit) {
+  if (record_length <= 0 || wanted.empty()) return;
+  const uint64_t length = static_cast<uint64_t>(record_length);
+  const uint64_t per_block = std::max<uint64_t>(1, kScanBlockBytes / length);
+  std::string block;
+  std::string cut;
+  uint64_t block_first = 0;  // the first record number of the block read, 0: none
+  for (const Item& item : wanted) {
+    const uint64_t number = item.first;
+    if (number == 0) continue;
+    if (block_first == 0 || number >= block_first + per_block) {
+      block_first = number;
+      block.resize(static_cast<size_t>(per_block * length));
+      file.ReadAt((number - 1) * length, block);  // cut at the end of the file
+    }
+    const uint64_t offset = (number - block_first) * length;
+    if (offset >= block.size()) continue;
+    std::string_view record = std::string_view(block).substr(static_cast<size_t>(offset));
+    if (record.size() < length) {
+      cut.assign(record);
+      cut.resize(static_cast<size_t>(length), '\0');
+      record = cut;
+    } else {
+      record = record.substr(0, static_cast<size_t>(length));
+    }
+    visit(item, record);
+  }
+}
+
+}  // namespace
+
 std::vector<AgendaEvent> CollectAgenda(const AgendaPlaces& places, const ScreenTables& tables,
                                        const DataFile& master, const DataFileHealth* master_health,
                                        const DataFile* system_file, const AgendaQuery& query) {
   const bool damaged = master_health != nullptr && !master_health->ok();
   Collector collector(places, tables, query);
-  // The policies of each client, read in one pass over the system's file.
-  RecordFileImage system_records;
-  std::unordered_map<int, std::vector<uint32_t>> policies;
+  // The clients in the order of their records, each with its entry.
+  std::vector<KeyEntry> entries;
+  master.ReadEntries(1, master.entry_count(), entries);
+  std::vector<std::pair<uint32_t, int>> clients;  // record number, entry index
+  clients.reserve(entries.size());
+  std::vector<int> entry_of_client;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const int index = static_cast<int>(i) + 1;
+    if (entries[i].record_number <= 0) continue;
+    if (damaged && !EntryFault(master, *master_health, index).empty()) continue;
+    const size_t number = static_cast<size_t>(entries[i].record_number);
+    if (number >= entry_of_client.size()) entry_of_client.resize(number + 1, 0);
+    entry_of_client[number] = index;
+    clients.emplace_back(static_cast<uint32_t>(number), index);
+  }
+  std::sort(clients.begin(), clients.end());
+  ScanRecords(master.record_file(), master.record_length(), clients,
+              [&](const std::pair<uint32_t, int>& client, std::string_view record) {
+                collector.Client(client.second,
+                                 entries[static_cast<size_t>(client.second - 1)], record);
+              });
+
   const bool renewals = (query.kinds & AgendaKindBit(AgendaKind::kRenewal)) != 0;
   if (renewals && system_file != nullptr && system_file->is_open() &&
       places.system_first_screen > 0) {
-    std::vector<KeyEntry> entries;
-    system_file->ReadEntries(1, system_file->entry_count(), entries);
-    for (const KeyEntry& entry : entries) {
-      policies[KeyClientNumber(entry.key_text)].push_back(
-          static_cast<uint32_t>(entry.record_number));
+    // The policies in the order of their records: record number, then the
+    // client's entry and the policy's place among the client's (the
+    // records of one client follow each other in the key file).
+    std::vector<KeyEntry> system_entries;
+    system_file->ReadEntries(1, system_file->entry_count(), system_entries);
+    std::vector<std::pair<uint32_t, std::pair<int, int>>> policies;
+    policies.reserve(system_entries.size());
+    int last_client = -1;
+    int slot = 0;
+    for (const KeyEntry& entry : system_entries) {
+      const int client = KeyClientNumber(entry.key_text);
+      slot = client == last_client ? slot + 1 : 1;
+      last_client = client;
+      if (client <= 0 || static_cast<size_t>(client) >= entry_of_client.size()) continue;
+      const int index = entry_of_client[static_cast<size_t>(client)];
+      if (index == 0 || entry.record_number <= 0) continue;
+      policies.emplace_back(static_cast<uint32_t>(entry.record_number), std::pair{index, slot});
     }
-    if (!policies.empty()) {
-      system_records.Load(system_file->record_file(), system_file->record_length());
-    }
-  }
-  RecordFileImage master_records;
-  master_records.Load(master.record_file(), master.record_length());
-  KeyEntryScan scan(master);
-  std::vector<std::string> policy_copies;
-  std::vector<std::string_view> policy_views;
-  const int count = master.entry_count();
-  for (int i = 1; i <= count; ++i) {
-    const KeyEntry* read = scan.Read(i);
-    if (read == nullptr) break;
-    const KeyEntry entry = *read;
-    if (damaged && !EntryFault(master, *master_health, i).empty()) continue;
-    const std::string_view record =
-        master_records.Record(static_cast<uint32_t>(entry.record_number));
-    if (record.empty()) continue;
-    policy_copies.clear();
-    policy_views.clear();
-    if (const auto found = policies.find(entry.record_number); found != policies.end()) {
-      for (const uint32_t number : found->second) {
-        policy_copies.emplace_back(system_records.Record(number));
-      }
-      for (const std::string& copy : policy_copies) policy_views.emplace_back(copy);
-    }
-    collector.Client(i, entry, record, policy_views);
+    std::sort(policies.begin(), policies.end());
+    ScanRecords(system_file->record_file(), system_file->record_length(), policies,
+                [&](const std::pair<uint32_t, std::pair<int, int>>& policy,
+                    std::string_view record) {
+                  const int index = policy.second.first;
+                  collector.Policy(index, entries[static_cast<size_t>(index - 1)], {},
+                                   policy.second.second, policy.first, record);
+                });
   }
   std::vector<AgendaEvent> events = std::move(collector.events());
+  if (query.text) {
+    // A renewal's texts need its client's record as well.
+    for (AgendaEvent& event : events) {
+      if (event.kind == AgendaKind::kRenewal) {
+        event.has_text = false;
+        FillAgendaText(places, tables, master, system_file, event);
+      }
+    }
+  }
   SortAgenda(events);
   return events;
 }
 
+void FillAgendaText(const AgendaPlaces& places, const ScreenTables& tables, const DataFile& master,
+                    const DataFile* system_file, AgendaEvent& event) {
+  if (event.has_text) return;
+  std::string record;
+  std::string policy;
+  if (!master.ReadRecord(event.client_number, record)) record.clear();
+  if (event.policy_record > 0 && system_file != nullptr && system_file->is_open() &&
+      !system_file->ReadRecord(event.policy_record, policy)) {
+    policy.clear();
+  }
+  FillText(places, tables, record, policy, event);
+}
+
 void SortAgenda(std::vector<AgendaEvent>& events) {
-  std::stable_sort(events.begin(), events.end(), [](const AgendaEvent& a, const AgendaEvent& b) {
-    const auto key = [](const AgendaEvent& e) {
-      return std::tuple(!e.overdue, DayNumber(e.date), e.minutes, std::string_view(e.name),
-                        static_cast<int>(e.kind), e.slot);
-    };
-    return key(a) < key(b);
+  // Sorted by compact keys, then moved into place once.
+  struct Key {
+    int64_t primary;  // overdue first, day, time
+    int entry;        // the client in key order, which is the order of names
+    int rest;         // kind, slot
+    uint32_t position;
+  };
+  std::vector<Key> keys;
+  keys.reserve(events.size());
+  for (size_t i = 0; i < events.size(); ++i) {
+    const AgendaEvent& e = events[i];
+    const int64_t primary = (static_cast<int64_t>(e.overdue ? 0 : 1) << 48) +
+                            ((static_cast<int64_t>(e.day) + (int64_t{1} << 30)) << 12) +
+                            (e.minutes + 1);
+    keys.push_back(Key{primary, e.entry_index, static_cast<int>(e.kind) * 65536 + e.slot,
+                       static_cast<uint32_t>(i)});
+  }
+  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    return std::tie(a.primary, a.entry, a.rest, a.position) <
+           std::tie(b.primary, b.entry, b.rest, b.position);
   });
+  std::vector<AgendaEvent> sorted;
+  sorted.reserve(events.size());
+  for (const Key& key : keys) sorted.push_back(std::move(events[key.position]));
+  events = std::move(sorted);
 }
 
 CivilDate YearlyDate(int month, int day, int year) {

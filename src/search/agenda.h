@@ -33,6 +33,7 @@ std::string_view AgendaKindName(AgendaKind kind);
 
 struct AgendaEvent {
   CivilDate date;     // the day it falls on (for a yearly listing, its first day)
+  int day = 0;        // DayNumber(date)
   int minutes = -1;   // time of day of a follow-up with a time, else -1
   AgendaKind kind = AgendaKind::kFollowUp;
   bool overdue = false;  // a follow-up before today
@@ -48,13 +49,17 @@ struct AgendaEvent {
   // or the policy's anniversary.
   CivilDate origin;
   std::string who;  // birthdays: "spouse Mark" (no age)
+  int age = -1;     // birthdays in a span: the age turned
+  int policy_record = 0;  // renewals: the record number of the policy
   bool last_of_february = false;  // a 29 February date: the month's last day every year
+  bool has_text = false;  // name, telephone, detail and who are filled in
 };
 
 // Where the agenda's fields are in the stored records.
 struct AgendaPlaces {
   struct FollowUp {
     StoredPlace date, hour, minutes, ampm, reason;
+    int pm_ordinal = 0;  // the stored option of "PM" in the AM/PM toggle
   };
   struct Person {
     StoredPlace name, birth, relationship;
@@ -95,6 +100,8 @@ struct AgendaQuery {
   bool yearly = false;
   // iCalendar without a span: every follow-up on record.
   bool all_follow_ups = false;
+  // The texts of every event; without, FillAgendaText fills them one by one.
+  bool text = true;
 };
 
 // The events of the query over every MASTER entry (and, with a policy
@@ -105,8 +112,13 @@ std::vector<AgendaEvent> CollectAgenda(const AgendaPlaces& places, const ScreenT
                                        const DataFile& master, const DataFileHealth* master_health,
                                        const DataFile* system_file, const AgendaQuery& query);
 
-// The agenda order: overdue first, then date, time (untimed first), name,
-// kind.
+// Fills the texts of an event collected without them (reading its client's
+// and policy's records); an event that has them is left alone.
+void FillAgendaText(const AgendaPlaces& places, const ScreenTables& tables, const DataFile& master,
+                    const DataFile* system_file, AgendaEvent& event);
+
+// The agenda order: overdue first, then date, time (untimed first), the
+// client in key order (by name), kind.
 void SortAgenda(std::vector<AgendaEvent>& events);
 
 // The year a birthday or anniversary of month/day falls in the given year:

@@ -1,6 +1,7 @@
 #include "shell/agenda_screen.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "dos/dates.h"
 #include "output/output_port.h"
@@ -13,6 +14,7 @@
 #include "shell/selection_loop.h"
 #include "shell/system_selection.h"
 #include "store/client_loading.h"
+#include "store/client_save.h"
 #include "store/key_list.h"
 #include "ui/menu.h"
 #include "ui/message_numbers.h"
@@ -159,12 +161,15 @@ class AgendaWindow {
   }
 
  private:
+  // The events without their texts: each row fills its own when drawn.
   void Collect() {
     AgendaQuery query;
     query.today = Today(shell_);
     query.from = from_;
     query.to = to_;
-    events_ = ShellAgenda(shell_, query);
+    query.text = false;
+    source_.emplace(shell_);
+    events_ = source_->Collect(query);
     current_ = std::clamp(current_, 0, std::max(0, static_cast<int>(events_.size()) - 1));
     Move(current_);
   }
@@ -198,7 +203,8 @@ class AgendaWindow {
       std::string text(80, ' ');
       int slot = kSlotRow;
       if (index < static_cast<int>(events_.size())) {
-        const AgendaEvent& event = events_[static_cast<size_t>(index)];
+        AgendaEvent& event = events_[static_cast<size_t>(index)];
+        source_->Fill(event);
         const std::string line = AgendaScreenLine(event);
         text.replace(0, line.size(), line);
         if (event.marked) text[79] = kMarkCharacter;
@@ -240,7 +246,8 @@ class AgendaWindow {
     list.row_records[1] = entry.record_number;
     if (!LoadClient(shell_.dos, shell_.master, list, shell_.tables, shell_.client)) {
       ReportDamage(shell_, shell_.master, shell_.master_health,
-                   "MASTER.DTA: the record of \"" + event.name + "\" cannot be read");
+                   "MASTER.DTA: the record of \"" + EntryName(entry, shell_.master.key_order()) +
+                       "\" cannot be read");
       return Refresh();
     }
     if (!shell_.client.notes_fault.empty()) {
@@ -297,6 +304,7 @@ class AgendaWindow {
                        shell_.state.arrows_text};
     OutputPort port;
     if (SelectOutputPort(print, port) && OpenOutput(print, port)) {
+      for (AgendaEvent& event : events_) source_->Fill(event);
       const std::vector<std::vector<std::string>> pages = AgendaPrintPages(
           events_, AgendaSpanText(from_, to_), port.is_screen ? 0 : port.page_length);
       int abort = 0;
@@ -319,6 +327,7 @@ class AgendaWindow {
   ShellClientEditor& editor_;
   CivilDate from_;
   CivilDate to_;
+  std::optional<AgendaSource> source_;
   std::vector<AgendaEvent> events_;
   int current_ = 0;
   int top_ = 0;

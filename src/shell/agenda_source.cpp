@@ -15,22 +15,34 @@ std::vector<AgendaSystem> LoadedSystems(const Shell& shell) {
   return systems;
 }
 
-std::vector<AgendaEvent> ShellAgenda(Shell& shell, const AgendaQuery& query) {
-  const AgendaPlaces places =
-      FindAgendaPlaces(shell.dos, shell.tables, shell.master.location(), LoadedSystems(shell));
-  DataFile policies;
-  if (places.system_first_screen > 0 &&
-      (query.kinds & AgendaKindBit(AgendaKind::kRenewal)) != 0) {
-    std::string base = places.system_name;
-    if (policies.Open(shell.dos, shell.master.location() + base, DataFile::Access::kReadOnly, 0,
-                      0) == kDosOk) {
-      const bool usable = VersionMatches(policies.header().file_version, shell.shared.file_version) &&
-                          CheckOpenedDataFile(policies).ok();
-      if (!usable) policies.Close();
-    }
+AgendaSource::AgendaSource(Shell& shell)
+    : shell_(shell),
+      places_(FindAgendaPlaces(shell.dos, shell.tables, shell.master.location(),
+                               LoadedSystems(shell))) {
+  if (places_.system_first_screen <= 0) return;
+  if (policies_.Open(shell.dos, shell.master.location() + places_.system_name,
+                     DataFile::Access::kReadOnly, 0, 0) != kDosOk) {
+    return;
   }
-  return CollectAgenda(places, shell.tables, shell.master, &shell.master_health,
-                       policies.is_open() ? &policies : nullptr, query);
+  if (!VersionMatches(policies_.header().file_version, shell.shared.file_version) ||
+      !CheckOpenedDataFile(policies_).ok()) {
+    policies_.Close();
+  }
+}
+
+std::vector<AgendaEvent> AgendaSource::Collect(const AgendaQuery& query) const {
+  return CollectAgenda(places_, shell_.tables, shell_.master, &shell_.master_health,
+                       policies_.is_open() ? &policies_ : nullptr, query);
+}
+
+void AgendaSource::Fill(AgendaEvent& event) const {
+  FillAgendaText(places_, shell_.tables, shell_.master, policies_.is_open() ? &policies_ : nullptr,
+                 event);
+}
+
+std::vector<AgendaEvent> ShellAgenda(Shell& shell, const AgendaQuery& query) {
+  const AgendaSource source(shell);
+  return source.Collect(query);
 }
 
 AgendaQuery SpanQuery(const CivilDate& today, const CivilDate& from, int days) {
