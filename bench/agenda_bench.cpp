@@ -82,11 +82,13 @@ class AgendaFixture {
             .size());
   }
 
-  // The collection alone, without the menu and the window.
+  // The collection alone, without the menu and the window; with the texts
+  // of every event when state.range(0) is 1.
   void Collect(benchmark::State& state) {
     AgendaQuery query;
     query.today = query.from = CivilDate{kToday.year, kToday.month, kToday.day};
     query.to = DateOfDayNumber(DayNumber(query.from) + 29);
+    query.text = state.range(0) != 0;
     const int first = shell_.state.sub_system_first_screen[0];
     const AgendaPlaces places =
         FindAgendaPlaces(dos_, shell_.tables, shell_.master.location(),
@@ -246,7 +248,8 @@ void BM_SqliteAgendaNext30Days(benchmark::State& state) { Fixture().Sqlite(state
 void BM_KeyWordSearch(benchmark::State& state) { Fixture().KeyWord(state); }
 
 BENCHMARK(BM_AgendaNext30DaysFromF6)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AgendaCollectionAlone)->Unit(benchmark::kMillisecond);
+// Without the texts (as the window collects) and with them (as the command).
+BENCHMARK(BM_AgendaCollectionAlone)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqliteAgendaNext30Days)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyWordSearch)->Unit(benchmark::kMillisecond);
 

@@ -137,7 +137,10 @@ std::optional<StoredDate> DateAt(std::string_view record, const StoredPlace& pla
   if (bytes.size() != 3) return std::nullopt;
   const StoredDate date{static_cast<unsigned char>(bytes[0]), static_cast<unsigned char>(bytes[1]),
                         static_cast<unsigned char>(bytes[2])};
-  if (date.yy > 99 || !IsValidDate(date.month, date.day, date.yy)) return std::nullopt;
+  // Most dates are empty (0 0 0): refused before the calendar is asked.
+  if (date.month == 0 || date.yy > 99 || !IsValidDate(date.month, date.day, date.yy)) {
+    return std::nullopt;
+  }
   return date;
 }
 
@@ -349,22 +352,22 @@ class Collector {
       const std::optional<StoredDate> stored = DateAt(record, person.birth);
       if (!stored) continue;
       const int birth_year = BirthFullYear(stored->month, stored->day, stored->yy, query_.today);
-      AgendaEvent event;
-      event.kind = AgendaKind::kBirthday;
-      event.origin = CivilDate{birth_year, stored->month, stored->day};
-      event.last_of_february = stored->month == 2 && stored->day == 29;
-      event.screen = person.screen;
-      event.slot = static_cast<int>(p);
+      const auto add = [&](const CivilDate& date) -> AgendaEvent& {
+        AgendaEvent& event = events_.emplace_back();
+        event.kind = AgendaKind::kBirthday;
+        event.date = date;
+        event.origin = CivilDate{birth_year, stored->month, stored->day};
+        event.last_of_february = stored->month == 2 && stored->day == 29;
+        event.screen = person.screen;
+        event.slot = static_cast<int>(p);
+        return event;
+      };
       if (query_.yearly) {
-        event.date = event.origin;
-        events_.push_back(std::move(event));
+        add(CivilDate{birth_year, stored->month, stored->day});
         continue;
       }
       EachYearly(stored->month, stored->day, [&](const CivilDate& date, int) {
-        if (date.year <= birth_year) return;
-        AgendaEvent& once = events_.emplace_back(event);
-        once.date = date;
-        once.age = date.year - birth_year;
+        if (date.year > birth_year) add(date).age = date.year - birth_year;
       });
     }
   }
@@ -378,25 +381,24 @@ class Collector {
     const int issued =
         issue ? DayOf(CivilDate{FullYear(issue->yy, query_.today.year), issue->month, issue->day})
               : std::numeric_limits<int>::min();
-    AgendaEvent event;
-    event.kind = AgendaKind::kRenewal;
-    event.slot = static_cast<int>(index);
-    event.policy_record = static_cast<int>(record_number);
-    event.last_of_february = base.month == 2 && base.day == 29;
-    const int base_year = FullYear(base.yy, query_.today.year);
+    const auto add = [&](const CivilDate& date) {
+      AgendaEvent& event = events_.emplace_back();
+      event.kind = AgendaKind::kRenewal;
+      event.slot = static_cast<int>(index);
+      event.policy_record = static_cast<int>(record_number);
+      event.last_of_february = base.month == 2 && base.day == 29;
+      event.date = date;
+      event.origin = date;
+    };
     if (query_.yearly) {
       // From the anniversary given, or the first one after the issue.
-      event.origin = anniversary ? CivilDate{base_year, base.month, base.day}
-                                 : YearlyDate(base.month, base.day, base_year + 1);
-      event.date = event.origin;
-      events_.push_back(std::move(event));
+      const int base_year = FullYear(base.yy, query_.today.year);
+      add(anniversary ? CivilDate{base_year, base.month, base.day}
+                      : YearlyDate(base.month, base.day, base_year + 1));
       return;
     }
     EachYearly(base.month, base.day, [&](const CivilDate& date, int day) {
-      if (day <= issued) return;
-      AgendaEvent& once = events_.emplace_back(event);
-      once.date = date;
-      once.origin = date;
+      if (day > issued) add(date);
     });
   }
 
@@ -547,6 +549,7 @@ std::vector<AgendaEvent> CollectAgenda(const AgendaPlaces& places, const ScreenT
   std::vector<std::pair<uint32_t, int>> clients;  // record number, entry index
   clients.reserve(entries.size());
   std::vector<int> entry_of_client;
+  collector.events().reserve(entries.size() * 2);
   for (size_t i = 0; i < entries.size(); ++i) {
     const int index = static_cast<int>(i) + 1;
     if (entries[i].record_number <= 0) continue;
