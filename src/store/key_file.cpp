@@ -40,17 +40,6 @@ int CompareBytes(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-int GetWord(std::string_view bytes, size_t offset) {
-  auto byte = [&](size_t i) { return i < bytes.size() ? static_cast<uint8_t>(bytes[i]) : 0; };
-  return byte(offset) | (byte(offset + 1) << 8);
-}
-
-void PutWord(std::string& bytes, size_t offset, int value) {
-  if (bytes.size() < offset + 2) bytes.resize(offset + 2, '\0');
-  bytes[offset] = static_cast<char>(value & 0xFF);
-  bytes[offset + 1] = static_cast<char>((value >> 8) & 0xFF);
-}
-
 // --- stamps
 
 Stamp StampFromDateTime(const DateTime& when) {

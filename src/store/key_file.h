@@ -49,6 +49,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/coding.h"
 #include "dos/dos.h"
 #include "dos/journal.h"
 #include "dos/record_file.h"
@@ -63,10 +64,6 @@ inline constexpr int kStampLength = 6;
 inline constexpr int kNotesLinkLength = 2;  // MASTER's record trailer
 // Counts and record numbers are stored as signed 16-bit values.
 inline constexpr int kMaxRecordNumber = 32767;
-
-// --- little-endian words
-int GetWord(std::string_view bytes, size_t offset);          // unsigned 0..65535; missing bytes 0
-void PutWord(std::string& bytes, size_t offset, int value);  // grows bytes if needed
 
 // --- stamps: month, day, year of the century, hour, minute, second
 struct Stamp {

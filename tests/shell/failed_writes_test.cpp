@@ -13,16 +13,7 @@
 namespace clientdb {
 namespace {
 
-class FailedWritesTest : public ShellTest {
- protected:
-  void MasterOnly() { std::filesystem::remove(home_.Path("CLIENT.SUB")); }
-  std::string MessageLine(int number) {
-    MessageFile messages;
-    EXPECT_EQ(messages.OpenMessageFile(dos_, "CLIENT"), 0);
-    const auto lines = messages.ReadMessage(number);
-    return lines && !lines->empty() ? lines->front() : "(unreadable message)";
-  }
-};
+class FailedWritesTest : public ShellTest {};
 
 TEST_F(FailedWritesTest, ASaveThatCannotBeSyncedIsNamedAndNotStored) {
   MasterOnly();
