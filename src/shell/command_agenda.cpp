@@ -237,7 +237,8 @@ std::optional<AgendaCommand> ParseAgendaCommand(const std::string& verb,
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     const bool has_value = i + 1 < args.size();
-    if (arg == "--ical" && command.ical && has_value && command.file.empty()) {
+    if (arg == "--ical" && command.ical && command.file.empty()) {
+      if (!has_value) break;  // named below
       command.file = args[++i];
     } else if (arg == "--from" && has_value) {
       command.from = ParseIsoDate(args[++i]);

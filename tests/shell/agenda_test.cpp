@@ -284,6 +284,7 @@ TEST(AgendaCommandLine, WrongValuesAreRefused) {
   }
   std::string error;
   EXPECT_FALSE(ParseAgendaCommand("export", {"--ical"}, error));
+  EXPECT_EQ(error, "export --ical needs a FILE");
   EXPECT_FALSE(ParseAgendaCommand("export", {"--ical", "a.ics", "--tsv"}, error));
   const std::optional<AgendaCommand> good =
       ParseAgendaCommand("agenda", {"--from", "2028-02-29", "--days", "3660"}, error);
