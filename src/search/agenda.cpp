@@ -241,6 +241,12 @@ int ToggleAt(std::string_view record, const StoredPlace& place) {
   return bytes.size() == 1 ? static_cast<unsigned char>(bytes[0]) : 0;
 }
 
+// What the agenda needs of a MASTER entry.
+struct ClientEntry {
+  int record_number = 0;
+  int batch_flag = 0;
+};
+
 class Collector {
  public:
   Collector(const AgendaPlaces& places, const ScreenTables& tables, const AgendaQuery& query)
@@ -266,7 +272,7 @@ class Collector {
   }
 
   // The follow-ups and birthdays of one client.
-  void Client(int index, const KeyEntry& entry, std::string_view record) {
+  void Client(int index, const ClientEntry& entry, std::string_view record) {
     const size_t first = events_.size();
     if (Wants(AgendaKind::kFollowUp)) FollowUps(record);
     if (Wants(AgendaKind::kBirthday)) Birthdays(record);
@@ -274,7 +280,7 @@ class Collector {
   }
 
   // The renewals of one policy (the slot-th of its client) of the client.
-  void Policy(int index, const KeyEntry& entry, std::string_view record, int slot,
+  void Policy(int index, const ClientEntry& entry, std::string_view record, int slot,
               uint32_t policy_number, std::string_view policy) {
     if (!Wants(AgendaKind::kRenewal)) return;
     const size_t first = events_.size();
@@ -285,7 +291,7 @@ class Collector {
   std::vector<AgendaEvent>& events() { return events_; }
 
  private:
-  void Finish(size_t first, int index, const KeyEntry& entry, std::string_view record,
+  void Finish(size_t first, int index, const ClientEntry& entry, std::string_view record,
               std::string_view policy) {
     for (size_t i = first; i < events_.size(); ++i) {
       AgendaEvent& event = events_[i];
@@ -544,8 +550,11 @@ std::vector<AgendaEvent> CollectAgenda(const AgendaPlaces& places, const ScreenT
   const bool damaged = master_health != nullptr && !master_health->ok();
   Collector collector(places, tables, query);
   // The clients in the order of their records, each with its entry.
-  std::vector<KeyEntry> entries;
-  master.ReadEntries(1, master.entry_count(), entries);
+  std::vector<ClientEntry> entries(static_cast<size_t>(std::max(master.entry_count(), 0)));
+  for (size_t i = 0; i < entries.size(); ++i) {
+    entries[i] = {master.RecordNumberAt(static_cast<int>(i) + 1),
+                  master.BatchFlagAt(static_cast<int>(i) + 1)};
+  }
   std::vector<std::pair<uint32_t, int>> clients;  // record number, entry index
   clients.reserve(entries.size());
   std::vector<int> entry_of_client;
@@ -572,20 +581,20 @@ std::vector<AgendaEvent> CollectAgenda(const AgendaPlaces& places, const ScreenT
     // The policies in the order of their records: record number, then the
     // client's entry and the policy's place among the client's (the
     // records of one client follow each other in the key file).
-    std::vector<KeyEntry> system_entries;
-    system_file->ReadEntries(1, system_file->entry_count(), system_entries);
+    const int system_count = system_file->entry_count();
     std::vector<std::pair<uint32_t, std::pair<int, int>>> policies;
-    policies.reserve(system_entries.size());
+    policies.reserve(static_cast<size_t>(std::max(system_count, 0)));
     int last_client = -1;
     int slot = 0;
-    for (const KeyEntry& entry : system_entries) {
-      const int client = KeyClientNumber(entry.key_text);
+    for (int j = 1; j <= system_count; ++j) {
+      const int client = KeyClientNumber(system_file->KeyTextAt(j));
+      const int record_number = system_file->RecordNumberAt(j);
       slot = client == last_client ? slot + 1 : 1;
       last_client = client;
       if (client <= 0 || static_cast<size_t>(client) >= entry_of_client.size()) continue;
       const int index = entry_of_client[static_cast<size_t>(client)];
-      if (index == 0 || entry.record_number <= 0) continue;
-      policies.emplace_back(static_cast<uint32_t>(entry.record_number), std::pair{index, slot});
+      if (index == 0 || record_number <= 0) continue;
+      policies.emplace_back(static_cast<uint32_t>(record_number), std::pair{index, slot});
     }
     std::sort(policies.begin(), policies.end());
     ScanRecords(system_file->record_file(), system_file->record_length(), policies,
