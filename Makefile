@@ -11,7 +11,8 @@ MAKEFLAGS += --no-print-directory
 # the installation tool compiles), and the example companion of the family.
 PROGRAM_TARGETS = clientdb clientdb-install clientdb-companion installation
 
-.PHONY: all build run demo family test install test-sanitize fuzz fuzz-run fuzz-seeds clean
+.PHONY: all build run demo family test install uninstall package test-sanitize fuzz fuzz-run \
+        fuzz-seeds clean
 
 all: build
 
@@ -56,6 +57,18 @@ test:
 install: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAM_TARGETS)
 	cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# Removes every file that the last `make install` put (listed in
+# $(BUILD)/install_manifest.txt).
+uninstall: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) --target uninstall
+
+# The Debian package of the programs, the installation and the man page under
+# /usr: $(BUILD)/clientdb_VERSION_ARCH.deb (needs dpkg-deb; dpkg-dev for the
+# library dependencies). `sudo apt install ./build/clientdb_*.deb` installs it.
+package: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAM_TARGETS)
+	cd $(BUILD) && cpack -G DEB
 
 # The whole suite (tmux tests included) built with AddressSanitizer and
 # UndefinedBehaviorSanitizer, in a build directory of its own.

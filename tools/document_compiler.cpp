@@ -43,13 +43,6 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-std::string Upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
 bool IsDocumentName(std::string_view name) {
   const size_t dot = name.find('.');
   if (dot == 0 || dot == std::string_view::npos || dot > 8 || name.size() - dot - 1 > 3 ||
@@ -113,7 +106,7 @@ std::vector<std::string> ListedSystemNames(const fs::path& source_dir) {
     std::string name(Trim(std::string_view(line).substr(comma + 1)));
     if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
       name = name.substr(1, name.size() - 2);
-    names.push_back(Upper(name));
+    names.push_back(UpperAscii(name));
   }
   return names;
 }
@@ -313,11 +306,11 @@ namespace {
 std::string FreeDocumentName(const fs::path& home, const EditDirectory& directory, int mode) {
   std::set<std::string> taken;
   for (const EditDirCategory& category : directory.categories) {
-    for (const EditDirEntry& entry : category.entries) taken.insert(Upper(entry.file_name));
+    for (const EditDirEntry& entry : category.entries) taken.insert(UpperAscii(entry.file_name));
   }
   std::error_code code;
   for (const auto& entry : fs::directory_iterator(home, code))
-    taken.insert(Upper(entry.path().filename().string()));
+    taken.insert(UpperAscii(entry.path().filename().string()));
   std::string digits = std::to_string(mode);
   digits = std::string(4 - std::min<size_t>(4, digits.size()), '0') + digits;
   for (char first = 'A'; first <= 'Z'; ++first) {

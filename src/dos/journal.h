@@ -217,6 +217,12 @@ class JournalTransaction {
   std::shared_ptr<Journal> journal_;
 };
 
+// A restore plan that was found on the storage drive and not carried out.
+struct RefusedRestorePlan {
+  std::string directory;  // the host directory it lies in
+  std::string reason;     // why (dos/restore_plan.h)
+};
+
 // The journals of one Dos, one per storage place, each open while a file of
 // its place is open.
 class JournalSet {
@@ -238,12 +244,26 @@ class JournalSet {
   // left were completed at open since the last call.
   std::vector<std::string> TakeRecoveryNotices();
 
+  // The storage drive of the program ("C:", "B:"): the one place whose
+  // restore plan (dos/restore_plan.h) is carried out when its journal first
+  // starts. No other place's plan is ever carried out (a transfer drive, a
+  // checker's directory): until this is called, none is.
+  void SetStoragePlace(std::string_view location);
+  bool IsStoragePlace(const std::string& journal_path) const {
+    return !storage_journal_.empty() && journal_path == storage_journal_;
+  }
+  // The restore plans refused since the last call.
+  std::vector<RefusedRestorePlan> TakeRefusedPlans();
+
  private:
+  friend class Journal;
   std::string JournalPath(std::string_view location) const;
 
   Dos& dos_;
   std::map<std::string, std::weak_ptr<Journal>> journals_;  // by journal path
   std::vector<std::string> notices_;
+  std::string storage_journal_;  // the journal path of the storage place
+  std::vector<RefusedRestorePlan> refused_plans_;
 };
 
 // The location part of a DOS file name: "C:.\" of "C:.\MASTER.KEY", "B:" of

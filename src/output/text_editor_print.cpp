@@ -60,7 +60,8 @@ void PrintToDevice(Ui& ui, const PrintDevices& devices, int top_row, OutputPort&
   WinOpen(ui, column, row, {"Printing"}, colors);
   if (const int error = OpenPortDevice(port, devices, ui.video, 0)) {
     WinClose(ui);
-    ShowDeviceError(ui, colors, port.device_name, true, DosErrorMessage(error));
+    ShowDeviceError(ui, colors, port.device_name, true,
+                    port.problem.empty() ? DosErrorMessage(error) : port.problem);
     return;
   }
   PortWrite(port, text);

@@ -3,18 +3,13 @@
 #include <algorithm>
 
 #include "dos/text.h"
+#include "platform/drives.h"
 #include "store/data_file_health.h"
 #include "store/notes_file.h"
 #include "store/store_transaction.h"
 
 namespace clientdb {
 namespace {
-
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  UpperCase(upper);
-  return upper;
-}
 
 std::string StemOf(const std::string& file_name) {
   return file_name.substr(0, file_name.find('.'));
@@ -64,13 +59,13 @@ bool DeleteClientRun(Dos& dos, const std::string& location, const std::string& b
 }  // namespace
 
 bool IsScreenSystemDataFile(std::string_view base_name) {
-  const std::string name = Upper(base_name);
+  const std::string name = UpperAscii(base_name);
   return !name.empty() && name != "MASTER" && name != "AGENT" && name[0] != '_';
 }
 
 std::vector<std::string> RecordFilesOf(Dos& dos, std::string_view location,
                                        std::string_view base_name) {
-  const std::string base = Upper(base_name);
+  const std::string base = UpperAscii(base_name);
   std::vector<FoundFile> keys;
   std::vector<FoundFile> records;
   dos.FindAll(std::string(location) + "*.KEY", kAttrArchive, keys);

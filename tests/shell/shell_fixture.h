@@ -188,8 +188,10 @@ class ShellTest : public testing::Test {
     return keys;
   }
 
+  // Every check, the screens' included (each key text against its record).
   void ExpectSoundFiles() {
-    const DataCheckReport report = CheckDataFiles(dos_, kStorage, 3.4);
+    const DataFileScreens screens = LoadDataFileScreens(dos_);
+    const DataCheckReport report = CheckDataFiles(dos_, kStorage, 3.4, nullptr, &screens);
     for (const std::string& problem : report.problems) ADD_FAILURE() << problem;
   }
 

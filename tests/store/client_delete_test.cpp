@@ -50,6 +50,7 @@ TEST_F(ClientDeleteTest, DeletesNotesAndRecordsOfEveryScreenSystem) {
   DataFile other;
   ASSERT_EQ(other.Open(dos_, "C:.\\POLICYX", DataFile::Access::kReadWrite, kVersion, 28), 0);
   KeyEntry entry;
+  entry.updated = Stamp{12, 22, 26, 9, 0, 0};  // a save's stamp
   entry.key_text = ClientRecordKey(anna_, "kept");
   ASSERT_TRUE(other.InsertEntry(1, entry));
   ASSERT_TRUE(other.WriteRecord(1, "x"));
@@ -101,6 +102,7 @@ TEST_F(ClientDeleteTest, DeletesNotesAndRecordsOfEveryScreenSystem) {
 // freeing it would write past the records; the file is left as it is.
 TEST_F(ClientDeleteTest, ADamagedScreenSystemFileIsNotWrittenByADeletion) {
   KeyEntry entry;
+  entry.updated = Stamp{12, 22, 26, 9, 0, 0};  // a save's stamp
   ASSERT_TRUE(policy_.ReadEntry(1, entry));  // John's first policy
   ASSERT_EQ(KeyClientNumber(entry.key_text), john_);
   entry.record_number = 99;
@@ -135,6 +137,7 @@ TEST_F(ClientDeleteTest, OtherVersionsAndSkippedNamesAreLeftAlone) {
         0);
     file.set_key_order(KeyOrder::kClientRecord);
     KeyEntry entry;
+    entry.updated = Stamp{12, 22, 26, 9, 0, 0};  // a save's stamp
     entry.key_text = ClientRecordKey(john_, "x");
     ASSERT_TRUE(file.InsertEntry(1, entry));
     ASSERT_TRUE(file.WriteRecord(1, "x"));
