@@ -107,6 +107,16 @@ bool AskDates(const SearchDialogContext& context, std::string_view label, int fo
 
 }  // namespace
 
+bool AskDateRange(const SearchDialogContext& context, std::string_view label, std::string& from,
+                  std::string& to) {
+  ConditionFooterScope footer(context);
+  std::vector<std::string> dates = {from, to};
+  if (!AskDates(context, label, kDateMmDdYy, dates)) return false;
+  from = dates[0];
+  to = dates[1];
+  return true;
+}
+
 int AskDateCondition(const SearchDialogContext& context, std::string_view label, std::string& text,
                      int& kind) {
   ConditionFooterScope footer(context);

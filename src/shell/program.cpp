@@ -20,6 +20,7 @@
 #include "platform/terminal_ncurses.h"
 #include "shell/agent_maintenance.h"
 #include "shell/backup_command.h"
+#include "shell/command_agenda.h"
 #include "shell/command_transfer.h"
 #include "shell/loading.h"
 #include "shell/selection_loop.h"
@@ -41,9 +42,12 @@ constexpr char kUsage[] =
     "       clientdb [--home DIR] restore FROM\n"
     "       clientdb [--home DIR] export --csv|--xlsx FILE [--all] [--system NAME]\n"
     "       clientdb [--home DIR] export --vcard FILE [--all]\n"
+    "       clientdb [--home DIR] export --ical FILE [--from YYYY-MM-DD] [--days N]\n"
     "       clientdb [--home DIR] import --csv|--xlsx FILE [--check] [--truncate]\n"
     "                [--write-over always|never] [--separator ,|;|tab]\n"
     "                [--encoding utf-8|cp1252]\n"
+    "       clientdb [--home DIR] agenda [--from YYYY-MM-DD] [--days N]\n"
+    "                [--kind follow-up,renewal,birthday] [--tsv]\n"
     "       clientdb --help | --version\n"
     "\n"
     "Client Database: clients, policies, notes, follow-ups and agents of an\n"
@@ -58,6 +62,10 @@ constexpr char kUsage[] =
     "  export       write the marked clients (all with --all) to a CSV file or\n"
     "               an .xlsx workbook, one row a client (a row a record of a\n"
     "               screen system with --system), or to a vCard 4.0 address book\n"
+    "  export --ical  the follow-ups, birthdays and policy anniversaries as\n"
+    "               an iCalendar file (birthdays and anniversaries yearly)\n"
+    "  agenda       the follow-ups, renewals and birthdays of the days from\n"
+    "               --from (today) on, --days (7) of them, one a line\n"
     "  import       read clients from a CSV file or a workbook as export writes\n"
     "               it (or a spreadsheet saves it back); rows that fail the\n"
     "               record screen's checks are listed and not saved; --check\n"
@@ -102,7 +110,7 @@ CommandLine ParseCommandLine(int argc, char** argv) {
       if (i + 1 < argc && !std::string_view(argv[i + 1]).starts_with("--")) {
         line.verb_arguments.push_back(argv[++i]);
       }
-    } else if (arg == "export" || arg == "import") {
+    } else if (arg == "export" || arg == "import" || arg == "agenda") {
       // The rest belongs to the transfer, --home anywhere in it aside.
       line.verb = std::string(arg);
       for (int k = i + 1; k < argc; ++k) {
@@ -217,7 +225,12 @@ int RunProgram(int argc, char** argv) {
   }
 
   std::optional<TransferCommand> transfer;
-  if (line.verb == "export" || line.verb == "import") {
+  std::optional<AgendaCommand> agenda;
+  if (line.verb == "agenda" || (line.verb == "export" && IsICalExport(line.verb_arguments))) {
+    std::string error;
+    agenda = ParseAgendaCommand(line.verb, line.verb_arguments, error);
+    if (!agenda) return Fail(error);
+  } else if (line.verb == "export" || line.verb == "import") {
     std::string error;
     transfer = ParseTransferCommand(line.verb, line.verb_arguments, error);
     if (!transfer) return Fail(error);
@@ -267,6 +280,10 @@ int RunProgram(int argc, char** argv) {
     return RunRestoreCommand(*home, settings, *clock, line.verb_arguments, stdout, stderr);
   }
 
+  if (agenda) {
+    DriveMap drives(*home, settings);
+    return RunAgendaCommand(*agenda, drives, *clock, stdout, stderr);
+  }
   if (transfer) {
     DriveMap drives(*home, settings);
     return RunTransferCommand(*transfer, drives, *clock, stdout, stderr);

@@ -3,6 +3,7 @@
 #include "platform/keys.h"
 #include "screens/current_age.h"
 #include "screens/record_screen_setup.h"
+#include "shell/agenda_screen.h"
 #include "shell/batch_functions.h"
 #include "shell/client_editing.h"
 #include "shell/damaged_store.h"
@@ -176,7 +177,7 @@ Next SwitchSubSystems(Shell& shell) {
   return Next::kTop;
 }
 
-Next Act(Shell& shell, ClientEditor& editor, int result) {
+Next Act(Shell& shell, ShellClientEditor& editor, int result) {
   switch (result) {
     case 0:
       return OpenClient(shell, editor, true);
@@ -205,6 +206,9 @@ Next Act(Shell& shell, ClientEditor& editor, int result) {
     case 105:  // the list is drawn again with the new marks
       if (RefuseChange(shell, shell.master)) return Next::kList;
       RunSearchCommand(shell);
+      return Next::kTop;
+    case 106:  // the list is drawn again with the marks and records changed there
+      RunAgenda(shell, editor);
       return Next::kTop;
     case 109: {
       const LocationMapSource map{shell.dos, shell.shared.client_summary};
