@@ -36,6 +36,13 @@ bool FitsCp437(std::string_view utf8, std::string_view cp437) {
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string_view TrimmedView(std::string_view text) {
+  const size_t first = text.find_first_not_of(std::string_view(" \0", 2));
+  if (first == std::string_view::npos) return {};
+  const size_t last = text.find_last_not_of(std::string_view(" \0", 2));
+  return text.substr(first, last - first + 1);
+}
 bool AllDigits(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), IsDigit);
 }
@@ -53,8 +60,8 @@ bool IsBirthDateType(int type) { return type == kDateOrAge || type == kShortDate
 // A sign, digits and at most one point: a spreadsheet cell without
 // formatting. "52,000", "$52000", "2.5E+06" would otherwise be read as far
 // as they look like a number (52, 0, 2), and the row saved with a wrong value.
-bool IsPlainNumber(std::string text) {
-  TrimBoth(text);
+bool IsPlainNumber(std::string_view text) {
+  text = TrimmedView(text);
   if (text.empty()) return true;
   size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
   bool digits = false;
@@ -132,6 +139,16 @@ void CivilFromDays(long z, int& y, int& m, int& d) {
   y = static_cast<int>(yoe + era * 400 + (m <= 2 ? 1 : 0));
 }
 
+// FNV-1a, 64 bits.
+uint64_t KeyHash(std::string_view key) {
+  uint64_t hash = 14695981039346656037ull;
+  for (char c : key) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
 }  // namespace
 
 bool HasFormulaStart(std::string_view text) {
@@ -173,6 +190,9 @@ std::optional<std::string> SpreadsheetDate(const FieldDef& def, std::string_view
 ClientImport::ClientImport(StoreEnv& env, DataFile& master, const ScreenTables& tables,
                            std::vector<ImportField> fields, const ImportOptions& options)
     : env_(env), master_(master), work_(tables), fields_(std::move(fields)), options_(options) {
+  for (int screen = kClientFirstScreen; screen <= kClientLastScreen; ++screen) {
+    for (int field = 1; field <= kMaxFields; ++field) defs_[screen][field] = work_.Def(screen, field);
+  }
   // Each client is saved whole; the import is synced once at its end.
   if (!options_.check_only) bulk_ = std::make_unique<BulkWrites>(master_);
 }
@@ -190,7 +210,7 @@ void ClientImport::BeginRow(int line) {
   line_ = line;
   row_bad_ = false;
   row_truncated_ = false;
-  columns_.clear();
+  for (auto& screen : columns_) screen.fill(0);
   for (int screen = kClientFirstScreen; screen <= kClientLastScreen; ++screen) {
     work_.field_values[screen].fill(std::string());
   }
@@ -212,79 +232,70 @@ std::string ClientImport::NameOf(int screen, int field) const {
 }
 
 int ClientImport::ColumnOf(int screen, int field) const {
-  const auto it = columns_.find({screen, field});
-  return it == columns_.end() ? 0 : it->second;
+  if (screen < 1 || screen > kMaxScreens || field < 1 || field > kMaxFields) return 0;
+  return columns_[screen][field];
+}
+
+bool ClientImport::IsClientField(int screen, int field) {
+  return screen >= kClientFirstScreen && screen <= kClientLastScreen && field >= 1 &&
+         field <= kMaxFields;
 }
 
 void ClientImport::SetText(int screen, int field, std::string_view utf8, int column,
                            std::string_view name) {
-  columns_[{screen, field}] = column;
-  const FieldDef def = work_.Def(screen, field);
-  const std::string label(name);
+  if (!IsClientField(screen, field)) return;
+  columns_[screen][field] = column;
+  if (utf8.empty()) return;  // an empty cell: the field stays empty
+  const FieldDef& def = defs_[screen][field];
+  auto fail = [&](const std::string& why) { Problem(column, std::string(name) + ": " + why); };
   std::string value = Utf8ToCp437(utf8);
-  if (value.find('\0') != std::string::npos) {
-    Problem(column, label + ": a NUL character cannot be stored");
-    return;
-  }
-  if (!FitsCp437(utf8, value)) {
-    Problem(column, label + ": a character the program cannot store");
-    return;
-  }
-  if (!IsBareNumberType(def.type()) && value.starts_with('\'') &&
+  if (value.find('\0') != std::string::npos) return fail("a NUL character cannot be stored");
+  if (!FitsCp437(utf8, value)) return fail("a character the program cannot store");
+  const int type = def.type();
+  if (!IsBareNumberType(type) && value.starts_with('\'') &&
       HasFormulaStart(std::string_view(value).substr(1))) {
     value.erase(0, 1);  // the export's formula guard
   }
-  const int type = def.type();
-  if (IsDateType(type) && !value.empty()) {
-    std::string trimmed = value;
-    TrimBoth(trimmed);
+  const std::string_view trimmed = TrimmedView(value);
+  if (IsDateType(type) && !trimmed.empty()) {
     std::string fault;
     if (const auto date = SpreadsheetDate(def, trimmed, options_.current_year, &fault)) {
       value = *date;
     } else if (!fault.empty()) {
-      Problem(column, label + ": " + fault);
-      return;
+      return fail(fault);
     }
-  }
-  if (IsZipField(screen, field)) {
-    std::string trimmed = value;
-    TrimBoth(trimmed);
-    if (trimmed.size() == kZipDigits - 1 && AllDigits(trimmed)) value = "0" + trimmed;
-  }
-  if (type == kAlphanumeric || type == kConcealed) {
-    std::string trimmed = value;
-    TrimBoth(trimmed);
-    if (def.length >= 0 && static_cast<int>(trimmed.size()) > def.length) {
-      if (!options_.truncate) {
-        Problem(column, label + ": at most " + std::to_string(def.length) +
-                            " characters fit in the field (this has " +
-                            std::to_string(trimmed.size()) + "; --truncate cuts it)");
-        return;
-      }
-      row_truncated_ = true;
+  } else if (IsZipField(screen, field) && trimmed.size() == kZipDigits - 1 &&
+             AllDigits(trimmed)) {
+    value = "0" + std::string(trimmed);
+  } else if ((type == kAlphanumeric || type == kConcealed) && def.length >= 0 &&
+             static_cast<int>(trimmed.size()) > def.length) {
+    if (!options_.truncate) {
+      return fail("at most " + std::to_string(def.length) +
+                  " characters fit in the field (this has " + std::to_string(trimmed.size()) +
+                  "; --truncate cuts it)");
     }
+    row_truncated_ = true;
   }
-  std::string checked;
+  std::string& checked = work_.field_values[screen][field];
   if ((IsBareNumberType(type) && !IsPlainNumber(value)) ||
       !ParseTransferValue(def, work_.toggle_lists, value, false, checked)) {
-    Problem(column, label + ": " + FieldTypeHint(def));
-    return;
+    checked.clear();
+    return fail(FieldTypeHint(def));
   }
   if (auto fault = StoredValueFault(def, work_.toggle_lists, checked)) {
-    Problem(column, label + ": " + *fault);
-    return;
+    checked.clear();
+    return fail(*fault);
   }
-  work_.field_values[screen][field] = checked;
 }
 
-void ClientImport::SetNumber(int screen, int field, double number, int column,
+void ClientImport::SetNumber(int screen, int field, double number, bool date, int column,
                              std::string_view name) {
-  const FieldDef def = work_.Def(screen, field);
+  if (!IsClientField(screen, field)) return;
+  const FieldDef& def = defs_[screen][field];
   const int type = def.type();
   const bool integral = std::floor(number) == number && std::fabs(number) < 1e15;
   std::string text = integral ? std::to_string(static_cast<long long>(number)) : NumberText(number);
-  const bool age = IsBirthDateType(type) && number >= 0 && number < 1000;
-  if (IsDateType(type) && !age) {
+  if (IsDateType(type) && date) {
     // A spreadsheet's day number: days since 30 December 1899.
     if (!integral || number < 61) {
       SetText(screen, field, text, column, name);  // refused as no date
@@ -317,7 +328,7 @@ bool ClientImport::EndRow() {
     UpperCase(work_.field_values[kClientLastScreen][kOfficeStateField]);
     if (const auto fault =
             CheckRecordToStore(RecordLayout::kMasterTwoScreen, kClientFirstScreen,
-                               kClientLastScreen, work_, options_.messages)) {
+                               kClientLastScreen, work_, options_.messages, !direct_values_)) {
       Problem(ColumnOf(fault->screen, fault->field),
               NameOf(fault->screen, fault->field) + ": " + fault->reason);
     }
@@ -328,7 +339,7 @@ bool ClientImport::EndRow() {
     std::string key = ClientKeyText(work_.field_values[kClientFirstScreen][kClientNameField]);
     TrimBoth(key);
     UpperCase(key);
-    const auto [first, added] = rows_by_key_.try_emplace(key, line_);
+    const auto [first, added] = rows_by_key_.try_emplace(KeyHash(key), line_);
     if (!added) {
       Problem(ColumnOf(kClientFirstScreen, kClientNameField),
               NameOf(kClientFirstScreen, kClientNameField) + ": the same client as line " +
@@ -341,6 +352,9 @@ bool ClientImport::EndRow() {
   }
   ++result_.good;
   if (row_truncated_) ++result_.truncated;
+  bool known = false;
+  master_.FindKey(ClientKeyText(work_.field_values[kClientFirstScreen][kClientNameField]), known);
+  if (!known) ++result_.new_clients;
   if (options_.check_only || result_.failed) return true;
   SaveRequest request;
   request.import = true;

@@ -15,11 +15,13 @@
 #ifndef CLIENTDB_BATCH_CLIENT_IMPORT_H_
 #define CLIENTDB_BATCH_CLIENT_IMPORT_H_
 
-#include <map>
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "screens/screen_tables.h"
@@ -47,12 +49,13 @@ struct ImportOptions {
 };
 
 struct ImportResult {
-  int rows = 0;       // rows read
-  int good = 0;       // rows that passed the checks
-  int refused = 0;    // rows that did not
-  int saved = 0;      // rows saved (replaced or added)
-  int kept = 0;       // rows of existing clients left alone (write-over "never")
-  int truncated = 0;  // rows with a text cut to its field (--truncate)
+  int rows = 0;         // rows read
+  int good = 0;         // rows that passed the checks
+  int refused = 0;      // rows that did not
+  int saved = 0;        // rows saved (replaced or added)
+  int kept = 0;         // rows of existing clients left alone (write-over "never")
+  int truncated = 0;    // rows with a text cut to its field (--truncate)
+  int new_clients = 0;  // good rows of clients that MASTER does not hold yet
   std::vector<ImportProblem> problems;
   bool failed = false;  // a save failed: the import stopped there
 };
@@ -73,7 +76,7 @@ struct ImportField {
 // of these (fault, when given, then names a four-digit year outside the
 // window); the calendar is checked later.
 std::optional<std::string> SpreadsheetDate(const FieldDef& def, std::string_view text,
-                                            int current_year, std::string* fault = nullptr);
+                                           int current_year, std::string* fault = nullptr);
 
 // True for a text that a spreadsheet would take as a formula: after any
 // apostrophes it begins with =, +, -, @, a tab or a carriage return. The
@@ -95,9 +98,12 @@ class ClientImport {
   void BeginRow(int line);
   // A text of the file (UTF-8) for a field; column and name for messages.
   void SetText(int screen, int field, std::string_view utf8, int column, std::string_view name);
-  // A number of the file (a spreadsheet's numeric cell): a date serial in a
-  // date field, digits in a zero-filled or code field, a number elsewhere.
-  void SetNumber(int screen, int field, double number, int column, std::string_view name);
+  // A number of the file (a spreadsheet's numeric cell): with date (the
+  // cell is formatted as a date) a day number, days since 30 December 1899;
+  // else digits, as a text field or a date field written MMDDYY holds them
+  // when a spreadsheet took them for a number, or a number.
+  void SetNumber(int screen, int field, double number, bool date, int column,
+                 std::string_view name);
   // A fault of the row found by the reader itself (too many values, ...).
   void RefuseRow(int column, std::string text);
   // Checks the row and, unless check_only, saves it. True when it was good.
@@ -107,13 +113,18 @@ class ClientImport {
 
   const ImportResult& result() const { return result_; }
   bool stopped() const { return result_.failed; }
-  // The row's values, for a reader that sets fields itself.
-  ScreenTables& values() { return work_; }
+  // The row's values, for a reader that sets fields itself (they are then
+  // all checked at EndRow).
+  ScreenTables& values() {
+    direct_values_ = true;
+    return work_;
+  }
 
  private:
   void Problem(int column, std::string text);
   std::string NameOf(int screen, int field) const;
   int ColumnOf(int screen, int field) const;
+  static bool IsClientField(int screen, int field);
 
   StoreEnv& env_;
   DataFile& master_;
@@ -125,8 +136,16 @@ class ClientImport {
   int line_ = 0;
   bool row_bad_ = false;
   bool row_truncated_ = false;
-  std::map<std::pair<int, int>, int> columns_;  // (screen, field) -> column of this row
-  std::map<std::string, int> rows_by_key_;      // the line of each client's row
+  bool direct_values_ = false;
+  // Decoded once: the definitions of the client record's fields.
+  PerField<FieldDef> defs_;
+  // The column of each field in this row (0: none).
+  std::array<std::array<int, kMaxFields + 1>, kMaxScreens + 1> columns_{};
+  // The line of each client's row, by a 64-bit hash of the client's key
+  // (8 bytes a row instead of the key; two keys of one import sharing a
+  // hash is as likely as 1 in 10^10 for 30,000 rows, and would only refuse
+  // a row, never store a wrong one).
+  std::unordered_map<uint64_t, int> rows_by_key_;
   bool finished_ = false;
 };
 

@@ -194,8 +194,12 @@ bool CsvReader::Next(CsvRecord& record) {
             return false;
           }
           // Plain bytes up to the next special one go in one piece.
-          const size_t stop = buffer_.find_first_of(std::string{separator_, '"', '\r', '\n'}, at_);
-          const size_t end = stop == std::string::npos ? buffer_.size() : stop;
+          size_t end = at_;
+          while (end < buffer_.size()) {
+            const char b = buffer_[end];
+            if (b == separator_ || b == '"' || b == '\r' || b == '\n') break;
+            ++end;
+          }
           field.append(buffer_, at_, end - at_);
           at_ = end;
         }
@@ -427,6 +431,7 @@ CsvImportResult CsvClientImport(StoreEnv& env, DataFile& master, const ScreenTab
     if (reader.bad_line() != 0) {
       result.problems.push_back(
           {reader.bad_line(), 0, "a double quote that does not close or open a value"});
+      ++result.refused;
     }
     return result;
   }

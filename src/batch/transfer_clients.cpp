@@ -10,6 +10,7 @@
 #include "screens/field_editor.h"
 #include "screens/record_layout.h"
 #include "screens/stored_record_checks.h"
+#include "store/capacity.h"
 #include "store/client_copy.h"
 #include "store/client_save.h"
 #include "store/data_file_health.h"
@@ -160,7 +161,10 @@ bool SameDrive(std::string a, std::string b) {
   return a == b;
 }
 
-bool AskChoice(TransferContext& context, TransferDirection direction, TransferChoice& choice) {
+// The transfer drive, format and write-over mode; false when the transfer
+// does not start: left is set when the user left the questions.
+bool AskChoice(TransferContext& context, TransferDirection direction, TransferChoice& choice,
+               bool& left) {
   Ui& ui = context.env.ui;
   const bool import = direction == TransferDirection::kImport;
   const std::vector<std::string> drives = TransferDrives(context.env.dos);
@@ -220,6 +224,7 @@ bool AskChoice(TransferContext& context, TransferDirection direction, TransferCh
     }
   }
   screen.PutBack();
+  left = step == Step::kCancel;
   return step == Step::kDone;
 }
 
@@ -476,11 +481,17 @@ TransferOutcome AsciiExport(TransferContext& context, const std::string& file_na
   for (int index = 1; index <= master.entry_count() && !outcome.failed; ++index) {
     KeyEntry entry;
     std::string record;
-    if (!master.ReadEntry(index, entry) || !master.ReadRecord(entry.record_number, record)) {
+    if (!master.ReadEntry(index, entry)) {
       outcome.failed = true;
       break;
     }
+    // Only a marked client's record is read: an unreadable record of a
+    // client that is not exported stops nothing.
     if (!Marked(entry)) continue;
+    if (!master.ReadRecord(entry.record_number, record)) {
+      outcome.failed = true;
+      break;
+    }
     SplitRecord(kClientFirstScreen, kClientLastScreen, record, tables);
     ShowName(context, window, tables.field_values[kClientFirstScreen][kClientNameField]);
     write(WriteTransferLine("", kClientFirstScreen, kClientLastScreen, tables));
@@ -613,14 +624,21 @@ TransferOutcome AsciiImport(TransferContext& context, const std::string& file_na
   return outcome;
 }
 
-void TransferClients(TransferContext& context, TransferDirection direction, bool& cancelled) {
+void TransferClients(TransferContext& context, TransferDirection direction, bool& cancelled,
+                     bool* left) {
   cancelled = true;
+  bool user_left = false;
+  if (left == nullptr) left = &user_left;
+  *left = false;
   Ui& ui = context.env.ui;
   Dos& dos = context.env.dos;
   const bool import = direction == TransferDirection::kImport;
   TransferChoice choice;
-  if (!AskChoice(context, direction, choice)) return;
-  if (!PromptDiskette(context, direction, choice.drive)) return;
+  if (!AskChoice(context, direction, choice, *left)) return;
+  if (!PromptDiskette(context, direction, choice.drive)) {
+    *left = true;
+    return;
+  }
 
   const std::string ascii_name = choice.drive + kAsciiTransferFile;
   const bool standard = choice.format == TransferFormat::kStandard;
@@ -653,9 +671,25 @@ void TransferClients(TransferContext& context, TransferDirection direction, bool
     outcome = AsciiExport(context, ascii_name, window);
   }
   WinClose(ui);
+  const std::string target_place =
+      import ? context.master.location() : (standard ? transfer_master.location() : std::string());
   transfer_master.Close();
   if (import) context.master.Reopen();
-  if (outcome.failed) Show(context, kMsgTransferFailed, kMsgTypeBox);
+  if (outcome.failed) {
+    // A file at the most records its format holds is named; any other
+    // failure gets the general message.
+    const std::string full = target_place.empty() ? std::string() : FullFileOn(dos, target_place);
+    if (full.empty()) {
+      Show(context, kMsgTransferFailed, kMsgTypeBox);
+    } else {
+      int column = 0;
+      int row = 0;
+      MessageBox(ui, column, row,
+                 {full + ".", "The transfer stopped there; what was copied before it stays.", "",
+                  "Press the [Enter] key to continue."},
+                 context.env.colors);
+    }
+  }
   if (!outcome.refused.empty()) ShowRefusedRecords(context, outcome.refused);
   if (outcome.invalid_line != 0) ShowInvalidLine(context, outcome);
 }

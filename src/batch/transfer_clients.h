@@ -63,8 +63,11 @@ std::vector<std::string> DamagedTransferLines(const std::string& drive, const st
 // clients copied in the transfer window. cancelled comes back true when the
 // user went back to the batch menu (a question left with [PgUp] or [Esc], or
 // a message that ends the transfer before it starts); false when the
-// transfer ran, whatever its outcome.
-void TransferClients(TransferContext& context, TransferDirection direction, bool& cancelled);
+// transfer ran, whatever its outcome. left (when given) comes back true only
+// when the user left a question or the diskette prompt, not when a message
+// ended the transfer.
+void TransferClients(TransferContext& context, TransferDirection direction, bool& cancelled,
+                     bool* left = nullptr);
 
 // The transfer loops themselves, without the questions; TransferClients runs
 // them inside the transfer window. Each stops after the current client or

@@ -42,6 +42,10 @@ std::string CutNumber(std::string text, int decimals) {
   return text.substr(0, std::min(text.size(), point + 1 + static_cast<size_t>(decimals)));
 }
 
+// Up to seven digits are a single exactly: their text without leading zeros
+// is the number's text, as NumberText would give it.
+constexpr size_t kExactDigits = 7;
+
 bool ParseNumber(const FieldDef& def, std::string_view text, std::string& value) {
   std::string raw(text);
   raw.erase(std::remove_if(raw.begin(), raw.end(), IsBlank), raw.end());
@@ -49,7 +53,12 @@ bool ParseNumber(const FieldDef& def, std::string_view text, std::string& value)
     value.clear();
     return true;
   }
-  value = CutNumber(NumberText(TextToNumber(raw)), def.decimals);
+  if (raw.size() <= kExactDigits && AllDigits(raw)) {
+    const size_t first = std::min(raw.find_first_not_of('0'), raw.size() - 1);
+    value = raw.substr(first);
+  } else {
+    value = CutNumber(NumberText(TextToNumber(raw)), def.decimals);
+  }
   const float x = static_cast<float>(TextToNumber(value));
   if (x < static_cast<float>(def.minimum) || x > static_cast<float>(def.maximum)) return false;
   if (def.type() == kZeroFilledNumber) {
@@ -78,16 +87,11 @@ bool ParseText(const FieldDef& def, const ToggleListTable& toggle_lists, std::st
       if (proper_case_text) ProperCase(value);
       out = value;
       return true;
-    case kToggle: {
-      const std::vector<std::string> options = ToggleOptions(toggle_lists, def.length);
-      auto is_option = [&options](const std::string& v) {
-        return std::find(options.begin(), options.end(), v) != options.end();
-      };
-      if (is_option(value)) return true;
+    case kToggle:
+      if (IsToggleOption(toggle_lists, def.length, value)) return true;
       ProperCase(value);
       out = value;
-      return is_option(value);
-    }
+      return IsToggleOption(toggle_lists, def.length, value);
     case kDashedDate:
       return value.size() == 8 && value[2] == '-' && value[5] == '-' &&
              IsTransferDate(std::string_view(value).substr(0, 2),

@@ -210,7 +210,8 @@ XlsxImportResult XlsxClientImport(StoreEnv& env, DataFile& master, const ScreenT
       const CsvColumn& column = *mapped[col];
       switch (cell.kind) {
         case XlsxCell::Kind::kNumber:
-          import.SetNumber(column.screen, column.field, cell.number, cell.column + 1, column.name);
+          import.SetNumber(column.screen, column.field, cell.number, cell.date, cell.column + 1,
+                           column.name);
           break;
         case XlsxCell::Kind::kText:
           import.SetText(column.screen, column.field, cell.text, cell.column + 1, column.name);

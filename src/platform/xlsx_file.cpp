@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdlib>
 #include <map>
 
 namespace clientdb {
@@ -202,6 +203,11 @@ struct XlsxReader::Impl {
   bool in_inline = false;
   std::string value;
 
+  // Styles: which cell formats show numbers as dates.
+  std::map<int, bool> date_formats;  // custom number formats by id
+  std::vector<bool> date_styles;     // by cell format index
+  bool in_cell_formats = false;
+
   // Workbook and relations: the first sheet's file.
   std::string first_sheet_id;
   std::string first_sheet_target;
@@ -243,6 +249,49 @@ struct XlsxReader::Impl {
     }
   }
   static void NoEnd(void*, const XML_Char*) {}
+
+  // A number format that shows a date or a time: the built-in ones and any
+  // whose code has d, m, y, h or s outside quotes and brackets.
+  static bool IsDateFormatCode(std::string_view code) {
+    bool quoted = false;
+    int bracket = 0;
+    for (char c : code) {
+      if (c == '"') quoted = !quoted;
+      if (quoted) continue;
+      if (c == '[') ++bracket;
+      if (c == ']' && bracket > 0) --bracket;
+      if (bracket > 0) continue;
+      const char lower = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+      if (lower == 'd' || lower == 'm' || lower == 'y' || lower == 'h' || lower == 's') return true;
+    }
+    return false;
+  }
+  static bool IsBuiltInDateFormat(int id) {
+    return (id >= 14 && id <= 22) || (id >= 45 && id <= 47) || (id >= 27 && id <= 36) ||
+           (id >= 50 && id <= 58);
+  }
+  static void StylesStart(void* user, const XML_Char* name, const XML_Char** attributes) {
+    auto* self = static_cast<Impl*>(user);
+    const std::string_view n = LocalName(name);
+    if (n == "numFmt") {
+      const XML_Char* id = Attribute(attributes, "numFmtId");
+      const XML_Char* code = Attribute(attributes, "formatCode");
+      if (id != nullptr && code != nullptr) {
+        self->date_formats[std::atoi(id)] = IsDateFormatCode(code);
+      }
+    } else if (n == "cellXfs") {
+      self->in_cell_formats = true;
+    } else if (n == "xf" && self->in_cell_formats) {
+      const XML_Char* id = Attribute(attributes, "numFmtId");
+      const int format = id == nullptr ? 0 : std::atoi(id);
+      const auto custom = self->date_formats.find(format);
+      self->date_styles.push_back(custom != self->date_formats.end() ? custom->second
+                                                                      : IsBuiltInDateFormat(format));
+    }
+  }
+  static void StylesEnd(void* user, const XML_Char* name) {
+    if (LocalName(name) == "cellXfs") static_cast<Impl*>(user)->in_cell_formats = false;
+  }
 
   static void SharedStart(void* user, const XML_Char* name, const XML_Char**) {
     auto* self = static_cast<Impl*>(user);
@@ -304,6 +353,10 @@ struct XlsxReader::Impl {
                       : (self->row_cells.empty() ? 0 : self->row_cells.back().column + 1);
       const XML_Char* t = Attribute(attributes, "t");
       self->cell_type = t == nullptr ? "n" : t;
+      const XML_Char* style = Attribute(attributes, "s");
+      const int index = style == nullptr ? 0 : std::atoi(style);
+      self->cell.date = index >= 0 && static_cast<size_t>(index) < self->date_styles.size() &&
+                        self->date_styles[static_cast<size_t>(index)];
       self->value.clear();
     } else if (self->in_cell && n == "v") {
       self->in_value = true;
@@ -393,6 +446,9 @@ bool XlsxReader::Open(const std::string& path) {
   if (!m.ParseWhole("xl/workbook.xml", &Impl::WorkbookStart, &Impl::NoEnd, nullptr, true) ||
       !m.ParseWhole("xl/_rels/workbook.xml.rels", &Impl::RelationStart, &Impl::NoEnd, nullptr,
                     false)) {
+    return false;
+  }
+  if (!m.ParseWhole("xl/styles.xml", &Impl::StylesStart, &Impl::StylesEnd, nullptr, false)) {
     return false;
   }
   std::string target = m.first_sheet_target.empty() ? "worksheets/sheet1.xml"

@@ -54,6 +54,7 @@ struct XlsxCell {
   Kind kind = Kind::kText;
   std::string text;  // the text, or the number as written in the file
   double number = 0;
+  bool date = false;  // a number shown as a date or time (its cell format)
 };
 
 inline constexpr size_t kMaxSharedStringBytes = 64u << 20;

@@ -135,13 +135,9 @@ std::optional<std::string> StoredValueFault(const FieldDef& def,
         return "at most " + std::to_string(def.length) + " characters fit in the field";
       }
       return std::nullopt;
-    case kToggle: {
-      const std::vector<std::string> options = ToggleOptions(toggle_lists, def.length);
-      if (std::find(options.begin(), options.end(), value) == options.end()) {
-        return FieldTypeHint(def);
-      }
+    case kToggle:
+      if (!IsToggleOption(toggle_lists, def.length, value)) return FieldTypeHint(def);
       return std::nullopt;
-    }
     default:
       break;
   }
@@ -161,10 +157,10 @@ std::optional<std::string> StoredValueFault(const FieldDef& def,
 
 std::optional<RecordFault> CheckRecordToStore(RecordLayout layout, int first_screen,
                                               int last_screen, const ScreenTables& tables,
-                                              const MessageFile* messages) {
+                                              const MessageFile* messages, bool values_checked) {
   first_screen = std::max(first_screen, 1);
   last_screen = std::min(last_screen, kMaxScreens);
-  for (int screen = first_screen; screen <= last_screen; ++screen) {
+  for (int screen = first_screen; screen <= last_screen && !values_checked; ++screen) {
     const int count = std::min(tables.screen_table[screen].field_count, kMaxFields);
     for (int field = 1; field <= count; ++field) {
       if (auto fault = StoredValueFault(tables.Def(screen, field), tables.toggle_lists,

@@ -38,9 +38,12 @@ struct RecordFault {
 // (StoredValueFault), then the leaving checks of each screen in order, whose
 // reason is the record screen's own message (from messages when it is open,
 // else a plain text). nullopt when the record screen would store it.
+// values_checked: every value already passed StoredValueFault; only the
+// leaving checks are run.
 std::optional<RecordFault> CheckRecordToStore(RecordLayout layout, int first_screen,
                                               int last_screen, const ScreenTables& tables,
-                                              const MessageFile* messages);
+                                              const MessageFile* messages,
+                                              bool values_checked = false);
 
 // What a field of the type needs, for a message ("a date MMDDYY is needed").
 std::string FieldTypeHint(const FieldDef& def);

@@ -165,6 +165,14 @@ const std::vector<OptionDef>& Options() {
       {"encoding", "ENC", "an encoding (utf-8 or cp1252)",
        "the CSV's encoding: utf-8 (the default) or cp1252"},
       {"truncate", "", "", "cut text longer than its field instead of refusing it"},
+      {"ical", "FILE", "a file name",
+       "the follow-ups, birthdays and policy anniversaries as an\n"
+       "iCalendar file (birthdays and anniversaries yearly)"},
+      {"from", "DATE", "a date YYYY-MM-DD", "the agenda's first day, YYYY-MM-DD (default: today)"},
+      {"days", "N", "a number of days", "how many days the agenda spans (default: 7)"},
+      {"kind", "KINDS", "the kinds (follow-up,renewal,birthday)",
+       "which entries: follow-up, renewal, birthday, by commas"},
+      {"tsv", "", "", "the agenda as tab-separated lines for other programs"},
       {"help", "", "", "show this text and end"},
       {"version", "", "", "show the version and the license and end"},
   };
@@ -205,11 +213,11 @@ const std::vector<CommandDef>& Commands() {
        "kept in a folder replaced-<date> beside them"},
       {"export",
        {"--csv FILE [--all] [--system NAME]", "--xlsx FILE [--all] [--system NAME]",
-        "--vcard FILE [--all]"},
+        "--vcard FILE [--all]", "--ical FILE [--from DATE] [--days N]"},
        0,
        0,
        "",
-       {"csv", "xlsx", "vcard", "all", "system"},
+       {"csv", "xlsx", "vcard", "all", "system", "ical", "from", "days"},
        "write the marked clients (all with --all) to a CSV file or a\n"
        "workbook, one row a client (a row a record of a screen system\n"
        "with --system), or as vCards; FILE - is the standard output"},
@@ -227,6 +235,14 @@ const std::vector<CommandDef>& Commands() {
        "vCards (3.0, 4.0, and 2.1 of old phones); what fails the\n"
        "record's checks is listed and not saved; FILE - is the\n"
        "standard input"},
+      {"agenda",
+       {"[--from DATE] [--days N] [--kind KINDS] [--tsv]"},
+       0,
+       0,
+       "",
+       {"from", "days", "kind", "tsv"},
+       "the follow-ups, renewals and birthdays of the days from\n"
+       "--from (today) on, --days (7) of them, one a line"},
   };
   return commands;
 }

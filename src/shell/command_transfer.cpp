@@ -1,5 +1,6 @@
 #include "shell/command_transfer.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "batch/card_identity.h"
@@ -16,6 +17,7 @@
 #include "shell/loading.h"
 #include "shell/shell.h"
 #include "shell/startup.h"
+#include "store/capacity.h"
 #include "store/client_save.h"
 #include "store/data_file_open.h"
 #include "store/free_space.h"
@@ -375,6 +377,7 @@ class Command {
   // The problems on the standard error, the summary on the standard output;
   // what the file holds one client a piece: "row" or "card".
   int Report(const ImportResult& result, const std::string& what) {
+    Shell& s = shell();
     for (const ImportProblem& problem : result.problems) {
       std::string place = FileName() + ":" + std::to_string(problem.line);
       if (problem.column > 0) place += ":" + std::to_string(problem.column);
@@ -390,6 +393,16 @@ class Command {
       std::fprintf(out_, "%d %s%s of %s %s good, %d refused%s; nothing was changed\n", result.good,
                    what.c_str(), result.good == 1 ? "" : "s", FileName().c_str(),
                    result.good == 1 ? "is" : "are", bad, cut.c_str());
+      // The new clients must fit in MASTER's 32,767 entries.
+      const int room = std::max(0, kMaxRecordNumber - s.master.entry_count());
+      if (result.new_clients > room) {
+        std::fprintf(err_,
+                     "clientdb: warning: %d of the good %ss are new clients, but MASTER holds "
+                     "%d clients and takes only %d more (%s); the import would stop there\n",
+                     result.new_clients, what.c_str(), s.master.entry_count(), room,
+                     FileFullText("MASTER").c_str());
+        return 1;
+      }
       return bad == 0 ? 0 : 1;
     }
     std::string line = std::to_string(result.saved) + (result.saved == 1 ? " client" : " clients") +
@@ -400,6 +413,10 @@ class Command {
     line += cut;
     std::fprintf(out_, "%s\n", line.c_str());
     if (result.failed) {
+      const std::string full = FullFileOn(s.dos, s.master.location());
+      if (!full.empty()) {
+        return Fail("the import stopped: " + full + "; the rows before it are saved");
+      }
       return Fail(
           "the import stopped: the Client Storage drive is full or a client could not be "
           "saved");
@@ -489,6 +506,10 @@ std::optional<TransferCommand> ParseTransferCommand(const CommandLine& line, std
       error = "--encoding takes utf-8 or cp1252, not '" + *given + "'";
       return std::nullopt;
     }
+  }
+  if (line.Has("from") || line.Has("days")) {
+    error = "--from and --days go with --ical";
+    return std::nullopt;
   }
   if (!csv && (line.Has("separator") || line.Has("encoding"))) {
     error = "--separator and --encoding go with --csv";

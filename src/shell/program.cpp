@@ -1,5 +1,6 @@
 #include "shell/program.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "platform/terminal_ncurses.h"
 #include "shell/agent_maintenance.h"
 #include "shell/backup_command.h"
+#include "shell/command_agenda.h"
 #include "shell/command_line.h"
 #include "shell/command_transfer.h"
 #include "shell/loading.h"
@@ -41,6 +43,19 @@ struct CompanionEntry {
   SharedState shared;
   std::string home;  // the home directory named in the state file
 };
+
+// The agenda's options as its reader takes them ("--from", "2027-01-04").
+std::vector<std::string> AgendaArguments(const CommandLine& line) {
+  std::vector<std::string> args;
+  for (const auto& [name, value] : line.options) {
+    args.push_back("--" + name);
+    const auto& options = Options();
+    const auto def = std::find_if(options.begin(), options.end(),
+                                  [&name](const OptionDef& o) { return o.name == name; });
+    if (def != options.end() && !def->value.empty()) args.push_back(value);
+  }
+  return args;
+}
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "clientdb: %s\n", message.c_str());
@@ -126,7 +141,15 @@ int RunProgram(int argc, char** argv) {
   }
 
   std::optional<TransferCommand> transfer;
-  if (line.command == "export" || line.command == "import") {
+  std::optional<AgendaCommand> agenda;
+  if (line.command == "agenda" || (line.command == "export" && line.Has("ical"))) {
+    std::string error;
+    agenda = ParseAgendaCommand(line.command, AgendaArguments(line), error);
+    if (!agenda) {
+      std::fprintf(stderr, "%s\n", UsageError(line.command, error).c_str());
+      return kUsageExitStatus;
+    }
+  } else if (line.command == "export" || line.command == "import") {
     std::string error;
     transfer = ParseTransferCommand(line, error);
     if (!transfer) {
@@ -179,6 +202,10 @@ int RunProgram(int argc, char** argv) {
     return RunRestoreCommand(*home, settings, *clock, verb_arguments, stdout, stderr);
   }
 
+  if (agenda) {
+    DriveMap drives(*home, settings);
+    return RunAgendaCommand(*agenda, drives, *clock, stdout, stderr);
+  }
   if (transfer) {
     DriveMap drives(*home, settings);
     return RunTransferCommand(*transfer, drives, *clock, stdout, stderr);

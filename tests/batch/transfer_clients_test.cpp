@@ -325,6 +325,22 @@ TEST_F(AsciiTransferTest, RoundTripThroughAnEmptyHome) {
   ExpectSound("C:.\\");
 }
 
+// Only the marked clients' records are read: a record that cannot be read
+// of a client that is not marked stops nothing.
+TEST_F(AsciiTransferTest, AnUnreadableUnmarkedRecordDoesNotStopTheExport) {
+  AddClient(master_, "Ann Adams", false);
+  AddClient(master_, "John Doe", true);
+  KeyEntry entry;
+  ASSERT_TRUE(master_.ReadEntry(1, entry));
+  entry.record_number = 0;  // no record can be read for Ann
+  ASSERT_TRUE(master_.WriteEntry(1, entry));
+  ASSERT_TRUE(Transfer(TransferDirection::kExport, kAsciiExport)) << Page();
+  EXPECT_FALSE(Shows("The transfer was stopped")) << Page();
+  const std::vector<std::string> lines = FileLines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(lines[0].starts_with("\"John Doe\"")) << lines[0];
+}
+
 TEST_F(AsciiTransferTest, InvalidLineEndsTheImportAndBlankLinesCount) {
   AddClient(master_, "John Doe", true, {}, {"Life 1"});
   AddClient(master_, "Mary Roe", true, {}, {"Home 1"});

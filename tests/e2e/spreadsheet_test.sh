@@ -93,6 +93,14 @@ if command -v libreoffice >/dev/null 2>&1; then
     fail "LibreOffice could not convert the CSV"
   lo --convert-to csv:"Text - txt - csv (StarCalc)":44,34,76 --outdir "$LO/xlsx" "$SRC/c.xlsx" ||
     fail "LibreOffice could not convert the xlsx"
+  # Calc's own workbook of the CSV: shared strings, numbers where the CSV had
+  # zero-filled text, date cells where it recognised dates.
+  lo --convert-to xlsx --outdir "$LO" "$SRC/c.csv" || fail "LibreOffice could not save a workbook"
+  fresh_home
+  out="$("$BIN" --home "$DST" import --xlsx "$LO/c.xlsx" 2>&1)" || fail "import of Calc's xlsx: $out"
+  [ "$out" = "60 clients imported from $LO/c.xlsx" ] || fail "Calc's xlsx: $out"
+  "$BIN" --home "$DST" export --csv "$DST/back.csv" --all >/dev/null || fail "export after Calc's xlsx"
+  same_except_extension "$SRC/c.csv" "$DST/back.csv" || fail "Calc's xlsx changed the clients"
   for f in "$LO/csv/c.csv" "$LO/xlsx/c.csv"; do
     fresh_home
     out="$("$BIN" --home "$DST" import --csv "$f" 2>&1)" || fail "import of $f: $out"

@@ -133,6 +133,33 @@ TEST_F(CommandTransferTest, CsvRoundTripThroughAnEmptyHome) {
   EXPECT_EQ(home_.Read("clients.csv"), exported);
 }
 
+// MASTER can number 32,767 clients: --check warns when the new clients of
+// the good rows would not fit, and the import stops at the limit with the
+// file named and the rows before it saved.
+TEST_F(CommandTransferTest, AnImportPastMastersLimitIsNamed) {
+  AddClient("John Doe");
+  AddClient("Mary Roe");
+  const std::string file = home_.Path("clients.csv");
+  EXPECT_EQ(Command("export", {"--csv", file, "--all"}), 0) << err;
+  for (const char* name : {"MASTER.KEY", "MASTER.DTA"}) std::filesystem::remove(home_.Path(name));
+  AddClient("Ann Adams");
+  MakeMasterHold(kMaxRecordNumber - 1);
+
+  EXPECT_EQ(Command("import", {"--csv", file, "--check"}), 1);
+  EXPECT_NE(err.find("2 of the good rows are new clients, but MASTER holds 32766 clients and "
+                     "takes only 1 more (MASTER is full: 32,767 records)"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(Command("import", {"--csv", file}), 1);
+  EXPECT_EQ(out, "1 client imported from " + file + "\n");
+  EXPECT_NE(err.find("the import stopped: MASTER is full: 32,767 records; the rows before it are "
+                     "saved"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(Entries("MASTER").size(), static_cast<size_t>(kMaxRecordNumber));
+  EXPECT_EQ(Keys("MASTER")[1], "Doe, John");  // the made records are empty: no checker here
+}
+
 TEST_F(CommandTransferTest, RefusedRowsAndFailuresExitNonZero) {
   AddClient("John Doe");
   const std::string file = home_.Path("bad.csv");
@@ -177,6 +204,16 @@ TEST_F(CommandTransferTest, SummaryCountsRowsAndNamesTheFileKind) {
   EXPECT_FALSE(home_.Exists("MASTER.KEY") && !Keys("MASTER").empty());
   EXPECT_EQ(Command("import", {"--csv", win, "--encoding", "cp1252"}), 0) << err;
   EXPECT_EQ(out, "1 client imported from " + win + "\n");
+
+  // A quote that never closes ends the file there, as one refused row.
+  for (const char* text : {"Name,Sex\r\n\"John Doe,Male\r\n", "\"Name,Sex\r\n"}) {
+    home_.Write("broken.csv", text);
+    const std::string broken = home_.Path("broken.csv");
+    EXPECT_EQ(Command("import", {"--csv", broken}), 1) << text;
+    EXPECT_NE(err.find(": a double quote that does not close or open a value"), std::string::npos)
+        << err;
+    EXPECT_NE(out.find("1 row refused"), std::string::npos) << out;
+  }
 }
 
 TEST_F(CommandTransferTest, TakesTheStorageLock) {
