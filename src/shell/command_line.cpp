@@ -9,7 +9,7 @@ namespace {
 
 constexpr int kHelpColumn = 18;  // where the help of a command or option begins
 #ifndef CLIENTDB_LICENSE
-#define CLIENTDB_LICENSE "MIT"
+#define CLIENTDB_LICENSE "none chosen yet (all rights reserved)"
 #endif
 constexpr char kLicenseLine[] = "License: " CLIENTDB_LICENSE "; there is no warranty.";
 
