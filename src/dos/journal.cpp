@@ -210,6 +210,8 @@ struct JournaledFile {
   uint64_t dirty_end = 0;  // kInMemory: the range not yet written to disk
   bool imaged = false;     // its image is in the journal's current epoch
   bool unsynced = false;   // written to disk since it was last synced
+  int pending_steps = 0;   // committed writes waiting for their group's sync
+  uint64_t pending_end = 0;  // the file's size with them
   int handles = 0;
   char* mapping = nullptr;  // kInMemory files open for writing: the file mapped
   ~JournaledFile() { HostFile::Unmap(mapping, kJournalMapBytes); }
@@ -303,6 +305,19 @@ Journal::~Journal() {
 
 FileIo& Journal::io() { return dos_.file_io(); }
 
+// New names (the journal, a new data file) reach the disk with the first
+// sync that relies on them.
+bool Journal::SyncDirectory() {
+  if (!directory_unsynced_) return true;
+  const size_t slash = journal_path_.rfind('/');
+  if (io().SyncDirectory(slash == std::string::npos ? "." : journal_path_.substr(0, slash + 1)) !=
+      kDosOk) {
+    return false;
+  }
+  directory_unsynced_ = false;
+  return true;
+}
+
 bool Journal::WriteHeader() {
   const std::string header = EncodeHeader(epoch_);
   IoResult result = io().WriteAt(journal_, 0, header);
@@ -338,6 +353,8 @@ bool Journal::Start(bool for_writing) {
   } else if (journal_.TryLockExclusive() != kDosOk) {
     start_error_ = kDosLockViolation;
     foreign_ = true;
+  } else if (!exists) {
+    directory_unsynced_ = true;
   }
   std::string bytes;
   if (exists) ReadWholeFile(journal_path_, bytes);
@@ -364,14 +381,26 @@ bool Journal::Recover(std::string_view bytes) {
   std::map<std::string, std::string> images;  // files replayed in memory, by name
   std::map<std::string, HostFile> files;
   bool ok = true;
+  // The first error is kept: a full disk is named as such.
+  auto note = [&](int error) {
+    if (ok && error != kDosOk) recovery_error_ = error;
+    if (error != kDosOk) ok = false;
+  };
+  auto note_write = [&](const IoResult& result, size_t wanted) {
+    note(result.error != kDosOk ? result.error : result.count == wanted ? kDosOk : kDosDiskFull);
+  };
   auto file_of = [&](const std::string& name) -> HostFile* {
     auto found = files.find(name);
     if (found != files.end()) return &found->second;
     HostFile host;
-    if (dos_.OpenHostFile(location_ + name, HostFile::Mode::kOpenOrCreate, host) != kDosOk) {
-      ok = false;
+    std::string host_path;
+    const bool existed =
+        dos_.ResolveName(location_ + name, host_path) == kDosOk && IsRegularFile(host_path);
+    if (int error = dos_.OpenHostFile(location_ + name, HostFile::Mode::kOpenOrCreate, host)) {
+      note(error);
       return nullptr;
     }
+    if (!existed) directory_unsynced_ = true;
     return &files.emplace(name, std::move(host)).first->second;
   };
   uint64_t end = kHeaderSize;
@@ -389,8 +418,7 @@ bool Journal::Recover(std::string_view bytes) {
           // (A write past the largest DOS file, from a hostile journal, is
           // left out rather than making a huge sparse file.)
           if (HostFile* host = file_of(step.name)) {
-            IoResult result = io().WriteAt(*host, step.offset, step.data);
-            ok = ok && result.error == kDosOk && result.count == step.data.size();
+            note_write(io().WriteAt(*host, step.offset, step.data), step.data.size());
           }
         }
       }
@@ -399,15 +427,21 @@ bool Journal::Recover(std::string_view bytes) {
   for (const auto& [name, image] : images) {
     HostFile* host = file_of(name);
     if (host == nullptr) continue;
-    IoResult result = io().WriteAt(*host, 0, image);
-    ok = ok && result.error == kDosOk && result.count == image.size();
-    if (host->Size().value_or(0) > image.size()) ok = io().Truncate(*host, image.size()) == 0 && ok;
+    note_write(io().WriteAt(*host, 0, image), image.size());
+    if (host->Size().value_or(0) > image.size()) note(io().Truncate(*host, image.size()));
   }
-  for (auto& [name, host] : files) ok = io().Sync(host) == kDosOk && ok;
+  for (auto& [name, host] : files) note(io().Sync(host));
+  if (ok && !files.empty() && !SyncDirectory()) note(kDosGeneralFailure);
   if (!ok) return false;
   epoch_ = epoch + 1;
-  if (epoch == 0 && bytes.size() > 0 && io().Truncate(journal_, 0) != kDosOk) return false;
-  if (!WriteHeader()) return false;
+  if (epoch == 0 && bytes.size() > 0) {
+    note(io().Truncate(journal_, 0));
+    if (!ok) return false;
+  }
+  if (!WriteHeader()) {
+    note(kDosDiskFull);
+    return false;
+  }
   allocated_ = std::max<uint64_t>(kHeaderSize, journal_.Size().value_or(0));
   return true;
 }
@@ -424,7 +458,9 @@ int Journal::OpenFile(std::string_view name, JournalHold hold, HostFile::Mode mo
   JournaledFile* file = found == files_.end() ? nullptr : found->second.get();
   if (file == nullptr || (for_writing && !file->writable)) {
     HostFile host;
+    const bool existed = !for_writing || IsRegularFile(host_path);
     if (int error = dos_.OpenHostFile(dos_name, mode, host)) return error;
+    if (!existed) directory_unsynced_ = true;
     const uint64_t size = host.Size().value_or(0);
     if (file == nullptr) {
       auto created = std::make_unique<JournaledFile>();
@@ -481,7 +517,16 @@ void Journal::CloseIdleFiles() {
       ++it;
       continue;
     }
-    if (!FlushImage(file)) failed_ = true;
+    // Committed writes of a group not yet synced stay with their file until
+    // the group is applied.
+    if (file.pending_steps > 0 || file.dirty_end > file.dirty_begin) {
+      if (!sync_each_commit_ && !failed_) {
+        ++it;
+        continue;
+      }
+      if (!failed_ && !ApplyCommitted()) failed_ = true;
+    }
+    if (!failed_ && !FlushImage(file)) failed_ = true;
     // Written but not synced: kept open until the next checkpoint syncs it.
     if (file.unsynced) closed_unsynced_.push_back(std::move(file.host));
     it = files_.erase(it);
@@ -490,7 +535,7 @@ void Journal::CloseIdleFiles() {
 
 uint64_t Journal::SizeOf(const JournaledFile& file) const {
   if (file.hold == JournalHold::kInMemory) return file.image.size();
-  uint64_t size = file.disk_size;
+  uint64_t size = std::max(file.disk_size, file.pending_end);
   for (const Step& step : steps_) {
     if (step.file == &file) size = std::max(size, step.offset + step.length);
   }
@@ -513,15 +558,20 @@ bool Journal::ReadFile(const JournaledFile& file, uint64_t offset, std::string& 
     IoResult got = file.host.ReadAt(offset, buffer.data(), on_disk);
     if (got.error != kDosOk) return false;
   }
-  for (const Step& step : steps_) {
-    if (step.file != &file) continue;
+  // Committed writes not yet applied, then the open operation's, in order.
+  auto overlay = [&](const Step& step) {
+    if (step.file != &file) return;
     const uint64_t begin = std::max(offset, step.offset);
     const uint64_t end = std::min(offset + there, step.offset + step.length);
     if (begin < end) {
       std::memcpy(buffer.data() + (begin - offset), step.data.data() + (begin - step.offset),
                   end - begin);
     }
+  };
+  if (file.pending_steps > 0) {
+    for (const Step& step : pending_) overlay(step);
   }
+  for (const Step& step : steps_) overlay(step);
   return there == wanted;
 }
 
@@ -670,48 +720,132 @@ bool Journal::Commit() {
   Put64(record, sequence_);
   Put32(record, RecordCrc(payload, RecordCrc(std::string_view(record).substr(4, 20))));
   record += payload;
-  bool written = Reserve(append_at_ + record.size());
+  // Room for the journal's growth and for what the data files grow by is
+  // checked before any byte is written: a full disk refuses the operation
+  // whole instead of cutting the files short.
+  bool written = HaveRoom(GrowthOf(steps_)) && Reserve(append_at_ + record.size());
   if (written) {
     IoResult result = io().WriteAt(journal_, append_at_, record);
     written = result.error == kDosOk && result.count == record.size();
+    if (!written) last_error_ = result.error != kDosOk ? result.error : kDosDiskFull;
   }
-  if (written && sync_each_commit_ && io().Sync(journal_) != kDosOk) {
+  if (written && sync_each_commit_ && (io().Sync(journal_) != kDosOk || !SyncDirectory())) {
     // Not known to be durable: spoil the record so that no replay takes it.
     io().WriteAt(journal_, append_at_, std::string(4, '\0'));
+    last_error_ = kDosGeneralFailure;
     written = false;
   }
   if (!written) {
     Rollback();
     return false;
   }
+  records_unsynced_ = !sync_each_commit_;
   append_at_ += record.size();
   ++sequence_;
+  group_bytes_ += record.size();
+  ++group_operations_;
 
-  bool ok = true;
-  std::vector<JournaledFile*> images;
-  for (const Step& step : steps_) {
+  // The data files take the writes only once their record is durable: now
+  // for a durable commit, when the group is synced for a bulk writer.
+  for (Step& step : steps_) {
     JournaledFile& file = *step.file;
-    if (file.hold == JournalHold::kInMemory) {
-      if (std::find(images.begin(), images.end(), &file) == images.end()) images.push_back(&file);
-      continue;
-    }
-    IoResult applied = io().WriteAt(file.host, step.offset, step.data);
-    ok = ok && applied.error == kDosOk && applied.count == step.data.size();
-    file.disk_size = std::max(file.disk_size, step.offset + step.length);
-    file.unsynced = true;
+    if (file.hold == JournalHold::kInMemory) continue;
+    ++file.pending_steps;
+    file.pending_end = std::max({file.pending_end, file.disk_size, step.offset + step.length});
+    pending_.push_back(std::move(step));
   }
   undo_.clear();
   steps_.clear();
   imaged_now_.clear();
-  if (sync_each_commit_) {
-    for (JournaledFile* file : images) ok = FlushImage(*file) && ok;
+  if (sync_each_commit_ || group_bytes_ >= group_limit_bytes_ ||
+      group_operations_ >= group_limit_operations_) {
+    if (!ApplyCommitted()) return false;
+  }
+  if (append_at_ > checkpoint_bytes_) Checkpoint();
+  return true;
+}
+
+// Syncs the records appended since the last sync, then applies their writes
+// to the data files and writes the key files from memory.
+bool Journal::ApplyCommitted() {
+  if (records_unsynced_) {
+    if (io().Sync(journal_) != kDosOk || !SyncDirectory()) {
+      // Whether the group's records are on the disk is not known: none of
+      // them is applied and no further write is taken; the next open
+      // replays what is there.
+      last_error_ = kDosGeneralFailure;
+      failed_ = true;
+      return false;
+    }
+    records_unsynced_ = false;
+  }
+  group_bytes_ = 0;
+  group_operations_ = 0;
+  bool ok = true;
+  for (const Step& step : pending_) {
+    JournaledFile& file = *step.file;
+    IoResult applied = io().WriteAt(file.host, step.offset, step.data);
+    if (applied.error != kDosOk || applied.count != step.data.size()) {
+      if (ok) last_error_ = applied.error != kDosOk ? applied.error : kDosDiskFull;
+      ok = false;
+    }
+    file.disk_size = std::max(file.disk_size, step.offset + step.length);
+    file.unsynced = true;
+    file.pending_steps = 0;
+    file.pending_end = 0;
+  }
+  pending_.clear();
+  for (auto& [path, file] : files_) {
+    if (!FlushImage(*file)) {
+      if (ok) last_error_ = kDosDiskFull;
+      ok = false;
+    }
   }
   if (!ok) {
     // In the journal but not in the files: the next open completes it.
     failed_ = true;
+  }
+  return ok;
+}
+
+// How many bytes the steps make the data files longer.
+uint64_t Journal::GrowthOf(const std::vector<Step>& steps) const {
+  std::map<const JournaledFile*, uint64_t> ends;
+  for (const Step& step : steps) {
+    const JournaledFile& file = *step.file;
+    auto [it, fresh] = ends.try_emplace(&file, 0);
+    if (fresh) {
+      it->second = std::max(file.disk_size, file.pending_end);
+      if (file.hold == JournalHold::kInMemory) it->second = file.disk_size;
+    }
+    const uint64_t end = step.kind == kMove ? step.target + step.length : step.offset + step.length;
+    it->second = std::max(it->second, end);
+  }
+  uint64_t growth = 0;
+  for (const auto& [file, end] : ends) {
+    const uint64_t before =
+        file->hold == JournalHold::kInMemory ? file->disk_size
+                                             : std::max(file->disk_size, file->pending_end);
+    growth += end > before ? end - before : 0;
+  }
+  return growth;
+}
+
+// True when bytes more fit on the journal's disk with kJournalSpareBytes left
+// over. The free space is asked again only when the last answer runs low.
+bool Journal::HaveRoom(uint64_t bytes) {
+  if (bytes == 0) return true;
+  if (room_ < bytes + kJournalSpareBytes + kJournalRoomRecheckBytes) {
+    FreeSpaceInfo info;
+    const std::string directory = journal_path_.substr(0, journal_path_.rfind('/') + 1);
+    if (io().FreeSpace(directory.empty() ? "." : directory, info) != kDosOk) return true;
+    room_ = info.free_bytes;
+  }
+  if (room_ < bytes + kJournalSpareBytes) {
+    last_error_ = kDosDiskFull;
     return false;
   }
-  if (append_at_ > kJournalCheckpointBytes) Checkpoint();
+  room_ -= bytes;
   return true;
 }
 
@@ -722,9 +856,15 @@ bool Journal::Reserve(uint64_t end) {
   if (end <= allocated_) return true;
   const uint64_t target =
       (end + kJournalGrowthBytes - 1) / kJournalGrowthBytes * kJournalGrowthBytes;
+  if (!HaveRoom(target - allocated_)) return false;
   const std::string zeros(static_cast<size_t>(target - allocated_), '\0');
   IoResult result = io().WriteAt(journal_, allocated_, zeros);
-  if (result.error != kDosOk || result.count != zeros.size()) return false;
+  if (result.error != kDosOk || result.count != zeros.size()) {
+    last_error_ = result.error != kDosOk ? result.error : kDosDiskFull;
+    // What the step did write is given back: the file keeps its old size.
+    io().Truncate(journal_, allocated_);
+    return false;
+  }
   allocated_ = target;
   return true;
 }
@@ -744,7 +884,7 @@ bool Journal::FlushImage(JournaledFile& file) {
     const uint64_t mapped_end = std::min({end, file.disk_size, kJournalMapBytes});
     if (begin < mapped_end) {
       const std::string_view bytes = image.substr(begin, mapped_end - begin);
-      IoResult result = io().WriteMapped(file.mapping, begin, bytes);
+      IoResult result = io().WriteMapped(file.host, file.mapping, begin, bytes);
       if (result.error != kDosOk || result.count != bytes.size()) return false;
       begin = mapped_end;
     }
@@ -761,22 +901,15 @@ bool Journal::FlushImage(JournaledFile& file) {
 }
 
 bool Journal::Flush() {
-  bool ok = true;
-  for (auto& [path, file] : files_) ok = FlushImage(*file) && ok;
-  return ok;
+  if (!owned_) return true;
+  return !failed_ && ApplyCommitted();
 }
 
-bool Journal::Sync() {
-  if (!owned_) return true;
-  bool ok = Flush();
-  return io().Sync(journal_) == kDosOk && ok && !failed_;
-}
+bool Journal::Sync() { return Flush(); }
 
 bool Journal::Checkpoint() {
   if (!owned_ || failed_ || in_transaction()) return false;
-  for (auto& [path, file] : files_) {
-    if (!FlushImage(*file)) return false;
-  }
+  if (!ApplyCommitted()) return false;
   for (auto& [path, file] : files_) {
     if (file->unsynced && io().Sync(file->host) != kDosOk) return false;
     file->unsynced = false;

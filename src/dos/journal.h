@@ -32,6 +32,14 @@
 //                 bytes from offset to the target offset.
 // The first step on a key file in an epoch is its whole image, so that its
 // moves replay onto a known state whatever the file on disk holds.
+// Write-ahead: no byte of a data file is written before the record that
+// holds it is durable. A durable commit syncs its record and then applies
+// it; a bulk writer's commits form groups (kJournalGroupBytes or
+// kJournalGroupOperations), each synced once and then applied, and Sync ends
+// the open group. Until its group is applied a write is read from memory.
+// Before a record is appended, the disk must hold the journal's growth and
+// what the data files grow by with kJournalSpareBytes to spare: a full disk
+// refuses the operation before any byte of it is written (last_error 39).
 // A checkpoint (when the journal passes kJournalCheckpointBytes, and when the
 // last file of the place is closed) writes and syncs the files and starts a
 // new epoch at offset 32. The journal file grows in zero-filled steps of
@@ -59,6 +67,14 @@ struct JournaledFile;
 inline constexpr char kJournalFileName[] = "CLIENTDB.JNL";
 inline constexpr uint64_t kJournalCheckpointBytes = 4u << 20;
 inline constexpr uint64_t kJournalGrowthBytes = 1u << 20;
+// A bulk writer's group of commits is synced once when it holds this many
+// bytes or operations.
+inline constexpr uint64_t kJournalGroupBytes = 2u << 20;
+inline constexpr int kJournalGroupOperations = 256;
+// Free space an operation never takes, and the margin below which the free
+// space is asked for again rather than counted down.
+inline constexpr uint64_t kJournalSpareBytes = 64u << 10;
+inline constexpr uint64_t kJournalRoomRecheckBytes = 16u << 20;
 // A key file is mapped this far (32,768 records of 36 bytes fit).
 inline constexpr uint64_t kJournalMapBytes = 4u << 20;
 
@@ -128,13 +144,21 @@ class Journal : public std::enable_shared_from_this<Journal> {
   bool End(bool ok);
   bool in_transaction() const { return depth_ > 0; }
 
-  // A durable commit (the default) syncs the journal before End returns. A
-  // bulk writer turns it off and calls Sync when its work is done.
+  // A durable commit (the default) syncs the journal before End returns and
+  // then writes the files. A bulk writer turns it off (group commit: see
+  // BulkWrites) and calls Sync when its work is done.
   void set_sync_each_commit(bool sync) { sync_each_commit_ = sync; }
   bool sync_each_commit() const { return sync_each_commit_; }
-  // Writes the key files held in memory to their files.
+  // The size of a bulk writer's groups (tests make them small).
+  void set_group_limits(uint64_t bytes, int operations) {
+    group_limit_bytes_ = bytes;
+    group_limit_operations_ = operations;
+  }
+  void set_checkpoint_bytes(uint64_t bytes) { checkpoint_bytes_ = bytes; }
+  // Makes every committed operation durable in the journal, then writes it
+  // and the key files held in memory to the files (not yet synced: the next
+  // checkpoint syncs them before the journal is used again).
   bool Flush();
-  // Flush, and makes every committed operation durable.
   bool Sync();
   // Writes and syncs every file and starts a new epoch of the journal.
   bool Checkpoint();
@@ -144,6 +168,12 @@ class Journal : public std::enable_shared_from_this<Journal> {
   // This program holds the journal and may write.
   bool owned() const { return owned_; }
   bool failed() const { return failed_; }
+  // The DOS error of the last write or commit that failed (39: the disk is
+  // full), 0 when none did.
+  int last_error() const { return last_error_; }
+  // The error that kept the journal an earlier program left from being
+  // completed at open (39: the disk is full), 0 when none did.
+  int recovery_error() const { return recovery_error_; }
 
  private:
   friend class JournalFile;
@@ -162,6 +192,10 @@ class Journal : public std::enable_shared_from_this<Journal> {
   bool AddWrite(JournaledFile& file, uint64_t offset, std::string_view data);
   bool AddMove(JournaledFile& file, uint64_t offset, uint64_t length, uint64_t target);
   bool Commit();
+  bool SyncDirectory();
+  bool ApplyCommitted();
+  uint64_t GrowthOf(const std::vector<Step>& steps) const;
+  bool HaveRoom(uint64_t bytes);
   void Rollback();
   uint64_t SizeOf(const JournaledFile& file) const;
   bool ReadFile(const JournaledFile& file, uint64_t offset, std::string& buffer) const;
@@ -182,6 +216,17 @@ class Journal : public std::enable_shared_from_this<Journal> {
   uint64_t append_at_ = 0;
   uint64_t allocated_ = 0;  // bytes of the journal file
   int recovered_ = 0;
+  int last_error_ = 0;
+  int recovery_error_ = 0;
+  bool records_unsynced_ = false;    // records appended since the journal's last sync
+  bool directory_unsynced_ = false;  // a file created here since the directory's last sync
+  uint64_t group_bytes_ = 0;
+  int group_operations_ = 0;
+  uint64_t group_limit_bytes_ = kJournalGroupBytes;
+  int group_limit_operations_ = kJournalGroupOperations;
+  uint64_t checkpoint_bytes_ = kJournalCheckpointBytes;
+  uint64_t room_ = 0;  // free bytes of the disk as last counted
+  std::vector<Step> pending_;  // committed, waiting for their group's sync
   std::string foreign_bytes_;  // the other program's journal, for in-memory files
   std::map<std::string, std::unique_ptr<JournaledFile>> files_;  // by host path
   std::vector<HostFile> closed_unsynced_;

@@ -136,12 +136,16 @@ std::string DosErrorMessage(int code) {
   }
 }
 
-HostFile::HostFile(HostFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+HostFile::HostFile(HostFile&& other) noexcept
+    : fd_(other.fd_), path_(std::move(other.path_)) {
+  other.fd_ = -1;
+}
 
 HostFile& HostFile::operator=(HostFile&& other) noexcept {
   if (this != &other) {
     Close();
     fd_ = other.fd_;
+    path_ = std::move(other.path_);
     other.fd_ = -1;
   }
   return *this;
@@ -163,6 +167,7 @@ int HostFile::Open(const std::string& path, Mode mode) {
     return kDosAccessDenied;
   }
   fd_ = fd;
+  path_ = path;
   return kDosOk;
 }
 

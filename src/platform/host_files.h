@@ -79,6 +79,8 @@ class HostFile {
   // with 5. Returns 0 or the DOS error code.
   int Open(const std::string& path, Mode mode);
   bool is_open() const { return fd_ >= 0; }
+  // The path it was opened with.
+  const std::string& path() const { return path_; }
 
   // Reads up to size bytes at offset; fewer only at the end of the file.
   IoResult ReadAt(uint64_t offset, char* data, size_t size) const;
@@ -107,6 +109,7 @@ class HostFile {
 
  private:
   int fd_ = -1;
+  std::string path_;
 };
 
 // One directory entry or the result of a stat.
