@@ -412,13 +412,24 @@ CsvImportResult CsvClientImport(StoreEnv& env, DataFile& master, const ScreenTab
     const SaveResult saved = SaveClient(env, master, work, request, number);
     if (SaveFailed(saved)) {
       result.failed = true;
+      result.stopped_line = row.line;
+      result.unsaved = static_cast<int>(records.size() - r);
+      const Journal* journal = master.journal();
+      result.disk_full = saved == SaveResult::kDiskFull ||
+                         (journal != nullptr && journal->last_error() == kDosDiskFull);
     } else if (saved == SaveResult::kKept) {
       ++result.kept;
     } else {
       ++result.saved;
     }
   }
-  if (!bulk.Finish()) result.failed = true;
+  if (!bulk.Finish()) {
+    // Saves of the last group that did not reach the disk are not counted.
+    const int durable = std::min(result.saved, static_cast<int>(bulk.durable()));
+    result.unsaved += result.saved - durable;
+    result.saved = durable;
+    result.failed = true;
+  }
   return result;
 }
 

@@ -88,6 +88,9 @@ struct CsvImportResult {
   int good = 0;   // rows that passed the checks
   std::vector<CsvProblem> problems;
   bool failed = false;  // a save failed: the import stopped there
+  int stopped_line = 0;    // the line of the row whose save failed
+  int unsaved = 0;         // rows from there on, and saved rows not made durable
+  bool disk_full = false;  // it stopped because the disk is full
 };
 // Reads a client file: every row is checked as an ASCII import checks a
 // master line (text is kept as written, not put into proper case); a row that

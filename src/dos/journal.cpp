@@ -332,6 +332,7 @@ bool Journal::WriteHeader() {
 
 bool Journal::Start(bool for_writing) {
   if (started_) {
+    if (unfinished_) return false;
     if (owned_ || foreign_ || !for_writing) return true;
     if (failed_) return false;
   }
@@ -346,10 +347,14 @@ bool Journal::Start(bool for_writing) {
   start_error_ =
       dos_.OpenHostFile(location_ + kJournalFileName, HostFile::Mode::kOpenOrCreate, journal_);
   if (start_error_ != kDosOk) {
-    // A place that cannot be written: what is there is read as it is.
-    if (for_writing) return false;
-    if (journal_.Open(journal_path_, HostFile::Mode::kRead) != kDosOk) return true;
-    foreign_ = true;
+    // A place that cannot be written (a read-only drive): what is there is
+    // read as it is, unless the journal holds changes that only writing can
+    // complete; then nothing of the place is opened.
+    std::string left;
+    if (exists && ReadWholeFile(journal_path_, left) == kDosOk && HoldsRecords(left)) {
+      return Unfinished(start_error_);
+    }
+    return !for_writing;
   } else if (journal_.TryLockExclusive() != kDosOk) {
     start_error_ = kDosLockViolation;
     foreign_ = true;
@@ -366,12 +371,27 @@ bool Journal::Start(bool for_writing) {
   }
   owned_ = true;
   if (!Recover(bytes)) {
+    // The files may be half written: nothing of the place is opened, and
+    // the journal stays for the next start to complete.
     owned_ = false;
     failed_ = true;
-    start_error_ = kDosGeneralFailure;
-    return !for_writing;
+    journal_.Close();
+    return Unfinished(recovery_error_ != kDosOk ? recovery_error_ : kDosGeneralFailure);
   }
   return true;
+}
+
+bool Journal::Unfinished(int error) {
+  unfinished_ = true;
+  recovery_error_ = error;
+  start_error_ = kJournalUnfinished;
+  return false;
+}
+
+bool Journal::HoldsRecords(std::string_view bytes) {
+  uint64_t end = 0;
+  const uint64_t epoch = DecodeHeader(bytes);
+  return epoch != 0 && ForEachRecord(bytes, epoch, end, [](const auto&) {}) > 0;
 }
 
 // Replays the complete records of the journal an earlier program left, makes
@@ -576,7 +596,10 @@ bool Journal::ReadFile(const JournaledFile& file, uint64_t offset, std::string& 
 }
 
 void Journal::Begin() {
-  if (depth_ == 0) doomed_ = false;
+  if (depth_ == 0) {
+    doomed_ = false;
+    last_error_ = 0;
+  }
   ++depth_;
 }
 
@@ -742,6 +765,8 @@ bool Journal::Commit() {
   records_unsynced_ = !sync_each_commit_;
   append_at_ += record.size();
   ++sequence_;
+  ++committed_;
+  if (sync_each_commit_) durable_ = committed_;
   group_bytes_ += record.size();
   ++group_operations_;
 
@@ -779,6 +804,7 @@ bool Journal::ApplyCommitted() {
     }
     records_unsynced_ = false;
   }
+  durable_ = committed_;
   group_bytes_ = 0;
   group_operations_ = 0;
   bool ok = true;
@@ -854,9 +880,15 @@ bool Journal::HaveRoom(uint64_t bytes) {
 // and write only its data.
 bool Journal::Reserve(uint64_t end) {
   if (end <= allocated_) return true;
-  const uint64_t target =
+  const uint64_t full_step =
       (end + kJournalGrowthBytes - 1) / kJournalGrowthBytes * kJournalGrowthBytes;
-  if (!HaveRoom(target - allocated_)) return false;
+  uint64_t target = full_step;
+  if (!HaveRoom(target - allocated_)) {
+    // Short of room for a whole step: only what the record needs, in 4 KB
+    // blocks, still with the spare room left over.
+    target = (end + 4095) / 4096 * 4096;
+    if (!HaveRoom(target - allocated_)) return false;
+  }
   const std::string zeros(static_cast<size_t>(target - allocated_), '\0');
   IoResult result = io().WriteAt(journal_, allocated_, zeros);
   if (result.error != kDosOk || result.count != zeros.size()) {
@@ -951,21 +983,47 @@ int JournalSet::OpenFile(std::string_view dos_name, JournalHold hold, HostFile::
     journals_[path] = journal;
   }
   const int error = journal->OpenFile(dos_name.substr(location.size()), hold, mode, handle);
-  if (fresh && journal->recovered_operations() > 0) {
+  if (journal->unfinished_) {
+    unfinished_[path] = journal->recovery_error_;
+  } else if (fresh && journal->recovered_operations() > 0) {
     notices_.push_back(location);
   }
+  if (error == kDosOk) unfinished_.erase(path);
   return error;
 }
 
 int JournalSet::Recover(std::string_view location) {
   const std::string path = JournalPath(location);
   if (path.empty() || journals_[path].lock() != nullptr) return 0;
+  unfinished_.erase(path);
   auto journal = std::make_shared<Journal>(dos_, std::string(location), path);
   journal->Start(false);
   if (journal->foreign_) return -1;
+  if (journal->unfinished_) {
+    unfinished_[path] = journal->recovery_error_;
+    return kJournalNotCompleted;
+  }
   const int count = journal->recovered_operations();
   if (count > 0) notices_.emplace_back(location);
   return count;
+}
+
+int JournalSet::UnfinishedError(std::string_view location) const {
+  const auto found = unfinished_.find(JournalPath(location));
+  return found == unfinished_.end() ? kDosOk : found->second;
+}
+
+std::string UnfinishedChangesText(std::string_view drive, int error) {
+  const std::string name = drive.empty() ? std::string("C:") : std::string(drive.substr(0, 2));
+  std::string text = "Unfinished changes to the client files could not be completed: drive " + name;
+  if (error == kDosDiskFull) {
+    text += " is full. Free some space and start again;";
+  } else if (error == kDosAccessDenied) {
+    text += " cannot be written. Make it writable and start again;";
+  } else {
+    text += " cannot be written (" + DosErrorMessage(error) + "). Correct it and start again;";
+  }
+  return text + " do not remove " + kJournalFileName + ".";
 }
 
 std::shared_ptr<Journal> JournalSet::Find(std::string_view location) const {

@@ -65,6 +65,12 @@ class Journal;
 struct JournaledFile;
 
 inline constexpr char kJournalFileName[] = "CLIENTDB.JNL";
+// The error of an open while the journal holds changes an earlier program
+// left that cannot be completed now (a full or read-only disk): nothing of
+// the place opens until they are. Not a DOS code.
+inline constexpr int kJournalUnfinished = 0x4A4E;
+// JournalSet::Recover's answer in that case.
+inline constexpr int kJournalNotCompleted = -2;
 inline constexpr uint64_t kJournalCheckpointBytes = 4u << 20;
 inline constexpr uint64_t kJournalGrowthBytes = 1u << 20;
 // A bulk writer's group of commits is synced once when it holds this many
@@ -171,6 +177,9 @@ class Journal : public std::enable_shared_from_this<Journal> {
   // The DOS error of the last write or commit that failed (39: the disk is
   // full), 0 when none did.
   int last_error() const { return last_error_; }
+  // Operations committed by this program, and how many of them are durable.
+  uint64_t committed_operations() const { return committed_; }
+  uint64_t durable_operations() const { return durable_; }
   // The error that kept the journal an earlier program left from being
   // completed at open (39: the disk is full), 0 when none did.
   int recovery_error() const { return recovery_error_; }
@@ -182,6 +191,8 @@ class Journal : public std::enable_shared_from_this<Journal> {
   struct Undo;
 
   bool Start(bool for_writing);
+  bool Unfinished(int error);
+  static bool HoldsRecords(std::string_view bytes);
   bool Recover(std::string_view bytes);
   bool WriteHeader();
   void ReleaseFile(JournaledFile* file);
@@ -210,6 +221,7 @@ class Journal : public std::enable_shared_from_this<Journal> {
   bool owned_ = false;
   bool foreign_ = false;  // another program holds it: read only, replayed in memory
   bool failed_ = false;
+  bool unfinished_ = false;  // the journal holds changes that could not be completed
   bool sync_each_commit_ = true;
   uint64_t epoch_ = 0;
   uint64_t sequence_ = 1;
@@ -217,6 +229,8 @@ class Journal : public std::enable_shared_from_this<Journal> {
   uint64_t allocated_ = 0;  // bytes of the journal file
   int recovered_ = 0;
   int last_error_ = 0;
+  uint64_t committed_ = 0;
+  uint64_t durable_ = 0;
   int recovery_error_ = 0;
   bool records_unsynced_ = false;    // records appended since the journal's last sync
   bool directory_unsynced_ = false;  // a file created here since the directory's last sync
@@ -274,9 +288,13 @@ class JournalSet {
   int OpenFile(std::string_view dos_name, JournalHold hold, HostFile::Mode mode,
                JournalFile& handle);
   // Completes what an earlier program left in the journal of a place before
-  // anything of it is read. Returns the number of operations completed, or
-  // -1 when another program holds the place's journal.
+  // anything of it is read. Returns the number of operations completed, -1
+  // when another program holds the place's journal, or kJournalNotCompleted
+  // when they could not be completed (UnfinishedError tells why).
   int Recover(std::string_view location);
+  // Why the unfinished changes of a place could not be completed (39: the
+  // disk is full, 5: it cannot be written), 0 when nothing is unfinished.
+  int UnfinishedError(std::string_view location) const;
   // The open journal of a place ("C:.\", "B:"), or nullptr.
   std::shared_ptr<Journal> Find(std::string_view location) const;
   // The places ("C:.\\") whose unfinished operations an earlier program
@@ -289,7 +307,13 @@ class JournalSet {
   Dos& dos_;
   std::map<std::string, std::weak_ptr<Journal>> journals_;  // by journal path
   std::vector<std::string> notices_;
+  std::map<std::string, int> unfinished_;  // by journal path: why a place could not open
 };
+
+// The message for changes that could not be completed on a drive ("C:"):
+// "Unfinished changes to the client files could not be completed: drive C:
+// is full. Free some space and start again; do not remove CLIENTDB.JNL."
+std::string UnfinishedChangesText(std::string_view drive, int error);
 
 // The location part of a DOS file name: "C:.\" of "C:.\MASTER.KEY", "B:" of
 // "B:MASTER.KEY", "" of "MASTER.KEY".

@@ -17,6 +17,10 @@ namespace clientdb {
 class FileIo {
  public:
   virtual ~FileIo() = default;
+  // Opens a file of the client files' drives (HostFile::Open).
+  virtual int Open(HostFile& file, const std::string& path, HostFile::Mode mode) {
+    return file.Open(path, mode);
+  }
   virtual IoResult WriteAt(HostFile& file, uint64_t offset, std::string_view data) {
     return file.WriteAt(offset, data);
   }

@@ -374,6 +374,10 @@ bool IsUsableDirectory(const std::string& path) {
   return IsDirectory(path) && ::access(path.c_str(), R_OK | W_OK | X_OK) == 0;
 }
 
+bool IsReadableDirectory(const std::string& path) {
+  return IsDirectory(path) && ::access(path.c_str(), R_OK | X_OK) == 0;
+}
+
 int SetModifiedTime(const std::string& path, const DateTime& local_time) {
   struct tm parts {};
   parts.tm_year = local_time.year - 1900;

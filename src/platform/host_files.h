@@ -140,6 +140,8 @@ bool PathIsInside(std::string_view canonical, std::string_view root);
 bool IsRegularFile(const std::string& path);
 // True when path is a directory that this process may list, read and write.
 bool IsUsableDirectory(const std::string& path);
+// True when path is a directory that this process may list and read.
+bool IsReadableDirectory(const std::string& path);
 
 // Sets the modification (and access) time to a local time.
 int SetModifiedTime(const std::string& path, const DateTime& local_time);

@@ -97,8 +97,12 @@ bool LockOrSay(const BackupSource& source, StorageLock& lock, bool creating, std
 // so that the files copied (or put aside) are whole, and so that a journal
 // left behind can never be replayed onto restored files later.
 bool CompleteJournal(const BackupSource& source, std::string& error) {
-  if (source.dos.journals().Recover(source.storage) >= 0) return true;
-  error = "the journal of the client files is held by another program";
+  const int recovered = source.dos.journals().Recover(source.storage);
+  if (recovered >= 0) return true;
+  error = recovered == kJournalNotCompleted
+              ? UnfinishedChangesText(source.storage,
+                                      source.dos.journals().UnfinishedError(source.storage))
+              : "the journal of the client files is held by another program";
   return false;
 }
 

@@ -96,9 +96,22 @@ class Command {
     const bool writes = command_.import && !command_.check_only;
     const DataFile::Access access =
         writes ? DataFile::Access::kReadWrite : DataFile::Access::kReadOnly;
-    if (s.master.Open(off_.dos, base, access, s.shared.file_version, length) != kDosOk) {
+    if (const int error = s.master.Open(off_.dos, base, access, s.shared.file_version, length);
+        error != kDosOk) {
+      if (error == kJournalUnfinished) {
+        Fail(UnfinishedChangesText(
+            DriveName(), off_.dos.journals().UnfinishedError(DosLocationOf(base))));
+        return false;
+      }
       if (command_.check_only) return true;  // a check needs no client files
-
+      if (error == kDosAccessDenied && writes &&
+          s.master.Open(off_.dos, base, DataFile::Access::kReadOnly, s.shared.file_version, 0) ==
+              kDosOk) {
+        s.master.Close();
+        Fail("drive " + DriveName() +
+             " is read-only: its client files can be read (list, export, backup) but not changed");
+        return false;
+      }
       Fail("there are no client files on the Client Storage drive " + DriveName());
       return false;
     }
@@ -228,9 +241,15 @@ class Command {
     if (bad > 0) line += ", " + std::to_string(bad) + (bad == 1 ? " row refused" : " rows refused");
     std::fprintf(out_, "%s\n", line.c_str());
     if (result.failed) {
-      return Fail(
-          "the import stopped: the Client Storage drive is full or a client could not be "
-          "saved");
+      std::string stop = "the import stopped";
+      if (result.stopped_line > 0) {
+        stop += " at " + command_.file + ":" + std::to_string(result.stopped_line);
+      }
+      stop += result.disk_full ? ": the Client Storage drive is full"
+                               : ": a client could not be saved";
+      stop += "; " + std::to_string(result.unsaved) +
+              (result.unsaved == 1 ? " row was not saved" : " rows were not saved");
+      return Fail(stop);
     }
     return bad == 0 ? 0 : 1;
   }

@@ -134,6 +134,17 @@ class CrashFileIo : public FileIo {
   int writes_ = 0;
 };
 
+// A drive that cannot be written (a read-only mount; tests may run as
+// root, who may write wherever permissions alone forbid it): every open
+// that would write or create is refused with access denied.
+class ReadOnlyDriveFileIo : public FileIo {
+ public:
+  int Open(HostFile& file, const std::string& path, HostFile::Mode mode) override {
+    if (mode != HostFile::Mode::kRead) return kDosAccessDenied;
+    return FileIo::Open(file, path, mode);
+  }
+};
+
 // A disk with free_bytes of room: writes that make files longer take from
 // it and fail with disk full, nothing written, once it is used up.
 class SmallDiskFileIo : public FileIo {
