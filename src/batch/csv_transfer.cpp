@@ -426,6 +426,10 @@ CsvImportResult CsvClientImport(StoreEnv& env, DataFile& master, const ScreenTab
   if (!bulk.Finish()) {
     // Saves of the last group that did not reach the disk are not counted.
     const int durable = std::min(result.saved, static_cast<int>(bulk.durable()));
+    if (durable == result.saved && !result.failed && master.journal() != nullptr) {
+      result.unfinished_error = master.journal()->last_error();
+      if (result.unfinished_error == kDosOk) result.unfinished_error = kDosGeneralFailure;
+    }
     result.unsaved += result.saved - durable;
     result.saved = durable;
     result.failed = true;

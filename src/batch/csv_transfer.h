@@ -91,6 +91,9 @@ struct CsvImportResult {
   int stopped_line = 0;    // the line of the row whose save failed
   int unsaved = 0;         // rows from there on, and saved rows not made durable
   bool disk_full = false;  // it stopped because the disk is full
+  // Every save is in the journal, but the files could not take them all
+  // (the next start completes them): error is why (39: the disk is full).
+  int unfinished_error = 0;
 };
 // Reads a client file: every row is checked as an ASCII import checks a
 // master line (text is kept as written, not put into proper case); a row that

@@ -318,15 +318,24 @@ bool Journal::SyncDirectory() {
   return true;
 }
 
+// A new epoch: its header is written with its first record (a journal
+// with nothing to hold writes nothing, even on a full disk). Until that
+// record's sync an older header may come back after a power cut, and its
+// records replay onto files that already hold them.
+void Journal::StartEpoch() {
+  header_pending_ = true;
+  append_at_ = kHeaderSize;
+  sequence_ = 1;
+}
+
 bool Journal::WriteHeader() {
   const std::string header = EncodeHeader(epoch_);
   IoResult result = io().WriteAt(journal_, 0, header);
-  if (result.error != kDosOk || result.count != header.size()) return false;
-  // Not synced here: the next commit's sync takes it along. Until then an
-  // older header may come back after a power cut, and its records replay
-  // onto files that already hold them.
-  append_at_ = kHeaderSize;
-  sequence_ = 1;
+  if (result.error != kDosOk || result.count != header.size()) {
+    last_error_ = result.error != kDosOk ? result.error : kDosDiskFull;
+    return false;
+  }
+  header_pending_ = false;
   return true;
 }
 
@@ -458,10 +467,7 @@ bool Journal::Recover(std::string_view bytes) {
     note(io().Truncate(journal_, 0));
     if (!ok) return false;
   }
-  if (!WriteHeader()) {
-    note(kDosDiskFull);
-    return false;
-  }
+  StartEpoch();
   allocated_ = std::max<uint64_t>(kHeaderSize, journal_.Size().value_or(0));
   return true;
 }
@@ -746,7 +752,8 @@ bool Journal::Commit() {
   // Room for the journal's growth and for what the data files grow by is
   // checked before any byte is written: a full disk refuses the operation
   // whole instead of cutting the files short.
-  bool written = HaveRoom(GrowthOf(steps_)) && Reserve(append_at_ + record.size());
+  bool written = HaveRoom(GrowthOf(steps_)) && Reserve(append_at_ + record.size()) &&
+                 (!header_pending_ || WriteHeader());
   if (written) {
     IoResult result = io().WriteAt(journal_, append_at_, record);
     written = result.error == kDosOk && result.count == record.size();
@@ -951,7 +958,7 @@ bool Journal::Checkpoint() {
   }
   closed_unsynced_.clear();
   ++epoch_;
-  if (!WriteHeader()) return false;
+  StartEpoch();
   for (auto& [path, file] : files_) {
     file->imaged = false;
   }

@@ -194,6 +194,7 @@ class Journal : public std::enable_shared_from_this<Journal> {
   bool Unfinished(int error);
   static bool HoldsRecords(std::string_view bytes);
   bool Recover(std::string_view bytes);
+  void StartEpoch();
   bool WriteHeader();
   void ReleaseFile(JournaledFile* file);
   void CloseIdleFiles();
@@ -232,6 +233,7 @@ class Journal : public std::enable_shared_from_this<Journal> {
   uint64_t committed_ = 0;
   uint64_t durable_ = 0;
   int recovery_error_ = 0;
+  bool header_pending_ = false;  // the epoch's header waits for its first record
   bool records_unsynced_ = false;    // records appended since the journal's last sync
   bool directory_unsynced_ = false;  // a file created here since the directory's last sync
   uint64_t group_bytes_ = 0;

@@ -240,6 +240,9 @@ class Command {
     if (result.kept > 0) line += ", " + std::to_string(result.kept) + " kept as they were";
     if (bad > 0) line += ", " + std::to_string(bad) + (bad == 1 ? " row refused" : " rows refused");
     std::fprintf(out_, "%s\n", line.c_str());
+    if (result.failed && result.unfinished_error != kDosOk) {
+      return Fail(UnfinishedChangesText(DriveName(), result.unfinished_error));
+    }
     if (result.failed) {
       std::string stop = "the import stopped";
       if (result.stopped_line > 0) {
