@@ -486,8 +486,10 @@ int Journal::OpenFile(std::string_view name, JournalHold hold, HostFile::Mode mo
     HostFile host;
     const bool existed = !for_writing || IsRegularFile(host_path);
     if (int error = dos_.OpenHostFile(dos_name, mode, host)) return error;
-    if (!existed) directory_unsynced_ = true;
     const uint64_t size = host.Size().value_or(0);
+    // A new file (or an empty one another opener just created, as the
+    // storage lock does) has its name made durable with the first sync.
+    if (!existed || (for_writing && size == 0)) directory_unsynced_ = true;
     if (file == nullptr) {
       auto created = std::make_unique<JournaledFile>();
       created->name = Upper(name);

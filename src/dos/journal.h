@@ -71,12 +71,12 @@ inline constexpr char kJournalFileName[] = "CLIENTDB.JNL";
 inline constexpr int kJournalUnfinished = 0x4A4E;
 // JournalSet::Recover's answer in that case.
 inline constexpr int kJournalNotCompleted = -2;
-inline constexpr uint64_t kJournalCheckpointBytes = 4u << 20;
+inline constexpr uint64_t kJournalCheckpointBytes = 8u << 20;
 inline constexpr uint64_t kJournalGrowthBytes = 1u << 20;
 // A bulk writer's group of commits is synced once when it holds this many
 // bytes or operations.
-inline constexpr uint64_t kJournalGroupBytes = 2u << 20;
-inline constexpr int kJournalGroupOperations = 256;
+inline constexpr uint64_t kJournalGroupBytes = 4u << 20;
+inline constexpr int kJournalGroupOperations = 8192;
 // Free space an operation never takes, and the margin below which the free
 // space is asked for again rather than counted down.
 inline constexpr uint64_t kJournalSpareBytes = 64u << 10;

@@ -447,6 +447,12 @@ int RenameFile(const std::string& from, const std::string& to) {
   return kDosOk;
 }
 
+int RenameFileDurably(const std::string& from, const std::string& to) {
+  if (int error = RenameFile(from, to)) return error;
+  const size_t slash = to.rfind('/');
+  return SyncPath(slash == std::string::npos ? "." : slash == 0 ? "/" : to.substr(0, slash));
+}
+
 int CopyHostFile(const std::string& from, const std::string& to, bool overwrite) {
   struct stat source_info {};
   if (::stat(from.c_str(), &source_info) != 0) return DosErrorFromErrno(errno);

@@ -162,6 +162,9 @@ int MakeDirectory(const std::string& path);
 int MakeDirectories(const std::string& path);
 int RemoveFile(const std::string& path);
 int RenameFile(const std::string& from, const std::string& to);
+// Renames and makes the new name durable (syncs the target's directory): a
+// file written, synced and renamed into place is there after a power cut.
+int RenameFileDurably(const std::string& from, const std::string& to);
 // Copies the bytes and the modification time of a regular file. Without
 // overwrite an existing target is left alone and 80 is returned. A failed
 // copy removes the partial target.
