@@ -212,6 +212,7 @@ struct JournaledFile {
   bool unsynced = false;   // written to disk since it was last synced
   int pending_steps = 0;   // committed writes waiting for their group's sync
   uint64_t pending_end = 0;  // the file's size with them
+  uint64_t counted_end = 0;  // the size its committed operations were given room for
   int handles = 0;
   char* mapping = nullptr;  // kInMemory files open for writing: the file mapped
   ~JournaledFile() { HostFile::Unmap(mapping, kJournalMapBytes); }
@@ -754,7 +755,8 @@ bool Journal::Commit() {
   // Room for the journal's growth and for what the data files grow by is
   // checked before any byte is written: a full disk refuses the operation
   // whole instead of cutting the files short.
-  bool written = HaveRoom(GrowthOf(steps_)) && Reserve(append_at_ + record.size()) &&
+  const uint64_t growth = GrowthOf(steps_);
+  bool written = HaveRoom(growth) && Reserve(append_at_ + record.size()) &&
                  (!header_pending_ || WriteHeader());
   if (written) {
     IoResult result = io().WriteAt(journal_, append_at_, record);
@@ -772,6 +774,11 @@ bool Journal::Commit() {
     return false;
   }
   records_unsynced_ = !sync_each_commit_;
+  unapplied_growth_ += growth;
+  for (const Step& step : steps_) {
+    const uint64_t end = step.kind == kMove ? step.target + step.length : step.offset + step.length;
+    step.file->counted_end = std::max(step.file->counted_end, end);
+  }
   append_at_ += record.size();
   ++sequence_;
   ++committed_;
@@ -830,6 +837,7 @@ bool Journal::ApplyCommitted() {
     file.pending_end = 0;
   }
   pending_.clear();
+  unapplied_growth_ = 0;
   for (auto& [path, file] : files_) {
     if (!FlushImage(*file)) {
       if (ok) last_error_ = kDosDiskFull;
@@ -843,24 +851,20 @@ bool Journal::ApplyCommitted() {
   return ok;
 }
 
-// How many bytes the steps make the data files longer.
+// How many bytes the steps make the data files longer than what earlier
+// operations were given room for.
 uint64_t Journal::GrowthOf(const std::vector<Step>& steps) const {
   std::map<const JournaledFile*, uint64_t> ends;
   for (const Step& step : steps) {
     const JournaledFile& file = *step.file;
     auto [it, fresh] = ends.try_emplace(&file, 0);
-    if (fresh) {
-      it->second = std::max(file.disk_size, file.pending_end);
-      if (file.hold == JournalHold::kInMemory) it->second = file.disk_size;
-    }
+    if (fresh) it->second = std::max(file.disk_size, file.counted_end);
     const uint64_t end = step.kind == kMove ? step.target + step.length : step.offset + step.length;
     it->second = std::max(it->second, end);
   }
   uint64_t growth = 0;
   for (const auto& [file, end] : ends) {
-    const uint64_t before =
-        file->hold == JournalHold::kInMemory ? file->disk_size
-                                             : std::max(file->disk_size, file->pending_end);
+    const uint64_t before = std::max(file->disk_size, file->counted_end);
     growth += end > before ? end - before : 0;
   }
   return growth;
@@ -874,7 +878,8 @@ bool Journal::HaveRoom(uint64_t bytes) {
     FreeSpaceInfo info;
     const std::string directory = journal_path_.substr(0, journal_path_.rfind('/') + 1);
     if (io().FreeSpace(directory.empty() ? "." : directory, info) != kDosOk) return true;
-    room_ = info.free_bytes;
+    // What committed operations will still add to the files is not free.
+    room_ = info.free_bytes - std::min(info.free_bytes, unapplied_growth_);
   }
   if (room_ < bytes + kJournalSpareBytes) {
     last_error_ = kDosDiskFull;

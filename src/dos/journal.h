@@ -75,7 +75,7 @@ inline constexpr uint64_t kJournalCheckpointBytes = 8u << 20;
 inline constexpr uint64_t kJournalGrowthBytes = 1u << 20;
 // A bulk writer's group of commits is synced once when it holds this many
 // bytes or operations.
-inline constexpr uint64_t kJournalGroupBytes = 4u << 20;
+inline constexpr uint64_t kJournalGroupBytes = 8u << 20;
 inline constexpr int kJournalGroupOperations = 8192;
 // Free space an operation never takes, and the margin below which the free
 // space is asked for again rather than counted down.
@@ -242,6 +242,7 @@ class Journal : public std::enable_shared_from_this<Journal> {
   int group_limit_operations_ = kJournalGroupOperations;
   uint64_t checkpoint_bytes_ = kJournalCheckpointBytes;
   uint64_t room_ = 0;  // free bytes of the disk as last counted
+  uint64_t unapplied_growth_ = 0;  // what committed, unapplied operations add to the files
   std::vector<Step> pending_;  // committed, waiting for their group's sync
   std::string foreign_bytes_;  // the other program's journal, for in-memory files
   std::map<std::string, std::unique_ptr<JournaledFile>> files_;  // by host path

@@ -374,5 +374,36 @@ TEST_F(CsvImportTest, ADiskFullAtAnyWriteStopsTheImportAndSaysWhere) {
   EXPECT_TRUE(unfinished);
 }
 
+// An import on a disk that fills up: the room check counts what the open
+// group will still write, so the import stops at a row with everything
+// before it stored, never with saves in the journal that the files cannot
+// take.
+TEST_F(CsvImportTest, AnImportOnASmallDiskStopsBeforeTheDiskIsFull) {
+  std::string text = "Name,Sex,Age,Field 1.23\r\n";
+  for (int i = 0; i < 300; ++i) text += "Client" + std::to_string(1000 + i) + " Lee,female,30,tx\r\n";
+  // (The rows take 250 KB of records, and their journal as much.)
+  for (const uint64_t room : {300u << 10, 400u << 10, 1200u << 10}) {
+    SCOPED_TRACE(room);
+    EmptyStorage();
+    master_.Close();  // the next open starts its journal on the small disk
+    SmallDiskFileIo disk(room + kJournalSpareBytes);
+    dos_->set_file_io(&disk);
+    OpenStorage();
+    const CsvImportResult result = Import(text);
+    master_.Close();
+    dos_->set_file_io(nullptr);
+    ASSERT_TRUE(result.failed);
+    EXPECT_TRUE(result.disk_full);
+    EXPECT_EQ(result.unfinished_error, kDosOk);
+    EXPECT_EQ(result.saved + result.unsaved, 300);
+    EXPECT_EQ(result.stopped_line, result.saved + 2);
+    EXPECT_GE(disk.free_bytes(), kJournalSpareBytes);
+    dos_->journals().Recover("C:.\\");
+    ExpectSound("C:.\\");
+    OpenStorage();
+    EXPECT_EQ(static_cast<int>(Keys(master_).size()), result.saved);
+  }
+}
+
 }  // namespace
 }  // namespace clientdb
