@@ -1,18 +1,23 @@
-# Two commands set everything up: `make run` and `make test`.
-BUILD ?= build
+# Two commands set everything up: `make run` and `make test`. The build
+# configurations are CMake presets (CMakePresets.json); these targets are short
+# aliases for them.
+BUILD := build
 JOBS ?= $(shell nproc)
 PREFIX ?= $(HOME)/.local
+# No "Entering directory" lines from the make that CMake's build runs.
+MAKEFLAGS += --no-print-directory
 
 # What the program needs to run: itself and the shipped installation (which
 # the installation tool compiles), and the example companion of the family.
 PROGRAM_TARGETS = clientdb clientdb-install clientdb-companion installation
 
-.PHONY: all build run demo family test install test-sanitize fuzz fuzz-run fuzz-seeds clean
+.PHONY: all build run demo family test install uninstall package test-sanitize fuzz fuzz-run \
+        fuzz-seeds clean
 
 all: build
 
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --preset default
 
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
@@ -42,10 +47,10 @@ family: $(BUILD)/CMakeCache.txt
 	  $(BUILD)/bin/clientdb-companion --home "$$home"
 
 # Everything, with compiler warnings as errors, then every test.
-test: $(BUILD)/CMakeCache.txt
-	cmake -S . -B $(BUILD) -DCLIENTDB_WERROR=ON
-	cmake --build $(BUILD) -j $(JOBS)
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+test:
+	cmake --preset werror
+	cmake --build --preset werror -j $(JOBS)
+	ctest --preset default -j $(JOBS)
 
 # Installs clientdb, clientdb-install, clientdb-companion, the shipped installation and the man
 # page under PREFIX (default ~/.local: bin/ is then on the usual PATH).
@@ -53,29 +58,37 @@ install: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAM_TARGETS)
 	cmake --install $(BUILD) --prefix "$(PREFIX)"
 
+# Removes every file that the last `make install` put (listed in
+# $(BUILD)/install_manifest.txt).
+uninstall: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) --target uninstall
+
+# The Debian package of the programs, the installation and the man page under
+# /usr: $(BUILD)/clientdb_VERSION_ARCH.deb (needs dpkg-deb; dpkg-dev for the
+# library dependencies). `sudo apt install ./build/clientdb_*.deb` installs it.
+package: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAM_TARGETS)
+	cd $(BUILD) && cpack -G DEB
+
 # The whole suite (tmux tests included) built with AddressSanitizer and
 # UndefinedBehaviorSanitizer, in a build directory of its own.
-SANITIZE_BUILD ?= build-sanitize
+# The kill -9 trials are left out there (they run in make test).
 test-sanitize:
-	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCLIENTDB_SANITIZE=ON
-	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+	cmake --preset sanitize
+	cmake --build --preset sanitize -j $(JOBS)
+	ctest --preset sanitize -j $(JOBS)
 
-# libFuzzer targets (needs clang): built into $(FUZZ_BUILD)/bin/fuzz/.
-# make fuzz-run SECONDS=N runs each target for N seconds on a copy of its seeds.
-FUZZ_BUILD ?= build-fuzz
+# libFuzzer targets (needs clang): built into build-fuzz/bin/fuzz/ with the
+# build's own shipped installation. make fuzz-run SECONDS=N runs each target
+# (the CTest tests labelled fuzz) for N seconds on a copy of its seeds.
+FUZZ_BUILD := build-fuzz
 SECONDS ?= 60
 fuzz:
-	CXX=clang++ CC=clang cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DCLIENTDB_FUZZ=ON -DCLIENTDB_BUILD_TESTS=OFF
-	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
 
-# The targets that run the program take the shipped installation of $(BUILD).
-fuzz-run: fuzz $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS) --target installation
-	CLIENTDB_SHARE=$(abspath $(BUILD))/share/clientdb \
-	  tools/fuzz_run.sh $(FUZZ_BUILD)/bin/fuzz fuzz/corpus $(SECONDS)
+fuzz-run: fuzz
+	CLIENTDB_FUZZ_SECONDS=$(SECONDS) ctest --preset fuzz -j $(JOBS)
 
 # Writes the seed corpora of fuzz/corpus from the installation of $(BUILD)
 # and the seed writer of $(FUZZ_BUILD).
@@ -84,4 +97,4 @@ fuzz-seeds: fuzz $(BUILD)/CMakeCache.txt
 	tools/fuzz_seeds.sh $(BUILD) $(FUZZ_BUILD)
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) build-sanitize build-release $(FUZZ_BUILD)

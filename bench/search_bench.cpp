@@ -20,6 +20,7 @@
 #include "search/search_run.h"
 #include "shell/loading.h"
 #include "shell/shell.h"
+#include "store/batch_marks.h"
 #include "store/data_file_open.h"
 #include "store/notes_file.h"
 #include "ui/default_tables.h"
@@ -85,16 +86,18 @@ class SearchFixture {
       matched = SearchClients(pass).matched;
       if (!unmark) continue;
       state.PauseTiming();
-      Unmark(shell_.master);
-      if (data_mode == 1) Unmark(policy);
+      // Every mark of MASTER and the screen systems cleared in one operation.
+      if (!ChangeAllMarks(dos_, shell_.master, MarkChange::kClear)) std::abort();
       state.ResumeTiming();
     }
     state.counters["matched"] = matched;
   }
 
-  // grep -c over the text form of the clients.
-  void Grep(benchmark::State& state, const std::string& options, const std::string& pattern) {
-    const std::string command = "grep -c " + options + " '" + pattern + "' '" + text_path_ + "'";
+  // grep -c over the text form of the clients (or of their policies).
+  void Grep(benchmark::State& state, const std::string& options, const std::string& pattern,
+            bool policies = false) {
+    const std::string command = "grep -c " + options + " '" + pattern + "' '" +
+                                (policies ? policy_text_path_ : text_path_) + "'";
     int count = 0;
     for (auto _ : state) {
       FILE* pipe = popen(command.c_str(), "r");
@@ -107,14 +110,6 @@ class SearchFixture {
   int policy_first() const { return shell_.state.sub_system_first_screen[0]; }
 
  private:
-  static void Unmark(DataFile& file) {
-    std::vector<KeyEntry> entries;
-    file.ReadEntries(1, file.entry_count(), entries);
-    for (size_t i = 0; i < entries.size(); ++i) {
-      if (entries[i].batch_flag != 0) file.WriteBatchFlag(static_cast<int>(i) + 1, 0);
-    }
-  }
-
   // One line per client: the unpacked fields of screens 4 and 5 and the
   // notes lines, separated by tabs.
   void WriteText() {
@@ -140,6 +135,36 @@ class SearchFixture {
       }
       out << line << "\n";
     }
+    WritePolicyText();
+  }
+
+  // One line per client with policies: the annualized premium (field 13)
+  // of each of its policies between tabs, so that grep -c counts the clients
+  // a POLICY search on the premium marks.
+  void WritePolicyText() {
+    policy_text_path_ = drive_.path + "/policies.txt";
+    std::ofstream out(policy_text_path_, std::ios::binary);
+    const int first = policy_first();
+    DataFile policy;
+    if (!OpenDataFile(shell_.store_env, "C:", ".", "POLICY", 3.4, first,
+                      shell_.state.sub_system_last_screen[0], shell_.tables, 0, policy)) {
+      std::abort();
+    }
+    std::vector<KeyEntry> entries;
+    policy.ReadEntries(1, policy.entry_count(), entries);
+    std::string record;
+    int client = 0;
+    std::string line;
+    for (const KeyEntry& entry : entries) {
+      const int owner = KeyClientNumber(entry.key_text);
+      if (owner != client && !line.empty()) out << line << "\n";
+      if (owner != client) line = "\t";
+      client = owner;
+      policy.ReadRecord(entry.record_number, record);
+      SplitRecord(first, shell_.state.sub_system_last_screen[0], record, shell_.tables);
+      line += shell_.tables.field_values[first][13] + "\t";
+    }
+    if (!line.empty()) out << line << "\n";
   }
 
   BenchDrive drive_;
@@ -147,6 +172,7 @@ class SearchFixture {
   Dos dos_;
   Shell shell_;
   std::string text_path_;
+  std::string policy_text_path_;
 };
 
 // Built on first use; destroyed at exit, which removes its directory.
@@ -188,10 +214,17 @@ void BM_SearchPolicyPremium(benchmark::State& state) {
       state,
       OneCondition({fixture.policy_first(), 13, 1, kConditionRange, RangeText("1000", "2000")}), 1);
 }
+void BM_SearchPolicyPremiumMarkedAlready(benchmark::State& state) {
+  SearchFixture& fixture = Fixture();
+  fixture.Search(
+      state,
+      OneCondition({fixture.policy_first(), 13, 1, kConditionRange, RangeText("1000", "2000")}), 1,
+      false);
+}
 void BM_GrepPolicyPremium(benchmark::State& state) {
-  // The text form holds no policies; grep over the clients' lines for a
-  // four-digit amount 1000-1999 in a field stands beside it.
-  Fixture().Grep(state, "-E", "\t1[0-9]{3}(\\.[0-9]+)?\t");
+  // The same question: the clients with a policy whose premium is 1,000 to
+  // 2,000, over one line of premiums per client.
+  Fixture().Grep(state, "-E", "\t(1[0-9]{3}(\\.[0-9]*)?|2000(\\.0*)?)\t", true);
 }
 
 BENCHMARK(BM_SearchAgeRange)->Unit(benchmark::kMillisecond);
@@ -200,6 +233,7 @@ BENCHMARK(BM_GrepAgeRange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchKeyWord)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GrepKeyWord)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchPolicyPremium)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchPolicyPremiumMarkedAlready)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GrepPolicyPremium)->Unit(benchmark::kMillisecond);
 
 }  // namespace

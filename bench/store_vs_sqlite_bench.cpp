@@ -32,10 +32,18 @@ std::string Letters(int n) {
   for (int k = 0; k < 4; ++k, n /= 26) text.insert(text.begin(), static_cast<char>('a' + n % 26));
   return text;
 }
-// Client i of count: names whose key texts come in a scattered order.
+// Client i of count: names whose key texts come in a scattered order, the
+// last names beginning with every letter alike (the store keys a client
+// last name first, and SQLite is given the same key texts).
 std::string Name(int i, int count) {
   const int scattered = static_cast<int>((static_cast<long long>(i) * 7919) % count);
-  return "First" + Letters(i) + " Last" + Letters(scattered);
+  return "First" + Letters(i) + " " + static_cast<char>('A' + scattered % 26) +
+         Letters(scattered / 26);
+}
+// The store's key order of a name: last name first.
+std::string LastNameFirst(const std::string& name) {
+  const size_t blank = name.find(' ');
+  return name.substr(blank + 1) + ", " + name.substr(0, blank);
 }
 
 // MASTER on a fresh drive, with a client record of about 450 bytes.
@@ -110,6 +118,7 @@ class Sqlite {
   ~Sqlite() {
     sqlite3_finalize(insert_);
     sqlite3_finalize(range_);
+    sqlite3_finalize(rename_);
     sqlite3_close(db_);
   }
   bool Insert(const std::string& name) {
@@ -118,6 +127,19 @@ class Sqlite {
     const bool done = sqlite3_step(insert_) == SQLITE_DONE;
     sqlite3_reset(insert_);
     return done;
+  }
+  bool Rename(int id, const std::string& name) {
+    if (rename_ == nullptr) {
+      sqlite3_prepare_v2(db_, "UPDATE clients SET name = ? WHERE id = ?", -1, &rename_, nullptr);
+    }
+    sqlite3_bind_text(rename_, 1, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
+    sqlite3_bind_int(rename_, 2, id);
+    const bool done = sqlite3_step(rename_) == SQLITE_DONE && sqlite3_changes(db_) == 1;
+    sqlite3_reset(rename_);
+    return done;
+  }
+  void Exec(const std::string& sql) {
+    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
   }
   int FirstFrom(const std::string& low, const std::string& high) {
     sqlite3_bind_text(range_, 1, low.data(), static_cast<int>(low.size()), SQLITE_STATIC);
@@ -128,15 +150,12 @@ class Sqlite {
   }
 
  private:
-  void Exec(const std::string& sql) {
-    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
-  }
-
   BenchDrive drive_;
   std::string path_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* insert_ = nullptr;
   sqlite3_stmt* range_ = nullptr;
+  sqlite3_stmt* rename_ = nullptr;
   std::string record_ = std::string(450, 'x');
 };
 
@@ -235,6 +254,90 @@ void BM_RenamesIn30000(benchmark::State& state) {
 }
 BENCHMARK(BM_RenamesIn30000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// SQLite beside them: 1,000 new clients, and 1,000 renames (UPDATE of the
+// indexed name), each its own transaction, in a table of 30,000 (WAL,
+// synchronous=FULL).
+void SqliteFilled(Sqlite& db) {
+  db.Exec("BEGIN");
+  for (int i = 0; i < kClients; ++i) db.Insert(LastNameFirst(Name(i, kClients)));
+  db.Exec("COMMIT");
+}
+
+void BM_SqliteInsertsIn30000(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    Sqlite db("FULL");
+    SqliteFilled(db);
+    state.ResumeTiming();
+    for (int i = 0; i < 1000; ++i) {
+      if (!db.Insert(LastNameFirst("Added" + Letters(i) + " Client" + Letters(i * 13)))) {
+        state.SkipWithError("insert failed");
+      }
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_SqliteInsertsIn30000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_SqliteRenamesIn30000(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    Sqlite db("FULL");
+    SqliteFilled(db);
+    state.ResumeTiming();
+    for (int i = 0; i < 1000; ++i) {
+      const int id = 1 + i * 29 % kClients;
+      if (!db.Rename(id, LastNameFirst("Renamed" + Letters(i) + " Client" + Letters(i * 13)))) {
+        state.SkipWithError("rename failed");
+      }
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_SqliteRenamesIn30000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// How the cost of a save grows with the file: 500 durable saves (and 2,000
+// bulk saves) of new clients into a file of n clients.
+void BM_StoreDurableSavesIntoN(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    Store store;
+    store.Fill(n);
+    state.ResumeTiming();
+    for (int i = 0; i < 500; ++i) {
+      if (!store.Save("Added" + Letters(i) + " Client" + Letters(i * 13))) {
+        state.SkipWithError("save failed");
+      }
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 500);
+}
+BENCHMARK(BM_StoreDurableSavesIntoN)
+    ->Arg(1000)->Arg(3000)->Arg(10000)->Arg(30000)
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_StoreBulkSavesIntoN(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    Store store;
+    store.Fill(n);
+    state.ResumeTiming();
+    BulkWrites bulk(store.master());
+    for (int i = 0; i < 2000; ++i) {
+      if (!store.Save("Added" + Letters(i) + " Client" + Letters(i * 13))) {
+        state.SkipWithError("save failed");
+      }
+    }
+    if (!bulk.Finish()) state.SkipWithError("sync failed");
+  }
+  state.SetItemsProcessed(state.iterations() * 2000);
+}
+BENCHMARK(BM_StoreBulkSavesIntoN)
+    ->Arg(1000)->Arg(3000)->Arg(10000)->Arg(30000)
+    ->Iterations(3)->Unit(benchmark::kMillisecond);
+
 // The first client under each letter in turn, from the top of the list.
 void BM_StoreFirstLetterJump(benchmark::State& state) {
   Store store;
@@ -250,12 +353,9 @@ BENCHMARK(BM_StoreFirstLetterJump)->Unit(benchmark::kMicrosecond);
 
 void BM_SqliteRangeQuery(benchmark::State& state) {
   Sqlite db("OFF");
-  for (int i = 0; i < kClients; ++i) {
-    // The store's key order: last name first.
-    const std::string name = Name(i, kClients);
-    const size_t blank = name.find(' ');
-    db.Insert(name.substr(blank + 1) + ", " + name.substr(0, blank));
-  }
+  db.Exec("BEGIN");
+  for (int i = 0; i < kClients; ++i) db.Insert(LastNameFirst(Name(i, kClients)));
+  db.Exec("COMMIT");
   int letter = 0;
   for (auto _ : state) {
     const std::string low(1, static_cast<char>('A' + letter));

@@ -19,8 +19,32 @@ function(clientdb_warnings target)
   endif()
 endfunction()
 
+# The layers of src/, lowest first. Each links the one below it and may include
+# the headers of every layer below it, never of one above (tests/layering_check.cmake).
+set(CLIENTDB_LAYERS platform dos ui screens store output search batch shell)
+
+# clientdb_layers(): one library per layer, each linking the layer below it.
+function(clientdb_layers)
+  set(lower "")
+  foreach(layer IN LISTS CLIENTDB_LAYERS)
+    clientdb_layer(${layer} ${lower})
+    set(lower ${layer})
+  endforeach()
+endfunction()
+
+# clientdb_layer_at_least(result layer floor): TRUE when layer is floor or above it.
+function(clientdb_layer_at_least result layer floor)
+  list(FIND CLIENTDB_LAYERS ${layer} index)
+  list(FIND CLIENTDB_LAYERS ${floor} floor_index)
+  if(index GREATER_EQUAL floor_index)
+    set(${result} TRUE PARENT_SCOPE)
+  else()
+    set(${result} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
 # clientdb_layer(name [lower layers...]): one library from the sources of src/<name>/.
-# A layer may only link the layers below it, so an upward include fails to link.
+# A layer may only link the layers below it, so an upward call fails to link.
 function(clientdb_layer name)
   file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${name}/*.cpp)
   set(target clientdb_${name})

@@ -8,9 +8,6 @@ namespace clientdb {
 
 namespace {
 
-constexpr int kPortCount = 4;
-constexpr int kCodesPerPort = 14;
-constexpr int kFirstPortLine = 16;
 constexpr int kColorSlots = 15;
 
 std::string_view Trimmed(std::string_view text) {
@@ -118,8 +115,9 @@ bool CheckLine(int number, std::string_view line, std::string& reason) {
       CheckIntegers(line, kColorSlots, 0, 255, reason);
       break;
     default:
-      if (number >= kFirstPortLine && number < kFirstPortLine + kPortCount * (kCodesPerPort + 1) &&
-          (number - kFirstPortLine) % (kCodesPerPort + 1) != 0) {
+      if (number >= kControlFirstPortLine &&
+          number < kControlFirstPortLine + kPortCount * (kPrinterCodeCount + 1) &&
+          (number - kControlFirstPortLine) % (kPrinterCodeCount + 1) != 0) {
         CheckCodeLine(line, reason);
       }
       break;
@@ -141,6 +139,14 @@ bool CheckControlFile(const std::vector<std::string>& lines, std::string& error)
       error = std::to_string(n) + ": " + reason;
       return false;
     }
+  }
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  SharedState state;
+  const ControlFileResult read = ReadControlFile(text, state);
+  if (!read.complete) {
+    error = std::to_string(read.failed_line) + ": the program cannot read this item";
+    return false;
   }
   return true;
 }

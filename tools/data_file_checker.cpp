@@ -4,6 +4,7 @@
 #include <map>
 
 #include "dos/dos.h"
+#include "dos/restore_plan.h"
 #include "dos/text.h"
 #include "platform/drives.h"
 #include "platform/headless_terminal.h"
@@ -21,34 +22,29 @@
 namespace clientdb {
 namespace {
 
-// The record length each data file must have, from the screen systems when
-// the directory holds them (a storage drive that is the home): MASTER from
-// the client screens and the notes link, AGENT from the agent screen, each
-// CLIENT.SUB system from its screens. Empty when CLIENT.SCN is not there.
-std::map<std::string, int> RecordLengthsOfScreens(Dos& dos) {
-  std::map<std::string, int> lengths;
-  if (!dos.drives().Inspect("C:CLIENT.SCN").size) return lengths;
-  VirtualClock clock(dos.clock().Now());
-  HeadlessTerminal terminal(clock);
-  Video video(terminal, false);
-  ScreenBuffer sb(video);
-  ScreenTables tables;
-  if (LoadScreenSystem(dos, sb, kLoadFresh, "CLIENT", tables, false, nullptr, nullptr) != kLoadOk) {
-    return lengths;
-  }
-  lengths["MASTER"] = RecordSize(kClientFirstScreen, kClientLastScreen, tables) + kNotesLinkLength;
-  lengths["AGENT"] = RecordSize(kAgentScreen, kAgentScreen, tables);
-  for (const ListedSystem& system : ReadSubSystemList(dos)) {
-    const int first = tables.screen_count + 1;
-    if (LoadScreenSystem(dos, sb, kLoadAppend, system.name, tables, false, nullptr, nullptr) !=
-        kLoadOk) {
+// What a restore plan in the directory means for the files as they stand.
+std::string PendingPlanProblem(const std::string& directory) {
+  const RestorePlanFound found = ReadRestorePlan(directory);
+  switch (found.state) {
+    case RestorePlanFound::State::kNone:
+      return {};
+    case RestorePlanFound::State::kRefused:
+      return std::string(kRestorePlanName) + ": not a restore plan of the client files (" +
+             found.reason + "); clientdb does not carry it out and leaves it as it is";
+    case RestorePlanFound::State::kPending:
       break;
-    }
-    std::string name = system.name;
-    UpperCase(name);
-    lengths[name] = RecordSize(first, tables.screen_count, tables);
   }
-  return lengths;
+  if (!found.whole) {
+    return std::string(kRestorePlanName) +
+           ": a restore was cut short while it wrote its plan; clientdb drops it and its " +
+           std::to_string(found.plan.moves.size()) +
+           " copies when it next opens these files, leaving them as they are";
+  }
+  const auto files = [](size_t n) { return std::to_string(n) + (n == 1 ? " file" : " files"); };
+  return std::string(kRestorePlanName) + ": a restore is pending (" +
+         files(found.plan.moves.size()) + " to put in place, " + files(found.plan.removals.size()) +
+         " to remove); clientdb completes it when it next opens these files, and the files are "
+         "checked as they stand";
 }
 
 }  // namespace
@@ -58,7 +54,9 @@ int CheckDataDirectory(const std::filesystem::path& directory, const std::string
   std::error_code ignored;
   const std::filesystem::path absolute = std::filesystem::absolute(directory, ignored);
   if (!IsDirectory(absolute.string())) {
-    error = directory.string() + ": not a directory";
+    error = std::filesystem::exists(absolute, ignored)
+                ? directory.string() + ": not a directory"
+                : "no Client Database home at " + directory.string();
     return -1;
   }
   double expected = 0;
@@ -71,10 +69,12 @@ int CheckDataDirectory(const std::filesystem::path& directory, const std::string
     }
   }
   // The directory is drive C: of a DOS of its own. Nothing is written but
-  // what the journal of an interrupted program completes.
+  // what the journal of an interrupted program completes; a restore plan is
+  // never carried out here (the DOS has no storage place), only reported.
   DriveMap drives(absolute.string(), HostSettings{});
   SystemClock clock;
   Dos dos(drives, clock);
+  const std::string plan_problem = PendingPlanProblem(absolute.string());
   const int recovered = dos.journals().Recover("C:");
   if (recovered == kJournalNotCompleted) {
     // The files are not checked as they stand: the journal holds their fix.
@@ -83,9 +83,9 @@ int CheckDataDirectory(const std::filesystem::path& directory, const std::string
   }
   if (recovered > 0) std::fprintf(out, "unfinished changes to the client files were completed\n");
   if (recovered < 0) std::fprintf(out, "in use by another program: checked as it stands\n");
-  const std::map<std::string, int> lengths = RecordLengthsOfScreens(dos);
-  const DataCheckReport report =
-      CheckDataFiles(dos, "C:", expected, lengths.empty() ? nullptr : &lengths);
+  const DataFileScreens screens = LoadDataFileScreens(dos);
+  DataCheckReport report = CheckDataFiles(dos, "C:", expected, nullptr, &screens);
+  if (!plan_problem.empty()) report.problems.insert(report.problems.begin(), plan_problem);
   std::fprintf(out, "checked:");
   for (const std::string& name : report.checked) std::fprintf(out, " %s", name.c_str());
   std::fprintf(out, "%s\n", report.checked.empty() ? " no data files" : "");

@@ -30,38 +30,7 @@ constexpr std::array<std::string_view, 3> kSpecialCodes = {"Date", "Time", "Page
 constexpr std::array<std::string_view, 12> kFormattingCodes = {
     "Bold+", "Bold-", "Under+",  "Under-",  "Italic+", "Italic-",
     "LQ+",   "LQ-",   "10Pitch", "17Pitch", "Expand+", "Expand-"};
-
-std::string CodePointName(char32_t code_point) {
-  char name[16];
-  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code_point));
-  return name;
-}
-
-// One source line in code page 437, or nullopt with the reason.
-std::optional<std::string> LineToCp437(std::string_view utf8, std::string& reason) {
-  std::string out;
-  size_t pos = 0;
-  int column = 1;
-  while (pos < utf8.size()) {
-    const Utf8Char c = DecodeUtf8(utf8.substr(pos));
-    if (c.status != Utf8Char::Status::kOk) {
-      reason = "column " + std::to_string(column) + ": not UTF-8";
-      return std::nullopt;
-    }
-    const std::optional<uint8_t> byte = UnicodeToCp437(c.code_point);
-    const bool mark = c.code_point == U'►' || c.code_point == U'◄';
-    if (!byte || (!mark && (c.code_point < 0x20 || c.code_point == 0x7F))) {
-      reason = "column " + std::to_string(column) + ": character " + CodePointName(c.code_point) +
-               (c.code_point == '\t' ? " (a tab; use «TAB:n» for columns)"
-                                     : " has no form in code page 437");
-      return std::nullopt;
-    }
-    out += static_cast<char>(*byte);
-    pos += c.length;
-    ++column;
-  }
-  return out;
-}
+constexpr std::string_view kTabReason = "character U+0009 (a tab; use «TAB:n» for columns)";
 
 bool IsCommentOrBlank(std::string_view line) {
   const size_t first = line.find_first_not_of(" \t");
@@ -71,13 +40,6 @@ bool IsCommentOrBlank(std::string_view line) {
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
-std::string Upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
   return text;
 }
 
@@ -144,7 +106,7 @@ std::vector<std::string> ListedSystemNames(const fs::path& source_dir) {
     std::string name(Trim(std::string_view(line).substr(comma + 1)));
     if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
       name = name.substr(1, name.size() - 2);
-    names.push_back(Upper(name));
+    names.push_back(UpperAscii(name));
   }
   return names;
 }
@@ -157,7 +119,7 @@ std::optional<std::string> CompileDocumentText(std::string_view utf8, std::strin
   for (const std::string& line : SplitLines(utf8)) {
     ++number;
     std::string reason;
-    std::optional<std::string> cp437 = LineToCp437(line, reason);
+    std::optional<std::string> cp437 = SourceLineToCp437(line, reason, kTabReason);
     if (!cp437) {
       error = std::to_string(number) + ": " + reason;
       return std::nullopt;
@@ -183,7 +145,7 @@ std::optional<std::string> CompileFieldTable(std::string_view utf8, std::string&
     ++number;
     if (IsCommentOrBlank(line)) continue;
     std::string reason;
-    std::optional<std::string> cp437 = LineToCp437(Trim(line), reason);
+    std::optional<std::string> cp437 = SourceLineToCp437(Trim(line), reason, kTabReason);
     std::vector<MergeField> parsed;
     if (!cp437 || ParseMergeFieldLines({"1,1", *cp437}, parsed) != 0) {
       error =
@@ -213,7 +175,7 @@ std::optional<std::string> CompileEditDirectorySource(std::string_view utf8, std
     ++number;
     if (IsCommentOrBlank(line)) continue;
     std::string reason;
-    std::optional<std::string> cp437 = LineToCp437(Trim(line), reason);
+    std::optional<std::string> cp437 = SourceLineToCp437(Trim(line), reason, kTabReason);
     if (!cp437) {
       error = std::to_string(number) + ": " + reason;
       return std::nullopt;
@@ -344,11 +306,11 @@ namespace {
 std::string FreeDocumentName(const fs::path& home, const EditDirectory& directory, int mode) {
   std::set<std::string> taken;
   for (const EditDirCategory& category : directory.categories) {
-    for (const EditDirEntry& entry : category.entries) taken.insert(Upper(entry.file_name));
+    for (const EditDirEntry& entry : category.entries) taken.insert(UpperAscii(entry.file_name));
   }
   std::error_code code;
   for (const auto& entry : fs::directory_iterator(home, code))
-    taken.insert(Upper(entry.path().filename().string()));
+    taken.insert(UpperAscii(entry.path().filename().string()));
   std::string digits = std::to_string(mode);
   digits = std::string(4 - std::min<size_t>(4, digits.size()), '0') + digits;
   for (char first = 'A'; first <= 'Z'; ++first) {
@@ -406,8 +368,10 @@ bool DocumentAddCommand(const std::vector<std::string>& arguments, std::string& 
     }
   }
   std::string reason;
-  const std::optional<std::string> category = LineToCp437(Trim(arguments[1]), reason);
-  const std::optional<std::string> description = LineToCp437(Trim(arguments[2]), reason);
+  const std::optional<std::string> category =
+      SourceLineToCp437(Trim(arguments[1]), reason, kTabReason);
+  const std::optional<std::string> description =
+      SourceLineToCp437(Trim(arguments[2]), reason, kTabReason);
   if (!category || !description || category->empty() || description->empty()) {
     error = "the category and the description need text in code page 437";
     return false;

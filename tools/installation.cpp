@@ -61,6 +61,13 @@ constexpr std::array kSteps = {
                 [](const path& src, const path& out, std::string& error) {
                   return CopyDosText(src / "CLIENT.LOC", out / "CLIENT.LOC", error);
                 }},
+    // The host settings: a Linux text file, copied as it is.
+    InstallStep{"clientdb.conf",
+                [](const path& src, const path& out, std::string& error) {
+                  const std::optional<std::string> text =
+                      ReadHostFile(src / "clientdb.conf", error);
+                  return text && WriteHostFile(out / "clientdb.conf", *text, error);
+                }},
 };
 
 }  // namespace

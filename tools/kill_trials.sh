@@ -10,14 +10,16 @@
 #     (reports all its clients at the end);
 #   - clientdb itself in tmux on sample clients, marking and deleting clients
 #     from the client list (checked for a sound store).
-# Usage: tools/kill_trials.sh BIN_DIR SHARE_DIR TRIALS [SEED]
+# Usage: tools/kill_trials.sh BIN_DIR SHARE_DIR [TRIALS [SEED]]
+#   TRIALS defaults to $CLIENTDB_KILL_TRIALS, else 150 (CTest runs it as the
+#   test kill_trials, label kill).
 # Prints one line per failed trial and a summary; exits 1 when a store was
 # rejected or a client reported done was lost.
 set -uo pipefail
 
-bin="${1:?usage: kill_trials.sh BIN_DIR SHARE_DIR TRIALS [SEED]}"
-share="${2:?usage: kill_trials.sh BIN_DIR SHARE_DIR TRIALS [SEED]}"
-trials="${3:?usage: kill_trials.sh BIN_DIR SHARE_DIR TRIALS [SEED]}"
+bin="${1:?usage: kill_trials.sh BIN_DIR SHARE_DIR [TRIALS [SEED]]}"
+share="${2:?usage: kill_trials.sh BIN_DIR SHARE_DIR [TRIALS [SEED]]}"
+trials="${3:-${CLIENTDB_KILL_TRIALS:-150}}"
 RANDOM="${4:-$$}"
 install="$bin/clientdb-install"
 work="$(mktemp -d -t clientdb-kill.XXXXXX)"

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "dos/coding.h"
 #include "dos/text.h"
 #include "platform/cp437.h"
 #include "tool_files.h"
@@ -30,37 +31,6 @@ bool ParseInt(std::string_view text, int& value) {
 
 bool IsBlankLine(std::string_view line) {
   return line.find_first_not_of(" \t") == std::string_view::npos;
-}
-
-std::string CodePointName(char32_t code_point) {
-  char name[16];
-  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code_point));
-  return name;
-}
-
-// The code page 437 form of one source line, or an error naming the first
-// character that has none.
-std::optional<std::string> ToCp437(std::string_view utf8, std::string& reason) {
-  std::string out;
-  size_t pos = 0;
-  int column = 1;
-  while (pos < utf8.size()) {
-    const Utf8Char c = DecodeUtf8(utf8.substr(pos));
-    if (c.status != Utf8Char::Status::kOk) {
-      reason = "column " + std::to_string(column) + ": not UTF-8";
-      return std::nullopt;
-    }
-    const std::optional<uint8_t> byte = UnicodeToCp437(c.code_point);
-    if (c.code_point < 0x20 || c.code_point == 0x7F || !byte) {
-      reason = "column " + std::to_string(column) + ": character " + CodePointName(c.code_point) +
-               " has no form in code page 437";
-      return std::nullopt;
-    }
-    out += static_cast<char>(*byte);
-    pos += c.length;
-    ++column;
-  }
-  return out;
 }
 
 int WidthLimit(int type) { return type == kMsgTypeHelp ? kMessageHelpWidth : kMessageWindowWidth; }
@@ -129,7 +99,7 @@ bool ParseTextLine(std::string_view line, int line_number, MessageText& message,
     line.remove_prefix(1);
   }
   std::string reason;
-  std::optional<std::string> text = ToCp437(line, reason);
+  std::optional<std::string> text = SourceLineToCp437(line, reason);
   if (!text) {
     error = LineError(line_number, reason);
     return false;
@@ -143,16 +113,6 @@ bool ParseTextLine(std::string_view line, int line_number, MessageText& message,
   }
   message.lines.push_back(std::move(*text));
   return true;
-}
-
-uint16_t Word(std::string_view bytes, size_t offset) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(bytes[offset]) |
-                               static_cast<uint8_t>(bytes[offset + 1]) << 8);
-}
-
-void PutWord(std::string& bytes, size_t offset, int value) {
-  bytes[offset] = static_cast<char>(value & 0xFF);
-  bytes[offset + 1] = static_cast<char>((value >> 8) & 0xFF);
 }
 
 }  // namespace
@@ -268,8 +228,8 @@ std::optional<std::vector<MessageText>> ReadMessageFile(std::string_view scrambl
     error = "the header is cut short";
     return std::nullopt;
   }
-  const int n = Word(image, 0);
-  const int record_length = Word(image, 2);
+  const int n = GetWord(image, 0);
+  const int record_length = GetWord(image, 2);
   if (record_length < 4 || record_length % 2 != 0) {
     error = "the record length " + std::to_string(record_length) + " is not even and at least 4";
     return std::nullopt;
@@ -282,7 +242,7 @@ std::optional<std::vector<MessageText>> ReadMessageFile(std::string_view scrambl
     return std::nullopt;
   }
   auto entry = [&](int e) {
-    return static_cast<int>(Word(image, (1 + e / words) * length + 2 * (e % words)));
+    return static_cast<int>(GetWord(image, (1 + e / words) * length + 2 * (e % words)));
   };
   const size_t records = image.size() / length;
   std::vector<MessageText> messages;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 
+#include "dos/coding.h"
 #include "dos/text.h"
 #include "screens/screen_loader.h"
 
@@ -15,17 +16,6 @@ constexpr size_t kScnBytes = 80;
 constexpr size_t kFldBytes = kFieldDefBytes;
 constexpr size_t kHlpBytes = static_cast<size_t>(kHelpLineWidth);
 constexpr int kMaxDecimals = 9;
-
-void PutWord(std::string& bytes, size_t offset, int value) {
-  bytes[offset] = static_cast<char>(value & 0xFF);
-  bytes[offset + 1] = static_cast<char>((value >> 8) & 0xFF);
-}
-
-int Word(std::string_view bytes, size_t offset) {
-  if (offset + 1 >= bytes.size()) return 0;
-  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint8_t>(bytes[offset]) |
-                                                    static_cast<uint8_t>(bytes[offset + 1]) << 8));
-}
 
 std::string WordRecord(int value, size_t length) {
   std::string record(length, '\0');
@@ -94,13 +84,13 @@ class Reader {
 bool Reader::ReadTemplates() {
   const std::string& scn = files_.scn;
   if (scn.size() < kScnBytes) return Fail(".SCN", "shorter than one 80-byte record");
-  const int n = Word(scn, 0);
+  const int n = GetSignedWord(scn, 0);
   if (n < 1 || n > kSystemMaxScreens) {
     return Fail(".SCN", "holds " + std::to_string(n) + " screens; a system has 1 to 8");
   }
   size_t lines = 0;
   for (int i = 1; i <= n; ++i) {
-    const int count = Word(scn, 2 * static_cast<size_t>(i));
+    const int count = GetSignedWord(scn, 2 * static_cast<size_t>(i));
     if (count < 1 || count > kSystemMaxRows) {
       return Fail(".SCN", "screen " + std::to_string(i) + " has " + std::to_string(count) +
                               " template lines; a screen has 1 to 24");
@@ -227,7 +217,7 @@ bool Reader::ReadFields() {
   }
   const size_t records = fld.size() / kFldBytes;
   auto record = [&](size_t k) { return std::string_view(fld).substr(k * kFldBytes, kFldBytes); };
-  const int n = Word(record(0), 0);
+  const int n = GetSignedWord(record(0), 0);
   if (n != static_cast<int>(system_.screens.size())) {
     return Fail(".FLD", "holds " + std::to_string(n) + " screens, the .SCN file " +
                             std::to_string(system_.screens.size()));
@@ -235,7 +225,7 @@ bool Reader::ReadFields() {
   size_t next = 1;
   for (int s = 1; s <= n; ++s) {
     if (next >= records) return Fail(".FLD", "ends before screen " + std::to_string(s));
-    const int count = Word(record(next++), 0);
+    const int count = GetSignedWord(record(next++), 0);
     if (count < 0 || count > kSystemMaxFields) {
       return Fail(".FLD", "screen " + std::to_string(s) + " has " + std::to_string(count) +
                               " fields; a screen has 0 to 64");
@@ -312,7 +302,7 @@ bool Reader::ReadOptions(std::string_view extension, const std::optional<std::st
   if (plain.size() < length) {
     return Fail(extension, "shorter than one " + std::to_string(record_bytes) + "-byte record");
   }
-  const int n = Word(plain, 0);
+  const int n = GetSignedWord(plain, 0);
   if (n < 0 || plain.size() != (static_cast<size_t>(n) + 1) * length) {
     return Fail(extension, "holds " + std::to_string(plain.size()) + " bytes for " +
                                std::to_string(n) + " entries of " + std::to_string(record_bytes) +

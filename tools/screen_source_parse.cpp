@@ -90,34 +90,7 @@ bool IsName(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), IsNameChar);
 }
 
-// The code page 437 form of a source text, or the reason it has none.
-std::optional<std::string> ToCp437(std::string_view utf8, std::string& reason) {
-  std::string out;
-  size_t pos = 0;
-  while (pos < utf8.size()) {
-    const Utf8Char c = DecodeUtf8(utf8.substr(pos));
-    const int column = static_cast<int>(out.size()) + 1;
-    if (c.status != Utf8Char::Status::kOk) {
-      reason = "column " + std::to_string(column) + ": not UTF-8";
-      return std::nullopt;
-    }
-    if (c.code_point == '\t') {
-      reason = "column " + std::to_string(column) + ": a tab (use blanks)";
-      return std::nullopt;
-    }
-    const std::optional<uint8_t> byte = UnicodeToCp437(c.code_point);
-    if (c.code_point < 0x20 || c.code_point == 0x7F || !byte) {
-      char name[16];
-      std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c.code_point));
-      reason = "column " + std::to_string(column) + ": the character " + name +
-               " has no form in code page 437";
-      return std::nullopt;
-    }
-    out += static_cast<char>(*byte);
-    pos += c.length;
-  }
-  return out;
-}
+constexpr std::string_view kTabReason = "a tab (use blanks)";
 
 // ---------------------------------------------------------------------------
 // The source as read, before names and places are resolved.
@@ -233,7 +206,7 @@ bool Parser::ReadToggle(const SourceLine& line) {
       return Fail(line.number, "an option cannot hold a double quote");
     }
     std::string reason;
-    std::optional<std::string> text = ToCp437(option, reason);
+    std::optional<std::string> text = SourceLineToCp437(option, reason, kTabReason);
     if (!text) return Fail(line.number, "toggle list " + list.name + ": " + reason);
     list.options.push_back(std::move(*text));
     if (comma == std::string_view::npos) break;
@@ -256,7 +229,7 @@ bool Parser::ReadHelpHeader(const SourceLine& line, HelpText& help) {
 
 bool Parser::ReadHelpLine(const SourceLine& line, HelpText& help) {
   std::string reason;
-  std::optional<std::string> text = ToCp437(line.text, reason);
+  std::optional<std::string> text = SourceLineToCp437(line.text, reason, kTabReason);
   if (!text) return Fail(line.number, reason);
   TrimRight(*text);
   if (static_cast<int>(text->size()) > kHelpLineWidth) {
@@ -471,7 +444,7 @@ bool Parser::ReadTemplate(const PendingScreen& pending, SystemScreen& screen,
       return Fail(line.number, "a template holds at most 24 rows (row 25 is the status line)");
     }
     std::string reason;
-    std::optional<std::string> text = ToCp437(line.text, reason);
+    std::optional<std::string> text = SourceLineToCp437(line.text, reason, kTabReason);
     if (!text) return Fail(line.number, reason);
     while (!text->empty() && text->back() == ' ') text->pop_back();
     if (static_cast<int>(text->size()) > kScreenColumns) {
@@ -715,7 +688,8 @@ bool Parser::ResolveOptions(const PendingOptions& pending, std::string_view kind
       return Fail(line.number, "expected \"SCREEN FIELD LABEL\"");
     }
     std::string reason;
-    std::optional<std::string> label = ToCp437(AfterWords(line.text, 2), reason);
+    std::optional<std::string> label =
+        SourceLineToCp437(AfterWords(line.text, 2), reason, kTabReason);
     if (!label) return Fail(line.number, reason);
     if (static_cast<int>(label->size()) > room) {
       return Fail(line.number, "the label " + Quoted(AfterWords(line.text, 2)) + " has " +

@@ -16,6 +16,7 @@
 #include "platform/host_settings.h"
 #include "screens/field_def.h"
 #include "screens/record_layout.h"
+#include "store/batch_marks.h"
 #include "store/client_delete.h"
 #include "store/client_save.h"
 #include "store/data_file_check.h"
@@ -72,6 +73,8 @@ void Apply(const Operation& op, Model& model) {
     model[NameKeyText(Spaced(op.arg))] = moved;
   } else if (op.kind == "delete") {
     model.erase(key);
+  } else if (op.kind == "delete-marked") {
+    std::erase_if(model, [](const auto& client) { return client.second.flag != 0; });
   } else if (op.kind == "mark") {
     model[key].flag ^= 1;
   } else if (op.kind == "policy") {
@@ -146,6 +149,10 @@ class TrialStore {
       return SaveClient(env, master, tables, request, client) == SaveResult::kSaved;
     }
     if (op.kind == "delete") return DeleteClient(env, master, Index(name), kVersion);
+    if (op.kind == "delete-marked") {
+      int deleted = 0;
+      return DeleteMarkedClients(env, master, kVersion, deleted);
+    }
     if (op.kind == "mark") {
       KeyEntry entry;
       const int index = Index(name);
@@ -254,6 +261,8 @@ Operation NextOperation(std::mt19937& random, const Model& model, int seq) {
     do {
       op.arg = fresh_name();
     } while (model.count(NameKeyText(Spaced(op.arg))) != 0);
+  } else if (roll < 61) {
+    op.kind = "delete-marked";  // every marked client, in one batch
   } else if (roll < 65) {
     op.kind = "delete";
   } else if (roll < 75) {

@@ -1,10 +1,13 @@
 #include "tool_files.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <system_error>
+
+#include "platform/cp437.h"
 
 namespace clientdb {
 
@@ -14,7 +17,41 @@ std::string Failure(const std::filesystem::path& path, const std::string& reason
   return path.string() + ": " + reason;
 }
 
+std::string CodePointName(char32_t code_point) {
+  char name[16];
+  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code_point));
+  return name;
+}
+
 }  // namespace
+
+std::optional<std::string> SourceLineToCp437(std::string_view utf8, std::string& reason,
+                                             std::string_view tab_reason) {
+  std::string out;
+  size_t pos = 0;
+  int column = 1;
+  while (pos < utf8.size()) {
+    const Utf8Char c = DecodeUtf8(utf8.substr(pos));
+    const std::string where = "column " + std::to_string(column) + ": ";
+    if (c.status != Utf8Char::Status::kOk) {
+      reason = where + "not UTF-8";
+      return std::nullopt;
+    }
+    if (c.code_point == '\t' && !tab_reason.empty()) {
+      reason = where + std::string(tab_reason);
+      return std::nullopt;
+    }
+    const std::optional<uint8_t> byte = UnicodeToCp437(c.code_point);
+    if (!byte || c.code_point < 0x20 || c.code_point == 0x7F) {
+      reason = where + "character " + CodePointName(c.code_point) + " has no form in code page 437";
+      return std::nullopt;
+    }
+    out += static_cast<char>(*byte);
+    pos += c.length;
+    ++column;
+  }
+  return out;
+}
 
 std::optional<std::string> ReadHostFile(const std::filesystem::path& path, std::string& error) {
   std::ifstream in(path, std::ios::binary);

@@ -25,6 +25,13 @@ std::vector<std::string> SplitLines(std::string_view text);
 // The lines, each followed by CR LF (the line end of the installed text files).
 std::string JoinDosLines(const std::vector<std::string>& lines);
 
+// The code page 437 form of one line of a UTF-8 source, or nullopt with the
+// reason ("column 9: character U+20AC has no form in code page 437"; "column
+// 3: not UTF-8"). A control character has no form; a tab gives "column N: "
+// and tab_reason when one is given.
+std::optional<std::string> SourceLineToCp437(std::string_view utf8, std::string& reason,
+                                             std::string_view tab_reason = {});
+
 // The words of a line of a source, separated by blanks and tabs.
 std::vector<std::string_view> SplitWords(std::string_view text);
 

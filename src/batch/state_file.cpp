@@ -346,8 +346,11 @@ bool WriteStateFile(const std::string& path, const SharedState& shared,
                     std::string_view home_directory, std::string& error) {
   const std::string bytes = EncodeStateFile(shared, home_directory);
   const std::string temporary = path + ".new";
+  // A new file of its own: whatever stood under that name (a link planted
+  // to lead elsewhere) goes first and is never written through.
+  RemoveFile(temporary);
   HostFile file;
-  int code = file.Open(temporary, HostFile::Mode::kCreateTruncate);
+  int code = file.Open(temporary, HostFile::Mode::kCreateNew);
   if (code == 0) {
     const IoResult written = file.WriteAt(0, bytes);
     code = written.error != 0 ? written.error : (written.count != bytes.size() ? kDosDiskFull : 0);

@@ -32,7 +32,6 @@ constexpr int kWriteModeMenuRow = 9;
 constexpr int kTransferMenuColumn = 28;
 constexpr int kTransferMenuRows = 4;
 constexpr int kTransferMenuWidth = 20;
-constexpr int kPageBytes = kScreenRows * kScreenCols * 2;
 
 // Fields of screen 4 an ASCII master line needs (name, sex, age, state), the
 // two state codes made capitals, and those of a POLICY line's first screen.
@@ -105,18 +104,6 @@ struct TransferChoice {
 
 enum class Step { kDrive, kFormat, kWriteMode, kDone, kCancel };
 
-class ScreenSnapshot {
- public:
-  explicit ScreenSnapshot(Video& video) : video_(video), cells_(kPageBytes, '\0') {
-    video_.GetCellsAt(cells_, 0);
-  }
-  void Restore() { video_.PutCellsAt(cells_, 0); }
-
- private:
-  Video& video_;
-  std::string cells_;
-};
-
 bool AskDrive(TransferContext& context, TransferDirection direction,
               const std::vector<std::string>& drives, std::string& drive) {
   Ui& ui = context.env.ui;
@@ -184,14 +171,14 @@ bool AskChoice(TransferContext& context, TransferDirection direction, TransferCh
   }
   const bool ask_drive = drives.size() > 1;
   choice.drive = drives.front();
-  ScreenSnapshot screen(ui.video);
+  SavedPage screen(ui.video);
   Step step = ask_drive ? Step::kDrive : Step::kFormat;
   if (!ask_drive && SameDrive(choice.drive, context.storage_drive)) {
     Show(context, kMsgSameDrive, kMsgTypeBox);
     return false;
   }
   while (step != Step::kDone && step != Step::kCancel) {
-    screen.Restore();
+    screen.PutBack();
     switch (step) {
       case Step::kDrive:
         if (!AskDrive(context, direction, drives, choice.drive)) {
@@ -231,7 +218,7 @@ bool AskChoice(TransferContext& context, TransferDirection direction, TransferCh
         break;
     }
   }
-  screen.Restore();
+  screen.PutBack();
   return step == Step::kDone;
 }
 

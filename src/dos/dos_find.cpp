@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <map>
 
+#include "dos/coding.h"
 #include "dos/dos.h"
 #include "dos/short_names.h"
 
@@ -15,16 +16,6 @@ constexpr size_t kDirectoryOffset = 13;
 constexpr size_t kMarkerOffset = 15;
 constexpr std::string_view kMarker = "FN";
 constexpr size_t kNameFieldSize = kFindAreaSize - kFindNameOffset;
-
-void PutWord(std::string& area, size_t offset, uint16_t value) {
-  area[offset] = static_cast<char>(value & 0xFF);
-  area[offset + 1] = static_cast<char>(value >> 8);
-}
-
-uint16_t GetWord(std::string_view area, size_t offset) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(area[offset]) |
-                               static_cast<uint8_t>(area[offset + 1]) << 8);
-}
 
 struct Match {
   std::string host_name;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "dos/client_file_names.h"
 #include "dos/dos.h"
 #include "dos/restore_plan.h"
 
@@ -100,6 +101,9 @@ bool ParsePayload(std::string_view payload, std::vector<ParsedStep>& steps) {
     at += 2;
     if (payload.size() - at < name_length + 16) return false;
     step.name = std::string(payload.substr(at, name_length));
+    // The journal holds only the client files of its own place: a record
+    // that names anything else is not one of this program's.
+    if (!IsClientFileName(step.name)) return false;
     at += name_length;
     step.offset = Get(payload, at, 8);
     step.length = Get(payload, at + 8, 8);
@@ -280,6 +284,19 @@ std::string_view JournalFile::Image() const {
   return file_->image;
 }
 
+ReadMapping JournalFile::MapForReading() const {
+  if (file_ == nullptr || file_->hold != JournalHold::kOnDisk) return {};
+  // Committed writes of a group not yet applied are not on the disk either.
+  if (file_->pending_steps > 0) return {};
+  for (const Journal::Step& step : journal_->steps_) {
+    if (step.file == file_) return {};
+  }
+  // Only what the file on disk holds can be mapped: a page past its end
+  // cannot be read.
+  if (file_->host.Size() != file_->disk_size) return {};
+  return file_->host.MapForReading(static_cast<size_t>(file_->disk_size));
+}
+
 bool JournalFile::WriteAt(uint64_t offset, std::string_view data) {
   if (!writable()) return false;
   Journal& journal = *journal_;
@@ -348,9 +365,14 @@ bool Journal::Start(bool for_writing) {
   }
   started_ = true;
   // A restore killed while it put its files in place is carried through
-  // before anything of the place is read.
-  if (const size_t slash = journal_path_.rfind('/'); slash != std::string::npos) {
-    FinishRestorePlan(journal_path_.substr(0, slash));
+  // before anything of the place is read: on the storage drive only.
+  if (const size_t slash = journal_path_.rfind('/');
+      slash != std::string::npos && dos_.journals().IsStoragePlace(journal_path_)) {
+    const std::string directory = journal_path_.substr(0, slash);
+    const RestorePlanOutcome plan = FinishRestorePlan(directory);
+    if (plan.refused) {
+      dos_.journals().refused_plans_.push_back({directory, plan.reason});
+    }
   }
   const bool exists = IsRegularFile(journal_path_);
   if (!exists && !for_writing) return true;
@@ -1046,5 +1068,13 @@ std::shared_ptr<Journal> JournalSet::Find(std::string_view location) const {
 }
 
 std::vector<std::string> JournalSet::TakeRecoveryNotices() { return std::exchange(notices_, {}); }
+
+void JournalSet::SetStoragePlace(std::string_view location) {
+  storage_journal_ = JournalPath(location);
+}
+
+std::vector<RefusedRestorePlan> JournalSet::TakeRefusedPlans() {
+  return std::exchange(refused_plans_, {});
+}
 
 }  // namespace clientdb

@@ -111,6 +111,10 @@ class JournalFile {
   bool ReadAt(uint64_t offset, std::string& buffer) const;
   // The whole file (kInMemory files only; empty otherwise).
   std::string_view Image() const;
+  // A kOnDisk file mapped for reading, for passes over all of it: empty
+  // when it cannot be mapped or the open transaction has written to it
+  // (then read it with ReadAt). Valid until the file is next written.
+  ReadMapping MapForReading() const;
   bool WriteAt(uint64_t offset, std::string_view data);
   // Copies length bytes from offset to target within the file (kInMemory).
   bool Move(uint64_t offset, uint64_t length, uint64_t target);
@@ -279,6 +283,12 @@ class JournalTransaction {
   std::shared_ptr<Journal> journal_;
 };
 
+// A restore plan that was found on the storage drive and not carried out.
+struct RefusedRestorePlan {
+  std::string directory;  // the host directory it lies in
+  std::string reason;     // why (dos/restore_plan.h)
+};
+
 // The journals of one Dos, one per storage place, each open while a file of
 // its place is open.
 class JournalSet {
@@ -304,13 +314,27 @@ class JournalSet {
   // left were completed at open since the last call.
   std::vector<std::string> TakeRecoveryNotices();
 
+  // The storage drive of the program ("C:", "B:"): the one place whose
+  // restore plan (dos/restore_plan.h) is carried out when its journal first
+  // starts. No other place's plan is ever carried out (a transfer drive, a
+  // checker's directory): until this is called, none is.
+  void SetStoragePlace(std::string_view location);
+  bool IsStoragePlace(const std::string& journal_path) const {
+    return !storage_journal_.empty() && journal_path == storage_journal_;
+  }
+  // The restore plans refused since the last call.
+  std::vector<RefusedRestorePlan> TakeRefusedPlans();
+
  private:
+  friend class Journal;
   std::string JournalPath(std::string_view location) const;
 
   Dos& dos_;
   std::map<std::string, std::weak_ptr<Journal>> journals_;  // by journal path
   std::vector<std::string> notices_;
   std::map<std::string, int> unfinished_;  // by journal path: why a place could not open
+  std::string storage_journal_;  // the journal path of the storage place
+  std::vector<RefusedRestorePlan> refused_plans_;
 };
 
 // The message for changes that could not be completed on a drive ("C:"):

@@ -22,6 +22,11 @@ std::string NumberText(double value) {
     single = std::copysign(std::numeric_limits<float>::max(), single);
   }
   if (single == 0.0f) return "0";
+  // A whole number of at most seven digits is its digits (the common case:
+  // ZIP codes, telephone parts, counts).
+  if (std::fabs(single) < 1e7f && single == std::trunc(single)) {
+    return std::to_string(static_cast<long>(single));
+  }
 
   // Seven significant digits as d.dddddde[+-]x.
   char buffer[32];

@@ -55,6 +55,8 @@ class RecordFile {
   // ReadAt reads buffer.size() bytes; when the file ends first (or the read
   // fails) buffer is cut to the bytes read and the result is false.
   bool ReadAt(uint64_t offset, std::string& buffer) const;
+  // The whole file mapped for reading (empty when it cannot be mapped).
+  ReadMapping MapForReading() const { return file_.MapForReading(SizeBytes()); }
   bool WriteAt(uint64_t offset, std::string_view data);
   bool Truncate(uint64_t size);
   // Makes what was written durable (fdatasync).

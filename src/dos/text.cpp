@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 
+#include "platform/drives.h"
+
 namespace clientdb {
 
 namespace {
@@ -42,11 +44,7 @@ static_assert(IsInvolutionWithoutFixedPoint(kScrambleTable));
 
 }  // namespace
 
-void UpperCase(std::string& text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-}
+void UpperCase(std::string& text) { text = UpperAscii(text); }
 
 int FirstNonBlank(std::string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {

@@ -4,6 +4,7 @@
 
 #include "dos/text.h"
 #include "output/document_text.h"
+#include "platform/drives.h"
 
 namespace clientdb {
 namespace {
@@ -15,13 +16,6 @@ bool ParseCount(std::string_view text, int& count) {
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
   return error == std::errc() && end == text.data() + text.size() && count >= 0;
-}
-
-std::string Capitals(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
 }
 
 }  // namespace
@@ -104,7 +98,7 @@ void SortCategory(EditDirCategory& category) {
   std::vector<EditDirEntry>& entries = category.entries;
   for (size_t i = 0; i + 1 < entries.size(); ++i) {
     for (size_t j = i + 1; j < entries.size(); ++j) {
-      if (Capitals(entries[j].Text()) < Capitals(entries[i].Text()))
+      if (UpperAscii(entries[j].Text()) < UpperAscii(entries[i].Text()))
         std::swap(entries[i], entries[j]);
     }
   }

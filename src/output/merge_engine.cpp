@@ -172,7 +172,11 @@ class Merger {
       if (close == std::string::npos) return;  // no end: printed as text
       const std::string name = line.substr(pos + 1, close - pos - 1);
       std::string replacement;
-      if (const int k = FindText(run_.fields.names, name); k != 0) {
+      auto found = run_.found_names.find(name);
+      if (found == run_.found_names.end()) {
+        found = run_.found_names.emplace(name, FindText(run_.fields.names, name)).first;
+      }
+      if (const int k = found->second; k != 0) {
         const MergeField& field = run_.fields.fields[static_cast<size_t>(k - 1)];
         if (field.IsNotes()) {
           had_mark_ = true;

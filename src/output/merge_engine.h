@@ -18,6 +18,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "dos/dos.h"
@@ -42,6 +43,9 @@ struct MergeRun {
   int minute = 0;
   // Run after every paragraph (the pause check); sets abort to stop.
   std::function<void(OutputPort& port, int& abort)> check_pause;
+  // The field each code name was found as (FindText in fields.names, 0 for
+  // none), kept for the run: every client's merge asks for the same names.
+  mutable std::unordered_map<std::string, int> found_names{};
 };
 
 // One client: the print values and the notes lines (without soft breaks).

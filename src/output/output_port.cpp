@@ -36,8 +36,21 @@ int OpenPortDevice(OutputPort& port, const PrintDevices& devices, Video& video, 
     port.channel = std::move(console);
     return 0;
   }
-  OutputDevice device = OpenOutputDevice(port.device_name, devices.drives, devices.environment);
-  if (device.channel == nullptr) return device.error != 0 ? device.error : kDosAccessDenied;
+  PrintJobFormat format;
+  format.page_length = port.page_length;
+  if (devices.codes != nullptr) {
+    const int index = port.port_index >= 0 && port.port_index < kPortCount ? port.port_index : 0;
+    static_assert(kPrintCodeKinds == kPrinterCodeCount, "the printer codes in CONTROL.FIL's order");
+    for (int kind = 0; kind < kPrintCodeKinds; ++kind) {
+      format.codes[kind] = (*devices.codes)[index][kind];
+    }
+  }
+  OutputDevice device =
+      OpenOutputDevice(port.device_name, devices.drives, devices.environment, format);
+  if (device.channel == nullptr) {
+    port.problem = device.problem;
+    return device.error != 0 ? device.error : kDosAccessDenied;
+  }
   port.channel = std::move(device.channel);
   return 0;
 }

@@ -42,10 +42,13 @@ inline constexpr int kMaxPageLength = 84;
 inline constexpr size_t kPortBufferBytes = 16 * 1024;
 
 // What print jobs are opened on: the drives (disk files, and the printers'
-// host settings) and the environment in which a printer command is looked for.
+// host settings), the environment in which a printer command is looked for,
+// and the printer codes, which a PDF printer reads in the job (none given:
+// only form feeds and line ends are known to it).
 struct PrintDevices {
   const DriveMap& drives;
   Environment environment = ProcessEnvironment();
+  const PrinterCodes* codes = nullptr;
 };
 
 struct OutputPort {
@@ -64,9 +67,11 @@ struct OutputPort {
 };
 
 // Opens port.device_name for output: a disk file is created or emptied, a
-// printer job is started; the name CONS: (is_screen) writes on the screen in
-// screen_attr from row 1, column 1 of what the caller cleared, up to
-// screen_last_row. Returns 0, or the DOS error with the port left closed.
+// printer job is started (a PDF printer lays it out with the port's page
+// length and printer codes); the name CONS: (is_screen) writes on the screen
+// in screen_attr from row 1, column 1 of what the caller cleared, up to
+// screen_last_row. Returns 0, or the DOS error with the port left closed
+// (and port.problem set when the code does not say why).
 int OpenPortDevice(OutputPort& port, const PrintDevices& devices, Video& video, uint8_t screen_attr,
                    int screen_last_row = 25);
 // Sends bytes (through the job buffer); false when the device refused them

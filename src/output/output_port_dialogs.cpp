@@ -154,7 +154,8 @@ bool OpenOutput(PrintContext& context, OutputPort& port) {
   if (const int error = OpenPortDevice(port, context.devices, ui.video,
                                        Attr(colors, kSlotScreenText), kScreenRows - 1)) {
     if (!port.is_screen) WinClose(ui);
-    ShowDeviceError(ui, colors, port.device_name, true, DosErrorMessage(error));
+    ShowDeviceError(ui, colors, port.device_name, true,
+                    port.problem.empty() ? DosErrorMessage(error) : port.problem);
     return false;
   }
   if (port.console != nullptr) {

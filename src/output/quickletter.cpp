@@ -16,24 +16,11 @@ constexpr int kListColumn = 18;
 constexpr int kListRows = 6;
 constexpr int kListMinWidth = 40;
 constexpr size_t kEntryLetterIndex = 7;  // the 8th character of a file name
-constexpr int kPageBytes = kScreenCells * 2;
 
 std::string FourDigits(int mode) {
   std::string digits = std::to_string(mode % 10000);
   return std::string(4 - digits.size(), '0') + digits;
 }
-
-class SavedPage {
- public:
-  explicit SavedPage(Video& video) : video_(video), cells_(kPageBytes, '\0') {
-    video_.GetCellsAt(cells_, 0);
-  }
-  void PutBack() { video_.PutCellsAt(cells_, 0); }
-
- private:
-  Video& video_;
-  std::string cells_;
-};
 
 void ShowBox(Ui& ui, const ColorTable& colors, std::vector<std::string> lines) {
   lines.push_back("");

@@ -15,22 +15,9 @@ constexpr int kMenuColumn = 30;
 constexpr int kMenuRows = 3;
 constexpr int kMenuMinWidth = 18;
 constexpr int kSlotScreenText = 5;
-constexpr int kPageBytes = kScreenCells * 2;
 
 // The whole page, to be put back after a dialog that covers more than the
 // editor's window.
-class SavedPage {
- public:
-  explicit SavedPage(Video& video) : video_(video), cells_(kPageBytes, '\0') {
-    video_.GetCellsAt(cells_, 0);
-  }
-  void PutBack() { video_.PutCellsAt(cells_, 0); }
-
- private:
-  Video& video_;
-  std::string cells_;
-};
-
 std::vector<std::string> PortHelpLines(const TextPrintPorts& ports) {
   return {
       "Select the port to which output will be sent.",
@@ -73,7 +60,8 @@ void PrintToDevice(Ui& ui, const PrintDevices& devices, int top_row, OutputPort&
   WinOpen(ui, column, row, {"Printing"}, colors);
   if (const int error = OpenPortDevice(port, devices, ui.video, 0)) {
     WinClose(ui);
-    ShowDeviceError(ui, colors, port.device_name, true, DosErrorMessage(error));
+    ShowDeviceError(ui, colors, port.device_name, true,
+                    port.problem.empty() ? DosErrorMessage(error) : port.problem);
     return;
   }
   PortWrite(port, text);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/host_files.h"
+#include "platform/pdf_writer.h"
 
 extern char** environ;
 
@@ -195,6 +196,72 @@ int CreateJobFile(const std::string& directory, const std::string& leaf, std::st
   return fd;
 }
 
+// A PDF printer: the job's bytes are laid out as pages as they come and
+// drawn into a PDF, which goes to the channel of a file or a command. The
+// inner channel completes the PDF only when the job is closed whole.
+class PdfChannel : public OutputChannel {
+ public:
+  PdfChannel(std::unique_ptr<OutputChannel> inner, std::shared_ptr<const PdfFonts> fonts,
+             const PrintJobFormat& format, bool send_empty)
+      : inner_(std::move(inner)),
+        send_empty_(send_empty),
+        writer_(std::move(fonts), format.paper, format.page_length,
+                [this](std::string_view bytes) { return inner_->Write(bytes); }),
+        reader_(format, [this](const PrintedPage& page) { return writer_.AddPage(page); }) {}
+  ~PdfChannel() override { Abort(); }
+
+  bool Write(std::string_view bytes) override {
+    if (done_) return false;
+    if (reader_.Read(bytes)) return true;
+    NoteProblem();
+    return false;
+  }
+
+  bool Close() override {
+    if (done_) return false;
+    if (!reader_.Finish()) {
+      NoteProblem();
+      Abort();
+      return false;
+    }
+    if (writer_.pages() == 0 && !send_empty_) {
+      Abort();
+      return true;
+    }
+    if (!writer_.Finish()) {
+      NoteProblem();
+      Abort();
+      return false;
+    }
+    done_ = true;
+    if (inner_->Close()) return true;
+    problem_ = inner_->Problem();
+    return false;
+  }
+
+  void Abort() override {
+    writer_.Discard();
+    if (!done_) inner_->Abort();
+    done_ = true;
+  }
+
+  std::string Problem() const override { return problem_; }
+
+ private:
+  void NoteProblem() {
+    if (!problem_.empty()) return;
+    problem_ = inner_->Problem();
+    if (problem_.empty()) problem_ = writer_.Problem();
+  }
+
+  std::unique_ptr<OutputChannel> inner_;
+  bool send_empty_;
+  bool done_ = false;
+  std::string problem_;
+  PdfWriter writer_;
+  PrintJobReader reader_;
+};
+
 int OpenTemporaryFile() {
   std::string directory = "/tmp";
   if (const char* tmpdir = std::getenv("TMPDIR"); tmpdir != nullptr && tmpdir[0] == '/') {
@@ -238,12 +305,59 @@ std::string PrinterDestination(int index, const HostSettings& settings, const st
                                bool lp_available) {
   if (index < 0 || index > 1) index = 0;
   if (settings.printers[index]) return *settings.printers[index];
-  if (index == 0 && lp_available) return "|lp";
+  if (index == 0 && lp_available) return "pdf|lp";
   return JoinPath(home, index == 0 ? "LPT1.PRN" : "LPT2.PRN");
 }
 
-OutputDevice OpenPrinterDestination(const std::string& destination) {
+namespace {
+
+// The PDF printer "pdf|command" or "pdf:path".
+OutputDevice OpenPdfPrinter(std::string_view destination, const PrintJobFormat& format) {
   OutputDevice device;
+  std::string problem;
+  std::shared_ptr<const PdfFonts> fonts = PdfFonts::Find(problem);
+  if (fonts == nullptr) {
+    device.error = kDosFileNotFound;
+    device.problem = problem;
+    return device;
+  }
+  if (destination.front() == '|') {
+    OutputDevice command = OpenPrinterDestination(std::string(destination));
+    if (command.channel == nullptr) return command;
+    device.channel = std::make_unique<PdfChannel>(std::move(command.channel), std::move(fonts),
+                                                  format, false);
+    return device;
+  }
+  const std::string path(destination.substr(1));
+  struct stat info;
+  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    device.error = kDosAccessDenied;
+    return device;
+  }
+  const size_t slash = path.rfind('/');
+  const std::string directory = slash == std::string::npos ? "."
+                                : slash == 0               ? "/"
+                                                           : path.substr(0, slash);
+  std::string temporary;
+  const int fd = CreateJobFile(directory, path.substr(slash + 1), temporary);
+  if (fd < 0) {
+    device.error = errno == ENOENT ? kDosPathNotFound : DosErrorFromErrno(errno);
+    return device;
+  }
+  device.channel = std::make_unique<PdfChannel>(std::make_unique<FileChannel>(path, temporary, fd),
+                                                std::move(fonts), format, true);
+  return device;
+}
+
+}  // namespace
+
+OutputDevice OpenPrinterDestination(const std::string& destination,
+                                    const PrintJobFormat& format) {
+  OutputDevice device;
+  if (destination.size() > 3 && destination.compare(0, 3, "pdf") == 0 &&
+      (destination[3] == '|' || destination[3] == ':')) {
+    return OpenPdfPrinter(std::string_view(destination).substr(3), format);
+  }
   if (!destination.empty() && destination.front() == '|') {
     int fd = OpenTemporaryFile();
     if (fd < 0) {
@@ -266,7 +380,7 @@ OutputDevice OpenPrinterDestination(const std::string& destination) {
 }
 
 OutputDevice OpenOutputDevice(std::string_view name, const DriveMap& drives,
-                              const Environment& environment) {
+                              const Environment& environment, const PrintJobFormat& format) {
   OutputDevice device;
   if (IsConsoleName(name)) {
     device.console = true;
@@ -275,8 +389,10 @@ OutputDevice OpenOutputDevice(std::string_view name, const DriveMap& drives,
   if (std::optional<int> printer = PrinterIndex(name)) {
     bool lp =
         !drives.settings().printers[0] && *printer == 0 && CommandOnPath("lp", environment("PATH"));
+    PrintJobFormat job = format;
+    job.paper = drives.settings().paper;
     return OpenPrinterDestination(
-        PrinterDestination(*printer, drives.settings(), drives.home(), lp));
+        PrinterDestination(*printer, drives.settings(), drives.home(), lp), job);
   }
   ResolvedName resolved;
   if (int error = drives.Resolve(name, resolved)) {

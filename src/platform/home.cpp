@@ -70,6 +70,15 @@ bool IsFirstStart(const std::string& home) {
   return true;
 }
 
+bool IsExistingHome(const std::string& home) { return IsDirectory(home) && !IsFirstStart(home); }
+
+bool EnterHome(const std::string& home, std::string& error) {
+  if (chdir(home.c_str()) == 0) return true;
+  error = "Cannot enter the home directory " + home + " (" +
+          DosErrorText(DosErrorFromErrno(errno)) + ").";
+  return false;
+}
+
 int InstallDefaultFiles(const std::string& home, const std::string& shipped, std::string& error) {
   std::vector<HostEntry> shipped_files;
   if (int code = ListDirectory(shipped, shipped_files)) {
@@ -103,11 +112,7 @@ bool PrepareHome(const std::string& home, const std::string& shipped, std::strin
     error = "Cannot create the home directory " + home + " (" + DosErrorText(code) + ").";
     return false;
   }
-  if (chdir(home.c_str()) != 0) {
-    error = "Cannot enter the home directory " + home + " (" +
-            DosErrorText(DosErrorFromErrno(errno)) + ").";
-    return false;
-  }
+  if (!EnterHome(home, error)) return false;
   if (!IsFirstStart(home)) return true;
   if (InstallDefaultFiles(home, shipped, error) != kDosOk) return false;
   notice = "Installed the default Client Database files in " + home + ".";

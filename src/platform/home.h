@@ -28,6 +28,14 @@ std::string ShippedInstallationDirectory(const Environment& environment);
 // True when the home holds neither CONTROL.FIL nor CLIENT.SCN (in any case).
 bool IsFirstStart(const std::string& home);
 
+// True when home is a directory that holds an installation (not a first
+// start): the commands that work on an existing home ask for one.
+bool IsExistingHome(const std::string& home);
+
+// Makes an existing home the working directory, creating and installing
+// nothing; error gets the reason of a failure (false).
+bool EnterHome(const std::string& home, std::string& error);
+
 // Copies every file of the shipped installation that the home does not have
 // yet (never overwriting one). Returns 0 or a DOS error code with a message.
 int InstallDefaultFiles(const std::string& home, const std::string& shipped, std::string& error);

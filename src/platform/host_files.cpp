@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <limits>
+#include <utility>
 
 namespace clientdb {
 namespace {
@@ -287,9 +288,33 @@ char* HostFile::MapShared(size_t length) {
   return address == MAP_FAILED ? nullptr : static_cast<char*>(address);
 }
 
-void HostFile::Unmap(char* address, size_t length) {
-  if (address != nullptr) ::munmap(address, length);
+ReadMapping HostFile::MapForReading(size_t length) const {
+  if (fd_ < 0 || length == 0) return {};
+  void* address = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd_, 0);
+  if (address == MAP_FAILED) return {};
+  // The file is read ahead from its start (in record order), whatever
+  // order the caller then visits its pages in.
+  ::madvise(address, length, MADV_WILLNEED);
+  return ReadMapping(static_cast<const char*>(address), length);
 }
+
+void HostFile::Unmap(const char* address, size_t length) {
+  if (address != nullptr) ::munmap(const_cast<char*>(address), length);
+}
+
+ReadMapping::ReadMapping(ReadMapping&& other) noexcept
+    : address_(std::exchange(other.address_, nullptr)), length_(std::exchange(other.length_, 0)) {}
+
+ReadMapping& ReadMapping::operator=(ReadMapping&& other) noexcept {
+  if (this != &other) {
+    HostFile::Unmap(address_, length_);
+    address_ = std::exchange(other.address_, nullptr);
+    length_ = std::exchange(other.length_, 0);
+  }
+  return *this;
+}
+
+ReadMapping::~ReadMapping() { HostFile::Unmap(address_, length_); }
 
 int HostFile::TryLockExclusive() {
   if (fd_ < 0) return kDosInvalidHandle;

@@ -55,6 +55,27 @@ struct IoResult {
   int error = 0;
 };
 
+// A read-only mapping of a file's first bytes, unmapped when the object
+// goes. It stays valid after the file is closed; the file must not be cut
+// shorter while it is mapped (the storage lock keeps other writers out).
+class ReadMapping {
+ public:
+  ReadMapping() = default;
+  ReadMapping(const char* address, size_t length) : address_(address), length_(length) {}
+  ReadMapping(const ReadMapping&) = delete;
+  ReadMapping& operator=(const ReadMapping&) = delete;
+  ReadMapping(ReadMapping&& other) noexcept;
+  ReadMapping& operator=(ReadMapping&& other) noexcept;
+  ~ReadMapping();
+
+  bool mapped() const { return address_ != nullptr; }
+  std::string_view bytes() const { return {address_, length_}; }
+
+ private:
+  const char* address_ = nullptr;
+  size_t length_ = 0;
+};
+
 // An open file descriptor, closed when the object goes. Opened with
 // close-on-exec, so a started command never inherits it.
 class HostFile {
@@ -100,7 +121,11 @@ class HostFile {
   // bytes within the file's size may be touched. nullptr when it cannot be
   // mapped.
   char* MapShared(size_t length);
-  static void Unmap(char* address, size_t length);
+  // Maps the first length bytes of the file for reading only: nothing is
+  // copied, and the file is read ahead from its start while the caller
+  // visits the pages in any order. Unmapped (empty) when it cannot be mapped.
+  class ReadMapping MapForReading(size_t length) const;
+  static void Unmap(const char* address, size_t length);
   // Takes an exclusive advisory lock without waiting: 33 when another open
   // file description holds it. The lock goes with Close.
   int TryLockExclusive();

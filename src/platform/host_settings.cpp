@@ -1,5 +1,6 @@
 #include "platform/host_settings.h"
 
+#include "platform/drives.h"
 #include "platform/host_files.h"
 
 namespace clientdb {
@@ -20,14 +21,6 @@ std::string_view WithoutComment(std::string_view line) {
     if (line[i] == '#' && (i == 0 || IsSpace(line[i - 1]))) return line.substr(0, i);
   }
   return line;
-}
-
-std::string Upper(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return result;
 }
 
 // A relative path is taken from the home; a trailing "/" is dropped.
@@ -51,7 +44,7 @@ class Parser {
       Warn("expected NAME = value");
       return;
     }
-    std::string name = Upper(Trim(line.substr(0, equals)));
+    std::string name = UpperAscii(Trim(line.substr(0, equals)));
     std::string_view value = Trim(line.substr(equals + 1));
     if (name.empty()) {
       Warn("expected NAME = value");
@@ -65,6 +58,8 @@ class Parser {
       settings_.serial_ports[name[3] - '1'] = HostPath(value, home_);
     } else if (name == "DISPLAY") {
       Display(value);
+    } else if (name == "PAPER") {
+      PaperSize(value);
     } else {
       Warn("unknown setting \"" + name + "\"");
     }
@@ -84,10 +79,11 @@ class Parser {
     }
     DriveSetting drive;
     size_t last_blank = value.find_last_of(" \t");
-    if (last_blank != std::string_view::npos && Upper(value.substr(last_blank + 1)) == "FIXED") {
+    if (last_blank != std::string_view::npos &&
+        UpperAscii(value.substr(last_blank + 1)) == "FIXED") {
       drive.fixed = true;
       value = Trim(value.substr(0, last_blank));
-    } else if (Upper(value) == "FIXED") {
+    } else if (UpperAscii(value) == "FIXED") {
       Warn(name + " needs a directory before \"fixed\"");
       return;
     }
@@ -97,13 +93,29 @@ class Parser {
 
   void Printer(const std::string& name, std::string_view value) {
     std::string setting;
+    std::string prefix;
+    if (value.size() >= 4 && UpperAscii(value.substr(0, 3)) == "PDF" &&
+        (value[3] == '|' || value[3] == ':')) {
+      // A PDF printer: "pdf|command" or "pdf:file".
+      prefix = "pdf";
+      value = Trim(value.substr(3));
+      if (value.front() == ':') {
+        std::string_view file = Trim(value.substr(1));
+        if (file.empty()) {
+          Warn(name + " needs a file name after \"pdf:\"");
+          return;
+        }
+        settings_.printers[name[3] - '1'] = "pdf:" + HostPath(file, home_);
+        return;
+      }
+    }
     if (value.front() == '|') {
       std::string_view command = Trim(value.substr(1));
       if (command.empty()) {
-        Warn(name + " needs a command after \"|\"");
+        Warn(name + " needs a command after \"" + prefix + "|\"");
         return;
       }
-      setting = "|" + std::string(command);
+      setting = prefix + "|" + std::string(command);
     } else {
       setting = HostPath(value, home_);
     }
@@ -111,7 +123,7 @@ class Parser {
   }
 
   void Display(std::string_view value) {
-    std::string mode = Upper(value);
+    std::string mode = UpperAscii(value);
     if (mode == "AUTO") {
       settings_.display = DisplayMode::kAuto;
     } else if (mode == "COLOR") {
@@ -120,6 +132,17 @@ class Parser {
       settings_.display = DisplayMode::kMono;
     } else {
       Warn("display must be auto, color or mono");
+    }
+  }
+
+  void PaperSize(std::string_view value) {
+    std::string paper = UpperAscii(value);
+    if (paper == "LETTER") {
+      settings_.paper = Paper::kLetter;
+    } else if (paper == "A4") {
+      settings_.paper = Paper::kA4;
+    } else {
+      Warn("paper must be letter or a4");
     }
   }
 

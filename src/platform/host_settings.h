@@ -8,8 +8,11 @@
 //   D: = /srv/agency files fixed  a further fixed disk ("fixed" is the last word)
 //   LPT1: = |lp -d office         a command that takes each whole print job
 //   LPT2: = /dev/usb/lp1          a device or file that printing writes to
+//   LPT1: = pdf|lp                each job as a PDF, to a command
+//   LPT2: = pdf:letters.pdf       each job as a PDF file
 //   COM1: = /dev/ttyUSB0
 //   display = auto                auto, color or mono
+//   paper = letter                the PDF printers' paper: letter or a4
 //
 // Names are not case-sensitive; blanks around the name and the value are
 // dropped; a value runs to the end of the line (a "#" inside it is kept).
@@ -24,6 +27,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/print_job_reader.h"
+
 namespace clientdb {
 
 inline constexpr char kHostSettingsFileName[] = "clientdb.conf";
@@ -37,9 +42,11 @@ enum class DisplayMode { kAuto, kColor, kMono };
 
 struct HostSettings {
   std::array<std::optional<DriveSetting>, 26> drives;      // [0] = A:; [2] (C:) stays empty
-  std::array<std::optional<std::string>, 2> printers;      // LPT1:, LPT2: ("|command" or a path)
+  // LPT1:, LPT2: "|command", a path, "pdf|command" or "pdf:path"
+  std::array<std::optional<std::string>, 2> printers;
   std::array<std::optional<std::string>, 2> serial_ports;  // COM1:, COM2: device paths
   DisplayMode display = DisplayMode::kAuto;
+  Paper paper = Paper::kLetter;
 };
 
 // Parses the text of a settings file. Warnings ("line 4: ...") are appended.

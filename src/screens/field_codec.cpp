@@ -94,8 +94,19 @@ char EncodeToggle(const FieldDef& def, std::string_view value,
 std::string DecodeToggle(const FieldDef& def, char byte, const ToggleListTable& toggle_lists) {
   const size_t ordinal = static_cast<uint8_t>(byte);
   if (ordinal == 0) return "";
-  const std::vector<std::string> options = ToggleOptions(toggle_lists, def.length);
-  return ordinal <= options.size() ? options[ordinal - 1] : "";
+  // Option ordinal of the comma-separated list, found in place.
+  const int list_number = def.length;
+  if (list_number < 1 || list_number > kMaxToggleLists) return "";
+  const std::string_view list = toggle_lists[static_cast<size_t>(list_number)];
+  if (list.empty()) return "";
+  size_t start = 0;
+  for (size_t n = 1; n < ordinal; ++n) {
+    const size_t comma = list.find(',', start);
+    if (comma == std::string_view::npos) return "";
+    start = comma + 1;
+  }
+  const size_t comma = list.find(',', start);
+  return std::string(list.substr(start, comma == std::string_view::npos ? comma : comma - start));
 }
 
 std::string DecodeDate(int type, std::string_view bytes) {
@@ -184,12 +195,14 @@ std::string EncodeField(const FieldDef& def, std::string_view value,
 
 std::string DecodeField(const FieldDef& def, std::string_view bytes,
                         const ToggleListTable& toggle_lists) {
-  std::string padded(bytes.substr(0, static_cast<size_t>(FieldStoredSize(def))));
-  padded.resize(static_cast<size_t>(FieldStoredSize(def)), '\0');
+  const size_t size = static_cast<size_t>(FieldStoredSize(def));
+  if (def.type() == kAlphanumeric || def.type() == kConcealed) {
+    const std::string_view text = bytes.substr(0, size);
+    return std::string(text.substr(0, text.find('\0')));
+  }
+  std::string padded(bytes.substr(0, size));
+  padded.resize(size, '\0');
   switch (def.type()) {
-    case kAlphanumeric:
-    case kConcealed:
-      return padded.substr(0, padded.find('\0'));
     case kNumeric:
     case kPercent:
     case kZeroFilledNumber:

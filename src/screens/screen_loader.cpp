@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "dos/coding.h"
 #include "dos/dos.h"
 #include "dos/text.h"
 #include "screens/field_def.h"
@@ -14,20 +15,6 @@ namespace {
 
 constexpr size_t kLengthOffset = 18;  // the length word of a field definition
 constexpr char kEndOfText = '\x1A';
-
-// The signed little-endian word at offset; bytes past the end read as 0.
-int Word(std::string_view bytes, size_t offset) {
-  auto byte = [&](size_t i) -> unsigned {
-    return i < bytes.size() ? static_cast<uint8_t>(bytes[i]) : 0u;
-  };
-  return static_cast<int16_t>(static_cast<uint16_t>(byte(offset) | (byte(offset + 1) << 8)));
-}
-
-void PutWord(std::string& bytes, size_t offset, int value) {
-  const auto word = static_cast<uint16_t>(value);
-  bytes[offset] = static_cast<char>(word & 0xFF);
-  bytes[offset + 1] = static_cast<char>(word >> 8);
-}
 
 std::string FileName(std::string_view base_name, std::string_view extension) {
   return std::string(base_name) + std::string(extension);
@@ -107,14 +94,14 @@ bool ReadScreenHeader(const RecordFile& file, const std::string& name, Load& loa
   const uint64_t size = file.SizeBytes();
   std::string record;
   if (!file.Get(1, record) || size < 2) return load.Fail(CutShort(name));
-  const int n = Word(record, 0);
+  const int n = GetSignedWord(record, 0);
   if (n < 1) return load.Fail(name + ": the screen count " + std::to_string(n) + " is below 1");
   if (load.loaded_screens + n > kMaxScreens) {
     return load.Fail(name + ": " + Beyond(n, "screens", load.loaded_screens, kMaxScreens));
   }
   if (size < static_cast<uint64_t>(2 + 2 * n)) return load.Fail(CutShort(name));
   for (int i = 1; i <= n; ++i) {
-    const int count = Word(record, static_cast<size_t>(2 * i));
+    const int count = GetSignedWord(record, static_cast<size_t>(2 * i));
     if (count < 1 || count > kTemplateRows) {
       return load.Fail(name + ": screen " + std::to_string(i) + " has " + std::to_string(count) +
                        " template lines, not 1 to " + std::to_string(kTemplateRows));
@@ -143,7 +130,7 @@ bool ReadScreenFields(const RecordFile& file, const std::string& name, int file_
   std::string record;
   if (next_record > records) return load.Fail(CutShort(name));
   file.Get(next_record++, record);
-  const int count = Word(record, 0);
+  const int count = GetSignedWord(record, 0);
   const std::string where = name + ": screen " + std::to_string(file_screen);
   if (count < 0 || count > kMaxFields) {
     return load.Fail(where + " has " + std::to_string(count) + " fields, not 0 to " +
@@ -179,7 +166,7 @@ bool ReadFieldFile(Load& load) {
   std::string record;
   if (WholeRecords(file.SizeBytes(), kFieldDefBytes) < 1) return load.Fail(CutShort(name));
   file.Get(1, record);
-  const int n = Word(record, 0);
+  const int n = GetSignedWord(record, 0);
   if (n != load.NewScreens()) {
     return load.Fail(name + ": " + std::to_string(n) + " screens, but " +
                      FileName(load.base_name, ".SCN") + " has " +
@@ -267,7 +254,7 @@ bool ReadToggleFile(Load& load) {
     for (int field = 1; field <= load.tables.screen_table[screen].field_count; ++field) {
       std::string& record = load.tables.field_defs[screen][field];
       if (DecodeFieldDef(record).type() != kToggle) continue;
-      PutWord(record, kLengthOffset, Word(record, kLengthOffset) + load.loaded_lists);
+      PutWord(record, kLengthOffset, GetSignedWord(record, kLengthOffset) + load.loaded_lists);
     }
   }
   for (size_t k = 0; k < lists.size(); ++k) {

@@ -4,6 +4,9 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "dos/text.h"
 
@@ -170,6 +173,37 @@ bool KeyWordScan::InRecord(std::string_view record, const Plan& plan) const {
     while (k < m && fold_[bytes[i + k]] == static_cast<unsigned char>(word_[k])) ++k;
     return k == m && HitInValue(record, plan, i);
   };
+#if defined(__SSE2__)
+  // Sixteen places at a time: where the first two letters of the word
+  // stand, in either case (| 0x20 folds some other bytes too; the full
+  // comparison sorts them out).
+  if (m >= 2) {
+    const auto second = static_cast<unsigned char>(word_[1]);
+    const bool second_letter = second >= 'A' && second <= 'Z';
+    const __m128i fold1 = _mm_set1_epi8(static_cast<char>(letter ? 0x20 : 0));
+    const __m128i fold2 = _mm_set1_epi8(static_cast<char>(second_letter ? 0x20 : 0));
+    const __m128i want1 = _mm_set1_epi8(static_cast<char>(letter ? (first | 0x20) : first));
+    const __m128i want2 =
+        _mm_set1_epi8(static_cast<char>(second_letter ? (second | 0x20) : second));
+    size_t at = begin;
+    for (; at + 17 <= end; at += 16) {
+      const __m128i a =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));  // first letters
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + 1));
+      const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, fold1), want1),
+                                         _mm_cmpeq_epi8(_mm_or_si128(b, fold2), want2));
+      auto mask = static_cast<unsigned>(_mm_movemask_epi8(both));
+      while (mask != 0) {
+        if (hit_at(at + static_cast<size_t>(std::countr_zero(mask)))) return true;
+        mask &= mask - 1;
+      }
+    }
+    for (; at < end; ++at) {
+      if (hit_at(at)) return true;
+    }
+    return false;
+  }
+#endif
   // Eight bytes at a time: the bytes equal to the first letter in either
   // case (| 0x20 folds some other bytes too, and the zero-byte test may
   // mark a byte after a real one; the full comparison sorts both out).

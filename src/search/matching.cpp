@@ -5,6 +5,7 @@
 #include "dos/dates.h"
 #include "dos/number_text.h"
 #include "dos/text.h"
+#include "platform/drives.h"
 #include "screens/field_def.h"
 #include "screens/one_screen_copy.h"
 
@@ -12,12 +13,6 @@ namespace clientdb {
 namespace {
 
 constexpr int kBirthWindowEnd = 99;  // position of the current year in the birth window
-
-std::string Capitals(std::string_view text) {
-  std::string upper(text);
-  UpperCase(upper);
-  return upper;
-}
 
 bool AllDigits(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -89,13 +84,13 @@ bool MatchNumber(const Condition& condition, std::string_view value) {
 }
 
 bool ContainsKeyWord(const ScreenSet& allowed, const ScreenTables& tables, std::string_view word) {
-  const std::string upper = Capitals(word);
+  const std::string upper = UpperAscii(word);
   for (size_t i = 0; i < allowed.size(); ++i) {
     const int screen = ScreenAt(allowed, i);
     if (screen < 1 || screen > kMaxScreens) continue;
     const int count = std::min(tables.screen_table[screen].field_count, kMaxFields);
     for (int field = 1; field <= count; ++field) {
-      if (Capitals(tables.field_values[screen][field]).find(upper) != std::string::npos) {
+      if (UpperAscii(tables.field_values[screen][field]).find(upper) != std::string::npos) {
         return true;
       }
     }
@@ -137,7 +132,7 @@ bool MatchValue(const Condition& condition, int type, std::string_view value, bo
     case kAlphanumeric:
     case kToggle:
     case kConcealed:
-      return Capitals(value) == Capitals(condition.text);
+      return UpperAscii(value) == UpperAscii(condition.text);
     case kNumeric:
     case kPercent:
     case kZeroFilledNumber:

@@ -15,6 +15,7 @@
 #include "search/sort_file.h"
 #include "search/sort_priorities.h"
 #include "store/data_file_open.h"
+#include "store/data_scan.h"
 #include "store/notes_file.h"
 #include "ui/message_box.h"
 #include "ui/message_numbers.h"
@@ -25,6 +26,9 @@ namespace {
 constexpr int kMasterFirstScreen = 4;
 constexpr int kMasterLastScreen = 5;
 constexpr char kSoftBreak = '\xFF';
+// The keyboard is looked at (and the job buffer sent on) at most this often
+// between paragraphs: each look draws the page and asks the terminal.
+constexpr int64_t kPauseCheckMs = 50;
 
 std::vector<int> Screens(const ScreenSet& set) {
   std::vector<int> screens;
@@ -190,20 +194,42 @@ class Run {
     }
     if (!OpenOutput(print_, port_)) return;
     result_.printed = true;
-    const DateTime now = c_.env.dos.clock().Now();
+    // The files are looked up once for the run; the record files are read
+    // through mappings, so the sorted order costs no read per client.
+    const ReadMapping work_bytes = work.MapForReading();
+    master_records_.Load(c_.master.record_file(), c_.master.record_length());
+    if (system_.is_open()) system_records_.Load(system_.record_file(), system_.record_length());
+    notes_.emplace(c_.env.dos, c_.master.location());
+    Clock& clock = c_.env.dos.clock();
+    bool looked = false;
+    int64_t last_look = 0;
+    const DateTime now = clock.Now();
     MergeRun run{fields_,
                  c_.shared.printer_codes,
                  c_.shared.today_text,
                  now.hour,
                  now.minute,
-                 [this](OutputPort& port, int& abort) { CheckPause(print_, port, abort); }};
-    ScreenTableValues values(c_.tables);
+                 [&](OutputPort& port, int& abort) {
+                   const int64_t ms = clock.MonotonicMs();
+                   if (looked && !port.aborted && ms - last_look < kPauseCheckMs) return;
+                   looked = true;
+                   last_look = ms;
+                   CheckPause(print_, port, abort);
+                 }};
+    StoredPrintValues values(c_.tables, rule, kMasterFirstScreen, kMasterLastScreen,
+                             system_.is_open() ? SystemFirst() : 0, SystemLast());
     int abort = 0;
     std::string record;
+    const size_t record_bytes = static_cast<size_t>(length);
     for (int k = 1; k <= n && abort == 0; ++k) {
-      if (!work.Get(static_cast<uint32_t>(k + 1), record)) break;
+      const uint64_t at = static_cast<uint64_t>(k) * record_bytes;  // record k + 1
+      if (work_bytes.mapped() && at + record_bytes <= work_bytes.bytes().size()) {
+        record.assign(work_bytes.bytes().substr(static_cast<size_t>(at), record_bytes));
+      } else if (!work.Get(static_cast<uint32_t>(k + 1), record)) {
+        break;
+      }
       std::vector<std::string> notes;
-      if (!LoadItem(record, rule, notes)) continue;
+      if (!LoadItem(record, values, notes)) continue;
       MergeLines(document, port_, run, MergeClient{values, notes}, abort);
       ++result_.items;
       if (merge_ && abort == 0) EndPage(port_, c_.shared.printer_codes);
@@ -211,35 +237,40 @@ class Run {
     result_.aborted = abort != 0;
     if (!merge_ && abort == 0) EndPage(port_, c_.shared.printer_codes);
     CloseOutput(print_, port_);
+    notes_.reset();
   }
 
   // The print values of one sort record: the client's MASTER record and
   // notes, and with a screen system the record of its entry.
-  bool LoadItem(const std::string& record, const DateKeyRule& rule,
+  bool LoadItem(const std::string& record, StoredPrintValues& values,
                 std::vector<std::string>& notes) {
     KeyEntry entry;
-    std::string stored;
-    if (!c_.master.ReadEntry(SortMasterIndex(record), entry) ||
-        !c_.master.ReadRecord(entry.record_number, stored)) {
+    if (!c_.master.ReadEntry(SortMasterIndex(record), entry) || entry.record_number < 1) {
       return false;
     }
-    SplitRecord(kMasterFirstScreen, kMasterLastScreen, stored, c_.tables);
+    const std::string_view stored =
+        master_records_.Record(static_cast<uint32_t>(entry.record_number));
+    if (stored.empty()) return false;
     const int link = GetNotesLink(stored);
     if (link != 0) {
-      ReadNotes(c_.env.dos, c_.master.location(), link, kMaxNoteLines, notes);
+      notes_->Read(link, kMaxNoteLines, notes);
       for (std::string& line : notes) {
         if (!line.empty() && line.back() == kSoftBreak) line.pop_back();
       }
     }
-    DeriveClientPrintValues(c_.tables, entry.updated, rule);
-    if (!system_.is_open()) return true;
+    if (!system_.is_open()) {
+      values.Set(stored, entry.updated, {}, Stamp{});
+      return true;
+    }
     KeyEntry system_entry;
     if (!system_.ReadEntry(SortSystemIndex(record), system_entry) ||
-        !system_.ReadRecord(system_entry.record_number, stored)) {
+        system_entry.record_number < 1) {
       return false;
     }
-    SplitRecord(SystemFirst(), SystemLast(), stored, c_.tables);
-    DeriveSystemPrintValues(c_.tables, SystemFirst(), SystemLast(), system_entry.updated, rule);
+    const std::string_view system_stored =
+        system_records_.Record(static_cast<uint32_t>(system_entry.record_number));
+    if (system_stored.empty()) return false;
+    values.Set(stored, entry.updated, system_stored, system_entry.updated);
     return true;
   }
 
@@ -270,6 +301,9 @@ class Run {
   std::string document_;
   MergeFieldTable fields_;
   DataFile system_;
+  RecordFileImage master_records_;
+  RecordFileImage system_records_;
+  std::optional<NotesReader> notes_;
 };
 
 }  // namespace

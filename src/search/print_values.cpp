@@ -107,6 +107,140 @@ void DeriveClientPrintValues(ScreenTables& tables, const Stamp& updated, const D
   }
 }
 
+namespace {
+
+size_t PlaceIndex(int screen, int field) {
+  return static_cast<size_t>(screen) * (kMaxFields + 1) + static_cast<size_t>(field);
+}
+
+}  // namespace
+
+StoredPrintValues::StoredPrintValues(const ScreenTables& tables, const DateKeyRule& rule,
+                                     int master_first, int master_last, int system_first,
+                                     int system_last)
+    : tables_(tables),
+      rule_(rule),
+      master_first_(std::max(master_first, 1)),
+      master_last_(std::min(master_last, kMaxScreens)),
+      system_first_(system_first > 0 ? std::max(system_first, 1) : 0),
+      system_last_(system_first > 0 ? std::min(system_last, kMaxScreens) : -1),
+      places_((kMaxScreens + 1) * (kMaxFields + 1)),
+      cache_(places_.size()),
+      cached_at_(places_.size(), 0),
+      zero_cache_(kMaxFields + 1),
+      zero_cached_at_(kMaxFields + 1, 0) {
+  // Each range is laid out as SplitRecord reads it: its screens' fields in
+  // order, one after the other.
+  auto lay_out = [&](int first, int last, bool in_system) {
+    size_t position = 0;
+    for (int screen = first; screen <= last; ++screen) {
+      const int count = std::clamp(tables.screen_table[screen].field_count, 0, kMaxFields);
+      for (int field = 1; field <= kMaxFields; ++field) {
+        Place& place = places_[PlaceIndex(screen, field)];
+        place.in_system = in_system;
+        place.known = true;
+        if (field > count) continue;  // cleared by SplitRecord: reads empty
+        place.def = tables.Def(screen, field);
+        place.position = position;
+        place.size = static_cast<size_t>(FieldStoredSize(place.def));
+        position += place.size;
+      }
+    }
+  };
+  lay_out(master_first_, master_last_, false);
+  if (system_first_ > 0) lay_out(system_first_, system_last_, true);
+}
+
+void StoredPrintValues::Set(std::string_view master_record, const Stamp& master_updated,
+                            std::string_view system_record, const Stamp& system_updated) {
+  master_ = master_record;
+  system_ = system_record;
+  master_updated_ = master_updated;
+  system_updated_ = system_updated;
+  if (++generation_ == 0) {
+    std::fill(cached_at_.begin(), cached_at_.end(), 0);
+    std::fill(zero_cached_at_.begin(), zero_cached_at_.end(), 0);
+    generation_ = 1;
+  }
+}
+
+const StoredPrintValues::Place* StoredPrintValues::PlaceOf(int screen, int field) const {
+  if (screen < 1 || screen > kMaxScreens || field < 1 || field > kMaxFields) return nullptr;
+  const Place& place = places_[PlaceIndex(screen, field)];
+  return place.known ? &place : nullptr;
+}
+
+const std::string& StoredPrintValues::Printed(int screen, int field) const {
+  const size_t index = PlaceIndex(screen, field);
+  std::string& value = cache_[index];
+  if (cached_at_[index] == generation_) return value;
+  cached_at_[index] = generation_;
+  const Place& place = places_[index];
+  value.clear();
+  if (place.size == 0) return value;
+  const std::string_view record = place.in_system ? system_ : master_;
+  const std::string_view bytes =
+      place.position >= record.size() ? std::string_view() : record.substr(place.position, place.size);
+  value = DecodeField(place.def, bytes, tables_.toggle_lists);
+  const int type = place.def.type();
+  if (!value.empty() && (type == kDate || (type == kDateOrAge && value.size() == 6))) {
+    value = PrintLongDate(value, rule_.birth_dates[screen].test(field), rule_.current_year);
+  }
+  if (!place.in_system && ((screen == kFirst && field == 23) || (screen == kSecond && field == 4))) {
+    WriteStateName(value);
+  }
+  return value;
+}
+
+std::string StoredPrintValues::Joined(int screen, int a, int b, int c, const char* first_gap,
+                                      const char* second_gap) const {
+  if (Printed(screen, a).empty()) return {};
+  return Printed(screen, a) + first_gap + Printed(screen, b) + second_gap + Printed(screen, c);
+}
+
+std::string StoredPrintValues::Telephone(int screen, int area) const {
+  if (Printed(screen, area + 1).empty()) return {};
+  std::string text;
+  if (!Printed(screen, area).empty()) text = "(" + Printed(screen, area) + ") ";
+  return text + Printed(screen, area + 1) + "-" + Printed(screen, area + 2);
+}
+
+std::string StoredPrintValues::Zero(int field) const {
+  const bool home = Printed(kFirst, 29) == "Home";
+  switch (field) {
+    case 1: return StampDateText(master_updated_);
+    case 5: return system_first_ > 0 ? StampDateText(system_updated_) : std::string();
+    case 10: return Joined(kFirst, 6, 7, 8, "-", "-");
+    case 11: return Joined(kFirst, 16, 17, 18, "-", "-");
+    case 12: return Telephone(kFirst, 25);
+    case 13: return Telephone(kSecond, 6);
+    case 14: return Joined(kFirst, 31, 32, 33, ":", " ");
+    case 15: return Joined(kFirst, 37, 38, 39, ":", " ");
+    case 20: return home ? Printed(kFirst, 21) : Printed(kSecond, 2);
+    case 21: return home ? Printed(kFirst, 22) : Printed(kSecond, 3);
+    case 22: return home ? Printed(kFirst, 23) : Printed(kSecond, 4);
+    case 23: return home ? Printed(kFirst, 24) : Printed(kSecond, 5);
+    case 24: return home ? Telephone(kFirst, 25) : Telephone(kSecond, 6);
+    default: return {};
+  }
+}
+
+std::string StoredPrintValues::Value(int screen, int field) const {
+  if (screen < 0 || screen > kMaxScreens || field < 0 || field > kMaxFields) return {};
+  if (screen == 0) {
+    const size_t at = static_cast<size_t>(field);
+    if (zero_cached_at_[at] != generation_) {
+      zero_cache_[at] = Zero(field);
+      zero_cached_at_[at] = generation_;
+    }
+    return zero_cache_[at];
+  }
+  if (field == 0 || PlaceOf(screen, field) == nullptr) {
+    return tables_.field_values[static_cast<size_t>(screen)][static_cast<size_t>(field)];
+  }
+  return Printed(screen, field);
+}
+
 void DeriveSystemPrintValues(ScreenTables& tables, int first_screen, int last_screen,
                              const Stamp& updated, const DateKeyRule& rule) {
   LongDates(tables, first_screen, last_screen, rule);

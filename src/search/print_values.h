@@ -21,7 +21,12 @@
 #define CLIENTDB_SEARCH_PRINT_VALUES_H_
 
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "output/merge_fields.h"
+#include "screens/field_def.h"
+#include "screens/record_layout.h"
 #include "screens/screen_tables.h"
 #include "search/sort_keys.h"
 #include "store/key_file.h"
@@ -43,6 +48,52 @@ void DeriveClientPrintValues(ScreenTables& tables, const Stamp& updated, const D
 
 // The print values of a screen-system record unpacked into screens first
 // to last: long dates and screen 0 field 5.
+// The same print values of one item, worked out from its stored records
+// only for the fields the merge asks for (a list line names a handful of a
+// record's fields): Value(s, f) is what SplitRecord and the Derive functions
+// above would have left in field_values[s][f]. Screens outside the record
+// ranges read the screen tables as they are.
+class StoredPrintValues final : public MergeValues {
+ public:
+  // master_first..master_last: the MASTER record's screens; system_first 0
+  // without a screen system.
+  StoredPrintValues(const ScreenTables& tables, const DateKeyRule& rule, int master_first,
+                    int master_last, int system_first, int system_last);
+  // The item: its records (valid until the next Set) and entry stamps.
+  void Set(std::string_view master_record, const Stamp& master_updated,
+           std::string_view system_record, const Stamp& system_updated);
+  std::string Value(int screen, int field) const override;
+
+ private:
+  struct Place {
+    FieldDef def;
+    size_t position = 0;
+    size_t size = 0;
+    bool in_system = false;
+    bool known = false;  // a field of the record
+  };
+  const Place* PlaceOf(int screen, int field) const;
+  const std::string& Printed(int screen, int field) const;  // a record field
+  std::string Zero(int field) const;
+  std::string Joined(int screen, int a, int b, int c, const char* first_gap,
+                     const char* second_gap) const;
+  std::string Telephone(int screen, int area) const;
+
+  const ScreenTables& tables_;
+  DateKeyRule rule_;
+  int master_first_, master_last_, system_first_, system_last_;
+  std::vector<Place> places_;  // (kMaxFields + 1) per screen
+  std::string_view master_;
+  std::string_view system_;
+  Stamp master_updated_{};
+  Stamp system_updated_{};
+  mutable std::vector<std::string> cache_;
+  mutable std::vector<uint32_t> cached_at_;
+  mutable std::vector<std::string> zero_cache_;  // screen 0, by field
+  mutable std::vector<uint32_t> zero_cached_at_;
+  uint32_t generation_ = 1;
+};
+
 void DeriveSystemPrintValues(ScreenTables& tables, int first_screen, int last_screen,
                              const Stamp& updated, const DateKeyRule& rule);
 

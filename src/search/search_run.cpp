@@ -136,12 +136,15 @@ class Progress {
     Put(kSearchReadCounter, read);
     Put(kSearchMatchCounter, matched);
   }
-  // True when [Esc] was pressed since the last look.
-  bool EscapePressed() {
+  // At most every refresh_ms: shows the counters of the clients read so far
+  // (they are drawn only where the page is sent), sends the page and looks
+  // for a key. True when [Esc] was pressed since the last look.
+  bool EscapePressed(int read, int matched) {
     const int64_t now = clock_.MonotonicMs();
     if (looked_ && now - last_look_ < pass_.refresh_ms) return false;
     looked_ = true;
     last_look_ = now;
+    if (read > 0) Show(read, matched);
     bool escape = false;
     while (pass_.ui.keyboard.KeyWaiting()) {  // presents the page first
       const KeyPress press = pass_.ui.keyboard.WaitKey(0, 0, 0);
@@ -290,11 +293,10 @@ SearchCount SearchClients(const SearchPass& pass) {
   BulkWrites marks(pass.master);
   const int clients = pass.master.entry_count();
   for (int i = 1; i <= clients; ++i) {
-    if (progress.EscapePressed()) {
+    if (progress.EscapePressed(i - 1, count.matched)) {
       count.stopped = true;
       break;
     }
-    progress.Show(i, count.matched);
     KeyEntry* read = master_entries.Read(i);
     if (read == nullptr) break;
     KeyEntry& entry = *read;

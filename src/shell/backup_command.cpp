@@ -27,6 +27,7 @@ void ReadStorageSettings(Dos& dos, std::string& storage, double& version) {
 }
 
 int Report(const BackupOutcome& outcome, const std::string& done, std::FILE* out, std::FILE* err) {
+  for (const std::string& notice : outcome.notices) std::fprintf(err, "clientdb: %s\n", notice.c_str());
   for (const std::string& problem : outcome.problems) std::fprintf(err, "  %s\n", problem.c_str());
   if (!outcome.ok) {
     std::fprintf(err, "clientdb: %s\n", outcome.error.c_str());

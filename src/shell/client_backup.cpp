@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <set>
 
+#include "dos/client_file_names.h"
 #include "dos/restore_plan.h"
 #include "store/data_file_check.h"
 #include "store/data_file_open.h"
@@ -40,14 +41,6 @@ bool FindStorage(const BackupSource& source, StoragePlace& place, std::string& e
   }
   place.directory = resolved.directory;
   return true;
-}
-
-bool IsClientFileName(const std::string& name) {
-  const std::string upper = UpperAscii(name);
-  const size_t dot = upper.find('.');
-  if (dot == std::string::npos || dot == 0 || dot > 8) return false;
-  const std::string extension = upper.substr(dot);
-  return extension == ".KEY" || extension == ".DTA";
 }
 
 // The client files of a directory, by their host names in name order: the
@@ -93,24 +86,87 @@ bool LockOrSay(const BackupSource& source, StorageLock& lock, bool creating, std
   return true;
 }
 
-// Completes what a killed program left in the journal of the storage drive,
-// so that the files copied (or put aside) are whole, and so that a journal
-// left behind can never be replayed onto restored files later.
-bool CompleteJournal(const BackupSource& source, std::string& error) {
-  const int recovered = source.dos.journals().Recover(source.storage);
+// Completes what a killed program left in the journal of the storage drive
+// (and a restore cut short), so that the files copied (or put aside) are
+// whole, and so that a journal left behind can never be replayed onto
+// restored files later. refused receives the texts of a restore plan there
+// that is not carried out.
+bool CompleteJournal(const BackupSource& source, std::vector<std::string>& refused,
+                     std::string& error) {
+  JournalSet& journals = source.dos.journals();
+  journals.SetStoragePlace(source.storage);
+  const int recovered = journals.Recover(source.storage);
+  for (const RefusedRestorePlan& plan : journals.TakeRefusedPlans()) {
+    refused.push_back(RefusedPlanText(plan.directory, plan.reason));
+  }
   if (recovered >= 0) return true;
   error = recovered == kJournalNotCompleted
-              ? UnfinishedChangesText(source.storage,
-                                      source.dos.journals().UnfinishedError(source.storage))
+              ? UnfinishedChangesText(source.storage, journals.UnfinishedError(source.storage))
               : "the journal of the client files is held by another program";
   return false;
 }
 
-// The checker over a folder of client files, as drive C: of a DOS of its own.
-std::vector<std::string> CheckFolder(const std::string& folder, double version, Clock& clock) {
+// The files of a backup folder: its client files, and CLIENT.DB when it is
+// there. A backup holds its own files only: an entry of those names that is
+// a symbolic link, or not a regular file, refuses the whole folder.
+bool BackupFilesIn(const std::string& folder, std::vector<std::string>& names, bool& mode_file,
+                   std::string& error) {
+  std::vector<HostEntry> entries;
+  if (!IsDirectory(folder) || ListDirectory(folder, entries) != kDosOk) {
+    error = folder + " is not a backup of client files (no MASTER.KEY)";
+    return false;
+  }
+  names.clear();
+  mode_file = false;
+  for (const HostEntry& entry : entries) {
+    if (!IsRestorableName(entry.name)) continue;
+    const std::string path = JoinPath(folder, entry.name);
+    if (IsSymbolicLink(path)) {
+      error = path + " is a symbolic link; a backup holds only files of its own, so nothing was "
+                     "restored";
+      return false;
+    }
+    if (!entry.is_regular) {
+      error = path + " is not a regular file; nothing was restored";
+      return false;
+    }
+    if (UpperAscii(entry.name) == kModeFile) {
+      if (entry.name != kModeFile) continue;  // only CLIENT.DB itself is restored
+      mode_file = true;
+    } else {
+      names.push_back(entry.name);
+    }
+  }
+  std::sort(names.begin(), names.end());
+  if (std::find(names.begin(), names.end(), kMasterKey) == names.end()) {
+    error = folder + " is not a backup of client files (no MASTER.KEY)";
+    return false;
+  }
+  return true;
+}
+
+// Puts one file in place by a durable rename of a synced copy.
+bool ReplaceDurably(const std::string& from, const std::string& target, std::string& error) {
+  const std::string temporary = target + kRestoringSuffix;
+  RemoveFile(temporary);
+  if (!CopyDurably(from, temporary, error)) return false;
+  if (int code = RenameFile(temporary, target); code != kDosOk) {
+    error = target + ": " + DosErrorMessage(code);
+    RemoveFile(temporary);
+    return false;
+  }
+  const size_t slash = target.rfind('/');
+  SyncPath(slash == std::string::npos ? "." : target.substr(0, slash));
+  return true;
+}
+
+// The checker over a folder of client files, as drive C: of a DOS of its own,
+// with the screens of the home the files belong to.
+std::vector<std::string> CheckFolder(const std::string& folder, double version,
+                                     const DataFileScreens& screens, Clock& clock) {
   DriveMap drives(folder, HostSettings{});
   Dos dos(drives, clock);
-  return CheckDataFiles(dos, "C:", version).problems;
+  return CheckDataFiles(dos, "C:", version, nullptr, &screens).problems;
 }
 
 }  // namespace
@@ -129,14 +185,18 @@ BackupOutcome BackupClientFiles(const BackupSource& source, const std::string& d
   if (!FindStorage(source, place, outcome.error)) return outcome;
   StorageLock lock;
   if (!LockOrSay(source, lock, false, outcome.error)) return outcome;
-  if (!CompleteJournal(source, outcome.error)) return outcome;
+  if (!CompleteJournal(source, outcome.notices, outcome.error)) return outcome;
   if (int code = MakeDirectories(directory); code != kDosOk) {
     outcome.error = directory + ": " + DosErrorMessage(code);
     return outcome;
   }
+  // Named as it is on the disk: a folder reached through a symbolic link
+  // (a "backups" link to another disk) is said where it really lies.
+  std::string real = directory;
+  if (CanonicalPath(directory, real) != kDosOk) real = directory;
   const std::string name = BackupFolderName(now);
-  const std::string partial = JoinPath(directory, "." + name + ".partial");
-  std::string folder = JoinPath(directory, name);
+  const std::string partial = JoinPath(real, "." + name + ".partial");
+  std::string folder = JoinPath(real, name);
   if (IsDirectory(folder) || IsDirectory(partial)) {
     outcome.error = folder + " exists already";
     return outcome;
@@ -158,13 +218,14 @@ BackupOutcome BackupClientFiles(const BackupSource& source, const std::string& d
     outcome.files.push_back(kModeFile);
   }
   SyncPath(partial);
-  outcome.problems = CheckFolder(partial, source.version, source.dos.clock());
+  outcome.problems =
+      CheckFolder(partial, source.version, LoadDataFileScreens(source.dos), source.dos.clock());
   if (!outcome.problems.empty()) folder += "-damaged";
   if (int code = RenameFile(partial, folder); code != kDosOk) {
     outcome.error = folder + ": " + DosErrorMessage(code);
     return outcome;
   }
-  SyncPath(directory);
+  SyncPath(real);
   outcome.folder = folder;
   outcome.ok = outcome.problems.empty();
   if (!outcome.ok) outcome.error = "the client files do not pass the check";
@@ -174,12 +235,11 @@ BackupOutcome BackupClientFiles(const BackupSource& source, const std::string& d
 BackupOutcome RestoreClientFiles(const BackupSource& source, const std::string& from,
                                  const DateTime& now) {
   BackupOutcome outcome;
-  const std::vector<std::string> backup = ClientFilesIn(from);
-  if (!IsDirectory(from) || std::find(backup.begin(), backup.end(), kMasterKey) == backup.end()) {
-    outcome.error = from + " is not a backup of client files (no MASTER.KEY)";
-    return outcome;
-  }
-  outcome.problems = CheckFolder(from, source.version, source.dos.clock());
+  std::vector<std::string> backup;
+  bool backup_mode_file = false;
+  if (!BackupFilesIn(from, backup, backup_mode_file, outcome.error)) return outcome;
+  const DataFileScreens screens = LoadDataFileScreens(source.dos);
+  outcome.problems = CheckFolder(from, source.version, screens, source.dos.clock());
   if (!outcome.problems.empty()) {
     outcome.error = from + " does not pass the check; nothing was restored";
     return outcome;
@@ -188,8 +248,19 @@ BackupOutcome RestoreClientFiles(const BackupSource& source, const std::string& 
   if (!FindStorage(source, place, outcome.error)) return outcome;
   StorageLock lock;
   if (!LockOrSay(source, lock, true, outcome.error)) return outcome;
-  if (!CompleteJournal(source, outcome.error)) return outcome;
+  std::vector<std::string> refused;
+  if (!CompleteJournal(source, refused, outcome.error)) return outcome;
+  if (!refused.empty()) {
+    // Its own plan would take that one's place: the user looks at it first.
+    outcome.error = refused.front() + "; nothing was restored";
+    return outcome;
+  }
   const std::string home = source.dos.drives().home();
+  std::string canonical_home;
+  std::string canonical_place;
+  const bool mode_file_beside =
+      CanonicalPath(home, canonical_home) == kDosOk &&
+      CanonicalPath(place.directory, canonical_place) == kDosOk && canonical_home == canonical_place;
 
   // What is there now goes aside first, whole.
   const std::string aside =
@@ -206,52 +277,66 @@ BackupOutcome RestoreClientFiles(const BackupSource& source, const std::string& 
     }
   }
   const std::string mode = JoinPath(home, kModeFile);
-  if (IsRegularFile(mode) && !CopyDurably(mode, JoinPath(aside, kModeFile), outcome.error)) {
+  if (IsRegularFile(mode) && !IsSymbolicLink(mode) &&
+      !CopyDurably(mode, JoinPath(aside, kModeFile), outcome.error)) {
     return outcome;
   }
   SyncPath(aside);
 
   // Each file of the backup under a temporary name first; then a plan of
   // the renames and removals, carried out by whoever opens the files next
-  // if this program is killed before it has carried it out itself.
+  // if this program is killed before it has carried it out itself. The plan
+  // names files of its own directory only: CLIENT.DB belongs to it when the
+  // home is that directory, else it is put in place on its own afterwards.
   // MASTER.KEY, which the lock is held on, last.
   std::vector<std::string> order = backup;
   std::stable_partition(order.begin(), order.end(),
                         [](const std::string& file) { return file != kMasterKey; });
-  if (IsRegularFile(JoinPath(from, kModeFile))) order.insert(order.begin(), kModeFile);
+  if (backup_mode_file && mode_file_beside) order.insert(order.begin(), kModeFile);
   RestorePlan plan;
   std::set<std::string> restored;
   for (const std::string& file : order) {
-    const std::string target_directory = file == kModeFile ? home : place.directory;
-    const std::string target = JoinPath(target_directory, UpperAscii(file));
-    const std::string temporary = target + ".restoring";
-    RemoveFile(temporary);
-    if (!CopyDurably(JoinPath(from, file), temporary, outcome.error)) return outcome;
+    const std::string target = UpperAscii(file);
+    const std::string temporary = target + kRestoringSuffix;
+    RemoveFile(JoinPath(place.directory, temporary));
+    if (!CopyDurably(JoinPath(from, file), JoinPath(place.directory, temporary), outcome.error)) {
+      return outcome;
+    }
     plan.moves.push_back({temporary, target});
     // A file of the same name in another spelling goes, so that one remains.
     for (const std::string& old : current) {
-      if (UpperAscii(old) == UpperAscii(file) && old != UpperAscii(file)) {
-        plan.removals.push_back(JoinPath(place.directory, old));
-      }
+      if (UpperAscii(old) == target && old != target) plan.removals.push_back(old);
     }
-    restored.insert(UpperAscii(file));
+    restored.insert(target);
   }
   for (const std::string& file : current) {
-    if (!restored.contains(UpperAscii(file)))
-      plan.removals.push_back(JoinPath(place.directory, file));
+    if (!restored.contains(UpperAscii(file))) plan.removals.push_back(file);
   }
-  if (int code = WriteRestorePlan(place.directory, plan); code != kDosOk) {
-    outcome.error = JoinPath(place.directory, kRestorePlanName) + ": " + DosErrorMessage(code);
+  std::string refusal;
+  if (int code = WriteRestorePlan(place.directory, plan, &refusal); code != kDosOk) {
+    for (const RestorePlan::Move& move : plan.moves) {
+      RemoveFile(JoinPath(place.directory, move.from));
+    }
+    outcome.error = JoinPath(place.directory, kRestorePlanName) + ": " +
+                    (refusal.empty() ? DosErrorMessage(code) : refusal) +
+                    "; nothing was restored";
     return outcome;
   }
-  if (int code = FinishRestorePlan(place.directory); code != kDosOk) {
-    outcome.error = place.directory + ": " + DosErrorMessage(code);
+  if (const RestorePlanOutcome done = FinishRestorePlan(place.directory);
+      done.error != kDosOk || done.refused) {
+    outcome.error = done.refused ? RefusedPlanText(place.directory, done.reason)
+                                 : place.directory + ": " + DosErrorMessage(done.error);
     return outcome;
+  }
+  if (backup_mode_file && !mode_file_beside) {
+    if (!ReplaceDurably(JoinPath(from, kModeFile), mode, outcome.error)) return outcome;
+    order.insert(order.begin(), kModeFile);
   }
   SyncPath(place.directory);
   SyncPath(home);
   outcome.files = order;
-  outcome.problems = CheckDataFiles(source.dos, place.location, source.version).problems;
+  outcome.problems =
+      CheckDataFiles(source.dos, place.location, source.version, nullptr, &screens).problems;
   outcome.ok = outcome.problems.empty();
   if (!outcome.ok) outcome.error = "the restored client files do not pass the check";
   return outcome;

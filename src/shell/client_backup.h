@@ -28,6 +28,7 @@ struct BackupOutcome {
   std::string folder;
   std::vector<std::string> files;     // the files copied, by name
   std::vector<std::string> problems;  // what the checker found
+  std::vector<std::string> notices;   // said beside the outcome (a restore plan refused)
   std::string error;                  // why it failed, when not ok
 };
 
@@ -44,7 +45,9 @@ BackupOutcome BackupClientFiles(const BackupSource& source, const std::string& d
                                 const DateTime& now);
 
 // Puts the backup in folder from back: refused unless it passes the check,
-// and while another program holds the storage lock. The client files there
+// when it holds a symbolic link in place of a file, while another program
+// holds the storage lock, and while a restore plan that is not carried out
+// lies on the storage drive. The client files there
 // now are first copied into "replaced-<date>" in the storage directory (the
 // folder of the outcome); each file of the backup is then written under a
 // temporary name, synced and renamed over its place, MASTER.KEY last, and

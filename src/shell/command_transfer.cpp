@@ -5,6 +5,7 @@
 #include "batch/csv_transfer.h"
 #include "batch/vcard_export.h"
 #include "dos/dos.h"
+#include "dos/restore_plan.h"
 #include "dos/text.h"
 #include "platform/headless_terminal.h"
 #include "platform/host_files.h"
@@ -88,6 +89,8 @@ class Command {
       return false;
     }
     const std::string& drive = s.shared.storage_drive;
+    // Only the storage drive's restore plan is ever carried out.
+    off_.dos.journals().SetStoragePlace(drive);
     if (!Lock()) return false;
     const bool fixed = off_.dos.DosDriveKind(DriveNumber(drive)).kind == 1;
     const std::string base = DataFileBase(drive, ".", "MASTER", fixed);
@@ -96,8 +99,11 @@ class Command {
     const bool writes = command_.import && !command_.check_only;
     const DataFile::Access access =
         writes ? DataFile::Access::kReadWrite : DataFile::Access::kReadOnly;
-    if (const int error = s.master.Open(off_.dos, base, access, s.shared.file_version, length);
-        error != kDosOk) {
+    const int error = s.master.Open(off_.dos, base, access, s.shared.file_version, length);
+    for (const RefusedRestorePlan& plan : off_.dos.journals().TakeRefusedPlans()) {
+      Fail(RefusedPlanText(plan.directory, plan.reason));
+    }
+    if (error != kDosOk) {
       if (error == kJournalUnfinished) {
         Fail(UnfinishedChangesText(
             DriveName(), off_.dos.journals().UnfinishedError(DosLocationOf(base))));

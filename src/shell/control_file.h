@@ -1,21 +1,27 @@
-// CONTROL.FIL, the installation settings read once at start-up.
+// CONTROL.FIL, the installation settings read once at start-up, and the one
+// description of its layout (the installation tool checks the shipped file
+// against the same constants).
 //
 // A "line" item is one whole text line; a "numbers" item is a group of numeric
 // items separated by commas or line ends, and each group ends with a line end.
-// Items in order:
-//   1 line        free text (not used)
-//   2 line        Client Storage drive: "Default" or a drive such as "B:"
-//   3-6 lines     device names of output ports 1 to 4
-//   7 numbers(2)  CGA logo background, CGA logo palette
-//   8 line        logo inversion: "Yes" or "No"
-//   9 numbers(1)  data file version (a real number)
-//   10 numbers(1) a list-printing working value (read and not used)
-//   11-13         auto-help, upper-case entry, age at nearest birthday (1 number each)
-//   14 numbers(15) monochrome colour set, slots 1-15
-//   15 numbers(15) colour set, slots 1-15
-//   16 4 x 15 lines: per port a free text line, then its 14 printer code lines
-//   17 line       free text (not used)
-//   18 numbers(1) show the insurer's name
+// As shipped, every item is one line, so the file has kControlFileLines lines:
+//   line   item
+//   1      free text (not used)
+//   2      Client Storage drive: "Default" or a drive such as "B:"
+//   3-6    device names of output ports 1 to 4
+//   7      numbers(2): CGA logo background, CGA logo palette (-1,-1: two colours)
+//   8      logo inversion: "Yes" or "No"
+//   9      numbers(1): data file version (a real number)
+//   10     numbers(1): a list-printing working value (read and not used)
+//   11-13  numbers(1) each: auto-help, upper-case entry, age at nearest birthday
+//   14     numbers(15): monochrome colour set, slots 1-15
+//   15     numbers(15): colour set, slots 1-15
+//   16-75  for each port 1 to 4: a free text line, then its 14 printer code
+//          lines (initialisation, 10 pitch, 17 pitch, page eject, expanded
+//          on/off, letter quality off/on, bold on/off, underline on/off,
+//          italic on/off)
+//   76     free text (not used)
+//   77     numbers(1): show the insurer's name
 // A printer code line is a comma-separated list: an item starting with "_" is
 // the rest of the item as literal text, any other item is a number whose whole
 // value modulo 256 gives one byte (not a number: byte 0).
@@ -28,6 +34,9 @@
 #include "ui/shared_state.h"
 
 namespace clientdb {
+
+inline constexpr int kControlFileLines = 77;
+inline constexpr int kControlFirstPortLine = 16;
 
 struct ControlFileResult {
   bool complete = true;      // every item was read

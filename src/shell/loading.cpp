@@ -65,7 +65,34 @@ void CutOptionTable(OptionTable& table, const std::set<int>& removed) {
   }
 }
 
+// Cuts text at blanks into lines of at most width characters.
+std::vector<std::string> WrapLine(const std::string& text, size_t width) {
+  std::vector<std::string> lines;
+  std::string rest = text;
+  while (rest.size() > width) {
+    size_t cut = rest.rfind(' ', width);
+    if (cut == std::string::npos || cut == 0) cut = width;
+    lines.push_back(rest.substr(0, cut));
+    rest = rest.substr(cut + (rest[cut] == ' ' ? 1 : 0));
+  }
+  lines.push_back(rest);
+  return lines;
+}
+
 }  // namespace
+
+void ShowRefusedRestorePlans(Shell& shell) {
+  for (const RefusedRestorePlan& plan : shell.dos.journals().TakeRefusedPlans()) {
+    std::vector<std::string> lines = {"CLIENTDB.RST, a restore plan, was not carried out:"};
+    for (const std::string& line : WrapLine(plan.reason + ".", 60)) lines.push_back(line);
+    lines.insert(lines.end(), {"Nothing of it was done, and it was left as it is.",
+                               "Look at it and remove it: it was not written by a restore",
+                               "of these client files.", "", "Press the [Enter] key to continue."});
+    int column = 0;
+    int row = 0;
+    MessageBox(shell.ui, column, row, lines, shell.colors());
+  }
+}
 
 std::vector<std::string> LoadErrorLines(int status, const std::string& detail) {
   std::string reason = detail;
@@ -123,9 +150,12 @@ bool LockStorage(Shell& shell) {
 bool OpenMaster(Shell& shell) {
   StoreEnv& env = shell.store_env;
   const std::string& drive = shell.shared.storage_drive;
+  // Only the storage drive's restore plan is ever carried out.
+  shell.dos.journals().SetStoragePlace(drive);
   if (!OpenDataFile(env, drive, ".", kMasterDataFile, shell.shared.file_version, kClientFirstScreen,
                     kClientLastScreen, shell.tables, kNotesLinkLength, shell.master,
                     &shell.master_health)) {
+    ShowRefusedRestorePlans(shell);
     return false;
   }
   // A drive that had no MASTER yet had nothing to lock before.
@@ -141,6 +171,7 @@ bool OpenMaster(Shell& shell) {
     shell.messages.ShowMessage(shell.ui, shell.colors(), kMsgChangesCompleted, kMsgTypeBox, column,
                                row, key);
   }
+  ShowRefusedRestorePlans(shell);
   shell.state.client_count = shell.master.entry_count();
   return true;
 }

@@ -48,6 +48,10 @@ bool LockStorage(Shell& shell);
 // False means the exit path.
 bool OpenMaster(Shell& shell);
 
+// Shows a box for each restore plan of the storage drive that opening its
+// files found and did not carry out (dos/restore_plan.h).
+void ShowRefusedRestorePlans(Shell& shell);
+
 // Step 5: appends the systems of CLIENT.SUB, with their option files, after
 // the screens loaded. When one cannot be loaded, message 1 is shown, the
 // loader's words go to shell.exit_report and false is returned (the exit

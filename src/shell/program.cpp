@@ -231,10 +231,18 @@ int RunProgram(int argc, char** argv) {
   }
   std::string notice;
   std::string error;
+  // The commands that work on the client files of an existing home never
+  // make one: a mistyped --home is said, not filled with a new installation.
+  const bool existing_home_only = line.agents || !line.verb.empty();
+  if (existing_home_only && !IsExistingHome(*home)) {
+    return Fail("no Client Database home at " + *home);
+  }
   // Nothing is installed for a terminal that cannot be used (the verbs run
   // without one, e.g. from cron).
   if (line.verb.empty() && !TerminalUsable(&error)) return Fail(error);
-  if (!PrepareHome(*home, ShippedInstallationDirectory(environment), notice, error)) {
+  if (existing_home_only) {
+    if (!EnterHome(*home, error)) return Fail(error);
+  } else if (!PrepareHome(*home, ShippedInstallationDirectory(environment), notice, error)) {
     return Fail(error);
   }
   // Said before the screen is taken.

@@ -13,7 +13,7 @@ namespace {
 // Runs the editor over lines, which hold the lines in use before and after.
 void RunEditor(Shell& shell, const TextEditorLayout& layout, std::vector<std::string>& lines,
                int cursor_line, int& modified) {
-  const PrintDevices devices{shell.dos.drives()};
+  const PrintDevices devices{shell.dos.drives(), ProcessEnvironment(), &shell.shared.printer_codes};
   int cursor_column = 1;
   int used_lines = 0;
   EditText(shell.ui, devices, layout, EditorPrintPorts(shell.shared), modified, cursor_column,

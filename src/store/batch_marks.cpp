@@ -79,21 +79,26 @@ bool AnyClientMarked(const DataFile& master) {
   return false;
 }
 
-bool DeleteMarkedClients(StoreEnv& env, DataFile& master, double expected_version, int& deleted) {
+bool DeleteMarkedClients(StoreEnv& env, DataFile& master, double expected_version, int& deleted,
+                         size_t group_clients) {
   deleted = 0;
-  int position = 1;
+  std::vector<int> marked;
   KeyEntry entry;
-  // Each client goes whole; the deletions are synced together at the end.
+  for (int i = 1; i <= master.entry_count(); ++i) {
+    if (!master.ReadEntry(i, entry)) return false;
+    if (entry.batch_flag != 0) marked.push_back(i);
+  }
+  // A group of clients goes whole, in one operation with one compaction of
+  // each key file; the groups are synced together at the end.
   BulkWrites bulk(master);
-  while (position <= master.entry_count()) {
-    if (!master.ReadEntry(position, entry)) return false;
-    if (entry.batch_flag == 0) {
-      ++position;
-      continue;
-    }
-    // The entries after it move up by one: the next one is now at position.
-    if (!DeleteClient(env, master, position, expected_version)) return false;
-    ++deleted;
+  group_clients = std::max<size_t>(group_clients, 1);
+  for (size_t begin = 0; begin < marked.size(); begin += group_clients) {
+    const size_t end = std::min(marked.size(), begin + group_clients);
+    // The clients deleted before have all moved the later entries up.
+    std::vector<int> group;
+    for (size_t i = begin; i < end; ++i) group.push_back(marked[i] - static_cast<int>(begin));
+    if (!DeleteClients(env, master, group, expected_version)) return false;
+    deleted += static_cast<int>(group.size());
   }
   return bulk.Finish();
 }

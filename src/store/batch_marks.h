@@ -35,12 +35,17 @@ bool ChangeAllMarks(Dos& dos, DataFile& master, MarkChange change);
 // True when at least one MASTER entry is marked.
 bool AnyClientMarked(const DataFile& master);
 
+// Clients deleted together by DeleteMarkedClients: one operation of the
+// journal and one compaction of each key file per group.
+inline constexpr size_t kDeleteGroupClients = 1024;
+
 // Deletes every marked client of MASTER, each exactly as DeleteClient does
-// (its notes, record and screen-system records), walking the entries from
-// the first and staying on a position whose entry was deleted. deleted
-// receives the number of clients deleted. False when a deletion could not be
-// written; the walk then stops.
-bool DeleteMarkedClients(StoreEnv& env, DataFile& master, double expected_version, int& deleted);
+// (its notes, record and screen-system records), in key order, in groups of
+// kDeleteGroupClients that each go whole (DeleteClients). deleted receives
+// the number of clients deleted. False when a group could not be written;
+// the groups before it stay deleted.
+bool DeleteMarkedClients(StoreEnv& env, DataFile& master, double expected_version, int& deleted,
+                         size_t group_clients = kDeleteGroupClients);
 
 }  // namespace clientdb
 

@@ -3,18 +3,13 @@
 #include <algorithm>
 
 #include "dos/text.h"
+#include "platform/drives.h"
 #include "store/data_file_health.h"
 #include "store/notes_file.h"
 #include "store/store_transaction.h"
 
 namespace clientdb {
 namespace {
-
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  UpperCase(upper);
-  return upper;
-}
 
 std::string StemOf(const std::string& file_name) {
   return file_name.substr(0, file_name.find('.'));
@@ -61,16 +56,58 @@ bool DeleteClientRun(Dos& dos, const std::string& location, const std::string& b
   return ok;
 }
 
+// The runs of several clients (in that order) in one screen-system data
+// file, deleted in one compaction; the freed links go into its further
+// record files.
+bool DeleteClientRuns(Dos& dos, const std::string& location, const std::string& base_name,
+                      const std::vector<int>& client_numbers, double expected_version) {
+  DataFile file;
+  if (file.Open(dos, location + base_name, DataFile::Access::kExisting, expected_version, 0) !=
+      kDosOk) {
+    return true;  // not a usable data file: nothing of the clients in it
+  }
+  if (!VersionMatches(file.header().file_version, expected_version)) return true;
+  std::vector<int> order;
+  for (const int client_number : client_numbers) {
+    int count = 0;
+    const int first = file.FindClientRun(client_number, count);
+    if (first == 0) continue;
+    if (!RunFault(file, first, count).empty()) return false;  // nothing goes into a damaged file
+    for (int i = 0; i < count; ++i) order.push_back(first + i);
+  }
+  if (order.empty()) return true;
+  std::vector<JournalFile> extras;
+  for (const std::string& name : RecordFilesOf(dos, location, base_name)) {
+    if (name == base_name + ".DTA") continue;
+    JournalFile extra;
+    if (dos.journals().OpenFile(location + name, JournalHold::kOnDisk, HostFile::Mode::kReadWrite,
+                                extra) == kDosOk) {
+      extras.push_back(std::move(extra));
+    }
+  }
+  std::vector<std::pair<int, int>> freed;
+  if (!file.DeleteEntries(order, false, &freed)) return false;
+  bool ok = true;
+  for (const auto& [record, link] : freed) {
+    std::string bytes;
+    PutWord(bytes, 0, link);
+    for (JournalFile& extra : extras) {
+      ok = extra.WriteAt(static_cast<uint64_t>(record - 1) * file.record_length(), bytes) && ok;
+    }
+  }
+  return ok;
+}
+
 }  // namespace
 
 bool IsScreenSystemDataFile(std::string_view base_name) {
-  const std::string name = Upper(base_name);
+  const std::string name = UpperAscii(base_name);
   return !name.empty() && name != "MASTER" && name != "AGENT" && name[0] != '_';
 }
 
 std::vector<std::string> RecordFilesOf(Dos& dos, std::string_view location,
                                        std::string_view base_name) {
-  const std::string base = Upper(base_name);
+  const std::string base = UpperAscii(base_name);
   std::vector<FoundFile> keys;
   std::vector<FoundFile> records;
   dos.FindAll(std::string(location) + "*.KEY", kAttrArchive, keys);
@@ -110,6 +147,47 @@ bool DeleteClient(StoreEnv& env, DataFile& master, int index, double expected_ve
   if (master.ReadCurrentClient() == client_number) ok = master.WriteCurrentClient(0) && ok;
 
   ok = DeleteScreenSystemRecords(env.dos, master.location(), client_number, expected_version) && ok;
+  if (!transaction.Commit(ok)) return false;
+  return master.Reopen() == kDosOk;
+}
+
+bool DeleteClients(StoreEnv& env, DataFile& master, const std::vector<int>& indexes,
+                   double expected_version) {
+  if (indexes.empty()) return true;
+  // What the deletion needs of the clients is read before anything is
+  // written, so that no read looks through the operation's own writes.
+  std::vector<int> clients;
+  std::vector<int> notes_links;
+  std::string record;
+  for (const int index : indexes) {
+    KeyEntry entry;
+    if (!master.ReadEntry(index, entry)) return false;
+    clients.push_back(entry.record_number);
+    notes_links.push_back(master.ReadRecord(entry.record_number, record) ? GetNotesLink(record)
+                                                                         : 0);
+  }
+  const int current = master.ReadCurrentClient();
+  StoreTransaction transaction(master);
+  bool ok = true;
+  if (std::any_of(notes_links.begin(), notes_links.end(), [](int link) { return link != 0; })) {
+    JournalFile notes;
+    ok = OpenNotesForWriting(env.dos, master.location(), notes) == kDosOk;
+    for (size_t i = 0; ok && i < notes_links.size(); ++i) ok = FreeNotes(notes, notes_links[i]);
+  }
+  ok = ok && master.DeleteEntries(indexes, true);
+  if (ok && std::find(clients.begin(), clients.end(), current) != clients.end()) {
+    ok = master.WriteCurrentClient(0);
+  }
+  if (ok) {
+    const std::string place(master.location());
+    std::vector<FoundFile> keys;
+    env.dos.FindAll(place + "*.KEY", kAttrArchive, keys);
+    for (const FoundFile& found : keys) {
+      const std::string base_name = StemOf(found.name);
+      if (!IsScreenSystemDataFile(base_name)) continue;
+      ok = DeleteClientRuns(env.dos, place, base_name, clients, expected_version) && ok;
+    }
+  }
   if (!transaction.Commit(ok)) return false;
   return master.Reopen() == kDosOk;
 }

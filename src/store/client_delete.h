@@ -31,6 +31,14 @@ std::vector<std::string> RecordFilesOf(Dos& dos, std::string_view location,
 // be written.
 bool DeleteClient(StoreEnv& env, DataFile& master, int index, double expected_version);
 
+// Deletes the clients of MASTER entries indexes (ascending, 1 to
+// entry_count) as one operation, leaving the files as DeleteClient would
+// one after the other: each key file is compacted once and every file is
+// looked up once, so k clients of n cost O(n + k log n) key-file work.
+// Every client goes, or none. MASTER is opened again afterwards.
+bool DeleteClients(StoreEnv& env, DataFile& master, const std::vector<int>& indexes,
+                   double expected_version);
+
 // Deletes the entries of client_number from every screen-system data file
 // of location with the version expected, writing the freed link into their
 // further record files. False when something could not be written.

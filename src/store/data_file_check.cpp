@@ -1,14 +1,19 @@
 #include "store/data_file_check.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
+#include "dos/dates.h"
 #include "dos/journal.h"
 #include "dos/record_file.h"
 #include "dos/text.h"
+#include "screens/record_layout.h"
 #include "store/client_delete.h"
+#include "store/client_save.h"
 #include "store/data_file_health.h"
 #include "store/key_file.h"
 #include "store/notes_file.h"
@@ -25,6 +30,19 @@ std::string Shown(std::string_view key_text) {
   return "\"" + text + "\"";
 }
 
+// A stamp as it is stored: month/day/year hour:minute:second.
+std::string StampText(const Stamp& stamp) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d/%02d/%02d %02d:%02d:%02d", stamp.month, stamp.day,
+                stamp.year, stamp.hour, stamp.minute, stamp.second);
+  return text;
+}
+
+bool IsRealStamp(const Stamp& stamp) {
+  return stamp.year <= 99 && IsValidDate(stamp.month, stamp.day, stamp.year) && stamp.hour <= 23 &&
+         stamp.minute <= 59 && stamp.second <= 59;
+}
+
 struct NotesLink {
   std::string client;  // the client's key text as shown
   int link = 0;
@@ -33,11 +51,13 @@ struct NotesLink {
 class Checker {
  public:
   Checker(Dos& dos, std::string_view location, double version,
-          const std::map<std::string, int>* record_lengths, DataCheckReport& report)
+          const std::map<std::string, int>* record_lengths, const DataFileScreens* screens,
+          DataCheckReport& report)
       : dos_(dos),
         location_(location),
         version_(version),
         record_lengths_(record_lengths),
+        screens_(screens != nullptr && !screens->empty() ? screens : nullptr),
         report_(report) {}
 
   void Run() {
@@ -57,6 +77,38 @@ class Checker {
  private:
   void Problem(const std::string& file, const std::string& text) {
     report_.problems.push_back(file + ": " + text);
+  }
+
+  // Why a file that did not open cannot be used: what it is on the disk
+  // (a link that leads out of the drive...), else missing.
+  std::string MissingText(const std::string& name) {
+    const std::string what = UnusableFileText(dos_.drives().Inspect(location_ + name).state);
+    return what.empty() ? "is missing" : what;
+  }
+
+  // The key text a save gives the record of entry (see CheckDataFiles).
+  void CheckKeyText(const std::string& base_name, const std::string& key_name, const std::string& at,
+                    const KeyEntry& entry, std::string_view record, KeyOrder order) {
+    if (screens_ == nullptr) return;
+    const auto range = screens_->ranges.find(base_name);
+    if (range == screens_->ranges.end()) return;
+    if (fields_ == nullptr) fields_ = std::make_unique<ScreenTables>(*screens_->tables);
+    if (static_cast<int>(record.size()) < RecordSize(range->second.first, range->second.last,
+                                                     *fields_)) {
+      return;  // a wrong recordLength, named already
+    }
+    SplitRecord(range->second.first, range->second.last, record, *fields_);
+    const std::string& name = fields_->field_values[range->second.first][kClientNameField];
+    const std::string expected =
+        order == KeyOrder::kClientRecord
+            ? ClientRecordKey(KeyClientNumber(entry.key_text), name)
+            : ClientKeyText(name);
+    if (CompareKeys(entry.key_text, expected, order) == 0) return;
+    std::string shown_name = name;
+    TrimBoth(shown_name);
+    Problem(key_name, at + " does not match its record, whose name " + Shown(shown_name) +
+                          " gives the key " +
+                          Shown(order == KeyOrder::kClientRecord ? expected.substr(2) : expected));
   }
 
   // A record file that holds records needs its key file: one that is
@@ -92,7 +144,8 @@ class Checker {
     RecordFile keys;
     if (int error =
             keys.Open(dos_, location_ + key_name, kKeyRecordLength, RecordFile::Mode::kRead)) {
-      Problem(key_name, "cannot be opened (" + DosErrorMessage(error) + ")");
+      const std::string what = UnusableFileText(dos_.drives().Inspect(location_ + key_name).state);
+      Problem(key_name, what.empty() ? "cannot be opened (" + DosErrorMessage(error) + ")" : what);
       return;
     }
     if (keys.SizeBytes() == 0) {  // gets a fresh header when opened
@@ -140,6 +193,10 @@ class Checker {
                               std::to_string(expected->second));
       }
     }
+    if (!IsRealStamp(header.created)) {
+      Problem(key_name, "createdDate and createdTime " + StampText(header.created) +
+                            " are not a real date and time");
+    }
     const int held = static_cast<int>(block.size() / kKeyRecordLength) - 1;
     if (held < n) {
       Problem(key_name, "entryCount is " + std::to_string(n) + " but the file holds " +
@@ -163,7 +220,7 @@ class Checker {
                                  " (cut short, or a wrong recordLength)");
       }
     } else if (n + f > 0) {
-      Problem(record_name, "is missing");
+      Problem(record_name, MissingText(record_name));
     }
 
     const KeyOrder order = KeyOrderFor(base_name);
@@ -185,6 +242,10 @@ class Checker {
       }
       if (entry.batch_flag != 0 && entry.batch_flag != 1) {
         Problem(key_name, at + " has batchFlag " + std::to_string(entry.batch_flag));
+      }
+      if (!IsRealStamp(entry.updated)) {
+        Problem(key_name, at + " has the stamp " + StampText(entry.updated) +
+                              ", not a real date and time");
       }
       const int r = entry.record_number;
       if (r < 1 || r > n + f) {
@@ -213,11 +274,20 @@ class Checker {
           if (!fields.empty() && fields.find_first_not_of('\0') == std::string_view::npos) {
             Problem(record_name, "record " + std::to_string(r) + " of " + at +
                                      " is cleared, as a freed record is");
+          } else {
+            CheckKeyText(base_name, key_name, at, entry, record, order);
           }
         }
-      } else if (IsScreenSystemDataFile(base_name) && have_master_ &&
-                 master_clients_.count(KeyClientNumber(entry.key_text)) == 0) {
-        Problem(key_name, at + " belongs to no client of MASTER");
+      } else {
+        if (IsScreenSystemDataFile(base_name) && have_master_ &&
+            master_clients_.count(KeyClientNumber(entry.key_text)) == 0) {
+          Problem(key_name, at + " belongs to no client of MASTER");
+        }
+        std::string record;
+        if (screens_ != nullptr && records.is_open() && r <= record_count &&
+            records.Get(static_cast<uint32_t>(r), record)) {
+          CheckKeyText(base_name, key_name, at, entry, record, order);
+        }
       }
     }
     CheckFreeChain(key_name, header.next_record, f, n + f, use, [&](int r, int& link) {
@@ -271,7 +341,7 @@ class Checker {
     RecordFile notes;
     if (notes.Open(dos_, location_ + kNotesFileName, kNotesRecordLength, RecordFile::Mode::kRead) !=
         kDosOk) {
-      if (linked) Problem(kNotesFileName, "is missing, but clients link to notes");
+      if (linked) Problem(kNotesFileName, MissingText(kNotesFileName) + ", but clients link to notes");
       return;
     }
     report_.checked.push_back(kNotesFileName);
@@ -360,6 +430,8 @@ class Checker {
   std::string location_;
   double version_;
   const std::map<std::string, int>* record_lengths_;
+  const DataFileScreens* screens_;
+  std::unique_ptr<ScreenTables> fields_;  // the screens' tables, records split into them
   std::set<std::string> empty_keys_;
   DataCheckReport& report_;
   bool have_master_ = false;
@@ -370,9 +442,15 @@ class Checker {
 }  // namespace
 
 DataCheckReport CheckDataFiles(Dos& dos, std::string_view location, double expected_version,
-                               const std::map<std::string, int>* record_lengths) {
+                               const std::map<std::string, int>* record_lengths,
+                               const DataFileScreens* screens) {
   DataCheckReport report;
-  Checker(dos, location, expected_version, record_lengths, report).Run();
+  std::map<std::string, int> lengths;
+  if (record_lengths == nullptr && screens != nullptr && !screens->empty()) {
+    lengths = screens->RecordLengths();
+    record_lengths = &lengths;
+  }
+  Checker(dos, location, expected_version, record_lengths, screens, report).Run();
   return report;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dos/dos.h"
+#include "store/data_file_screens.h"
 
 namespace clientdb {
 
@@ -36,10 +37,19 @@ struct DataCheckReport {
 //   recordLength is the one record_lengths gives for the file ("AGENT"),
 //   when given;
 // - no MASTER entry's record is cleared as a freed one is, and no notes
-//   chain begins with cleared records (a deletion cut short).
+//   chain begins with cleared records (a deletion cut short);
+// - every stamp (the key file's creation, each entry's last save) is a real
+//   date and time;
+// - with the screens given: every entry's key text is the one a save makes
+//   of the name its record holds (MASTER and AGENT: the name as a key text,
+//   a screen system: the client number and field 1 of its first screen),
+//   compared as the key order compares;
+// - a file that cannot be used is named for what it is (a symbolic link
+//   that leads out of the drive, a directory...), not as missing.
 // Nothing is written.
 DataCheckReport CheckDataFiles(Dos& dos, std::string_view location, double expected_version = 0,
-                               const std::map<std::string, int>* record_lengths = nullptr);
+                               const std::map<std::string, int>* record_lengths = nullptr,
+                               const DataFileScreens* screens = nullptr);
 
 }  // namespace clientdb
 

@@ -14,16 +14,26 @@ constexpr int kEntryBlock = 512;  // key entries read at a time
 bool RecordFileImage::Load(const JournalFile& file, int record_length, uint64_t max_bytes) {
   record_length_ = record_length;
   file_ = nullptr;
+  mapping_ = {};
+  copy_.clear();
+  bytes_ = {};
   if (record_length <= 0) return false;
+  mapping_ = file.MapForReading();
+  if (mapping_.mapped() && mapping_.bytes().size() == file.SizeBytes()) {
+    bytes_ = mapping_.bytes();
+    return true;
+  }
+  mapping_ = {};
   if (file.SizeBytes() > max_bytes) {
     file_ = &file;
     return true;
   }
-  bytes_.assign(static_cast<size_t>(file.SizeBytes()), '\0');
-  if (!file.ReadAt(0, bytes_)) {
-    bytes_.clear();
+  copy_.assign(static_cast<size_t>(file.SizeBytes()), '\0');
+  if (!file.ReadAt(0, copy_)) {
+    copy_.clear();
     return false;
   }
+  bytes_ = copy_;
   return true;
 }
 
@@ -39,8 +49,8 @@ std::string_view RecordFileImage::Record(uint32_t record_number) {
   const uint64_t offset = static_cast<uint64_t>(record_number - 1) * record_length_;
   if (offset >= bytes_.size()) return {};
   const size_t length = static_cast<size_t>(record_length_);
-  if (offset + length <= bytes_.size()) return std::string_view(bytes_).substr(offset, length);
-  cut_.assign(bytes_, offset, std::string::npos);
+  if (offset + length <= bytes_.size()) return bytes_.substr(offset, length);
+  cut_.assign(bytes_.substr(offset));
   cut_.resize(length, '\0');
   return cut_;
 }
@@ -65,9 +75,14 @@ NotesImage::NotesImage(Dos& dos, std::string_view location) {
                 RecordFile::Mode::kRead) != 0) {
     return;
   }
-  bytes_.assign(static_cast<size_t>(file.SizeBytes()), '\0');
-  if (!file.ReadAt(0, bytes_))
-    bytes_.resize(bytes_.size() / kNotesRecordLength * kNotesRecordLength);
+  mapping_ = file.MapForReading();
+  if (mapping_.mapped()) {
+    bytes_ = mapping_.bytes();
+    return;
+  }
+  copy_.assign(static_cast<size_t>(file.SizeBytes()), '\0');
+  if (!file.ReadAt(0, copy_)) copy_.resize(copy_.size() / kNotesRecordLength * kNotesRecordLength);
+  bytes_ = copy_;
 }
 
 void NotesImage::ReadChain(int first_record, int max_lines,
@@ -79,7 +94,7 @@ void NotesImage::ReadChain(int first_record, int max_lines,
        r > 0 && static_cast<int>(lines.size()) < max_lines && lines.size() < records;) {
     const size_t at = static_cast<size_t>(r) * kNotesRecordLength;  // file record r + 1
     if (at + kNotesRecordLength > bytes_.size()) break;
-    const std::string_view record = std::string_view(bytes_).substr(at, kNotesRecordLength);
+    const std::string_view record = bytes_.substr(at, kNotesRecordLength);
     std::string_view text = record.substr(2);
     text = text.substr(0, std::min(text.find('\0'), text.size()));
     lines.push_back(text);

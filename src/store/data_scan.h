@@ -16,14 +16,18 @@
 
 namespace clientdb {
 
-// The whole of a record file, read once. A record past the end of the file
-// reads as empty; one cut by the end is filled up with NUL bytes. A file
-// larger than kMaxImageBytes is not held: its records are read one by one.
+// The whole of a record file for one pass: mapped for reading (nothing is
+// copied), or where it cannot be mapped read once. A record past the end of
+// the file reads as empty; one cut by the end is filled up with NUL bytes. A
+// file larger than kMaxImageBytes that cannot be mapped is not held: its
+// records are read one by one.
 class RecordFileImage {
  public:
   static constexpr uint64_t kMaxImageBytes = uint64_t{256} << 20;
 
   RecordFileImage() = default;
+  RecordFileImage(const RecordFileImage&) = delete;
+  RecordFileImage& operator=(const RecordFileImage&) = delete;
   // Reads the file (or, when it is larger than max_bytes, keeps it for
   // reads of single records); false when it cannot be read.
   bool Load(const JournalFile& file, int record_length, uint64_t max_bytes = kMaxImageBytes);
@@ -32,7 +36,9 @@ class RecordFileImage {
   std::string_view Record(uint32_t record_number);
 
  private:
-  std::string bytes_;
+  ReadMapping mapping_;
+  std::string copy_;       // the file, when it could not be mapped
+  std::string_view bytes_;  // the mapping or the copy
   std::string cut_;  // a record cut by the end of the file, filled up, or read alone
   int record_length_ = 0;
   const JournalFile* file_ = nullptr;  // a file read record by record
@@ -57,13 +63,17 @@ class KeyEntryScan {
 class NotesImage {
  public:
   NotesImage(Dos& dos, std::string_view location);
+  NotesImage(const NotesImage&) = delete;
+  NotesImage& operator=(const NotesImage&) = delete;
   // The text bytes of the chain that starts at first_record, at most
   // max_lines lines, each up to its first zero byte, in lines (cleared
   // first). A broken link ends the chain early.
   void ReadChain(int first_record, int max_lines, std::vector<std::string_view>& lines) const;
 
  private:
-  std::string bytes_;
+  ReadMapping mapping_;
+  std::string copy_;
+  std::string_view bytes_;
 };
 
 }  // namespace clientdb

@@ -40,17 +40,6 @@ int CompareBytes(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-int GetWord(std::string_view bytes, size_t offset) {
-  auto byte = [&](size_t i) { return i < bytes.size() ? static_cast<uint8_t>(bytes[i]) : 0; };
-  return byte(offset) | (byte(offset + 1) << 8);
-}
-
-void PutWord(std::string& bytes, size_t offset, int value) {
-  if (bytes.size() < offset + 2) bytes.resize(offset + 2, '\0');
-  bytes[offset] = static_cast<char>(value & 0xFF);
-  bytes[offset + 1] = static_cast<char>((value >> 8) & 0xFF);
-}
-
 // --- stamps
 
 Stamp StampFromDateTime(const DateTime& when) {
@@ -519,6 +508,70 @@ bool DataFile::DeleteEntry(int index, bool clear_record, int* freed, int* link) 
   if (freed != nullptr) *freed = entry.record_number;
   if (link != nullptr) *link = old_next;
   return transaction.Commit(ok && written);
+}
+
+bool DataFile::DeleteEntries(const std::vector<int>& indexes, bool clear_record,
+                             std::vector<std::pair<int, int>>* freed) {
+  if (read_only()) return false;
+  if (indexes.empty()) return true;
+  const int count = entry_count();
+  std::vector<char> gone(static_cast<size_t>(count) + 1, 0);
+  for (const int index : indexes) {
+    if (index < 1 || index > count || gone[static_cast<size_t>(index)] != 0) return false;
+    gone[static_cast<size_t>(index)] = 1;
+  }
+  const std::string_view image = KeyImage();  // read before the key file is written
+  auto entry_bytes = [&](int index) {
+    const uint64_t at = KeyRecordOffset(index + 1);
+    return image.substr(static_cast<size_t>(at), kKeyRecordLength);
+  };
+  if (KeyRecordOffset(count + 2) > image.size()) return false;
+
+  JournalTransaction transaction(journal());
+  int next = next_record();
+  int free = free_count();
+  bool ok = true;
+  // One deletion moves the entries after it up by one and leaves the last
+  // slot as it was: the file's last entry not deleted before it. trailing[j]
+  // is the entry left in slot count - j by the j-th deletion.
+  std::vector<int> trailing;
+  trailing.reserve(indexes.size());
+  std::vector<char> deleted(static_cast<size_t>(count) + 1, 0);
+  int last_alive = count;
+  for (const int index : indexes) {
+    while (deleted[static_cast<size_t>(last_alive)] != 0) --last_alive;
+    trailing.push_back(last_alive);
+    deleted[static_cast<size_t>(index)] = 1;
+    const KeyEntry entry = DecodeKeyEntry(entry_bytes(index));
+    if (entry.record_number < 1) {
+      ok = false;
+      break;
+    }
+    std::string bytes(clear_record ? static_cast<size_t>(record_length()) : kNotesLinkLength, '\0');
+    PutWord(bytes, 0, next);
+    if (!records_.WriteAt(static_cast<uint64_t>(entry.record_number - 1) * record_length(),
+                          bytes)) {
+      ok = false;
+      break;
+    }
+    if (freed != nullptr) freed->emplace_back(entry.record_number, next);
+    next = entry.record_number;
+    ++free;
+  }
+  if (ok) {
+    const int first = *std::min_element(indexes.begin(), indexes.end());
+    const int kept_count = count - static_cast<int>(indexes.size());
+    std::string tail;
+    tail.reserve(static_cast<size_t>(count - first + 1) * kKeyRecordLength);
+    for (int index = first; index <= count; ++index) {
+      if (gone[static_cast<size_t>(index)] == 0) tail += entry_bytes(index);
+    }
+    for (int slot = kept_count + 1; slot <= count; ++slot) {
+      tail += entry_bytes(trailing[static_cast<size_t>(count - slot)]);
+    }
+    ok = keys_.WriteAt(KeyRecordOffset(first + 1), tail) && WriteCounts(kept_count, free, next);
+  }
+  return transaction.Commit(ok);
 }
 
 bool DataFile::ReadRecord(int record_number, std::string& record) const {

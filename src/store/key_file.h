@@ -47,8 +47,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "dos/coding.h"
 #include "dos/dos.h"
 #include "dos/journal.h"
 #include "dos/record_file.h"
@@ -63,10 +65,6 @@ inline constexpr int kStampLength = 6;
 inline constexpr int kNotesLinkLength = 2;  // MASTER's record trailer
 // Counts and record numbers are stored as signed 16-bit values.
 inline constexpr int kMaxRecordNumber = 32767;
-
-// --- little-endian words
-int GetWord(std::string_view bytes, size_t offset);          // unsigned 0..65535; missing bytes 0
-void PutWord(std::string& bytes, size_t offset, int value);  // grows bytes if needed
 
 // --- stamps: month, day, year of the century, hour, minute, second
 struct Stamp {
@@ -234,6 +232,15 @@ class DataFile {
   // link, when given, receive the freed record number and the link written
   // into it (the previous head of the chain).
   bool DeleteEntry(int index, bool clear_record, int* freed = nullptr, int* link = nullptr);
+  // Removes the entries at indexes (1 to entry_count, counted in the file as
+  // it is now, no repeats), leaving the files exactly as DeleteEntry would
+  // one after the other in that order, in one transaction: each record goes
+  // to the free chain in turn, and the entries that stay are moved up once,
+  // in one write of the key file from the first deleted entry on (so k of n
+  // entries cost O(n), not O(k n)). freed, when given, receives each freed
+  // record number with the link written into it.
+  bool DeleteEntries(const std::vector<int>& indexes, bool clear_record,
+                     std::vector<std::pair<int, int>>* freed = nullptr);
   // Gives entry index the new key_text and moves it to its place in key
   // order, the entries between moving one place in one block; its record,
   // mark and stamp stay, and the header does not change. False when another

@@ -131,39 +131,59 @@ std::string EncodeNotesRecord(int link, std::string_view line) {
 
 int ReadNotes(Dos& dos, std::string_view location, int first_record, int max_lines,
               std::vector<std::string>& lines, std::string* fault) {
+  if (first_record == 0) {
+    lines.clear();
+    if (fault != nullptr) fault->clear();
+    return 0;
+  }
+  return NotesReader(dos, location).Read(first_record, max_lines, lines, fault);
+}
+
+NotesReader::NotesReader(Dos& dos, std::string_view location)
+    : dos_(dos), location_(location) {
+  open_error_ = OpenNotes(dos, location, HostFile::Mode::kRead, file_);
+  if (open_error_ == kDosOk) mapping_ = file_.MapForReading();
+}
+
+int NotesReader::Read(int first_record, int max_lines, std::vector<std::string>& lines,
+                      std::string* fault) {
   lines.clear();
   std::string ignored;
   std::string& why = fault != nullptr ? *fault : ignored;
   why.clear();
-  const std::string chain =
-      std::string(kNotesFileName) + ": the notes chain from record " + std::to_string(first_record);
   if (first_record == 0) return 0;
-  JournalFile file;
-  if (const int error = OpenNotes(dos, location, HostFile::Mode::kRead, file); error != kDosOk) {
+  if (open_error_ != kDosOk) {
     // Named as what stands there (a directory, a link out of the drive) when
     // that is why it cannot be opened.
-    const std::string what = UnusableFileText(dos.drives().Inspect(NotesName(location)).state);
+    const std::string what = UnusableFileText(dos_.drives().Inspect(NotesName(location_)).state);
     why = std::string(kNotesFileName) + " " +
-          (what.empty() ? "cannot be read (" + DosErrorMessage(error) + ")" : what) +
+          (what.empty() ? "cannot be read (" + DosErrorMessage(open_error_) + ")" : what) +
           ", but a client links to notes in it";
     return 0;
   }
-  std::string record;
-  std::vector<int> chained;
+  chained_.clear();
   for (int r = first_record; r > 0 && static_cast<int>(lines.size()) < max_lines;) {
-    if (std::find(chained.begin(), chained.end(), r) != chained.end()) {
-      why = chain + " runs in a circle at record " + std::to_string(r);
+    if (std::find(chained_.begin(), chained_.end(), r) != chained_.end()) {
+      why = std::string(kNotesFileName) + ": the notes chain from record " +
+            std::to_string(first_record) + " runs in a circle at record " + std::to_string(r);
       break;
     }
-    chained.push_back(r);
-    if (!GetRecord(file, static_cast<uint32_t>(r) + 1, record)) {
-      why = chain + " reaches record " + std::to_string(r) + ", past the end of the file";
+    chained_.push_back(r);
+    const uint64_t at = RecordOffset(static_cast<uint32_t>(r) + 1);
+    const std::string_view mapped = mapping_.bytes();
+    if (mapping_.mapped() && at < mapped.size()) {
+      record_.assign(mapped.substr(static_cast<size_t>(at), kNotesRecordLength));
+      record_.resize(kNotesRecordLength, '\0');
+    } else if (mapping_.mapped() || !GetRecord(file_, static_cast<uint32_t>(r) + 1, record_)) {
+      why = std::string(kNotesFileName) + ": the notes chain from record " +
+            std::to_string(first_record) + " reaches record " + std::to_string(r) +
+            ", past the end of the file";
       break;
     }
-    std::string text = record.substr(2);
-    text.resize(text.find('\0') == std::string::npos ? text.size() : text.find('\0'));
-    lines.push_back(std::move(text));
-    r = GetWord(record, 0);
+    std::string_view text = std::string_view(record_).substr(2);
+    text = text.substr(0, std::min(text.find('\0'), text.size()));
+    lines.emplace_back(text);
+    r = GetWord(record_, 0);
   }
   return static_cast<int>(lines.size());
 }
@@ -239,8 +259,17 @@ bool FreeNotes(Dos& dos, std::string_view location, int first_record) {
   if (first_record == 0) return true;
   JournalFile file;
   if (OpenNotes(dos, location, HostFile::Mode::kReadWrite, file) != kDosOk) return false;
+  return FreeNotes(file, first_record);
+}
+
+bool FreeNotes(JournalFile& file, int first_record) {
+  if (first_record == 0) return true;
   JournalTransaction transaction(&file.journal());
   return transaction.Commit(FreeChain(file, first_record));
+}
+
+int OpenNotesForWriting(Dos& dos, std::string_view location, JournalFile& file) {
+  return OpenNotes(dos, location, HostFile::Mode::kReadWrite, file);
 }
 
 bool ReplaceNotes(StoreEnv& env, std::string_view location, int old_link,

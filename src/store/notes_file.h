@@ -29,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/journal.h"
 #include "store/store_env.h"
 
 namespace clientdb {
@@ -57,6 +58,24 @@ std::string EncodeNotesRecord(int link, std::string_view line);
 int ReadNotes(Dos& dos, std::string_view location, int first_record, int max_lines,
               std::vector<std::string>& lines, std::string* fault = nullptr);
 
+// NOTES.DTA of a storage place opened once for reading many chains (a print
+// run): each Read is ReadNotes without looking the file up again.
+class NotesReader {
+ public:
+  NotesReader(Dos& dos, std::string_view location);
+  int Read(int first_record, int max_lines, std::vector<std::string>& lines,
+           std::string* fault = nullptr);
+
+ private:
+  Dos& dos_;
+  std::string location_;
+  JournalFile file_;
+  ReadMapping mapping_;  // the file, when it could be mapped
+  int open_error_ = 0;
+  std::string record_;
+  std::vector<int> chained_;
+};
+
 // Writes lines as a new chain and returns its first record number, or 0 when
 // there are no lines or they do not fit on the drive (then nothing is
 // written).
@@ -64,6 +83,10 @@ int WriteNotes(StoreEnv& env, std::string_view location, const std::vector<std::
 
 // Returns the chain that starts at first_record to the free chain.
 bool FreeNotes(Dos& dos, std::string_view location, int first_record);
+// The same in NOTES.DTA open for writing (a batch frees many chains).
+bool FreeNotes(JournalFile& file, int first_record);
+// Opens NOTES.DTA of location for reading and writing: 0 or the DOS error.
+int OpenNotesForWriting(Dos& dos, std::string_view location, JournalFile& file);
 
 // Replaces a client's notes: when the new lines fit (counting the records
 // that freeing the old chain gives back), frees the old chain (old_link, 0 =

@@ -108,6 +108,20 @@ class Video {
   std::array<uint8_t, 16> ega_palette_{};
 };
 
+// The whole text page as it stood when made, put back on request: what a
+// dialog over another screen saves before it draws and restores when it ends.
+class SavedPage {
+ public:
+  explicit SavedPage(Video& video) : video_(video), cells_(kScreenCells * 2, '\0') {
+    video_.GetCellsAt(cells_, 0);
+  }
+  void PutBack() { video_.PutCellsAt(cells_, 0); }
+
+ private:
+  Video& video_;
+  std::string cells_;
+};
+
 // Cells of text with one attribute (two bytes per character).
 std::string MakeCells(std::string_view text, uint8_t attr);
 // Writes text as cells into buffer from a byte offset; stops at its end.

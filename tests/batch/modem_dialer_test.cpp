@@ -112,11 +112,7 @@ class ModemDialerTest : public testing::Test {
     for (int row = 1; row <= kScreenRows; ++row) text += h_.terminal.RowUtf8(row) + "\n";
     return text;
   }
-  std::string Screen() const {
-    std::string text;
-    for (int row = 1; row <= kScreenRows; ++row) text += h_.Row(row) + "\n";
-    return text;
-  }
+  std::string Screen() const { return h_.Screen(); }
 
   TempDirectory home_;
   HeadlessUi h_;

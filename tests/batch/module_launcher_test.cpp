@@ -151,6 +151,28 @@ TEST_F(ModuleLauncherTest, BatchWayOnTheFixedDiskWritesExecBat) {
   }
 }
 
+// EXEC.BAT is written only inside its drive: one planted as a link that
+// leads out of it (on the fixed disk or the storage drive of a diskette
+// system) is refused with a box, and what it leads to stays as it was.
+TEST_F(ModuleLauncherTest, AnExecBatLinkedOutOfItsDriveIsNotWrittenThrough) {
+  TempDirectory outside;
+  outside.Write("victim", "keep me");
+  Program(home_, "PROP.BAT");
+  std::filesystem::create_symlink(outside.Path("victim"), home_.Path("EXEC.BAT"));
+  std::filesystem::create_symlink(outside.Path("victim"), diskette_b_.Path("EXEC.BAT"));
+  for (const char* storage : {"C:", "B:"}) {
+    SCOPED_TRACE(storage);
+    shared_.storage_drive = storage;
+    if (std::string_view(storage) == "B:") dos_.DosSelectDrive(kDriveA);  // a diskette system
+    shared_.module_table.resize(1);
+    const int index = Add(Module("Proposals", "", "PROP", 1));
+    h_.Keys("{Enter}");
+    EXPECT_EQ(Launch(index), LaunchOutcome::kFailed);
+    EXPECT_TRUE(steps_.empty());
+    EXPECT_EQ(outside.Read("victim"), "keep me");
+  }
+}
+
 TEST_F(ModuleLauncherTest, TheCompanionThroughTheBatchWayIsNamedTwice) {
   ModuleRecord companion = Module("Proposal System", "", "COMPANIO", 1, "Proposal System Disk");
   shared_.module_table[0] = EncodeModuleRecord(companion);

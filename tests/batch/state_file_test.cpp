@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <string>
 
 #include "support/temp_directory.h"
@@ -76,6 +78,20 @@ std::string BodyOf(const std::string& file) { return file.substr(14, file.size()
 TEST(StateFileTest, Crc32IsTheZlibChecksum) {
   EXPECT_EQ(Crc32("123456789"), 0xCBF43926u);
   EXPECT_EQ(Crc32(""), 0u);
+}
+
+// The state file is written under a temporary name first: a link planted
+// under that name is replaced, never written through.
+TEST(StateFileTest, ALinkPlantedAsTheTemporaryFileIsNotWrittenThrough) {
+  TempDirectory dir;
+  TempDirectory outside;
+  outside.Write("victim", "keep me");
+  std::filesystem::create_symlink(outside.Path("victim"), dir.Path("FAMILY.STA.new"));
+  std::string error;
+  ASSERT_TRUE(WriteStateFile(dir.Path("FAMILY.STA"), FilledState(), "/home/agent", error)) << error;
+  EXPECT_EQ(outside.Read("victim"), "keep me");
+  EXPECT_FALSE(std::filesystem::is_symlink(dir.Path("FAMILY.STA")));
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("FAMILY.STA.new")));
 }
 
 TEST(StateFileTest, EveryPartComesBackAndIsWrittenBackUnchanged) {

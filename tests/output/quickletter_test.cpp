@@ -31,12 +31,7 @@ class QuickletterTest : public ::testing::Test {
     }
   }
 
-  bool ScreenHas(std::string_view text) {
-    for (int row = 1; row <= 25; ++row) {
-      if (h_.Row(row).find(text) != std::string::npos) return true;
-    }
-    return false;
-  }
+  bool ScreenHas(std::string_view text) const { return h_.ScreenHas(text); }
 
   TempDirectory home_;
   HeadlessUi h_;

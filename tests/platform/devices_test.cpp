@@ -26,7 +26,7 @@ TEST(DevicesTest, DeviceNames) {
 
 TEST(DevicesTest, PrinterDestinationDefaults) {
   HostSettings settings;
-  EXPECT_EQ(PrinterDestination(0, settings, "/h", true), "|lp");
+  EXPECT_EQ(PrinterDestination(0, settings, "/h", true), "pdf|lp");
   EXPECT_EQ(PrinterDestination(0, settings, "/h", false), "/h/LPT1.PRN");
   EXPECT_EQ(PrinterDestination(1, settings, "/h", true), "/h/LPT2.PRN");
   settings.printers[0] = "/dev/usb/lp0";

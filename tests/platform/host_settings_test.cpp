@@ -102,6 +102,28 @@ TEST(HostSettingsTest, BadLinesAreWarnedWithTheirNumberAndIgnored) {
   EXPECT_EQ(settings.display, DisplayMode::kAuto);
 }
 
+TEST(HostSettingsTest, PdfPrintersAndPaper) {
+  std::vector<std::string> warnings;
+  HostSettings settings = ParseHostSettings(
+      "LPT1: = pdf|lp -d office   # today's printers\n"
+      "LPT2: = PDF: letters/job.pdf\n"
+      "paper = A4\n"
+      "paper = legal\n"   // 4
+      "LPT1: = pdf|\n"    // 5
+      "LPT2: = pdf:\n",   // 6
+      "/h", warnings);
+  EXPECT_EQ(settings.printers[0], "pdf|lp -d office");
+  EXPECT_EQ(settings.printers[1], "pdf:/h/letters/job.pdf");
+  EXPECT_EQ(settings.paper, Paper::kA4);
+  const std::vector<std::string> expected = {
+      "line 4: paper must be letter or a4",
+      "line 5: LPT1: needs a command after \"pdf|\"",
+      "line 6: LPT2: needs a file name after \"pdf:\"",
+  };
+  EXPECT_EQ(warnings, expected);
+  EXPECT_EQ(ParseHostSettings("", "/h", warnings).paper, Paper::kLetter);
+}
+
 TEST(HostSettingsTest, LoadsTheFileOfTheHome) {
   TempDirectory home;
   std::vector<std::string> warnings;

@@ -148,17 +148,8 @@ class DefaultsTest : public testing::Test {
     return out;
   }
 
-  bool ScreenHas(std::string_view text) const {
-    for (int row = 1; row <= kScreenRows; ++row) {
-      if (h_.Row(row).find(text) != std::string::npos) return true;
-    }
-    return false;
-  }
-  std::string Screen() const {
-    std::string all;
-    for (int row = 1; row <= kScreenRows; ++row) all += h_.Row(row) + "\n";
-    return all;
-  }
+  bool ScreenHas(std::string_view text) const { return h_.ScreenHas(text); }
+  std::string Screen() const { return h_.Screen(); }
 
   HeadlessUi h_;
   TempDirectory home_;

@@ -90,17 +90,8 @@ class FieldEditorTest : public testing::Test {
   }
 
   // The page holds text somewhere on one row.
-  bool ScreenHas(std::string_view text) const {
-    for (int row = 1; row <= kScreenRows; ++row) {
-      if (h_.Row(row).find(text) != std::string::npos) return true;
-    }
-    return false;
-  }
-  std::string Screen() const {
-    std::string all;
-    for (int row = 1; row <= kScreenRows; ++row) all += h_.Row(row) + "\n";
-    return all;
-  }
+  bool ScreenHas(std::string_view text) const { return h_.ScreenHas(text); }
+  std::string Screen() const { return h_.Screen(); }
   // Columns first..last of a row as UTF-8.
   std::string Columns(int row, int first, int last) const {
     std::string text = PageRowUtf8(h_.video.page(), row);

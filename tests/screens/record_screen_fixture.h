@@ -199,17 +199,8 @@ class RecordScreenTest : public testing::Test {
     return 0;
   }
 
-  bool ScreenHas(std::string_view text) const {
-    for (int row = 1; row <= kScreenRows; ++row) {
-      if (h_.Row(row).find(text) != std::string::npos) return true;
-    }
-    return false;
-  }
-  std::string Screen() const {
-    std::string all;
-    for (int row = 1; row <= kScreenRows; ++row) all += h_.Row(row) + "\n";
-    return all;
-  }
+  bool ScreenHas(std::string_view text) const { return h_.ScreenHas(text); }
+  std::string Screen() const { return h_.Screen(); }
   // The first line of message number of the shipped message file.
   std::string MessageLine(int number) const {
     const auto lines = messages_.ReadMessage(number);

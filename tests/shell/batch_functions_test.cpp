@@ -20,12 +20,6 @@ class BatchFunctionsTest : public ShellTest {
       AddClient(name);
     }
   }
-  std::string MessageLine(int number) {
-    MessageFile messages;
-    EXPECT_EQ(messages.OpenMessageFile(dos_, "CLIENT"), 0);
-    const auto lines = messages.ReadMessage(number);
-    return lines && !lines->empty() ? lines->front() : "(unreadable message)";
-  }
   std::vector<int> Flags(std::string_view base) {
     std::vector<int> flags;
     for (const KeyEntry& entry : Entries(base)) flags.push_back(entry.batch_flag);

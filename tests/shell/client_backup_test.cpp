@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -126,18 +128,19 @@ TEST_F(ClientBackupTest, ARestoreKilledWhilePuttingFilesInPlaceIsCarriedThroughA
   }
   RestorePlan plan;
   for (const std::string& name : Names(backup.folder)) {
-    plan.moves.push_back({home_.Path(name + ".restoring"), home_.Path(name)});
+    plan.moves.push_back({name + ".restoring", name});
   }
-  plan.removals.push_back(home_.Path("EXTRA.KEY"));
+  plan.removals.push_back("EXTRA.KEY");
   for (size_t done = 0; done <= plan.moves.size(); ++done) {
     SCOPED_TRACE("killed after " + std::to_string(done) + " renames");
     for (const auto& [name, bytes] : changed) home_.Write(name, bytes);
     for (const RestorePlan::Move& move : plan.moves) {
-      const std::string name = fs::path(move.to).filename().string();
-      home_.Write(name + ".restoring", Read(backup.folder + "/" + name));
+      home_.Write(move.from, Read(backup.folder + "/" + move.to));
     }
     ASSERT_EQ(WriteRestorePlan(home_.Path(""), plan), 0);
-    for (size_t i = 0; i < done; ++i) fs::rename(plan.moves[i].from, plan.moves[i].to);
+    for (size_t i = 0; i < done; ++i) {
+      fs::rename(home_.Path(plan.moves[i].from), home_.Path(plan.moves[i].to));
+    }
     { StoreSetup next(drives_); }
     EXPECT_FALSE(home_.Exists(kRestorePlanName));
     EXPECT_FALSE(home_.Exists("EXTRA.KEY"));
@@ -194,6 +197,76 @@ TEST_F(ClientBackupTest, DamagedFilesAreNeitherCalledABackupNorRestored) {
   EXPECT_FALSE(damaged.ok);
   EXPECT_EQ(damaged.folder, Backups() + "/clientdb-2026-06-01-100000-damaged");
   EXPECT_FALSE(damaged.problems.empty());
+}
+
+// A backup holds files of its own: one whose files are symbolic links (a
+// CLIENT.DB that leads to a file elsewhere), or whose key texts do not match
+// their records, is refused whole and nothing of it reaches the home.
+TEST_F(ClientBackupTest, ARestoreRefusesLinksAndKeysThatDoNotMatchTheirRecords) {
+  home_.Write("CLIENT.DB", std::string(2, '\0'));
+  const BackupOutcome backup = BackupClientFiles(Source(), Backups(), kNow);
+  ASSERT_TRUE(backup.ok) << backup.error;
+  TempDirectory outside;
+  outside.Write("CLIENT.DB", std::string("\x01\x00", 2));
+  outside.Write("MASTER.DTA", Read(backup.folder + "/MASTER.DTA"));
+  const std::string folder = backup.folder;
+  const auto link = [&](const char* name) {
+    fs::rename(folder + "/" + name, folder + "/" + name + ".kept");
+    fs::create_symlink(outside.Path(name), folder + "/" + name);
+  };
+  const auto unlink = [&](const char* name) {
+    fs::remove(folder + "/" + name);
+    fs::rename(folder + "/" + name + ".kept", folder + "/" + name);
+  };
+  const std::string key = Read(folder + "/MASTER.KEY");
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+    std::function<void()> undo;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"a linked CLIENT.DB", [&] { link("CLIENT.DB"); }, [&] { unlink("CLIENT.DB"); },
+       "CLIENT.DB is a symbolic link"},
+      {"a linked MASTER.DTA", [&] { link("MASTER.DTA"); }, [&] { unlink("MASTER.DTA"); },
+       "MASTER.DTA is a symbolic link"},
+      {"a key text of another name",
+       [&] {
+         std::string damaged = key;
+         damaged.replace(36, 12, "Adams, Sarax");
+         std::ofstream(folder + "/MASTER.KEY", std::ios::binary) << damaged;
+       },
+       [&] { std::ofstream(folder + "/MASTER.KEY", std::ios::binary) << key; },
+       "does not pass the check"},
+  };
+  ASSERT_TRUE(fs::exists(folder + "/CLIENT.DB"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string live_key = home_.Read("MASTER.KEY");
+    const std::string live_mode = home_.Read("CLIENT.DB");
+    c.damage();
+    const BackupOutcome restore = RestoreClientFiles(Source(), folder, kNow);
+    EXPECT_FALSE(restore.ok);
+    EXPECT_NE(restore.error.find(c.said), std::string::npos) << restore.error;
+    EXPECT_EQ(home_.Read("MASTER.KEY"), live_key);
+    EXPECT_EQ(home_.Read("CLIENT.DB"), live_mode);
+    EXPECT_FALSE(fs::is_symlink(home_.Path("CLIENT.DB")));
+    c.undo();
+  }
+  EXPECT_TRUE(RestoreClientFiles(Source(), folder, kNow).ok);
+}
+
+// A backups folder that is a link to another disk: the backup is named
+// where it really lies.
+TEST_F(ClientBackupTest, ALinkedBackupFolderIsNamedWhereItLies) {
+  TempDirectory elsewhere;
+  fs::create_symlink(elsewhere.path(), Backups());
+  const BackupOutcome backup = BackupClientFiles(Source(), Backups(), kNow);
+  ASSERT_TRUE(backup.ok) << backup.error;
+  std::string real;
+  ASSERT_EQ(CanonicalPath(elsewhere.path(), real), 0);
+  EXPECT_EQ(backup.folder, real + "/clientdb-2026-06-01-093005");
+  EXPECT_TRUE(fs::exists(elsewhere.Path("clientdb-2026-06-01-093005/MASTER.KEY")));
 }
 
 TEST_F(ClientBackupTest, TheCommandsReadTheStorageDriveAndSayWhatTheyDid) {

@@ -18,7 +18,6 @@ namespace {
 
 class FailedWritesTest : public ShellTest {
  protected:
-  void MasterOnly() { std::filesystem::remove(home_.Path("CLIENT.SUB")); }
   using Files = std::map<std::string, std::string>;
   Files Snapshot() const {
     Files files;
@@ -45,12 +44,6 @@ class FailedWritesTest : public ShellTest {
   }
   bool Showed(std::string_view text) const { return page_.find(text) != std::string::npos; }
   std::string page_;
-  std::string MessageLine(int number) {
-    MessageFile messages;
-    EXPECT_EQ(messages.OpenMessageFile(dos_, "CLIENT"), 0);
-    const auto lines = messages.ReadMessage(number);
-    return lines && !lines->empty() ? lines->front() : "(unreadable message)";
-  }
 };
 
 TEST_F(FailedWritesTest, ASaveThatCannotBeSyncedIsNamedAndNotStored) {

@@ -25,14 +25,6 @@ std::string Tabs(int n) {
 
 class NoSilentLossTest : public ShellTest {
  protected:
-  // A message's first line as shown, with %1 given.
-  std::string MessageLine(int number, std::string_view name = "") {
-    MessageFile messages;
-    EXPECT_EQ(messages.OpenMessageFile(dos_, "CLIENT"), 0);
-    const auto lines = messages.ReadMessage(number);
-    std::string line = lines && !lines->empty() ? lines->front() : "(unreadable message)";
-    return FillPlaceholders(line, {std::string(name)});
-  }
   bool OnClientList() const { return h_.Row(2) == Centred("CLIENT FILE SELECTION"); }
   bool OnClientRecord() const { return h_.Row(2).find("CLIENT RECORD") != std::string::npos; }
 

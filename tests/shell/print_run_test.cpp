@@ -109,12 +109,6 @@ class PrintRunTest : public ShellTest {
     }
     return lines;
   }
-  std::string MessageLine(int number) {
-    MessageFile messages;
-    EXPECT_EQ(messages.OpenMessageFile(dos_, "CLIENT"), 0);
-    const auto lines = messages.ReadMessage(number);
-    return lines && !lines->empty() ? lines->front() : "(unreadable message)";
-  }
   bool OnBatchMenu() const { return h_.Row(2) == Centred("BATCH FUNCTIONS MENU"); }
   bool WorkFileLeft() const { return std::filesystem::exists(home_.Path("SORT.$$$")); }
 

@@ -14,17 +14,6 @@ namespace {
 
 class SelectionLoopTest : public ShellTest {
  protected:
-  // Without CLIENT.SUB the client record is all there is.
-  void MasterOnly() { std::filesystem::remove(home_.Path("CLIENT.SUB")); }
-
-  // The first text line of a message of the shipped message file.
-  std::string MessageLine(int number) {
-    MessageFile messages;
-    EXPECT_EQ(messages.OpenMessageFile(dos_, "CLIENT"), 0);
-    const auto lines = messages.ReadMessage(number);
-    return lines && !lines->empty() ? lines->front() : "(unreadable message)";
-  }
-
   bool OnClientList() const { return h_.Row(2) == Centred("CLIENT FILE SELECTION"); }
 };
 

@@ -36,6 +36,7 @@
 #include "support/temp_directory.h"
 #include "ui/default_tables.h"
 #include "ui/keyboard.h"
+#include "ui/message_file.h"
 
 namespace clientdb {
 
@@ -137,10 +138,21 @@ class ShellTest : public testing::Test {
   }
 
   // The whole page as text, one row a line, for failure messages.
-  std::string Page() const {
-    std::string text;
-    for (int row = 1; row <= 25; ++row) text += h_.Row(row) + "\n";
-    return text;
+  std::string Page() const { return h_.Screen(); }
+
+  // The installation without its screen systems: the master system alone.
+  void MasterOnly() { std::filesystem::remove(home_.Path("CLIENT.SUB")); }
+
+  // The first text line of a message of the shipped message file, as stored
+  // and with %1 given as name.
+  std::string MessageLine(int number) {
+    MessageFile messages;
+    EXPECT_EQ(messages.OpenMessageFile(dos_, "CLIENT"), 0);
+    const auto lines = messages.ReadMessage(number);
+    return lines && !lines->empty() ? lines->front() : "(unreadable message)";
+  }
+  std::string MessageLine(int number, std::string_view name) {
+    return FillPlaceholders(MessageLine(number), {std::string(name)});
   }
   // The text of a list row (from column 23, 34 characters, right-trimmed).
   std::string ListItem(int row) const {
@@ -176,8 +188,10 @@ class ShellTest : public testing::Test {
     return keys;
   }
 
+  // Every check, the screens' included (each key text against its record).
   void ExpectSoundFiles() {
-    const DataCheckReport report = CheckDataFiles(dos_, kStorage, 3.4);
+    const DataFileScreens screens = LoadDataFileScreens(dos_);
+    const DataCheckReport report = CheckDataFiles(dos_, kStorage, 3.4, nullptr, &screens);
     for (const std::string& problem : report.problems) ADD_FAILURE() << problem;
   }
 

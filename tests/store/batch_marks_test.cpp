@@ -104,5 +104,16 @@ TEST_F(BatchMarksTest, DeletingTheMarkedOnesAtBothEnds) {
   ExpectFilesSound();
 }
 
+// Groups of two: the second group's entries have moved up by the two
+// clients of the first.
+TEST_F(BatchMarksTest, DeletingInGroupsCountsTheEntriesAlreadyGone) {
+  Mark(master_, {1, 3, 4, 5});
+  int deleted = 0;
+  EXPECT_TRUE(DeleteMarkedClients(env_, master_, kVersion, deleted, 2));
+  EXPECT_EQ(deleted, 4);
+  EXPECT_EQ(Keys(master_), (std::vector<std::string>{"Brown, Bob"}));
+  ExpectFilesSound();
+}
+
 }  // namespace
 }  // namespace clientdb

@@ -50,6 +50,7 @@ TEST_F(ClientDeleteTest, DeletesNotesAndRecordsOfEveryScreenSystem) {
   DataFile other;
   ASSERT_EQ(other.Open(dos_, "C:.\\POLICYX", DataFile::Access::kReadWrite, kVersion, 28), 0);
   KeyEntry entry;
+  entry.updated = Stamp{12, 22, 26, 9, 0, 0};  // a save's stamp
   entry.key_text = ClientRecordKey(anna_, "kept");
   ASSERT_TRUE(other.InsertEntry(1, entry));
   ASSERT_TRUE(other.WriteRecord(1, "x"));
@@ -101,6 +102,7 @@ TEST_F(ClientDeleteTest, DeletesNotesAndRecordsOfEveryScreenSystem) {
 // freeing it would write past the records; the file is left as it is.
 TEST_F(ClientDeleteTest, ADamagedScreenSystemFileIsNotWrittenByADeletion) {
   KeyEntry entry;
+  entry.updated = Stamp{12, 22, 26, 9, 0, 0};  // a save's stamp
   ASSERT_TRUE(policy_.ReadEntry(1, entry));  // John's first policy
   ASSERT_EQ(KeyClientNumber(entry.key_text), john_);
   entry.record_number = 99;
@@ -111,6 +113,53 @@ TEST_F(ClientDeleteTest, ADamagedScreenSystemFileIsNotWrittenByADeletion) {
   EXPECT_FALSE(DeleteClient(env_, master_, IndexOf("Smith, John"), kVersion));
   EXPECT_EQ(root_.Read("home/POLICY.KEY"), key);
   EXPECT_EQ(root_.Read("home/POLICY.DTA"), records);
+}
+
+// Several clients deleted together leave every file byte for byte as
+// deleting them one after the other does: entries, free chains, cleared
+// records, the slots left behind at the end of the key files, the further
+// record file, the notes and the current client.
+TEST_F(ClientDeleteTest, DeletingSeveralAtOnceLeavesTheFilesAsOneByOne) {
+  ASSERT_TRUE(master_.WriteCurrentClient(anna_));
+  master_.Close();
+  policy_.Close();
+  root_.Write("home/POLICY2.DTA", std::string(static_cast<size_t>(9) * 28, 'p'));
+  const std::vector<std::string> names = {"POLICY2.DTA", "MASTER.KEY", "MASTER.DTA",
+                                          "NOTES.DTA",   "POLICY.KEY", "POLICY.DTA"};
+  auto snapshot = [&] {
+    std::vector<std::string> files;
+    for (const std::string& name : names) files.push_back(root_.Read("home/" + name));
+    return files;
+  };
+  const std::vector<std::string> base = snapshot();
+  auto restore = [&] {
+    for (size_t i = 0; i < names.size(); ++i) root_.Write("home/" + names[i], base[i]);
+  };
+  // Entries in key order: 1 Berg, Anna; 2 Dahl, Carl; 3 Smith, John.
+  for (const std::vector<int>& indexes : std::vector<std::vector<int>>{
+           {1}, {3}, {1, 2}, {2, 3}, {1, 3}, {1, 2, 3}}) {
+    std::string what;
+    for (int index : indexes) what += std::to_string(index) + " ";
+    restore();
+    OpenMaster(master_);
+    for (size_t k = 0; k < indexes.size(); ++k) {
+      // The deletions before it moved this entry up by one each.
+      ASSERT_TRUE(DeleteClient(env_, master_, indexes[k] - static_cast<int>(k), kVersion)) << what;
+    }
+    master_.Close();
+    const std::vector<std::string> one_by_one = snapshot();
+
+    restore();
+    OpenMaster(master_);
+    ASSERT_TRUE(DeleteClients(env_, master_, indexes, kVersion)) << what;
+    EXPECT_EQ(master_.entry_count(), 3 - static_cast<int>(indexes.size())) << what;
+    master_.Close();
+    const std::vector<std::string> together = snapshot();
+    for (size_t i = 0; i < names.size(); ++i) {
+      EXPECT_TRUE(together[i] == one_by_one[i]) << names[i] << " after deleting " << what;
+    }
+    ExpectFilesSound();
+  }
 }
 
 TEST_F(ClientDeleteTest, DeletingEveryClientLeavesSoundEmptyFiles) {
@@ -135,6 +184,7 @@ TEST_F(ClientDeleteTest, OtherVersionsAndSkippedNamesAreLeftAlone) {
         0);
     file.set_key_order(KeyOrder::kClientRecord);
     KeyEntry entry;
+    entry.updated = Stamp{12, 22, 26, 9, 0, 0};  // a save's stamp
     entry.key_text = ClientRecordKey(john_, "x");
     ASSERT_TRUE(file.InsertEntry(1, entry));
     ASSERT_TRUE(file.WriteRecord(1, "x"));

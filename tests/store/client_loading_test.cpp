@@ -39,7 +39,7 @@ class ClientLoadingTest : public ClientListTest {
 
   void StoreAgent(const std::vector<std::string>& values) {
     for (int i = 1; i <= 10; ++i) tables_.field_values[2][i] = values[i - 1];
-    EXPECT_EQ(StoreRecord(env_, "", "AGENT", NameKeyText(values[0]), WriteMode::kAlways, Stamp{},
+    EXPECT_EQ(StoreRecord(env_, "", "AGENT", NameKeyText(values[0]), WriteMode::kAlways, Stamp{12, 22, 26, 9, 0, 0},
                           3.4, 2, 2, tables_),
               StoreResult::kStored);
     for (std::string& value : tables_.field_values[2]) value.clear();

@@ -299,6 +299,15 @@ TEST_F(CrashSafetyTest, DeletedClientWithNotesAndPolicies) {
   });
 }
 
+// The batch deletion's operation: two clients (one with notes and policies)
+// in one compaction of each key file.
+TEST_F(CrashSafetyTest, ClientsDeletedTogether) {
+  Walk([&](DataFile& master, DataFile&) {
+    return DeleteClients(env_, master, {Index(master, "Ann Lee"), Index(master, "Cy Young")},
+                         kVersion);
+  });
+}
+
 TEST_F(CrashSafetyTest, Mark) {
   Walk([&](DataFile& master, DataFile&) {
     return master.WriteBatchFlag(Index(master, "Bob Stone"), 1);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,7 @@ class DataFileCheckTest : public StoreTest {
     PutWord(bytes, 0, value);
     Patch(name, offset, bytes);
   }
+  TempDirectory outside_;  // beside the drive
   static size_t NotesLinkAt(int record) {
     const int length = 30 + 4 + 3 + 20 + 2;
     return static_cast<size_t>(record) * length - 2;
@@ -133,6 +135,32 @@ TEST_F(DataFileCheckTest, NamesHandMadeDamage) {
       {"notes cut short", [this] { Patch("NOTES.DTA", 68 + 2, std::string(66, '\0')); },
        "NOTES.DTA: the notes of \"Smith, John\" begin with 1 cleared record: a deletion of them "
        "was cut short"},
+      // Impossible stamps: month 0 of an entry, hour 24 of the key file's creation.
+      {"stamp", [this] { Patch("MASTER.KEY", 36 + 30, std::string(1, '\0')); },
+       "MASTER.KEY: entry 1 \"Berg, Anna\" has the stamp 00/22/26 09:00:00, not a real date and "
+       "time"},
+      {"stamp of a policy", [this] { Patch("POLICY.KEY", 36 + 31, std::string(1, '\x20')); },
+       "POLICY.KEY: entry 1 of client 1 \"auto\" has the stamp 12/32/26 09:00:00, not a real date "
+       "and time"},
+      {"created stamp", [this] { Patch("MASTER.KEY", 33, std::string(1, '\x18')); },
+       "MASTER.KEY: createdDate and createdTime 12/22/26 24:00:00 are not a real date and time"},
+      // A file of the drive that is a link leading out of it is named as one.
+      {"notes linked out",
+       [this] {
+         outside_.Write("NOTES.DTA", root_.Read("home/NOTES.DTA"));
+         std::filesystem::remove(root_.Path("home/NOTES.DTA"));
+         std::filesystem::create_symlink(outside_.Path("NOTES.DTA"), root_.Path("home/NOTES.DTA"));
+       },
+       "NOTES.DTA: is reached through a symbolic link that leads outside the drive, but clients "
+       "link to notes"},
+      {"records linked out",
+       [this] {
+         outside_.Write("POLICY.DTA", root_.Read("home/POLICY.DTA"));
+         std::filesystem::remove(root_.Path("home/POLICY.DTA"));
+         std::filesystem::create_symlink(outside_.Path("POLICY.DTA"),
+                                         root_.Path("home/POLICY.DTA"));
+       },
+       "POLICY.DTA: is reached through a symbolic link that leads outside the drive"},
   };
   for (const auto& c : cases) {
     // Each case starts from the sound files of SetUp.
@@ -145,7 +173,10 @@ TEST_F(DataFileCheckTest, NamesHandMadeDamage) {
     EXPECT_NE(std::find(problems.begin(), problems.end(), c.problem), problems.end())
         << c.what << ":\n"
         << testing::PrintToString(problems);
-    for (size_t i = 0; i < names.size(); ++i) root_.Write("home/" + names[i], saved[i]);
+    for (size_t i = 0; i < names.size(); ++i) {
+      std::filesystem::remove(root_.Path("home/" + names[i]));  // a link goes, not its target
+      root_.Write("home/" + names[i], saved[i]);
+    }
     EXPECT_EQ(Problems(), std::vector<std::string>{}) << c.what;
   }
 }
@@ -159,6 +190,31 @@ TEST_F(DataFileCheckTest, RecordLengthsAreTheScreens) {
               root_.Read("home/MASTER.DTA") + std::string(MasterLength() * 4, '\0'));
   EXPECT_EQ(CheckDataFiles(dos_, kHome, kVersion, &lengths).problems.front(),
             "MASTER.KEY: recordLength is 118, but the screens of MASTER give 59");
+}
+
+// With the screens, each entry's key text is checked against the name its
+// record holds, as a save makes it: a key that still sorts in its place
+// but names another person ("Smith, Johx" for John Smith) is found.
+TEST_F(DataFileCheckTest, KeyTextsAgainstTheNamesOfTheirRecords) {
+  DataFileScreens screens;
+  screens.tables = std::make_shared<ScreenTables>(tables_);
+  screens.ranges = {{"MASTER", {kClientFirstScreen, kClientLastScreen}},
+                    {"POLICY", {kPolicyScreen, kPolicyScreen}}};
+  const auto problems = [&] { return CheckDataFiles(dos_, kHome, kVersion, nullptr, &screens); };
+  EXPECT_TRUE(problems().ok()) << testing::PrintToString(problems().problems);
+  // Only the case differs: the key order takes them as equal, as a save does.
+  Patch("MASTER.KEY", 36, PaddedKeyText("BERG, anna"));
+  EXPECT_TRUE(problems().ok()) << testing::PrintToString(problems().problems);
+
+  Patch("MASTER.KEY", 108, PaddedKeyText("Smith, Johx"));
+  Patch("POLICY.KEY", 36 + 2, "autx");
+  EXPECT_EQ(problems().problems,
+            (std::vector<std::string>{
+                "MASTER.KEY: entry 3 \"Smith, Johx\" does not match its record, whose name "
+                "\"John Smith\" gives the key \"Smith, John\"",
+                "POLICY.KEY: entry 1 of client 1 \"autx\" does not match its record, whose name "
+                "\"auto\" gives the key \"auto\""}));
+  EXPECT_TRUE(CheckDataFiles(dos_, kHome, kVersion).ok());  // without the screens none can tell
 }
 
 TEST_F(DataFileCheckTest, ListsWhatItChecked) {

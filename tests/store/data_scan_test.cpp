@@ -43,6 +43,26 @@ TEST_F(DataScanTest, RecordImageHeldOrReadRecordByRecord) {
   }
 }
 
+// Inside an operation that wrote to the file, the pass reads the file with
+// that write (not a mapping of the file on disk without it).
+TEST_F(DataScanTest, RecordImageSeesTheOpenOperationsWrites) {
+  home_.Write("DATA.DTA", "aaaabbbbcccc");
+  JournalFile file;
+  ASSERT_EQ(
+      dos_.journals().OpenFile("DATA.DTA", JournalHold::kOnDisk, HostFile::Mode::kReadWrite, file),
+      0);
+  JournalTransaction transaction(&file.journal());
+  ASSERT_TRUE(file.WriteAt(4, "BBBB"));
+  RecordFileImage image;
+  ASSERT_TRUE(image.Load(file, 4));
+  EXPECT_EQ(image.Record(2), "BBBB");
+  EXPECT_EQ(image.Record(3), "cccc");
+  EXPECT_TRUE(transaction.Commit(true));
+  RecordFileImage after;
+  ASSERT_TRUE(after.Load(file, 4));
+  EXPECT_EQ(after.Record(2), "BBBB");
+}
+
 TEST_F(DataScanTest, NotesChainsFollowedInMemory) {
   StoreEnv env{dos_, h_.ui, h_.colors};
   const int first = WriteNotes(env, "C:.\\", {"one", "two\xFF", "three"});

@@ -167,6 +167,7 @@ TEST_F(KeyFileTest, InsertsAndDeletesKeepOrderAndTheFreeChain) {
     int position = master.FindKey(name, equal);
     ASSERT_FALSE(equal);
     KeyEntry entry;
+    entry.updated = Stamp{12, 22, 26, 9, 0, 0};  // a save's stamp
     entry.key_text = PaddedKeyText(name);
     ASSERT_TRUE(master.InsertEntry(position, entry));
     ASSERT_TRUE(master.WriteRecord(entry.record_number, name));
@@ -187,6 +188,7 @@ TEST_F(KeyFileTest, InsertsAndDeletesKeepOrderAndTheFreeChain) {
     bool equal = true;
     const std::string name = "Added " + std::to_string(i);
     KeyEntry entry;
+    entry.updated = Stamp{12, 22, 26, 9, 0, 0};  // a save's stamp
     entry.key_text = PaddedKeyText(name);
     ASSERT_TRUE(master.InsertEntry(master.FindKey(name, equal), entry));
     ASSERT_LE(entry.record_number, 320);
@@ -214,6 +216,7 @@ TEST_F(KeyFileTest, ClientRunsAndFlags) {
   const int first = policy.FindClientRun(2, count);
   EXPECT_EQ(count, 3);
   KeyEntry entry;
+  entry.updated = Stamp{12, 22, 26, 9, 0, 0};  // a save's stamp
   ASSERT_TRUE(policy.ReadEntry(first, entry));
   EXPECT_EQ(entry.key_text, ClientRecordKey(2, "auto"));
   EXPECT_EQ(policy.FindClientRun(4, count), 0);
@@ -257,6 +260,7 @@ TEST_F(KeyFileTest, MoveEntryTakesItToItsNewKeyInOneBlock) {
     OpenMaster(master);
     for (const char* name : {"Ann", "Bea", "Cy", "Dan", "Eve"}) SaveNamed(master, name);
     KeyEntry entry;
+    entry.updated = Stamp{12, 22, 26, 9, 0, 0};  // a save's stamp
     ASSERT_TRUE(master.ReadEntry(c.index, entry));
     const int record = entry.record_number;
     const std::string header = EncodeKeyHeader(master.header());

@@ -83,17 +83,17 @@ TEST_F(RecordStoreTest, WriteModesAndStamps) {
 
 TEST_F(RecordStoreTest, FullDriveAndOtherVersions) {
   env_.free_space = [](int) { return DosFreeSpaceInfo{2, 100, 512, 1}; };
-  EXPECT_EQ(Store("Acme", WriteMode::kAlways, Stamp{}), StoreResult::kDiskFull);
+  EXPECT_EQ(Store("Acme", WriteMode::kAlways, Stamp{12, 22, 26, 9, 0, 0}), StoreResult::kDiskFull);
   // The drive asked is the data file's own.
   int asked = -1;
   env_.free_space = [&asked](int drive) {
     asked = drive;
     return DosFreeSpaceInfo{100, 100, 512, 1};
   };
-  EXPECT_EQ(Store("Acme", WriteMode::kAlways, Stamp{}), StoreResult::kStored);
+  EXPECT_EQ(Store("Acme", WriteMode::kAlways, Stamp{12, 22, 26, 9, 0, 0}), StoreResult::kStored);
   EXPECT_EQ(asked, 3);
   root_.Write("home/OLD.KEY", EncodeKeyHeader(NewKeyHeader(3.3, 50, DateTime{})));
-  EXPECT_EQ(StoreRecord(env_, kHome, "OLD", "Doe, John", WriteMode::kAlways, Stamp{}, kVersion, 2,
+  EXPECT_EQ(StoreRecord(env_, kHome, "OLD", "Doe, John", WriteMode::kAlways, Stamp{12, 22, 26, 9, 0, 0}, kVersion, 2,
                         2, tables_),
             StoreResult::kFailed);
 }

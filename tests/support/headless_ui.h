@@ -51,6 +51,19 @@ struct HeadlessUi {
     text.erase(end == std::string::npos ? 0 : end + 1);
     return text;
   }
+  // The whole current page, rows 1-25 as Row gives them, each ended by "\n".
+  std::string Screen() const {
+    std::string all;
+    for (int row = 1; row <= kScreenRows; ++row) all += Row(row) + "\n";
+    return all;
+  }
+  // True when some row of the current page holds text.
+  bool ScreenHas(std::string_view text) const {
+    for (int row = 1; row <= kScreenRows; ++row) {
+      if (Row(row).find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
   // Row 1-25 as the 80 code page 437 bytes of the current page.
   std::string RowBytes(int row) const {
     std::string text;

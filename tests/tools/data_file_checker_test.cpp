@@ -36,6 +36,7 @@ TEST(DataFileCheckerTest, PrintsWhatIsWrongAndCountsIt) {
     ASSERT_EQ(master.Open(dos, "C:MASTER", DataFile::Access::kReadWrite, 3.4, 20), 0);
     for (const char* name : {"Berg, Anna", "Smith, John"}) {
       KeyEntry entry;
+      entry.updated = Stamp{12, 22, 26, 9, 0, 0};  // a save's stamp
       entry.key_text = PaddedKeyText(name);
       ASSERT_TRUE(master.InsertEntry(master.entry_count() + 1, entry));
       ASSERT_TRUE(master.WriteRecord(entry.record_number, PaddedKeyText(name).substr(0, 18)));
@@ -92,6 +93,49 @@ TEST(DataFileCheckerTest, RecordLengthsAgainstTheScreens) {
                         ", but the screens of AGENT give " + std::to_string(length)),
             std::string::npos)
       << output;
+}
+
+// check-data promises to change nothing: a restore plan in the directory,
+// planted or left by a restore cut short, is reported and never carried out.
+TEST(DataFileCheckerTest, ARestorePlanIsReportedAndNeverCarriedOut) {
+  TempDirectory home;
+  TempDirectory outside;
+  for (const auto& entry : std::filesystem::directory_iterator(CLIENTDB_SHARE_DIR)) {
+    std::filesystem::copy_file(entry.path(),
+                               std::filesystem::path(home.path()) / entry.path().filename());
+  }
+  std::string error;
+  SampleDataCounts counts;
+  ASSERT_TRUE(WriteSampleData(home.path(), 3, kSampleSeed, counts, error)) << error;
+  outside.Write("victim.txt", "keep me");
+  outside.Write("moved.txt", "stay");
+  home.Write("MASTER.KEY.restoring", home.Read("MASTER.KEY"));
+  const std::string master = home.Read("MASTER.DTA");
+  struct Case {
+    std::string plan;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"M " + outside.Path("moved.txt") + "\t" + outside.Path("renamed.txt") + "\nR " +
+           outside.Path("victim.txt") + "\nE\n",
+       "CLIENTDB.RST: not a restore plan of the client files"},
+      {"M MASTER.KEY.restoring\tMASTER.KEY\nR MASTER.DTA\nE\n",
+       "CLIENTDB.RST: a restore is pending (1 file to put in place, 1 file to remove)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.plan);
+    home.Write("CLIENTDB.RST", c.plan);
+    int problems = -1;
+    const std::string output = CheckOutput(home.path(), "", problems, error);
+    EXPECT_NE(output.find(c.said), std::string::npos) << output;
+    EXPECT_EQ(problems, 1);
+    EXPECT_EQ(home.Read("CLIENTDB.RST"), c.plan);
+    EXPECT_EQ(home.Read("MASTER.DTA"), master);
+    EXPECT_TRUE(home.Exists("MASTER.KEY.restoring"));
+    EXPECT_EQ(outside.Read("victim.txt"), "keep me");
+    EXPECT_EQ(outside.Read("moved.txt"), "stay");
+    EXPECT_FALSE(outside.Exists("renamed.txt"));
+  }
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/host_settings.h"
 #include "support/temp_directory.h"
 #include "tool_files.h"
 #include "ui/packed_image.h"
@@ -38,6 +40,31 @@ TEST(InstallationTest, BuildsControlFileAndLogos) {
   std::array<uint8_t, kCgaPageBytes> page{};
   EXPECT_EQ(UnpackImage(color, page, false), page.size());
   EXPECT_EQ(PackImage(page), color);  // nothing after the page
+}
+
+// The shipped host settings set nothing (LPT1: takes its default, pdf|lp when
+// lp is installed), and every line of the example reads without a warning
+// once its "#" is removed.
+TEST(InstallationTest, ShippedHostSettingsAreExamplesThatRead) {
+  TempDirectory dir;
+  std::string error;
+  ASSERT_EQ(BuildInstallation(kSources, dir.Path("out"), &error), 0) << error;
+  const std::string text = dir.Read("out/clientdb.conf");
+  std::vector<std::string> warnings;
+  HostSettings settings = ParseHostSettings(text, "/h", warnings);
+  EXPECT_TRUE(warnings.empty()) << warnings.front();
+  EXPECT_FALSE(settings.printers[0]);
+  std::string uncommented;
+  for (const std::string& line : SplitLines(text)) {
+    if (std::regex_search(line, std::regex("^# [A-Za-z0-9]+:? = "))) {
+      uncommented += line.substr(2) + "\n";
+    }
+  }
+  HostSettings every = ParseHostSettings(uncommented, "/h", warnings);
+  EXPECT_TRUE(warnings.empty()) << warnings.front();
+  EXPECT_EQ(every.printers[0], "pdf|lp -d office");  // the last LPT1: line
+  EXPECT_EQ(every.printers[1], "/dev/usb/lp1");      // the last LPT2: line
+  EXPECT_TRUE(every.drives[0]);
 }
 
 TEST(InstallationTest, ReportsTheStepThatFailed) {

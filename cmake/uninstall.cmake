@@ -1,0 +1,33 @@
+# cmake -DMANIFEST=install_manifest.txt -P uninstall.cmake: removes each file
+# the manifest lists, then the directories of our own (clientdb*) that are
+# left empty. A file already gone is named and skipped; a file that cannot be
+# removed fails the run.
+if(NOT EXISTS "${MANIFEST}")
+  message(FATAL_ERROR "Nothing to uninstall: ${MANIFEST} is missing (run make install first)")
+endif()
+file(STRINGS "${MANIFEST}" files)
+set(directories)
+foreach(file IN LISTS files)
+  if(IS_SYMLINK "${file}" OR EXISTS "${file}")
+    file(REMOVE "${file}")
+    if(IS_SYMLINK "${file}" OR EXISTS "${file}")
+      message(FATAL_ERROR "Cannot remove ${file}")
+    endif()
+    message(STATUS "Removed ${file}")
+    get_filename_component(directory "${file}" DIRECTORY)
+    list(APPEND directories "${directory}")
+  else()
+    message(STATUS "Already gone: ${file}")
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES directories)
+foreach(directory IN LISTS directories)
+  get_filename_component(name "${directory}" NAME)
+  if(name MATCHES "^clientdb")
+    # rmdir removes only an empty directory: anything else in it stays.
+    execute_process(COMMAND rmdir "${directory}" RESULT_VARIABLE kept ERROR_QUIET)
+    if(kept EQUAL 0)
+      message(STATUS "Removed ${directory}")
+    endif()
+  endif()
+endforeach()
