@@ -465,6 +465,9 @@ bool Journal::Recover(std::string_view bytes) {
         }
         if (image != images.end()) {
           ApplyToImage(step, image->second);
+        } else if (!ok) {
+          // After the first failure nothing more is written: the journal
+          // stays, and the next start replays all of it.
         } else if (step.kind == kWrite && step.offset <= kMaxDosFileBytes &&
                    step.length <= kMaxDosFileBytes - step.offset) {
           // (A write past the largest DOS file, from a hostile journal, is
@@ -477,6 +480,7 @@ bool Journal::Recover(std::string_view bytes) {
     });
   }
   for (const auto& [name, image] : images) {
+    if (!ok) break;
     HostFile* host = file_of(name);
     if (host == nullptr) continue;
     note_write(io().WriteAt(*host, 0, image), image.size());
