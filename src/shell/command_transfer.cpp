@@ -110,6 +110,10 @@ class Command {
         return false;
       }
       if (command_.check_only) return true;  // a check needs no client files
+      if (error == kDosDiskFull) {
+        Fail("drive " + DriveName() + " is full: new client files cannot be created there");
+        return false;
+      }
       if (error == kDosAccessDenied && writes &&
           s.master.Open(off_.dos, base, DataFile::Access::kReadOnly, s.shared.file_version, 0) ==
               kDosOk) {
