@@ -1,9 +1,11 @@
 #include "shell/command_transfer.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "batch/csv_transfer.h"
 #include "batch/vcard_export.h"
+#include "batch/xlsx_transfer.h"
 #include "dos/dos.h"
 #include "dos/restore_plan.h"
 #include "dos/text.h"
@@ -13,6 +15,7 @@
 #include "shell/loading.h"
 #include "shell/shell.h"
 #include "shell/startup.h"
+#include "store/capacity.h"
 #include "store/client_save.h"
 #include "store/data_file_open.h"
 #include "store/free_space.h"
@@ -56,8 +59,9 @@ class Command {
   int Run() {
     try {
       if (!Start()) return 1;
-      if (command_.import) return Import();
-      return command_.vcard ? ExportVCard() : ExportCsv();
+      if (command_.import) return command_.xlsx ? ImportXlsx() : Import();
+      if (command_.vcard) return ExportVCard();
+      return ExportCsv();
     } catch (const EmergencyExit&) {
       return Fail("the program needed an answer on the screen; start clientdb to see why");
     }
@@ -169,13 +173,46 @@ class Command {
     return 0;
   }
 
+  // Writes the rows as CSV or as a workbook.
+  bool WriteClients(const std::vector<CsvColumn>& columns, int& count) {
+    Shell& s = shell();
+    if (!command_.xlsx) {
+      return WriteFile(CsvClientExport(s.master, s.tables, columns, command_.all, count));
+    }
+    std::string error;
+    if (!XlsxClientExport(command_.file_path, s.master, s.tables, columns, command_.all,
+                          off_.dos.clock().Now().year, count, error)) {
+      Fail(command_.file + " cannot be written: " + error);
+      return false;
+    }
+    return true;
+  }
+  bool WriteRecords(const DataFile* file, const std::string& name_header,
+                    const std::vector<CsvColumn>& columns, int& count) {
+    Shell& s = shell();
+    if (command_.xlsx) {
+      std::string error;
+      if (!XlsxSystemExport(command_.file_path, s.master, file, s.tables, name_header, columns,
+                            command_.all, off_.dos.clock().Now().year, count, error)) {
+        Fail(command_.file + " cannot be written: " + error);
+        return false;
+      }
+      return true;
+    }
+    if (file != nullptr) {
+      return WriteFile(
+          CsvSystemExport(s.master, *file, s.tables, name_header, columns, command_.all, count));
+    }
+    std::vector<std::string> header{name_header};
+    for (const CsvColumn& c : columns) header.push_back(c.name);
+    return WriteFile(CsvRow(header));
+  }
+
   int ExportCsv() {
     Shell& s = shell();
     int count = 0;
     if (command_.system.empty()) {
-      const std::string text =
-          CsvClientExport(s.master, s.tables, ClientColumns(), command_.all, count);
-      if (!WriteFile(text)) return 1;
+      if (!WriteClients(ClientColumns(), count)) return 1;
       return Summary(count, count == 1 ? "client" : "clients");
     }
     std::string upper = command_.system;
@@ -201,15 +238,7 @@ class Command {
           name_header = column.name;
         }
       }
-      const std::string text =
-          file.is_open()
-              ? CsvSystemExport(s.master, file, s.tables, name_header, columns, command_.all, count)
-              : CsvRow([&] {
-                  std::vector<std::string> header{name_header};
-                  for (const CsvColumn& c : columns) header.push_back(c.name);
-                  return header;
-                }());
-      if (!WriteFile(text)) return 1;
+      if (!WriteRecords(file.is_open() ? &file : nullptr, name_header, columns, count)) return 1;
       return Summary(count, name + (count == 1 ? " record" : " records"));
     }
     return Fail("\"" + command_.system + "\" is not a screen system of CLIENT.SUB");
@@ -224,31 +253,103 @@ class Command {
     return Summary(count, count == 1 ? "client" : "clients");
   }
 
+  // A reader of the file to import, a chunk at a time.
+  CsvReader::Source FileSource(HostFile& file) {
+    return [&file, offset = uint64_t{0}](char* buffer, size_t size) mutable {
+      const IoResult read = file.ReadAt(offset, buffer, size);
+      if (read.error != kDosOk) return size_t{0};
+      offset += read.count;
+      return static_cast<size_t>(read.count);
+    };
+  }
+
+  ImportOptions Options() {
+    Shell& s = shell();
+    ImportOptions options;
+    options.mode = command_.mode;
+    options.check_only = command_.check_only;
+    options.truncate = command_.truncate;
+    options.current_year = off_.dos.clock().Now().year;
+    options.messages = &s.messages;
+    return options;
+  }
+
   int Import() {
     Shell& s = shell();
     HostFile file;
     if (file.Open(command_.file_path, HostFile::Mode::kRead) != kDosOk) {
       return Fail(command_.file + " cannot be read");
     }
-    std::string text(static_cast<size_t>(file.Size().value_or(0)), '\0');
-    text.resize(file.ReadAt(0, text.data(), text.size()).count);
-    const CsvImportResult result = CsvClientImport(s.store_env, s.master, s.tables, ClientColumns(),
-                                                   text, command_.mode, command_.check_only);
-    for (const CsvProblem& problem : result.problems) {
+    CsvImportOptions options;
+    static_cast<ImportOptions&>(options) = Options();
+    options.cp1252 = command_.cp1252;
+    const CsvFileSniff sniff = SniffCsv(FileSource(file));
+    if (!sniff.utf8 && !command_.cp1252) {
+      return Fail(command_.file + ":" + std::to_string(sniff.bad_line) +
+                  ": the file is not UTF-8; it looks like Windows-1252 (as some spreadsheets "
+                  "save CSV): import it with --encoding cp1252");
+    }
+    CsvReader reader(FileSource(file), command_.separator != 0 ? command_.separator
+                                                               : sniff.separator);
+    const CsvImportResult result =
+        CsvClientImport(s.store_env, s.master, s.tables, ClientColumns(), reader, options);
+    for (const std::string& warning : result.warnings) {
+      std::fprintf(err_, "%s: %s\n", command_.file.c_str(), warning.c_str());
+    }
+    return Report(result);
+  }
+
+  int ImportXlsx() {
+    Shell& s = shell();
+    const XlsxImportResult result = XlsxClientImport(s.store_env, s.master, s.tables,
+                                                     ClientColumns(), command_.file_path, Options());
+    for (const std::string& warning : result.warnings) {
+      std::fprintf(err_, "%s: %s\n", command_.file.c_str(), warning.c_str());
+    }
+    if (!result.error.empty() && result.rows == 0) {
+      return Fail(command_.file + ": " + result.error);
+    }
+    const int status = Report(result);
+    if (!result.error.empty()) return Fail(command_.file + ": " + result.error);
+    return status;
+  }
+
+  // The problems on the standard error, the summary on the standard output.
+  int Report(const ImportResult& result) {
+    Shell& s = shell();
+    for (const ImportProblem& problem : result.problems) {
       std::string place = command_.file + ":" + std::to_string(problem.line);
       if (problem.column > 0) place += ":" + std::to_string(problem.column);
       std::fprintf(err_, "%s: %s\n", place.c_str(), problem.text.c_str());
     }
-    const int bad = static_cast<int>(result.problems.size());
+    const int bad = result.refused;
+    std::string cut;
+    if (result.truncated > 0) {
+      cut = ", " + std::to_string(result.truncated) +
+            (result.truncated == 1 ? " row with a text" : " rows with texts") +
+            " cut to the field's width";
+    }
     if (command_.check_only) {
-      std::fprintf(out_, "%d rows of %s are good, %d refused; nothing was changed\n", result.good,
-                   command_.file.c_str(), bad);
+      std::fprintf(out_, "%d %s of %s %s good, %d refused%s; nothing was changed\n", result.good,
+                   result.good == 1 ? "row" : "rows", command_.file.c_str(),
+                   result.good == 1 ? "is" : "are", bad, cut.c_str());
+      // The new clients must fit in MASTER's 32,767 entries.
+      const int room = std::max(0, kMaxRecordNumber - s.master.entry_count());
+      if (result.new_clients > room) {
+        std::fprintf(err_,
+                     "clientdb: warning: %d of the good rows are new clients, but MASTER holds "
+                     "%d clients and takes only %d more (%s); the import would stop there\n",
+                     result.new_clients, s.master.entry_count(), room,
+                     FileFullText("MASTER").c_str());
+        return 1;
+      }
       return bad == 0 ? 0 : 1;
     }
     std::string line = std::to_string(result.saved) + (result.saved == 1 ? " client" : " clients") +
                        " imported from " + command_.file;
     if (result.kept > 0) line += ", " + std::to_string(result.kept) + " kept as they were";
     if (bad > 0) line += ", " + std::to_string(bad) + (bad == 1 ? " row refused" : " rows refused");
+    line += cut;
     std::fprintf(out_, "%s\n", line.c_str());
     if (result.failed && result.unfinished_error != kDosOk) {
       return Fail(UnfinishedChangesText(DriveName(), result.unfinished_error));
@@ -258,8 +359,10 @@ class Command {
       if (result.stopped_line > 0) {
         stop += " at " + command_.file + ":" + std::to_string(result.stopped_line);
       }
-      stop += result.disk_full ? ": the Client Storage drive is full"
-                               : ": a client could not be saved";
+      const std::string full = FullFileOn(s.dos, s.master.location());
+      stop += !full.empty()      ? ": " + full
+              : result.disk_full ? ": the Client Storage drive is full"
+                                 : ": a client could not be saved";
       stop += "; " + std::to_string(result.unsaved) +
               (result.unsaved == 1 ? " row was not saved" : " rows were not saved");
       return Fail(stop);
@@ -284,9 +387,11 @@ std::optional<TransferCommand> ParseTransferCommand(const std::string& verb,
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     const bool has_value = i + 1 < args.size();
-    if ((arg == "--csv" || arg == "--vcard") && has_value && command.file.empty()) {
+    if ((arg == "--csv" || arg == "--vcard" || arg == "--xlsx") && has_value &&
+        command.file.empty()) {
       csv = arg == "--csv";
-      command.vcard = !csv;
+      command.vcard = arg == "--vcard";
+      command.xlsx = arg == "--xlsx";
       command.file = args[++i];
     } else if (arg == "--all" && !command.import) {
       command.all = true;
@@ -304,21 +409,49 @@ std::optional<TransferCommand> ParseTransferCommand(const std::string& verb,
       }
     } else if (arg == "--check" && command.import) {
       command.check_only = true;
+    } else if (arg == "--truncate" && command.import) {
+      command.truncate = true;
+    } else if (arg == "--separator" && has_value && command.import) {
+      const std::string& separator = args[++i];
+      if (separator == "," || separator == ";") {
+        command.separator = separator[0];
+      } else if (separator == "tab" || separator == "\t") {
+        command.separator = '\t';
+      } else {
+        error = "--separator takes , or ; or tab";
+        return std::nullopt;
+      }
+    } else if (arg == "--encoding" && has_value && command.import) {
+      std::string encoding = args[++i];
+      UpperCase(encoding);
+      if (encoding == "CP1252" || encoding == "WINDOWS-1252") {
+        command.cp1252 = true;
+      } else if (encoding == "UTF-8" || encoding == "UTF8") {
+        command.cp1252 = false;
+      } else {
+        error = "--encoding takes utf-8 or cp1252";
+        return std::nullopt;
+      }
     } else {
       error = "unknown argument '" + arg + "' for " + verb + " (try --help)";
       return std::nullopt;
     }
   }
   if (command.file.empty()) {
-    error = verb + (command.import ? " needs --csv FILE" : " needs --csv FILE or --vcard FILE");
+    error = verb + (command.import ? " needs --csv FILE or --xlsx FILE"
+                                   : " needs --csv FILE, --xlsx FILE or --vcard FILE");
     return std::nullopt;
   }
   if (command.import && command.vcard) {
-    error = "import reads --csv files only";
+    error = "import reads --csv and --xlsx files only";
     return std::nullopt;
   }
   if (command.vcard && !command.system.empty()) {
-    error = "--system goes with --csv";
+    error = "--system goes with --csv or --xlsx";
+    return std::nullopt;
+  }
+  if (!csv && (command.separator != 0 || command.cp1252)) {
+    error = "--separator and --encoding go with --csv";
     return std::nullopt;
   }
   std::error_code ignored;

@@ -1,7 +1,10 @@
 // The transfers of the command line, without the screens:
 //   clientdb export --csv FILE [--all] [--system NAME]
+//   clientdb export --xlsx FILE [--all] [--system NAME]
 //   clientdb export --vcard FILE [--all]
 //   clientdb import --csv FILE [--write-over always|never] [--check]
+//                   [--separator ,|;|tab] [--encoding utf-8|cp1252] [--truncate]
+//   clientdb import --xlsx FILE [--write-over always|never] [--check] [--truncate]
 // They start like the program (CONTROL.FIL, the screen systems, MASTER on
 // the Client Storage drive), take the storage lock, print a one-line summary
 // and return the exit status (0 done, 1 failed or rows refused).
@@ -22,12 +25,16 @@ namespace clientdb {
 struct TransferCommand {
   bool import = false;
   bool vcard = false;
+  bool xlsx = false;
   std::string file;       // as given, for the messages
   std::string file_path;  // absolute, as the home becomes the working directory
   bool all = false;
   std::string system;  // --system: rows of that screen system's records
   WriteMode mode = WriteMode::kAlways;
   bool check_only = false;
+  char separator = 0;  // --separator; 0: recognised from the header
+  bool cp1252 = false;  // --encoding cp1252
+  bool truncate = false;  // --truncate: cut text longer than its field
 };
 
 // Reads the arguments after the verb ("export" or "import"); nullopt with

@@ -20,6 +20,7 @@
 #include "platform/terminal_ncurses.h"
 #include "shell/agent_maintenance.h"
 #include "shell/backup_command.h"
+#include "shell/command_agenda.h"
 #include "shell/command_transfer.h"
 #include "shell/loading.h"
 #include "shell/selection_loop.h"
@@ -39,9 +40,14 @@ constexpr char kUsage[] =
     "       clientdb [--home DIR] --companion STATE-FILE\n"
     "       clientdb [--home DIR] backup [DIR]\n"
     "       clientdb [--home DIR] restore FROM\n"
-    "       clientdb [--home DIR] export --csv FILE [--all] [--system NAME]\n"
+    "       clientdb [--home DIR] export --csv|--xlsx FILE [--all] [--system NAME]\n"
     "       clientdb [--home DIR] export --vcard FILE [--all]\n"
-    "       clientdb [--home DIR] import --csv FILE [--write-over always|never] [--check]\n"
+    "       clientdb [--home DIR] export --ical FILE [--from YYYY-MM-DD] [--days N]\n"
+    "       clientdb [--home DIR] import --csv|--xlsx FILE [--check] [--truncate]\n"
+    "                [--write-over always|never] [--separator ,|;|tab]\n"
+    "                [--encoding utf-8|cp1252]\n"
+    "       clientdb [--home DIR] agenda [--from YYYY-MM-DD] [--days N]\n"
+    "                [--kind follow-up,renewal,birthday] [--tsv]\n"
     "       clientdb --help | --version\n"
     "\n"
     "Client Database: clients, policies, notes, follow-ups and agents of an\n"
@@ -53,12 +59,17 @@ constexpr char kUsage[] =
     "               (default: backups in the home)\n"
     "  restore FROM put the backup folder FROM back; the files it replaces are\n"
     "               kept in a folder replaced-<date> beside them\n"
-    "  export       write the marked clients (all with --all) to a spreadsheet\n"
-    "               CSV file, one row a client (a row a record of a screen\n"
-    "               system with --system), or to a vCard 4.0 address book\n"
-    "  import       read clients from a CSV file as export writes it; rows\n"
-    "               that fail the checks are listed and not saved; --check\n"
-    "               only lists them\n"
+    "  export       write the marked clients (all with --all) to a CSV file or\n"
+    "               an .xlsx workbook, one row a client (a row a record of a\n"
+    "               screen system with --system), or to a vCard 4.0 address book\n"
+    "  export --ical  the follow-ups, birthdays and policy anniversaries as\n"
+    "               an iCalendar file (birthdays and anniversaries yearly)\n"
+    "  agenda       the follow-ups, renewals and birthdays of the days from\n"
+    "               --from (today) on, --days (7) of them, one a line\n"
+    "  import       read clients from a CSV file or a workbook as export writes\n"
+    "               it (or a spreadsheet saves it back); rows that fail the\n"
+    "               record screen's checks are listed and not saved; --check\n"
+    "               only lists them, --truncate cuts text longer than its field\n"
     "  --home DIR   the program's directory (drive C:); else $CLIENTDB_HOME,\n"
     "               else $XDG_DATA_HOME/clientdb, else ~/.local/share/clientdb\n"
     "  --companion STATE-FILE\n"
@@ -99,7 +110,7 @@ CommandLine ParseCommandLine(int argc, char** argv) {
       if (i + 1 < argc && !std::string_view(argv[i + 1]).starts_with("--")) {
         line.verb_arguments.push_back(argv[++i]);
       }
-    } else if (arg == "export" || arg == "import") {
+    } else if (arg == "export" || arg == "import" || arg == "agenda") {
       // The rest belongs to the transfer, --home anywhere in it aside.
       line.verb = std::string(arg);
       for (int k = i + 1; k < argc; ++k) {
@@ -214,7 +225,12 @@ int RunProgram(int argc, char** argv) {
   }
 
   std::optional<TransferCommand> transfer;
-  if (line.verb == "export" || line.verb == "import") {
+  std::optional<AgendaCommand> agenda;
+  if (line.verb == "agenda" || (line.verb == "export" && IsICalExport(line.verb_arguments))) {
+    std::string error;
+    agenda = ParseAgendaCommand(line.verb, line.verb_arguments, error);
+    if (!agenda) return Fail(error);
+  } else if (line.verb == "export" || line.verb == "import") {
     std::string error;
     transfer = ParseTransferCommand(line.verb, line.verb_arguments, error);
     if (!transfer) return Fail(error);
@@ -264,6 +280,10 @@ int RunProgram(int argc, char** argv) {
     return RunRestoreCommand(*home, settings, *clock, line.verb_arguments, stdout, stderr);
   }
 
+  if (agenda) {
+    DriveMap drives(*home, settings);
+    return RunAgendaCommand(*agenda, drives, *clock, stdout, stderr);
+  }
   if (transfer) {
     DriveMap drives(*home, settings);
     return RunTransferCommand(*transfer, drives, *clock, stdout, stderr);

@@ -28,6 +28,7 @@ ClientRecordResult RunRecordScreen(Shell& shell, const RecordRun& run,
   settings.db_mode = shell.state.db_mode;
   settings.first_screen = run.first_screen;
   settings.last_screen = run.last_screen;
+  settings.start_screen = run.start_screen;
   settings.entered_from_companion = shell.shared.entered_from_companion != 0;
   settings.upper_case_entry = shell.shared.upper_case_entry != 0;
   settings.age_nearest = shell.shared.age_nearest;

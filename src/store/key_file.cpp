@@ -326,6 +326,22 @@ std::string_view DataFile::KeyTextAt(int index) const {
   return image.substr(at, kKeyTextLength);
 }
 
+int DataFile::RecordNumberAt(int index) const {
+  if (index < 1 || index > entry_count()) return 0;
+  const std::string_view image = KeyImage();
+  const uint64_t at = KeyRecordOffset(index + 1);
+  if (at + kKeyRecordLength > image.size()) return 0;
+  return GetWord(image.substr(at, kKeyRecordLength), kRecordNumberOffset);
+}
+
+int DataFile::BatchFlagAt(int index) const {
+  if (index < 1 || index > entry_count()) return 0;
+  const std::string_view image = KeyImage();
+  const uint64_t at = KeyRecordOffset(index + 1);
+  if (at + kKeyRecordLength > image.size()) return 0;
+  return GetWord(image.substr(at, kKeyRecordLength), kBatchFlagOffset);
+}
+
 bool DataFile::ReadEntries(int first, int count, std::vector<KeyEntry>& entries) const {
   entries.clear();
   if (first < 1) return false;

@@ -205,6 +205,12 @@ class DataFile {
   // The 26 key-text bytes of entry index as held in memory; empty when the
   // entry is not there. Valid until the next write.
   std::string_view KeyTextAt(int index) const;
+  // The recordNumber of entry index as held in memory; 0 when the entry is
+  // not there. For passes that need no more of an entry than its key text
+  // and record.
+  int RecordNumberAt(int index) const;
+  // The batchFlag of entry index as held in memory; 0 when it is not there.
+  int BatchFlagAt(int index) const;
   // count entries from first in one read (fewer when the file ends first).
   bool ReadEntries(int first, int count, std::vector<KeyEntry>& entries) const;
   bool WriteEntry(int index, const KeyEntry& entry);

@@ -1,8 +1,10 @@
 #include "store/store_messages.h"
 
 #include "platform/keys.h"
+#include "store/capacity.h"
 #include "store/free_space.h"
 #include "store/key_file.h"
+#include "store/notes_file.h"
 #include "ui/message_box.h"
 #include "ui/message_numbers.h"
 #include "ui/window.h"
@@ -78,6 +80,11 @@ std::vector<std::string> NotesNotStoredLines() {
           "the client keeps the notes stored before.", "", "Press the [Enter] key to continue."};
 }
 
+std::vector<std::string> NotesFileFullLines() {
+  return {FileFullText(kNotesFileName) + ".", "The new notes cannot be stored;",
+          "the client keeps the notes stored before.", "", "Press the [Enter] key to continue."};
+}
+
 std::vector<std::string> FilesInUseLines(std::string_view drive) {
   return {"The client files on drive " + std::string(drive) + " are in use",
           "by another Client Database program.", "", "Press the [Enter] key to continue."};
@@ -146,6 +153,12 @@ void ShowNotesNotStored(Ui& ui, const ColorTable& colors) {
   int column = 0;
   int row = 0;
   MessageBox(ui, column, row, NotesNotStoredLines(), colors);
+}
+
+void ShowNotesFileFull(Ui& ui, const ColorTable& colors) {
+  int column = 0;
+  int row = 0;
+  MessageBox(ui, column, row, NotesFileFullLines(), colors);
 }
 
 void ShowFilesInUse(Ui& ui, const ColorTable& colors, const Dos& dos, std::string_view drive) {

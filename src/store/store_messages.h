@@ -23,6 +23,7 @@ std::vector<std::string> WrongVersionLines(double found, double expected);
 std::vector<std::string> ConfirmDeleteLines();
 std::vector<std::string> DiskFullLines();
 std::vector<std::string> NotesNotStoredLines();
+std::vector<std::string> NotesFileFullLines();
 std::vector<std::string> FilesInUseLines(std::string_view drive);
 // The drive as the messages name it: the current drive for an empty one.
 std::string ShownDrive(const Dos& dos, std::string_view drive);
@@ -40,6 +41,8 @@ bool ConfirmDelete(Ui& ui, const ColorTable& colors);
 // Message boxes; wait for [Enter].
 void ShowDiskFull(Ui& ui, const ColorTable& colors);
 void ShowNotesNotStored(Ui& ui, const ColorTable& colors);
+// NOTES.DTA holds the most records it can number: the new notes are not stored.
+void ShowNotesFileFull(Ui& ui, const ColorTable& colors);
 void ShowFilesInUse(Ui& ui, const ColorTable& colors, const Dos& dos, std::string_view drive);
 // A change to file that could not be written (a mark, a deletion): the
 // disk-full box when the disk is full, else a box that says the change is

@@ -30,6 +30,10 @@ TEST(TransferCommandTest, CommandLines) {
       {"import", {"--csv", "c.csv", "--write-over", "sometimes"}, false},
       {"import", {"--csv", "c.csv", "--all"}, false},
       {"export", {"--csv", "c.csv", "--check"}, false},
+      {"import", {"--csv", "c.csv", "--separator", ";", "--encoding", "cp1252", "--truncate"}, true},
+      {"import", {"--csv", "c.csv", "--separator", "|"}, false},
+      {"import", {"--csv", "c.csv", "--encoding", "latin9"}, false},
+      {"export", {"--csv", "c.csv", "--truncate"}, false},
   };
   for (const auto& c : cases) {
     std::string error;
@@ -99,6 +103,33 @@ TEST_F(CommandTransferTest, CsvRoundTripThroughAnEmptyHome) {
   EXPECT_EQ(home_.Read("clients.csv"), exported);
 }
 
+// MASTER can number 32,767 clients: --check warns when the new clients of
+// the good rows would not fit, and the import stops at the limit with the
+// file named and the rows before it saved.
+TEST_F(CommandTransferTest, AnImportPastMastersLimitIsNamed) {
+  AddClient("John Doe");
+  AddClient("Mary Roe");
+  const std::string file = home_.Path("clients.csv");
+  EXPECT_EQ(Command("export", {"--csv", file, "--all"}), 0) << err;
+  for (const char* name : {"MASTER.KEY", "MASTER.DTA"}) std::filesystem::remove(home_.Path(name));
+  AddClient("Ann Adams");
+  MakeMasterHold(kMaxRecordNumber - 1);
+
+  EXPECT_EQ(Command("import", {"--csv", file, "--check"}), 1);
+  EXPECT_NE(err.find("2 of the good rows are new clients, but MASTER holds 32766 clients and "
+                     "takes only 1 more (MASTER is full: 32,767 records)"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(Command("import", {"--csv", file}), 1);
+  EXPECT_EQ(out, "1 client imported from " + file + "\n");
+  EXPECT_NE(err.find("the import stopped at " + file +
+                     ":3: MASTER is full: 32,767 records; 1 row was not saved"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(Entries("MASTER").size(), static_cast<size_t>(kMaxRecordNumber));
+  EXPECT_EQ(Keys("MASTER")[1], "Doe, John");  // the made records are empty: no checker here
+}
+
 TEST_F(CommandTransferTest, RefusedRowsAndFailuresExitNonZero) {
   AddClient("John Doe");
   const std::string file = home_.Path("bad.csv");
@@ -116,6 +147,42 @@ TEST_F(CommandTransferTest, RefusedRowsAndFailuresExitNonZero) {
   EXPECT_NE(err.find("cannot be written"), std::string::npos) << err;
   EXPECT_EQ(Command("export", {"--csv", file, "--system", "NOSUCH"}), 1);
   EXPECT_NE(err.find("not a screen system"), std::string::npos) << err;
+}
+
+// The summary counts rows, not problems: a row with three faults is one
+// refused row.
+TEST_F(CommandTransferTest, SummaryCountsRowsAndNamesTheFileKind) {
+  const std::string file = home_.Path("two.csv");
+  home_.Write("two.csv",
+              "Name;Sex;Age;Home State;Shoe Size\nJohn Doe;Male;40;TX;9\n"
+              "Ann Bad;Mael;200;ZZ;7\n");
+  EXPECT_EQ(Command("import", {"--csv", file, "--check"}), 1);
+  EXPECT_EQ(out, "1 row of " + file + " is good, 1 refused; nothing was changed\n");
+  EXPECT_EQ(err, file + ": column 5 \"Shoe Size\" is not a field of the client record: ignored\n" +
+                     file + ":3:2: Sex: one of the field's options is needed\n" + file +
+                     ":3:3: Age: a number from 0 to 120 is needed\n");
+  EXPECT_EQ(Command("import", {"--csv", file, "--separator", ","}), 1);
+  EXPECT_NE(err.find("Name;Sex;Age;Home State;Shoe Size"), std::string::npos) << err;
+
+  home_.Write("win.csv", "Name,Sex,Age,Home State,Home City\r\nJos\xE9 Diaz,Male,40,TX,San Jos\xE9\r\n");
+  const std::string win = home_.Path("win.csv");
+  EXPECT_EQ(Command("import", {"--csv", win}), 1);
+  EXPECT_EQ(err, "clientdb: " + win +
+                     ":2: the file is not UTF-8; it looks like Windows-1252 (as some spreadsheets "
+                     "save CSV): import it with --encoding cp1252\n");
+  EXPECT_FALSE(home_.Exists("MASTER.KEY") && !Keys("MASTER").empty());
+  EXPECT_EQ(Command("import", {"--csv", win, "--encoding", "cp1252"}), 0) << err;
+  EXPECT_EQ(out, "1 client imported from " + win + "\n");
+
+  // A quote that never closes ends the file there, as one refused row.
+  for (const char* text : {"Name,Sex\r\n\"John Doe,Male\r\n", "\"Name,Sex\r\n"}) {
+    home_.Write("broken.csv", text);
+    const std::string broken = home_.Path("broken.csv");
+    EXPECT_EQ(Command("import", {"--csv", broken}), 1) << text;
+    EXPECT_NE(err.find(": a double quote that does not close or open a value"), std::string::npos)
+        << err;
+    EXPECT_NE(out.find("1 row refused"), std::string::npos) << out;
+  }
 }
 
 TEST_F(CommandTransferTest, TakesTheStorageLock) {
