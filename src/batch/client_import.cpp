@@ -202,7 +202,16 @@ ClientImport::~ClientImport() { Finish(); }
 bool ClientImport::Finish() {
   if (finished_) return !result_.failed;
   finished_ = true;
-  if (bulk_ && !bulk_->Finish()) result_.failed = true;
+  if (bulk_ && !bulk_->Finish()) {
+    const int durable = std::min(result_.saved, static_cast<int>(bulk_->durable()));
+    if (durable == result_.saved && !result_.failed && master_.journal() != nullptr) {
+      result_.unfinished_error = master_.journal()->last_error();
+      if (result_.unfinished_error == kDosOk) result_.unfinished_error = kDosGeneralFailure;
+    }
+    result_.unsaved += result_.saved - durable;
+    result_.saved = durable;
+    result_.failed = true;
+  }
   return !result_.failed;
 }
 
@@ -363,6 +372,11 @@ bool ClientImport::EndRow() {
   const SaveResult saved = SaveClient(env_, master_, work_, request, number);
   if (SaveFailed(saved)) {
     result_.failed = true;
+    result_.stopped_line = line_;
+    result_.unsaved = 1;
+    const Journal* journal = master_.journal();
+    result_.disk_full = saved == SaveResult::kDiskFull ||
+                        (journal != nullptr && journal->last_error() == kDosDiskFull);
   } else if (saved == SaveResult::kKept) {
     ++result_.kept;
   } else {

@@ -58,6 +58,12 @@ struct ImportResult {
   int new_clients = 0;  // good rows of clients that MASTER does not hold yet
   std::vector<ImportProblem> problems;
   bool failed = false;  // a save failed: the import stopped there
+  int stopped_line = 0;    // the line of the row whose save failed
+  int unsaved = 0;         // rows from there on, and saved rows not made durable
+  bool disk_full = false;  // it stopped because the disk is full
+  // Every save is in the journal, but the files could not take them all
+  // (the next start completes them): why (39: the disk is full).
+  int unfinished_error = 0;
 };
 
 // A field of the client record and its name in messages (the column's
@@ -108,7 +114,10 @@ class ClientImport {
   void RefuseRow(int column, std::string text);
   // Checks the row and, unless check_only, saves it. True when it was good.
   bool EndRow();
-  // Syncs what was saved; false when that failed.
+  // A row after the import stopped, counted as not saved.
+  void CountUnsavedRow() { ++result_.unsaved; }
+  // Syncs what was saved; false when that failed (saves that did not reach
+  // the disk are then counted as not saved).
   bool Finish();
 
   const ImportResult& result() const { return result_; }

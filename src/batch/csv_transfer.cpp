@@ -465,6 +465,8 @@ CsvImportResult CsvClientImport(StoreEnv& env, DataFile& master, const ScreenTab
     }
     import.EndRow();
   }
+  // The rows after a stop are counted, not read into clients.
+  while (import.stopped() && reader.Next(row)) import.CountUnsavedRow();
   import.Finish();
   static_cast<ImportResult&>(result) = import.result();
   if (reader.bad_line() != 0) {

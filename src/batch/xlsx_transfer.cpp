@@ -226,6 +226,7 @@ XlsxImportResult XlsxClientImport(StoreEnv& env, DataFile& master, const ScreenT
     }
     import.EndRow();
   }
+  while (import.stopped() && reader.NextRow(row_number, cells)) import.CountUnsavedRow();
   import.Finish();
   static_cast<ImportResult&>(result) = import.result();
   if (!reader.error().empty()) result.error = reader.error();

@@ -105,13 +105,29 @@ class Command {
     const bool writes = command_.import && !command_.check_only;
     const DataFile::Access access =
         writes ? DataFile::Access::kReadWrite : DataFile::Access::kReadOnly;
-    const int opened = s.master.Open(off_.dos, base, access, s.shared.file_version, length);
+    const int error = s.master.Open(off_.dos, base, access, s.shared.file_version, length);
     for (const RefusedRestorePlan& plan : off_.dos.journals().TakeRefusedPlans()) {
       Fail(RefusedPlanText(plan.directory, plan.reason));
     }
-    if (opened != kDosOk) {
+    if (error != kDosOk) {
+      if (error == kJournalUnfinished) {
+        Fail(UnfinishedChangesText(
+            DriveName(), off_.dos.journals().UnfinishedError(DosLocationOf(base))));
+        return false;
+      }
       if (command_.check_only) return true;  // a check needs no client files
-
+      if (error == kDosDiskFull) {
+        Fail("drive " + DriveName() + " is full: new client files cannot be created there");
+        return false;
+      }
+      if (error == kDosAccessDenied && writes &&
+          s.master.Open(off_.dos, base, DataFile::Access::kReadOnly, s.shared.file_version, 0) ==
+              kDosOk) {
+        s.master.Close();
+        Fail("drive " + DriveName() +
+             " is read-only: its client files can be read (list, export, backup) but not changed");
+        return false;
+      }
       Fail("there are no client files on the Client Storage drive " + DriveName());
       return false;
     }
@@ -412,14 +428,21 @@ class Command {
       line += ", " + std::to_string(bad) + " " + what + (bad == 1 ? "" : "s") + " refused";
     line += cut;
     std::fprintf(out_, "%s\n", line.c_str());
+    if (result.failed && result.unfinished_error != kDosOk) {
+      return Fail(UnfinishedChangesText(DriveName(), result.unfinished_error));
+    }
     if (result.failed) {
-      const std::string full = FullFileOn(s.dos, s.master.location());
-      if (!full.empty()) {
-        return Fail("the import stopped: " + full + "; the rows before it are saved");
+      std::string stop = "the import stopped";
+      if (result.stopped_line > 0) {
+        stop += " at " + command_.file + ":" + std::to_string(result.stopped_line);
       }
-      return Fail(
-          "the import stopped: the Client Storage drive is full or a client could not be "
-          "saved");
+      const std::string full = FullFileOn(s.dos, s.master.location());
+      stop += !full.empty()      ? ": " + full
+              : result.disk_full ? ": the Client Storage drive is full"
+                                 : ": a client could not be saved";
+      stop += "; " + std::to_string(result.unsaved) +
+              (result.unsaved == 1 ? " row was not saved" : " rows were not saved");
+      return Fail(stop);
     }
     return bad == 0 ? 0 : 1;
   }

@@ -6,6 +6,7 @@
 #include "screens/defaults_list.h"
 #include "screens/record_screen_context.h"
 #include "shell/record_actions.h"
+#include "store/store_messages.h"
 #include "ui/message_box.h"
 #include "ui/message_numbers.h"
 
@@ -66,7 +67,12 @@ void ShowSaveFailure(Shell& shell, SaveResult result, const DataFile& file) {
     shell.messages.ShowMessage(shell.ui, shell.colors(), kMsgDataFileFull, kMsgTypeBox,
                                file.base_name(), column, row, key);
   } else if (result == SaveResult::kFailed) {
-    ShowWriteFailed(shell);
+    const Journal* journal = file.journal();
+    if (journal != nullptr && journal->last_error() == kDosDiskFull) {
+      ShowDiskFull(shell.ui, shell.colors());
+    } else {
+      ShowWriteFailed(shell);
+    }
   }
 }
 

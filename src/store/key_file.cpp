@@ -253,8 +253,16 @@ int DataFile::Open(Dos& dos, std::string_view base, Access access, double new_ve
     }
     if (!keys_.WriteAt(
             0, EncodeKeyHeader(NewKeyHeader(new_version, new_record_length, dos.clock().Now())))) {
+      const int error = keys_.journal().last_error();
       Close();
-      return kDosDiskFull;
+      // A new store that does not fit leaves no empty key file behind.
+      std::string path;
+      HostEntry entry;
+      if (dos.ResolveName(base_ + ".KEY", path) == kDosOk && StatPath(path, entry) == kDosOk &&
+          entry.is_regular && entry.size == 0) {
+        RemoveFile(path);
+      }
+      return error == kDosOk || error == kDosDiskFull ? kDosDiskFull : error;
     }
   }
   if (record_length() <= 0) {
@@ -277,6 +285,7 @@ void DataFile::Close() {
   records_.Close();
   keys_.Close();
   entry_limit_ = -1;
+  read_only_drive_ = false;
 }
 
 const KeyHeader& DataFile::header() const {

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
+#include "support/fault_file_io.h"
 #include "transfer_fixture.h"
 
 namespace clientdb {
@@ -318,6 +320,96 @@ TEST_F(CsvImportTest, FieldNamesFromTheMergeFieldTable) {
                    MergeFieldNames(*dos_, "C:.\\", "POLICY", policy.first_screen));
   EXPECT_EQ(policy_columns[0].name, "Policy Number");
   EXPECT_EQ(policy_columns[1].name, "Field 1.2");
+}
+
+// A full disk at each write of an import: the import stops at a row and
+// names it with the rows not saved, or (when every save is in the journal
+// but the files could not take them) says the changes are unfinished; after
+// the next open the files are sound and every row counted as saved is there.
+TEST_F(CsvImportTest, ADiskFullAtAnyWriteStopsTheImportAndSaysWhere) {
+  const std::string text =
+      "Name,Sex,Age,Field 1.23\r\nAnn Lee,female,30,tx\r\nBob Stone,male,40,ca\r\n"
+      "Cy Young,male,50,ny\r\n";
+  namespace fs = std::filesystem;
+  master_.Close();
+  std::map<std::string, std::string> base;
+  for (const auto& item : fs::directory_iterator(root_.Path("home"))) {
+    base[item.path().filename().string()] = root_.Read("home/" + item.path().filename().string());
+  }
+  const auto restore = [&] {
+    master_.Close();
+    for (const auto& item : fs::directory_iterator(root_.Path("home"))) fs::remove(item.path());
+    for (const auto& [name, bytes] : base) root_.Write("home/" + name, bytes);
+  };
+  OpenStorage();
+  CountingFileIo counter;
+  dos_->set_file_io(&counter);
+  ASSERT_EQ(Import(text).saved, 3);
+  dos_->set_file_io(nullptr);
+  master_.Close();
+  ASSERT_GT(counter.writes(), 0);
+
+  bool stopped = false;
+  bool unfinished = false;
+  for (int at = 1; at <= counter.writes(); ++at) {
+    SCOPED_TRACE("disk full at write " + std::to_string(at));
+    restore();
+    OpenStorage();
+    FaultyFileIo full(FaultyFileIo::Fault::kDiskFull, at);
+    dos_->set_file_io(&full);
+    const CsvImportResult result = Import(text);
+    master_.Close();
+    dos_->set_file_io(nullptr);
+    if (result.failed && result.unfinished_error == kDosOk) {
+      stopped = true;
+      EXPECT_TRUE(result.disk_full);
+      EXPECT_GE(result.stopped_line, 2);
+      EXPECT_EQ(result.saved + result.unsaved, 3);
+    } else if (result.failed) {
+      unfinished = true;
+      EXPECT_EQ(result.unfinished_error, kDosDiskFull);
+      EXPECT_EQ(result.saved, 3);
+    } else {
+      EXPECT_EQ(result.saved, 3);
+    }
+    dos_->journals().Recover("C:.\\");
+    ExpectSound("C:.\\");
+    OpenStorage();
+    EXPECT_GE(static_cast<int>(Keys(master_).size()), result.saved);
+  }
+  EXPECT_TRUE(stopped);
+  EXPECT_TRUE(unfinished);
+}
+
+// An import on a disk that fills up: the room check counts what the open
+// group will still write, so the import stops at a row with everything
+// before it stored, never with saves in the journal that the files cannot
+// take.
+TEST_F(CsvImportTest, AnImportOnASmallDiskStopsBeforeTheDiskIsFull) {
+  std::string text = "Name,Sex,Age,Field 1.23\r\n";
+  for (int i = 0; i < 300; ++i) text += "Client" + std::to_string(1000 + i) + " Lee,female,30,tx\r\n";
+  // (The rows take 250 KB of records, and their journal as much.)
+  for (const uint64_t room : {300u << 10, 400u << 10, 1200u << 10}) {
+    SCOPED_TRACE(room);
+    EmptyStorage();
+    master_.Close();  // the next open starts its journal on the small disk
+    SmallDiskFileIo disk(room + kJournalSpareBytes);
+    dos_->set_file_io(&disk);
+    OpenStorage();
+    const CsvImportResult result = Import(text);
+    master_.Close();
+    dos_->set_file_io(nullptr);
+    ASSERT_TRUE(result.failed);
+    EXPECT_TRUE(result.disk_full);
+    EXPECT_EQ(result.unfinished_error, kDosOk);
+    EXPECT_EQ(result.saved + result.unsaved, 300);
+    EXPECT_EQ(result.stopped_line, result.saved + 2);
+    EXPECT_GE(disk.free_bytes(), kJournalSpareBytes);
+    dos_->journals().Recover("C:.\\");
+    ExpectSound("C:.\\");
+    OpenStorage();
+    EXPECT_EQ(static_cast<int>(Keys(master_).size()), result.saved);
+  }
 }
 
 class SpreadsheetImportTest : public CsvImportTest {

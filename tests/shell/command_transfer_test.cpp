@@ -152,8 +152,8 @@ TEST_F(CommandTransferTest, AnImportPastMastersLimitIsNamed) {
       << err;
   EXPECT_EQ(Command("import", {"--csv", file}), 1);
   EXPECT_EQ(out, "1 client imported from " + file + "\n");
-  EXPECT_NE(err.find("the import stopped: MASTER is full: 32,767 records; the rows before it are "
-                     "saved"),
+  EXPECT_NE(err.find("the import stopped at " + file +
+                     ":3: MASTER is full: 32,767 records; 1 row was not saved"),
             std::string::npos)
       << err;
   EXPECT_EQ(Entries("MASTER").size(), static_cast<size_t>(kMaxRecordNumber));
