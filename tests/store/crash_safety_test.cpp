@@ -203,7 +203,9 @@ class CrashSafetyTest : public StoreTest {
   void BulkPowerLossWalk(int units, const BulkOperation& operation,
                          const Operation& prepare = nullptr) {
     SetUpClients();
-    if (prepare) ASSERT_TRUE(Run(nullptr, prepare));
+    if (prepare) {
+      ASSERT_TRUE(Run(nullptr, prepare));
+    }
     const Files base = Snapshot();
     const auto no_report = [](int) {};
     std::vector<std::string> states;
