@@ -1,6 +1,6 @@
 // Merge printing of 1,000 one-page letters onto a PDF printer (LPT1: =
 // pdf:FILE, the job laid out and drawn with cairo), beside the same letters
-// onto the disk file port in the same run: the README gives the ratio.
+// onto the disk file port in the same run: docs/testing.md gives the ratio.
 #include <benchmark/benchmark.h>
 
 #include <string>

@@ -2,7 +2,7 @@
 // data/documents/ compiled to code page 437 text with CR LF, and the tool
 // commands that add an agent's own letter and show a document.
 //
-// Sources (the README, "Printing", describes them for users):
+// Sources (docs/printing.md describes them for users):
 //   NAME.MRG.txt   a document or list template, line for line; « » enclose
 //                  codes and ► ◄ format marks; tabs are refused
 //   NAME.PC.txt, NAME.PCX.txt

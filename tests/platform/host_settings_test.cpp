@@ -45,7 +45,7 @@ TEST(HostSettingsTest, ReadsEveryKindOfSetting) {
   EXPECT_EQ(settings.display, DisplayMode::kMono);
 }
 
-// The lines as the README shows them: a "#" after blanks ends the setting.
+// The lines as docs/configuration.md shows them: a "#" after blanks ends the setting.
 TEST(HostSettingsTest, CommentsFollowSettingsAfterBlanks) {
   std::vector<std::string> warnings;
   HostSettings settings = ParseHostSettings(
