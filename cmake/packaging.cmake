@@ -1,8 +1,8 @@
 # The Debian package (`make package`, or cpack -G DEB in the build directory):
 # the programs in /usr/bin, the shipped installation in
 # /usr/share/clientdb-installation (beside bin/, where the program looks for
-# it), the man page in /usr/share/man/man1 and the README with its
-# docs/ in /usr/share/doc/clientdb. Nothing for a particular desktop: the program runs
+# it), the man page in /usr/share/man/man1 and the README in
+# /usr/share/doc/clientdb. Nothing for a particular desktop: the program runs
 # in any terminal.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME clientdb)
