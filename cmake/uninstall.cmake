@@ -1,6 +1,6 @@
 # cmake -DMANIFEST=install_manifest.txt -P uninstall.cmake: removes each file
-# the manifest lists, then the directories of our own (clientdb*) that are
-# left empty. A file already gone is named and skipped; a file that cannot be
+# the manifest lists, then the directories of our own (clientdb* and those
+# inside them) that are left empty. A file already gone is named and skipped; a file that cannot be
 # removed fails the run.
 if(NOT EXISTS "${MANIFEST}")
   message(FATAL_ERROR "Nothing to uninstall: ${MANIFEST} is missing (run make install first)")
@@ -20,14 +20,23 @@ foreach(file IN LISTS files)
     message(STATUS "Already gone: ${file}")
   endif()
 endforeach()
-list(REMOVE_DUPLICATES directories)
+# Every directory from a removed file's own up to the directory of our own
+# (clientdb*) that holds it, deepest first.
+set(candidates)
 foreach(directory IN LISTS directories)
-  get_filename_component(name "${directory}" NAME)
-  if(name MATCHES "^clientdb")
-    # rmdir removes only an empty directory: anything else in it stays.
-    execute_process(COMMAND rmdir "${directory}" RESULT_VARIABLE kept ERROR_QUIET)
-    if(kept EQUAL 0)
-      message(STATUS "Removed ${directory}")
-    endif()
+  set(current "${directory}")
+  while(current MATCHES "/clientdb[^/]*(/|$)")
+    list(APPEND candidates "${current}")
+    get_filename_component(current "${current}" DIRECTORY)
+  endwhile()
+endforeach()
+list(REMOVE_DUPLICATES candidates)
+list(SORT candidates)
+list(REVERSE candidates)
+foreach(directory IN LISTS candidates)
+  # rmdir removes only an empty directory: anything else in it stays.
+  execute_process(COMMAND rmdir "${directory}" RESULT_VARIABLE kept ERROR_QUIET)
+  if(kept EQUAL 0)
+    message(STATUS "Removed ${directory}")
   endif()
 endforeach()

@@ -25,7 +25,8 @@ deb="$(ls "$WORK"/package/*.deb)"
 listing="$(dpkg-deb -c "$deb" | awk '{print $6}')"
 for file in usr/bin/clientdb usr/bin/clientdb-install usr/bin/clientdb-companion \
   usr/share/clientdb-installation/CONTROL.FIL usr/share/clientdb-installation/CLIENT.SCN \
-  usr/share/clientdb-installation/clientdb.conf usr/share/man/man1/clientdb.1; do
+  usr/share/clientdb-installation/clientdb.conf usr/share/man/man1/clientdb.1 \
+  usr/share/doc/clientdb/README.md usr/share/doc/clientdb/docs/storage.md; do
   grep -qx "\./$file" <<<"$listing" || fail "the package has no $file"
 done
 depends="$(dpkg-deb -f "$deb" Depends)"
