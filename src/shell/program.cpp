@@ -47,12 +47,13 @@ struct CompanionEntry {
 // The agenda's options as its reader takes them ("--from", "2027-01-04").
 std::vector<std::string> AgendaArguments(const CommandLine& line) {
   std::vector<std::string> args;
-  for (const auto& [name, value] : line.options) {
+  for (const auto& option : line.options) {
+    const std::string& name = option.first;
     args.push_back("--" + name);
     const auto& options = Options();
     const auto def = std::find_if(options.begin(), options.end(),
                                   [&name](const OptionDef& o) { return o.name == name; });
-    if (def != options.end() && !def->value.empty()) args.push_back(value);
+    if (def != options.end() && !def->value.empty()) args.push_back(option.second);
   }
   return args;
 }
