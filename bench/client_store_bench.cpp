@@ -6,11 +6,10 @@
 #include <string>
 
 #include "bench_drive.h"
+#include "bench_fields.h"
 #include "dos/dos.h"
 #include "platform/drives.h"
 #include "platform/headless_terminal.h"
-#include "screens/field_def.h"
-#include "screens/screen_tables.h"
 #include "store/client_delete.h"
 #include "store/client_save.h"
 #include "store/data_file_check.h"
@@ -31,14 +30,10 @@ class Storage {
  public:
   Storage() : env_{drive_.dos, drive_.ui, drive_.colors} {
     tables_.screen_count = 6;
-    // A client record of about 450 bytes: a name, ten texts and five numbers
-    // on screen 4, ten texts on screen 5; a policy record on screen 6.
-    Field(4, 1, kAlphanumeric, 30);
-    for (int f = 2; f <= 11; ++f) Field(4, f, kAlphanumeric, 20);
-    for (int f = 12; f <= 16; ++f) Field(4, f, kNumeric, 9);
-    for (int f = 1; f <= 10; ++f) Field(5, f, kAlphanumeric, 20);
-    Field(6, 1, kAlphanumeric, 24);
-    Field(6, 2, kNumeric, 9);
+    // The client record on screens 4 and 5, a policy record on screen 6.
+    ClientRecordFields(tables_);
+    DefineField(tables_, 6, 1, kAlphanumeric, 24);
+    DefineField(tables_, 6, 2, kNumeric, 9);
   }
   ~Storage() { master_.Close(); }
 
@@ -87,17 +82,6 @@ class Storage {
     for (int k = 0; k < 4; ++k, n /= 26) text.insert(text.begin(), static_cast<char>('a' + n % 26));
     return text;
   }
-  void Field(int screen, int field, int type, int length) {
-    FieldDef def;
-    def.row = 1;
-    def.column = 1;
-    def.type_code = type;
-    def.length = length;
-    def.maximum = 1e9;
-    tables_.field_defs[screen][field] = EncodeFieldDef(def);
-    tables_.screen_table[screen].field_count = field;
-  }
-
   BenchDrive drive_;
   StoreEnv env_;
   ScreenTables tables_;

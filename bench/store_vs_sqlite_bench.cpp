@@ -12,8 +12,7 @@
 #include <vector>
 
 #include "bench_drive.h"
-#include "screens/field_def.h"
-#include "screens/screen_tables.h"
+#include "bench_fields.h"
 #include "store/client_save.h"
 #include "store/data_file_check.h"
 #include "store/data_file_open.h"
@@ -51,10 +50,7 @@ class Store {
  public:
   Store() : env_{drive_.dos, drive_.ui, drive_.colors} {
     tables_.screen_count = 5;
-    Field(4, 1, kAlphanumeric, 30);
-    for (int f = 2; f <= 11; ++f) Field(4, f, kAlphanumeric, 20);
-    for (int f = 12; f <= 16; ++f) Field(4, f, kNumeric, 9);
-    for (int f = 1; f <= 10; ++f) Field(5, f, kAlphanumeric, 20);
+    ClientRecordFields(tables_);
     for (int f = 2; f <= 11; ++f) tables_.field_values[4][f] = "Text " + std::to_string(f);
     for (int f = 12; f <= 16; ++f) tables_.field_values[4][f] = std::to_string(f * 100);
     if (!OpenDataFile(env_, "C:", ".", "MASTER", kVersion, 4, 5, tables_, kNotesLinkLength,
@@ -82,17 +78,6 @@ class Store {
   DataFile& master() { return master_; }
 
  private:
-  void Field(int screen, int field, int type, int length) {
-    FieldDef def;
-    def.row = 1;
-    def.column = 1;
-    def.type_code = type;
-    def.length = length;
-    def.maximum = 1e9;
-    tables_.field_defs[screen][field] = EncodeFieldDef(def);
-    tables_.screen_table[screen].field_count = field;
-  }
-
   BenchDrive drive_;
   StoreEnv env_;
   ScreenTables tables_;

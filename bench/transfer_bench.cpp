@@ -17,6 +17,7 @@
 #include "bench_drive.h"
 #include "platform/host_clock.h"
 #include "sample_data.h"
+#include "shell/command_line.h"
 #include "shell/command_transfer.h"
 
 namespace clientdb {
@@ -49,8 +50,12 @@ class SampleHome {
   // Runs a transfer command over home; its exit status.
   static int Run(const std::string& home, const std::string& verb,
                  const std::vector<std::string>& args) {
+    std::vector<std::string> words = {verb};
+    words.insert(words.end(), args.begin(), args.end());
+    const CommandLine line = ParseCommandLine(words);
+    if (!line.error.empty()) return 2;
     std::string error;
-    const auto command = ParseTransferCommand(verb, args, error);
+    const auto command = ParseTransferCommand(line, error);
     if (!command) return 2;
     const fs::path before = fs::current_path();
     fs::current_path(home);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "batch/state_file.h"
+#include "dos/checksum.h"
 #include "ui/shared_state.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "batch/module_table.h"
+#include "dos/checksum.h"
 #include "dos/mbf.h"
 #include "platform/host_files.h"
 
@@ -259,21 +260,6 @@ uint32_t ReadLong(std::string_view bytes, size_t offset) {
 }
 
 }  // namespace
-
-uint32_t Crc32(std::string_view bytes) {
-  static const std::array<uint32_t, 256> table = [] {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t n = 0; n < 256; ++n) {
-      uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[n] = c;
-    }
-    return t;
-  }();
-  uint32_t crc = 0xFFFFFFFFu;
-  for (char byte : bytes) crc = table[(crc ^ static_cast<unsigned char>(byte)) & 0xFF] ^ (crc >> 8);
-  return crc ^ 0xFFFFFFFFu;
-}
 
 std::string EncodeStateFile(const SharedState& shared, std::string_view home_directory) {
   const std::string body = EncodeBody(shared, home_directory);

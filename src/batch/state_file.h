@@ -72,9 +72,6 @@ bool ReadStateFile(const std::string& path, SharedState& shared, std::string& ho
 bool WriteStateFile(const std::string& path, const SharedState& shared,
                     std::string_view home_directory, std::string& error);
 
-// CRC-32 (IEEE 802.3, reflected, as zlib's crc32).
-uint32_t Crc32(std::string_view bytes);
-
 }  // namespace clientdb
 
 #endif  // CLIENTDB_BATCH_STATE_FILE_H_

@@ -1,10 +1,10 @@
 #include "dos/journal.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <utility>
 
+#include "dos/checksum.h"
 #include "dos/client_file_names.h"
 #include "dos/dos.h"
 #include "dos/restore_plan.h"
@@ -20,26 +20,6 @@ constexpr size_t kRecordHeaderSize = 28;
 constexpr uint32_t kMaxPayload = 256u << 20;
 
 enum StepKind : uint8_t { kWrite = 1, kImage = 2, kMove = 3 };
-
-// Eight tables: the checksum takes eight bytes a step.
-constexpr std::array<std::array<uint32_t, 256>, 8> MakeCrcTables() {
-  std::array<std::array<uint32_t, 256>, 8> tables{};
-  for (uint32_t n = 0; n < 256; ++n) {
-    uint32_t c = n;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    tables[0][n] = c;
-  }
-  for (uint32_t n = 0; n < 256; ++n) {
-    for (size_t t = 1; t < 8; ++t) {
-      tables[t][n] = (tables[t - 1][n] >> 8) ^ tables[0][tables[t - 1][n] & 0xFF];
-    }
-  }
-  return tables;
-}
-constexpr std::array<std::array<uint32_t, 256>, 8> kCrcTables = MakeCrcTables();
-
-// CRC-32 (the zlib polynomial) of bytes, continuing from crc.
-uint32_t RecordCrc(std::string_view bytes, uint32_t crc = 0);
 
 void Put32(std::string& out, uint32_t value) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
@@ -67,7 +47,7 @@ std::string EncodeHeader(uint64_t epoch) {
   std::string header(kHeaderMagic, 8);
   Put64(header, epoch);
   header.append(12, '\0');
-  Put32(header, RecordCrc(header));
+  Put32(header, Crc32(header));
   return header;
 }
 
@@ -76,7 +56,7 @@ uint64_t DecodeHeader(std::string_view bytes) {
   if (bytes.size() < kHeaderSize || bytes.substr(0, 8) != std::string_view(kHeaderMagic, 8)) {
     return 0;
   }
-  if (RecordCrc(bytes.substr(0, 28)) != Get(bytes, 28, 4)) return 0;
+  if (Crc32(bytes.substr(0, 28)) != Get(bytes, 28, 4)) return 0;
   return Get(bytes, 8, 8);
 }
 
@@ -138,8 +118,8 @@ int ForEachRecord(std::string_view bytes, uint64_t epoch, uint64_t& end, Visit v
     const uint64_t length = Get(bytes, at + 4, 4);
     if (length > kMaxPayload || bytes.size() - at - kRecordHeaderSize < length) break;
     if (Get(bytes, at + 8, 8) != epoch || Get(bytes, at + 16, 8) != sequence) break;
-    const uint32_t crc = RecordCrc(bytes.substr(at + kRecordHeaderSize, length),
-                                   RecordCrc(bytes.substr(at + 4, 20)));
+    const uint32_t crc =
+        Crc32(bytes.substr(at + kRecordHeaderSize, length), Crc32(bytes.substr(at + 4, 20)));
     if (crc != Get(bytes, at + 24, 4)) break;
     if (!ParsePayload(bytes.substr(at + kRecordHeaderSize, length), steps)) break;
     visit(steps);
@@ -176,24 +156,6 @@ void ApplyToImage(const ParsedStep& step, std::string& image) {
 
 }  // namespace
 
-namespace {
-
-uint32_t RecordCrc(std::string_view bytes, uint32_t crc) {
-  crc = ~crc;
-  const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
-  size_t left = bytes.size();
-  for (; left >= 8; left -= 8, p += 8) {
-    const uint32_t low =
-        crc ^ (p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24));
-    crc = kCrcTables[7][low & 0xFF] ^ kCrcTables[6][(low >> 8) & 0xFF] ^
-          kCrcTables[5][(low >> 16) & 0xFF] ^ kCrcTables[4][low >> 24] ^ kCrcTables[3][p[4]] ^
-          kCrcTables[2][p[5]] ^ kCrcTables[1][p[6]] ^ kCrcTables[0][p[7]];
-  }
-  for (; left > 0; --left, ++p) crc = kCrcTables[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
-  return ~crc;
-}
-
-}  // namespace
 
 std::string_view DosLocationOf(std::string_view dos_name) {
   const size_t cut = dos_name.find_last_of(":\\");
@@ -776,7 +738,7 @@ bool Journal::Commit() {
   Put32(record, static_cast<uint32_t>(payload.size()));
   Put64(record, epoch_);
   Put64(record, sequence_);
-  Put32(record, RecordCrc(payload, RecordCrc(std::string_view(record).substr(4, 20))));
+  Put32(record, Crc32(payload, Crc32(std::string_view(record).substr(4, 20))));
   record += payload;
   // Room for the journal's growth and for what the data files grow by is
   // checked before any byte is written: a full disk refuses the operation
