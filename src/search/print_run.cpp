@@ -27,8 +27,11 @@ constexpr int kMasterFirstScreen = 4;
 constexpr int kMasterLastScreen = 5;
 constexpr char kSoftBreak = '\xFF';
 // The keyboard is looked at (and the job buffer sent on) at most this often
-// between paragraphs: each look draws the page and asks the terminal.
+// between paragraphs: each look draws the page and asks the terminal. The
+// clock is asked after every so many paragraphs only (a paragraph takes
+// about a microsecond).
 constexpr int64_t kPauseCheckMs = 50;
+constexpr int kParagraphsPerClockLook = 8;
 
 std::vector<int> Screens(const ScreenSet& set) {
   std::vector<int> screens;
@@ -203,6 +206,7 @@ class Run {
     Clock& clock = c_.env.dos.clock();
     bool looked = false;
     int64_t last_look = 0;
+    int paragraphs = 0;
     const DateTime now = clock.Now();
     MergeRun run{fields_,
                  c_.shared.printer_codes,
@@ -210,7 +214,9 @@ class Run {
                  now.hour,
                  now.minute,
                  [&](OutputPort& port, int& abort) {
-                   const int64_t ms = clock.MonotonicMs();
+                   if (looked && !port.aborted && ++paragraphs < kParagraphsPerClockLook) return;
+                   paragraphs = 0;
+                   const int64_t ms = clock.CoarseMonotonicMs();
                    if (looked && !port.aborted && ms - last_look < kPauseCheckMs) return;
                    looked = true;
                    last_look = ms;

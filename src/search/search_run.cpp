@@ -140,7 +140,7 @@ class Progress {
   // (they are drawn only where the page is sent), sends the page and looks
   // for a key. True when [Esc] was pressed since the last look.
   bool EscapePressed(int read, int matched) {
-    const int64_t now = clock_.MonotonicMs();
+    const int64_t now = clock_.CoarseMonotonicMs();
     if (looked_ && now - last_look_ < pass_.refresh_ms) return false;
     looked_ = true;
     last_look_ = now;
