@@ -23,6 +23,8 @@ constexpr int kEntryBlock = 512;
 // gap between them is at most this many records, up to this many bytes.
 constexpr int kMaxGapRecords = 16;
 constexpr uint64_t kMaxReadBytes = uint64_t{1} << 20;
+// Records read from a mapping are fetched this many records ahead.
+constexpr size_t kPrefetchAhead = 8;
 
 // One sort record to be: its indexes and the records its values come from.
 struct SortItem {
@@ -86,7 +88,11 @@ void ReadFields(const JournalFile& file, int record_length, const std::vector<St
   RecordFileImage image;
   if (low < high && high <= length && image.Load(file, record_length)) {
     const std::string nul_record(static_cast<size_t>(record_length), '\0');
-    for (const int record : records) {
+    for (size_t r = 0; r < records.size(); ++r) {
+      if (r + kPrefetchAhead < records.size()) {
+        image.Prefetch(static_cast<uint32_t>(records[r + kPrefetchAhead]), low, high);
+      }
+      const int record = records[r];
       std::string_view stored = image.Record(static_cast<uint32_t>(record));
       if (stored.empty()) stored = nul_record;
       for (const StoredField& field : fields) {
