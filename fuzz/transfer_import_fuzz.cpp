@@ -1,8 +1,8 @@
 // Fuzzed transfer files: ASCII.DB (the batch functions' ASCII import) and a
 // CSV file (clientdb import --csv) read into the storage drive of the
 // shipped installation, which already holds two clients. The first part's
-// first byte picks the write-over modes and whether the CSV import only
-// checks. Whatever the files hold, the client files must pass the data file
+// first byte picks the write-over modes, whether the CSV import only checks,
+// reads Windows-1252, cuts long text, and its separator. Whatever the files hold, the client files must pass the data file
 // check afterwards.
 #include <cstddef>
 #include <cstdint>
@@ -70,6 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     command.file_path = home.path() + "/IMPORT.CSV";
     command.mode = (pick / 2) % 2 == 0 ? clientdb::WriteMode::kAlways : clientdb::WriteMode::kNever;
     command.check_only = (pick / 4) % 2 == 1;
+    command.cp1252 = (pick / 8) % 2 == 1;
+    command.truncate = (pick / 16) % 2 == 1;
+    command.separator = std::string_view("\0;\t", 3)[(pick / 32) % 3];
     std::FILE* sink = std::fopen("/dev/null", "w");
     clientdb::RunTransferCommand(command, rig.drives, rig.clock, sink, sink);
     std::fclose(sink);

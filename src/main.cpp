@@ -1,3 +1,6 @@
 #include "shell/program.h"
+#include "ui/guarded_main.h"
 
-int main(int argc, char** argv) { return clientdb::RunProgram(argc, argv); }
+int main(int argc, char** argv) {
+  return clientdb::GuardedMain("clientdb", [&] { return clientdb::RunProgram(argc, argv); });
+}

@@ -76,6 +76,11 @@ int CheckDataDirectory(const std::filesystem::path& directory, const std::string
   Dos dos(drives, clock);
   const std::string plan_problem = PendingPlanProblem(absolute.string());
   const int recovered = dos.journals().Recover("C:");
+  if (recovered == kJournalNotCompleted) {
+    // The files are not checked as they stand: the journal holds their fix.
+    error = UnfinishedChangesText("C:", dos.journals().UnfinishedError("C:"));
+    return -1;
+  }
   if (recovered > 0) std::fprintf(out, "unfinished changes to the client files were completed\n");
   if (recovered < 0) std::fprintf(out, "in use by another program: checked as it stands\n");
   const DataFileScreens screens = LoadDataFileScreens(dos);

@@ -127,4 +127,16 @@ mkdir -p "$out/state_file" "$out/modules_file"
 for mode in 0 1 2 4; do
   seed transfer_import "mode$mode" "$(choice $mode)" "file:$work/ascii" "file:$work/clients.csv"
 done
+# vCards: the sample clients as exported (checked only), the phone-style
+# cards of the tests (always), one exported card (never).
+mkdir -p "$out/vcard_import" "$out/command_line"
+"$build/bin/clientdb" --home "$home" export --vcard "$work/clients.vcf" --all >/dev/null
+{ printf '\004'; cat "$work/clients.vcf"; } >"$out/vcard_import/exported_check"
+{ printf '\000'; cat tests/shell/data/phone_contacts.vcf; } >"$out/vcard_import/phone"
+{ printf '\002'; sed -n '1,/^END:VCARD/p' "$work/clients.vcf"; } >"$out/vcard_import/one_card_never"
+# Command lines: the arguments separated by NUL bytes.
+printf 'export\000--csv=x.csv\000--all\000--system\000POLICY' >"$out/command_line/export"
+printf 'import\000--vcard\000-\000--write-over\000never\000--check' >"$out/command_line/import"
+printf -- '--home\000/h\000restore\000--\000-x' >"$out/command_line/restore"
+printf -- '--companion=s\000--home=/h' >"$out/command_line/companion"
 du -sh "$out"

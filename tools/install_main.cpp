@@ -21,6 +21,7 @@
 #include "store_trial.h"
 #include "text_editor_try.h"
 #include "tool_files.h"
+#include "ui/guarded_main.h"
 
 namespace clientdb {
 namespace {
@@ -160,4 +161,6 @@ int Run(int argc, char** argv) {
 }  // namespace
 }  // namespace clientdb
 
-int main(int argc, char** argv) { return clientdb::Run(argc, argv); }
+int main(int argc, char** argv) {
+  return clientdb::GuardedMain("clientdb-install", [&] { return clientdb::Run(argc, argv); });
+}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <memory>
 #include <set>
 #include <system_error>
 #include <vector>
@@ -15,10 +16,12 @@
 #include "sample_records.h"
 #include "screens/screen_loader.h"
 #include "shell/control_file.h"
+#include "store/capacity.h"
 #include "store/client_save.h"
 #include "store/data_file_check.h"
 #include "store/data_file_open.h"
 #include "store/key_file.h"
+#include "store/notes_file.h"
 #include "store/record_store.h"
 #include "store/start_files.h"
 #include "store/storage_lock.h"
@@ -86,7 +89,7 @@ struct ScreenRecord {
 // A data file holds at most kMaxRecordNumber records: when there are more,
 // the clients' last records are left out first, and a client keeps its first
 // record unless keep_first is false.
-void FitInOneFile(std::vector<ScreenRecord>& records, bool keep_first) {
+int FitInOneFile(std::vector<ScreenRecord>& records, bool keep_first) {
   size_t surplus = records.size() > static_cast<size_t>(kMaxRecordNumber)
                        ? records.size() - static_cast<size_t>(kMaxRecordNumber)
                        : 0;
@@ -105,7 +108,26 @@ void FitInOneFile(std::vector<ScreenRecord>& records, bool keep_first) {
     if (kept != i) records[kept] = std::move(records[i]);
     ++kept;
   }
+  const int left_out = static_cast<int>(records.size() - kept);
   records.resize(kept);
+  return left_out;
+}
+
+// The text of the box on the page when the store stopped at a question or a
+// message (no one is there to answer it): its non-blank rows.
+std::string BoxText(const HeadlessTerminal& terminal) {
+  std::string text;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    std::string line;
+    for (char c : terminal.RowText(row)) {
+      if (c >= ' ' && c <= '~') line += c;  // the frame's glyphs are left out
+    }
+    TrimBoth(line);
+    if (line.empty()) continue;
+    if (!text.empty()) text += " ";
+    text += line;
+  }
+  return text;
 }
 
 std::string Silent(std::string_view name) {
@@ -250,10 +272,9 @@ bool WriteScreenRecords(SampleEnvironment& e, ScreenTables& tables, const Loaded
   return true;
 }
 
-}  // namespace
-
-bool WriteSampleData(const fs::path& home, int client_count, uint64_t seed,
-                     SampleDataCounts& counts, std::string& error) {
+bool WriteSampleFiles(const fs::path& home, int client_count, uint64_t seed,
+                      SampleDataCounts& counts, std::string& error,
+                      std::unique_ptr<SampleEnvironment>& environment) {
   counts = SampleDataCounts{};
   std::error_code failure;
   const fs::path root = fs::absolute(home, failure);
@@ -268,7 +289,8 @@ bool WriteSampleData(const fs::path& home, int client_count, uint64_t seed,
   double version = 0;
   if (!ReadSettings(root, version, error)) return false;
 
-  SampleEnvironment e(root);
+  environment = std::make_unique<SampleEnvironment>(root);
+  SampleEnvironment& e = *environment;
   ScreenTables tables;
   std::vector<LoadedSystem> systems;
   if (!LoadSystems(e, tables, systems, error)) return false;
@@ -303,11 +325,18 @@ bool WriteSampleData(const fs::path& home, int client_count, uint64_t seed,
 
   std::vector<ScreenRecord> policies;
   std::vector<ScreenRecord> autos;
+  // Each notes line takes a record of NOTES.DTA, which numbers at most
+  // 32,767 of them.
+  int notes_records_left = kMaxRecordNumber;
   for (const SampleClient& client : MakeClients(client_count, seed)) {
     PutValues(tables, kClientFirstScreen, client.home);
     PutValues(tables, kClientLastScreen, client.office);
     SaveRequest request;
-    request.notes = client.notes.empty() ? nullptr : &client.notes;
+    const int notes_lines = static_cast<int>(client.notes.size());
+    const bool notes_fit = notes_lines <= notes_records_left;
+    if (notes_fit) notes_records_left -= notes_lines;
+    if (!notes_fit) ++counts.notes_left_out;
+    request.notes = client.notes.empty() || !notes_fit ? nullptr : &client.notes;
     e.clock.Set(client.updated);
     int number = 0;
     if (SaveClient(e.env, master, tables, request, number) != SaveResult::kSaved) {
@@ -315,7 +344,7 @@ bool WriteSampleData(const fs::path& home, int client_count, uint64_t seed,
       return false;
     }
     ++counts.clients;
-    if (!client.notes.empty()) ++counts.clients_with_notes;
+    if (request.notes != nullptr) ++counts.clients_with_notes;
     for (size_t i = 0; i < client.policies.size(); ++i) {
       policies.push_back({number, client.updated, client.policies[i], static_cast<int>(i)});
     }
@@ -328,8 +357,8 @@ bool WriteSampleData(const fs::path& home, int client_count, uint64_t seed,
     return false;
   }
   master.Close();
-  FitInOneFile(policies, true);
-  FitInOneFile(autos, false);
+  counts.policies_left_out = FitInOneFile(policies, true);
+  counts.autos_left_out = FitInOneFile(autos, false);
 
   for (const LoadedSystem& system : systems) {
     if (system.name == "POLICY" && !WriteScreenRecords(e, tables, system, policies, version,
@@ -350,6 +379,22 @@ bool WriteSampleData(const fs::path& home, int client_count, uint64_t seed,
   return true;
 }
 
+}  // namespace
+
+bool WriteSampleData(const fs::path& home, int client_count, uint64_t seed,
+                     SampleDataCounts& counts, std::string& error) {
+  std::unique_ptr<SampleEnvironment> environment;
+  try {
+    return WriteSampleFiles(home, client_count, seed, counts, error, environment);
+  } catch (const EmergencyExit&) {
+    // A box of the store waited for an answer (nobody is there to give
+    // one): what it said is the error; the clients written before stay.
+    error = "stopped after " + std::to_string(counts.clients) + " clients: " +
+            (environment ? BoxText(environment->terminal) : std::string("a message box"));
+    return false;
+  }
+}
+
 bool SampleDataCommand(const fs::path& home, const fs::path& count, std::string& error) {
   const std::string text = count.string();
   int clients = 0;
@@ -363,6 +408,18 @@ bool SampleDataCommand(const fs::path& home, const fs::path& count, std::string&
   if (counts.recovered) {
     std::printf("%s: unfinished changes to the client files were completed\n",
                 home.string().c_str());
+  }
+  if (counts.notes_left_out > 0) {
+    std::fprintf(stderr, "clientdb-install: %s; %d clients were written without their notes\n",
+                 FileFullText(kNotesFileName).c_str(), counts.notes_left_out);
+  }
+  if (counts.policies_left_out > 0) {
+    std::fprintf(stderr, "clientdb-install: %s; %d policies were left out\n",
+                 FileFullText("POLICY").c_str(), counts.policies_left_out);
+  }
+  if (counts.autos_left_out > 0) {
+    std::fprintf(stderr, "clientdb-install: %s; %d cars were left out\n",
+                 FileFullText("AUTO").c_str(), counts.autos_left_out);
   }
   if (!written) return false;
   std::printf("%s: %d clients (%d with notes), %d agents, %d policies, %d cars\n",

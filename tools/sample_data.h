@@ -24,6 +24,11 @@ struct SampleDataCounts {
   int policies = 0;
   int autos = 0;
   int clients_with_notes = 0;
+  // What the formats' limits left out (store/capacity.h): clients whose
+  // notes found NOTES.DTA full, and POLICY and AUTO records past 32,767.
+  int notes_left_out = 0;
+  int policies_left_out = 0;
+  int autos_left_out = 0;
   // Unfinished changes of an earlier writer were completed from the journal.
   bool recovered = false;
 };
@@ -33,8 +38,12 @@ struct SampleDataCounts {
 // screen system, CLIENT.SUB, CONTROL.FIL) and no clients yet. POLICY and AUTO
 // records are written when CLIENT.SUB lists those systems; a data file holds
 // at most 32767 records, so with many clients the second and third records of
-// the last clients are left out (every client keeps one policy). The files are checked when
-// written. On failure returns false with error set; files written before the failure stay.
+// the last clients are left out (every client keeps one policy), and NOTES.DTA
+// holds at most 32767 lines, so the last clients' notes are left out once it
+// is full; counts say how many. The files are checked when written. On
+// failure returns false with error set; files written before the failure
+// stay. A message box of the store (a full disk) is a failure named by its
+// text.
 bool WriteSampleData(const std::filesystem::path& home, int client_count, uint64_t seed,
                      SampleDataCounts& counts, std::string& error);
 

@@ -27,6 +27,11 @@ std::string Footer(const std::string& arrows) {
   return text + right;
 }
 
+// "58 clients", "1 client".
+std::string Clients(int count) {
+  return std::to_string(count) + (count == 1 ? " client" : " clients");
+}
+
 class BatchRun {
  public:
   BatchRun(BatchMenuContext& context, const BatchHooks& hooks) : c_(context), hooks_(hooks) {}
@@ -84,6 +89,26 @@ class BatchRun {
     return key;
   }
 
+  // A question with fills; true for [Enter].
+  bool Ask(int number, const std::vector<std::string>& fills) {
+    int column = 0;
+    int row = 0;
+    int key = 0;
+    c_.messages.ShowMessage(c_.ui, c_.colors, number, kMsgTypeQuestion, fills, column, row, key);
+    return key == keys::kEnter;
+  }
+
+  // Clearing and inverting ask first when a client is marked, naming how
+  // many marks change; true to go on.
+  bool ConfirmMarkChange(bool clear) {
+    const int marked = MarkedClientCount(c_.master);
+    if (marked == 0) return true;
+    if (clear) return Ask(kMsgConfirmClearMarks, {Clients(marked)});
+    const int all = c_.master.entry_count();
+    return Ask(kMsgConfirmInvertMarks,
+               {Clients(all), std::to_string(marked), std::to_string(all - marked)});
+  }
+
   // A failed write is named; the marks or clients written before it stay.
   void ReportFailure(bool ok) {
     if (!ok) Show(kMsgBatchWriteFailed, kMsgTypeBox);
@@ -104,6 +129,7 @@ class BatchRun {
       case kBatchInvertFlags: {
         const bool clear = entry == kBatchClearFlags;
         if (RefusedReadOnly()) return BatchReturn::kMenu;
+        if (!ConfirmMarkChange(clear)) return BatchReturn::kMenu;
         Show(clear ? kMsgClearingFlags : kMsgInvertingFlags, kMsgTypeWindow);
         const bool ok =
             ChangeAllMarks(c_.env.dos, c_.master, clear ? MarkChange::kClear : MarkChange::kInvert);
@@ -128,7 +154,9 @@ class BatchRun {
         return BatchReturn::kMenu;
       case kBatchDelete: {
         if (RefusedReadOnly()) return BatchReturn::kMenu;
-        if (Show(kMsgConfirmDeleteMarked, kMsgTypeQuestion) != keys::kEnter) {
+        const int marked = MarkedClientCount(c_.master);
+        if (!Ask(kMsgConfirmDeleteMarked,
+                 {std::to_string(marked) + " marked client file" + (marked == 1 ? "" : "s")})) {
           return BatchReturn::kMenu;
         }
         Show(kMsgDeletingMarked, kMsgTypeWindow);

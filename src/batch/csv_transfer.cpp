@@ -1,7 +1,6 @@
 #include "batch/csv_transfer.h"
 
 #include <algorithm>
-#include <map>
 #include <utility>
 
 #include "batch/transfer_line.h"
@@ -12,24 +11,24 @@
 #include "screens/record_layout.h"
 #include "store/client_loading.h"
 #include "store/client_save.h"
-#include "store/store_transaction.h"
 
 namespace clientdb {
 namespace {
 
-constexpr char kFormulaStarts[] = "=+-@";
-constexpr int kRequiredClientFields[] = {1, 3, 5, 23};
-constexpr int kClientStateField = 23;
-constexpr int kOfficeStateField = 4;
+constexpr size_t kReadChunk = 64 * 1024;
 
-bool NeedsGuard(std::string_view value) {
-  const size_t k = value.find_first_not_of('\'');
-  return k != std::string_view::npos &&
-         std::string_view(kFormulaStarts).find(value[k]) != std::string_view::npos;
-}
+// Windows-1252's characters of the bytes 80-9F (0: no character); the other
+// bytes are those of ISO 8859-1.
+constexpr char32_t kCp1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,       // 88
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,  // 98
+};
 
-// Code page 437 as UTF-8, keeping tabs and line breaks as themselves.
-std::string ToUtf8(std::string_view cp437) {
+}  // namespace
+
+std::string FieldTextUtf8(std::string_view cp437) {
   std::string out;
   size_t start = 0;
   for (size_t i = 0; i <= cp437.size(); ++i) {
@@ -42,15 +41,12 @@ std::string ToUtf8(std::string_view cp437) {
   return out;
 }
 
+namespace {
+
 int CodePoints(std::string_view utf8) {
   return static_cast<int>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
     return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
   }));
-}
-
-std::string Trimmed(std::string text) {
-  TrimBoth(text);
-  return text;
 }
 
 bool MarkedOrAll(const KeyEntry& entry, bool all) { return all || entry.batch_flag != 0; }
@@ -71,18 +67,37 @@ std::vector<std::string> Header(const std::vector<CsvColumn>& columns) {
   return names;
 }
 
-// The column of each header name; problems for names that are not columns.
-std::vector<const CsvColumn*> MapHeader(const CsvRecord& header,
+std::string HeaderKey(std::string name) {
+  TrimBoth(name);
+  std::transform(name.begin(), name.end(), name.begin(), [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  });
+  return name;
+}
+
+}  // namespace
+
+std::vector<const CsvColumn*> MapHeader(const std::vector<std::string>& header,
                                         const std::vector<CsvColumn>& columns,
-                                        std::vector<CsvProblem>& problems) {
+                                        std::vector<std::string>& warnings) {
   std::vector<const CsvColumn*> mapped;
-  for (size_t i = 0; i < header.fields.size(); ++i) {
-    const std::string name = Trimmed(header.fields[i]);
+  for (size_t i = 0; i < header.size(); ++i) {
+    const std::string key = HeaderKey(header[i]);
+    if (key.empty()) {  // a column without a name: nothing to read into
+      mapped.push_back(nullptr);
+      continue;
+    }
     const auto it = std::find_if(columns.begin(), columns.end(),
-                                 [&name](const CsvColumn& c) { return c.name == name; });
-    if (it == columns.end()) {
-      problems.push_back({header.line, static_cast<int>(i) + 1,
-                          "\"" + name + "\" is not a field of the client record"});
+                                 [&key](const CsvColumn& c) { return HeaderKey(c.name) == key; });
+    const bool taken = it != columns.end() && std::find(mapped.begin(), mapped.end(), &*it) !=
+                                                  mapped.end();
+    if (it == columns.end() || taken) {
+      std::string name = header[i];
+      TrimBoth(name);
+      warnings.push_back("column " + std::to_string(i + 1) + " \"" + name + "\" is " +
+                         (taken ? "a second column of the same field" :
+                                  "not a field of the client record") +
+                         ": ignored");
       mapped.push_back(nullptr);
     } else {
       mapped.push_back(&*it);
@@ -90,52 +105,6 @@ std::vector<const CsvColumn*> MapHeader(const CsvRecord& header,
   }
   return mapped;
 }
-
-// A number as a spreadsheet cell without formatting holds it: a sign,
-// digits and at most one point, blanks around. "52,000", "$52000", "2.5E+06"
-// or "abc" would otherwise be read as far as they look like a number (52, 0,
-// 2, 0), and the row saved with a wrong value.
-bool IsPlainNumber(std::string text) {
-  TrimBoth(text);
-  if (text.empty()) return true;
-  size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
-  bool digits = false;
-  bool point = false;
-  for (; i < text.size(); ++i) {
-    if (text[i] >= '0' && text[i] <= '9') {
-      digits = true;
-    } else if (text[i] == '.' && !point) {
-      point = true;
-    } else {
-      return false;
-    }
-  }
-  return digits;
-}
-
-std::string TypeHint(const FieldDef& def) {
-  switch (def.type()) {
-    case kNumeric:
-    case kPercent:
-    case kZeroFilledNumber:
-      return "a number from " + NumberText(def.minimum) + " to " + NumberText(def.maximum) +
-             " is needed";
-    case kToggle:
-      return "one of the field's options is needed";
-    case kDashedDate:
-      return "a date MM-DD-YY is needed";
-    case kTime:
-      return "a time HH:MM is needed";
-    case kDateOrAge:
-      return "a date MMDDYY or a two-digit age is needed";
-    case kDate:
-      return "a date MMDDYY is needed";
-    default:
-      return "the value is not accepted";
-  }
-}
-
-}  // namespace
 
 std::string CsvField(std::string_view value) {
   if (value.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(value);
@@ -156,64 +125,196 @@ std::string CsvRow(const std::vector<std::string>& fields) {
   return row + "\r\n";
 }
 
-bool ParseCsv(std::string_view text, std::vector<CsvRecord>& records, int& bad_line) {
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  records.clear();
-  int line = 1;
-  size_t i = 0;
-  while (i < text.size()) {
-    CsvRecord record;
-    record.line = line;
+CsvReader::CsvReader(Source source, char separator)
+    : source_(std::move(source)), separator_(separator) {}
+
+bool CsvReader::Fill() {
+  if (end_) return false;
+  buffer_.erase(0, at_);
+  at_ = 0;
+  const size_t old = buffer_.size();
+  buffer_.resize(old + kReadChunk);
+  const size_t got = source_(buffer_.data() + old, kReadChunk);
+  buffer_.resize(old + got);
+  if (got == 0) end_ = true;
+  return got > 0;
+}
+
+// The next byte without taking it; -1 at the end.
+int CsvReader::Peek() {
+  if (at_ >= buffer_.size() && !Fill()) return -1;
+  return static_cast<unsigned char>(buffer_[at_]);
+}
+
+bool CsvReader::Next(CsvRecord& record) {
+  if (bad_line_ != 0) return false;
+  if (!started_) {
+    started_ = true;
+    while (buffer_.size() - at_ < 3 && Fill()) {
+    }
+    if (std::string_view(buffer_).substr(at_).starts_with("\xEF\xBB\xBF")) at_ += 3;
+  }
+  for (;;) {
+    if (Peek() < 0) return false;
+    record.line = line_;
+    record.fields.clear();
     bool end_of_record = false;
     while (!end_of_record) {
       std::string field;
-      if (i < text.size() && text[i] == '"') {
-        const int field_line = line;
-        ++i;
+      if (Peek() == '"') {
+        const int field_line = line_;
+        ++at_;
         for (;;) {
-          if (i >= text.size()) {
-            bad_line = field_line;
+          const int c = Peek();
+          if (c < 0) {
+            bad_line_ = field_line;
             return false;
           }
-          if (text[i] == '"') {
-            if (i + 1 < text.size() && text[i + 1] == '"') {
+          ++at_;
+          if (c == '"') {
+            if (Peek() == '"') {
               field += '"';
-              i += 2;
+              ++at_;
               continue;
             }
-            ++i;
             break;
           }
-          if (text[i] == '\n') ++line;
-          field += text[i++];
+          if (c == '\n') ++line_;
+          field += static_cast<char>(c);
         }
-        if (i < text.size() && text[i] != ',' && text[i] != '\r' && text[i] != '\n') {
-          bad_line = line;
+        const int after = Peek();
+        if (after >= 0 && after != separator_ && after != '\r' && after != '\n') {
+          bad_line_ = line_;
           return false;
         }
       } else {
-        while (i < text.size() && text[i] != ',' && text[i] != '\r' && text[i] != '\n') {
-          if (text[i] == '"') {
-            bad_line = line;
+        for (int c = Peek(); c >= 0 && c != separator_ && c != '\r' && c != '\n'; c = Peek()) {
+          if (c == '"') {
+            bad_line_ = line_;
             return false;
           }
-          field += text[i++];
+          // Plain bytes up to the next special one go in one piece.
+          size_t end = at_;
+          while (end < buffer_.size()) {
+            const char b = buffer_[end];
+            if (b == separator_ || b == '"' || b == '\r' || b == '\n') break;
+            ++end;
+          }
+          field.append(buffer_, at_, end - at_);
+          at_ = end;
         }
       }
       record.fields.push_back(std::move(field));
-      if (i < text.size() && text[i] == ',') {
-        ++i;
+      if (Peek() == separator_) {
+        ++at_;
         continue;
       }
-      if (i < text.size() && text[i] == '\r') ++i;
-      if (i < text.size() && text[i] == '\n') ++i;
-      ++line;
+      if (Peek() == '\r') ++at_;
+      if (Peek() == '\n') ++at_;
+      ++line_;
       end_of_record = true;
     }
     const bool blank = record.fields.size() == 1 && record.fields[0].empty();
-    if (!blank) records.push_back(std::move(record));
+    if (!blank) return true;
   }
-  return true;
+}
+
+CsvReader::Source TextSource(std::string_view text) {
+  return [text](char* buffer, size_t size) mutable {
+    const size_t n = std::min(size, text.size());
+    std::copy_n(text.data(), n, buffer);
+    text.remove_prefix(n);
+    return n;
+  };
+}
+
+bool ParseCsv(std::string_view text, std::vector<CsvRecord>& records, int& bad_line) {
+  records.clear();
+  CsvReader reader(TextSource(text));
+  CsvRecord record;
+  while (reader.Next(record)) records.push_back(record);
+  bad_line = reader.bad_line();
+  if (bad_line != 0) records.clear();
+  return bad_line == 0;
+}
+
+char GuessSeparator(std::string_view first_line) {
+  int commas = 0;
+  int semicolons = 0;
+  bool quoted = false;
+  for (char c : first_line) {
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (c == ',') ++commas;
+    if (c == ';') ++semicolons;
+  }
+  return semicolons > commas ? ';' : ',';
+}
+
+CsvFileSniff SniffCsv(const CsvReader::Source& source) {
+  CsvFileSniff sniff;
+  std::string first_line;
+  bool first_line_done = false;
+  int line = 1;
+  std::string buffer(kReadChunk, '\0');
+  std::string pending;  // a character cut by the end of a chunk
+  for (;;) {
+    const size_t got = source(buffer.data(), buffer.size());
+    if (got == 0) break;
+    std::string_view chunk(buffer.data(), got);
+    if (!first_line_done) {
+      const size_t end = chunk.find('\n');
+      first_line.append(chunk.substr(0, end));
+      first_line_done = end != std::string_view::npos || first_line.size() > kReadChunk;
+    }
+    if (!sniff.utf8) continue;
+    std::string text = pending + std::string(chunk);
+    std::string_view rest = text;
+    while (!rest.empty()) {
+      const size_t plain = std::find_if(rest.begin(), rest.end(), [](char c) {
+                             return c == '\n' || (static_cast<unsigned char>(c) & 0x80) != 0;
+                           }) - rest.begin();
+      rest.remove_prefix(plain);
+      if (rest.empty()) break;
+      if (rest[0] == '\n') {
+        ++line;
+        rest.remove_prefix(1);
+        continue;
+      }
+      const Utf8Char ch = DecodeUtf8(rest);
+      if (ch.status == Utf8Char::Status::kIncomplete) break;
+      if (ch.status == Utf8Char::Status::kInvalid) {
+        sniff.utf8 = false;
+        sniff.bad_line = line;
+        break;
+      }
+      rest.remove_prefix(ch.length);
+    }
+    pending = std::string(rest.size() < 4 ? rest : std::string_view());
+  }
+  if (sniff.utf8 && !pending.empty()) {
+    sniff.utf8 = false;
+    sniff.bad_line = line;
+  }
+  if (std::string_view(first_line).starts_with("\xEF\xBB\xBF")) first_line.erase(0, 3);
+  sniff.separator = GuessSeparator(first_line);
+  return sniff;
+}
+
+std::string Cp1252ToUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      out += c;
+    } else if (byte < 0xA0) {
+      AppendUtf8(kCp1252High[byte - 0x80] != 0 ? kCp1252High[byte - 0x80] : 0xFFFD, out);
+    } else {
+      AppendUtf8(byte, out);
+    }
+  }
+  return out;
 }
 
 std::vector<CsvColumn> MergeFieldNames(Dos& dos, std::string_view storage_path,
@@ -255,15 +356,15 @@ std::vector<CsvColumn> FieldColumns(const ScreenTables& tables, int first_screen
 }
 
 std::string CsvExportValue(const FieldDef& def, std::string_view value) {
-  std::string text = ToUtf8(value);
-  if (!IsBareNumberType(def.type()) && NeedsGuard(text)) text.insert(0, "'");
+  std::string text = FieldTextUtf8(value);
+  if (!IsBareNumberType(def.type()) && HasFormulaStart(text)) text.insert(0, "'");
   return text;
 }
 
 bool CsvImportValue(const FieldDef& def, std::string_view utf8, std::string& value) {
   std::string text(utf8);
   if (!IsBareNumberType(def.type()) && text.starts_with('\'') &&
-      NeedsGuard(std::string_view(text).substr(1))) {
+      HasFormulaStart(std::string_view(text).substr(1))) {
     text.erase(0, 1);
   }
   value = Utf8ToCp437(text);
@@ -322,104 +423,70 @@ std::string CsvSystemExport(const DataFile& master, const DataFile& system_file,
 }
 
 CsvImportResult CsvClientImport(StoreEnv& env, DataFile& master, const ScreenTables& tables,
-                                const std::vector<CsvColumn>& columns, std::string_view text,
-                                WriteMode mode, bool check_only) {
+                                const std::vector<CsvColumn>& columns, CsvReader& reader,
+                                const CsvImportOptions& options) {
   CsvImportResult result;
-  std::vector<CsvRecord> records;
-  int bad_line = 0;
-  if (!ParseCsv(text, records, bad_line)) {
-    result.problems.push_back({bad_line, 0, "a double quote that does not close or open a value"});
+  CsvRecord header;
+  if (!reader.Next(header)) {
+    if (reader.bad_line() != 0) {
+      result.problems.push_back(
+          {reader.bad_line(), 0, "a double quote that does not close or open a value"});
+      ++result.refused;
+    }
     return result;
   }
-  if (records.empty()) return result;
-  // Each client is saved whole; the import is synced once at its end.
-  BulkWrites bulk(master);
-  const std::vector<const CsvColumn*> mapped = MapHeader(records[0], columns, result.problems);
-  if (!result.problems.empty()) return result;
-
-  ScreenTables work = tables;
-  SaveRequest request;
-  request.import = true;
-  request.never_replace = mode == WriteMode::kNever;
-  std::map<std::string, int> rows_by_key;  // the line of each client's row
-  for (size_t r = 1; r < records.size() && !result.failed; ++r) {
-    const CsvRecord& row = records[r];
-    const size_t problems_before = result.problems.size();
-    if (row.fields.size() != mapped.size()) {
-      result.problems.push_back({row.line, 0,
-                                 std::to_string(row.fields.size()) +
-                                     " values where the header has " +
-                                     std::to_string(mapped.size())});
-      continue;
-    }
-    // A column the file does not have stays empty: no choice is made up for
-    // it (a new client's first options, "Smoker: No", would be).
-    for (int screen = kClientFirstScreen; screen <= kClientLastScreen; ++screen) {
-      work.field_values[screen].fill(std::string());
-    }
-    for (size_t c = 0; c < mapped.size(); ++c) {
-      const CsvColumn& column = *mapped[c];
-      const FieldDef def = work.Def(column.screen, column.field);
-      std::string value;
-      std::string checked;
-      if (!CsvImportValue(def, row.fields[c], value)) {
-        result.problems.push_back({row.line, static_cast<int>(c) + 1,
-                                   column.name + ": a character the program cannot store"});
-      } else if ((IsBareNumberType(def.type()) && !IsPlainNumber(value)) ||
-                 !ParseTransferValue(def, work.toggle_lists, value, false, checked)) {
-        result.problems.push_back(
-            {row.line, static_cast<int>(c) + 1, column.name + ": " + TypeHint(def)});
-      } else {
-        work.field_values[column.screen][column.field] = checked;
-      }
-    }
-    if (result.problems.size() == problems_before) {
-      for (int field : kRequiredClientFields) {
-        if (Trimmed(work.field_values[kClientFirstScreen][field]).empty()) {
-          const auto at = std::find_if(mapped.begin(), mapped.end(), [field](const CsvColumn* c) {
-            return c->screen == kClientFirstScreen && c->field == field;
-          });
-          const int column = at == mapped.end() ? 0 : static_cast<int>(at - mapped.begin()) + 1;
-          const std::string name =
-              at == mapped.end() ? "Field 1." + std::to_string(field) : (*at)->name;
-          result.problems.push_back({row.line, column, name + ": a value is required"});
-          break;
-        }
-      }
-    }
-    if (result.problems.size() == problems_before) {
-      // Two rows of one client: the later one would replace the earlier
-      // one's client without a word.
-      std::string key = ClientKeyText(work.field_values[kClientFirstScreen][kClientNameField]);
-      TrimBoth(key);
-      UpperCase(key);
-      const auto [first, added] = rows_by_key.try_emplace(key, row.line);
-      if (!added) {
-        const auto at = std::find_if(mapped.begin(), mapped.end(), [](const CsvColumn* c) {
-          return c->screen == kClientFirstScreen && c->field == kClientNameField;
-        });
-        result.problems.push_back(
-            {row.line, static_cast<int>(at - mapped.begin()) + 1,
-             (*at)->name + ": the same client as line " + std::to_string(first->second)});
-      }
-    }
-    if (result.problems.size() != problems_before) continue;
-    ++result.good;
-    if (check_only) continue;
-    UpperCase(work.field_values[kClientFirstScreen][kClientStateField]);
-    UpperCase(work.field_values[kClientLastScreen][kOfficeStateField]);
-    int number = 0;
-    const SaveResult saved = SaveClient(env, master, work, request, number);
-    if (SaveFailed(saved)) {
-      result.failed = true;
-    } else if (saved == SaveResult::kKept) {
-      ++result.kept;
-    } else {
-      ++result.saved;
-    }
+  if (options.cp1252) {
+    for (std::string& name : header.fields) name = Cp1252ToUtf8(name);
   }
-  if (!bulk.Finish()) result.failed = true;
+  const std::vector<const CsvColumn*> mapped = MapHeader(header.fields, columns, result.warnings);
+  std::vector<ImportField> fields;
+  for (const CsvColumn& column : columns) {
+    fields.push_back(ImportField{column.name, column.screen, column.field});
+  }
+  ClientImport import(env, master, tables, std::move(fields), options);
+  CsvRecord row;
+  std::string converted;
+  while (!import.stopped() && reader.Next(row)) {
+    import.BeginRow(row.line);
+    if (row.fields.size() != mapped.size()) {
+      import.RefuseRow(0, std::to_string(row.fields.size()) + " values where the header has " +
+                              std::to_string(mapped.size()));
+    } else {
+      for (size_t c = 0; c < mapped.size(); ++c) {
+        if (mapped[c] == nullptr) continue;
+        std::string_view text = row.fields[c];
+        if (options.cp1252) {
+          converted = Cp1252ToUtf8(text);
+          text = converted;
+        }
+        import.SetText(mapped[c]->screen, mapped[c]->field, text, static_cast<int>(c) + 1,
+                       mapped[c]->name);
+      }
+    }
+    import.EndRow();
+  }
+  // The rows after a stop are counted, not read into clients.
+  while (import.stopped() && reader.Next(row)) import.CountUnsavedRow();
+  import.Finish();
+  static_cast<ImportResult&>(result) = import.result();
+  if (reader.bad_line() != 0) {
+    result.problems.push_back(
+        {reader.bad_line(), 0, "a double quote that does not close or open a value"});
+    ++result.refused;
+  }
   return result;
+}
+
+CsvImportResult CsvClientImport(StoreEnv& env, DataFile& master, const ScreenTables& tables,
+                                const std::vector<CsvColumn>& columns, std::string_view text,
+                                WriteMode mode, bool check_only) {
+  CsvReader reader(TextSource(text));
+  CsvImportOptions options;
+  options.mode = mode;
+  options.check_only = check_only;
+  options.current_year = env.dos.clock().Now().year;
+  options.messages = env.messages;
+  return CsvClientImport(env, master, tables, columns, reader, options);
 }
 
 }  // namespace clientdb

@@ -8,18 +8,21 @@
 // and 5, in field order); a screen-system file has the client's name first,
 // then one column per field of the system. Column names come from the merge
 // field table (CLIENT.PC, and NAME.PCX for a system), else "Field S.F" (the
-// screen counted within its system). A text value that begins with =, +, -
-// or @ (after any apostrophes) gets one apostrophe in front, so that a
-// spreadsheet does not run it as a formula; the import takes it off again.
+// screen counted within its system). A text value that begins with =, +, -,
+// @, a tab or a carriage return (after any apostrophes) gets one apostrophe
+// in front, so that a spreadsheet does not run it as a formula; the import
+// takes it off again.
 // Values are the fields' edit forms (numbers without separators, dates as
 // typed: MMDDYY, MM-DD-YY).
 #ifndef CLIENTDB_BATCH_CSV_TRANSFER_H_
 #define CLIENTDB_BATCH_CSV_TRANSFER_H_
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "batch/client_import.h"
 #include "batch/transfer_clients.h"
 #include "screens/screen_tables.h"
 #include "store/key_file.h"
@@ -36,11 +39,57 @@ struct CsvRecord {
   int line = 0;  // the line the record begins on, from 1
   std::vector<std::string> fields;
 };
-// Splits text into records (LF alone also ends a record; a UTF-8 byte order
-// mark at the start is skipped; blank lines are no records). False, with the
-// line of the field, for a quoted field that never ends or a quote inside an
-// unquoted field.
+
+// Reads records one at a time from a source of bytes, holding only the
+// record being read and one buffer of the file. LF alone also ends a record;
+// a UTF-8 byte order mark at the start is skipped; blank lines are no records.
+class CsvReader {
+ public:
+  // Fills buffer with up to size bytes; 0 at the end of the input.
+  using Source = std::function<size_t(char* buffer, size_t size)>;
+  CsvReader(Source source, char separator = ',');
+  // The next record; false at the end or at a fault: a quoted field that
+  // never ends or a quote inside an unquoted field (bad_line() then names
+  // the line).
+  bool Next(CsvRecord& record);
+  int bad_line() const { return bad_line_; }
+
+ private:
+  bool Fill();
+  int Peek();
+  Source source_;
+  char separator_;
+  std::string buffer_;
+  size_t at_ = 0;
+  bool end_ = false;
+  bool started_ = false;
+  int line_ = 1;
+  int bad_line_ = 0;
+};
+// A reader over a text held in memory.
+CsvReader::Source TextSource(std::string_view text);
+
+// Splits text into records (as CsvReader). False, with the line of the
+// field, for a quoted field that never ends or a quote inside an unquoted field.
 bool ParseCsv(std::string_view text, std::vector<CsvRecord>& records, int& bad_line);
+
+// The separator of a file whose first line (the header) is given: a
+// semicolon when the line has more semicolons than commas outside quotes
+// (as spreadsheets write CSV where the comma is the decimal mark), else a comma.
+char GuessSeparator(std::string_view first_line);
+
+// What a first read of a file tells before it is imported: whether it is
+// UTF-8 (else the line of its first byte that is not) and the separator its
+// first line suggests.
+struct CsvFileSniff {
+  bool utf8 = true;
+  int bad_line = 0;
+  char separator = ',';
+};
+CsvFileSniff SniffCsv(const CsvReader::Source& source);
+
+// Windows-1252 text (as older spreadsheets save "CSV") as UTF-8.
+std::string Cp1252ToUtf8(std::string_view text);
 
 // --- columns
 struct CsvColumn {
@@ -59,7 +108,16 @@ std::vector<CsvColumn> MergeFieldNames(Dos& dos, std::string_view storage_path,
 std::vector<CsvColumn> FieldColumns(const ScreenTables& tables, int first_screen, int last_screen,
                                     const std::vector<CsvColumn>& names);
 
+// The column of each header name, compared without regard to case and
+// surrounding blanks; nullptr for a name that is no column or a second
+// column of one field, each named once in warnings, and for an empty name.
+std::vector<const CsvColumn*> MapHeader(const std::vector<std::string>& header,
+                                        const std::vector<CsvColumn>& columns,
+                                        std::vector<std::string>& warnings);
+
 // --- values
+// Code page 437 as UTF-8, keeping tabs and line breaks as themselves.
+std::string FieldTextUtf8(std::string_view cp437);
 // A field value (code page 437) as UTF-8 for the file, with the formula guard.
 std::string CsvExportValue(const FieldDef& def, std::string_view value);
 // A value of the file back in code page 437 without the guard; false when it
@@ -77,23 +135,23 @@ std::string CsvSystemExport(const DataFile& master, const DataFile& system_file,
                             ScreenTables& tables, const std::string& name_header,
                             const std::vector<CsvColumn>& columns, bool all, int& count);
 
-struct CsvProblem {
-  int line = 0;
-  int column = 0;  // from 1; 0 for the row as a whole
-  std::string text;
+using CsvProblem = ImportProblem;
+struct CsvImportResult : ImportResult {
+  std::vector<std::string> warnings;  // columns that are no field, ignored
 };
-struct CsvImportResult {
-  int saved = 0;  // rows saved (replaced or added)
-  int kept = 0;   // rows of existing clients left alone (write-over "never")
-  int good = 0;   // rows that passed the checks
-  std::vector<CsvProblem> problems;
-  bool failed = false;  // a save failed: the import stopped there
+struct CsvImportOptions : ImportOptions {
+  bool cp1252 = false;  // the file is Windows-1252, not UTF-8
 };
-// Reads a client file: every row is checked as an ASCII import checks a
-// master line (text is kept as written, not put into proper case); a row that
-// fails is listed and not saved. Unless check_only, the good rows are saved
-// as imported clients (marked), replacing an existing client of the same name
-// unless mode is kNever. A header with an unknown column saves nothing.
+// Reads a client file row by row: the header names the columns (names
+// compared without regard to case and surrounding blanks; a column that is
+// no field of the client record is named once in a warning and ignored),
+// and each row goes through ClientImport: checked as the record screen
+// checks a record, listed when it fails, saved as an imported client when it
+// is good (unless check_only).
+CsvImportResult CsvClientImport(StoreEnv& env, DataFile& master, const ScreenTables& tables,
+                                const std::vector<CsvColumn>& columns, CsvReader& reader,
+                                const CsvImportOptions& options);
+// The same over a text in memory, comma-separated.
 CsvImportResult CsvClientImport(StoreEnv& env, DataFile& master, const ScreenTables& tables,
                                 const std::vector<CsvColumn>& columns, std::string_view text,
                                 WriteMode mode, bool check_only);

@@ -1,6 +1,7 @@
 #include "batch/module_launcher.h"
 
 #include <optional>
+#include <vector>
 
 #include "batch/state_file.h"
 #include "dos/record_file.h"
@@ -114,12 +115,33 @@ LaunchOutcome FixedDiskBatchWay(LaunchContext& context, std::string_view base_di
     ShowFailure(context, shared.color_table, std::string(kExecBatName) + " cannot be written.");
     return LaunchOutcome::kFailed;
   }
-  const std::string main_directory =
-      HostDirectory(context.dos, ModuleDirectory(base_directory, main)).value_or(*base);
+  // As EXEC.BAT's last line (after its "CD .."), the main program starts
+  // in the base directory, whatever module directory its record names.
   steps = {ProgramStep(HandOverStep::Kind::kRun, *directory, module.program_name, *base),
-           ProgramStep(HandOverStep::Kind::kStart, main_directory, main.program_name, *base)};
+           ProgramStep(HandOverStep::Kind::kStart, *base, main.program_name, *base)};
   ClearScreen(context.ui, shared.color_table);
   return LaunchOutcome::kStarted;
+}
+
+// The drive of the first program file of module: the current drive first,
+// then the diskette drives, each drive searched for .COM, .EXE and .BAT
+// before the next one (so a program on the current drive is never passed
+// over for one on another drive). -1 when there is none.
+int ProgramDrive(Dos& dos, const ModuleRecord& module) {
+  std::vector<int> order = {dos.DosGetDrive()};
+  for (int letter = 0; letter < dos.BiosEquipment().diskette_drives; ++letter) {
+    if (letter != order.front()) order.push_back(letter);
+  }
+  std::string area;
+  for (int letter : order) {
+    const std::string drive = std::string(1, static_cast<char>('A' + letter)) + ":";
+    for (const char* extension : {".COM", ".EXE", ".BAT"}) {
+      if (dos.DosFindFirst(kAttrArchive, drive + module.program_name + extension, area) == kDosOk) {
+        return letter;
+      }
+    }
+  }
+  return -1;
 }
 
 // Finds the program on the current drive or a diskette drive, asking for the
@@ -127,10 +149,8 @@ LaunchOutcome FixedDiskBatchWay(LaunchContext& context, std::string_view base_di
 std::optional<std::string> FindOnDiskettes(LaunchContext& context, const SharedState& shared,
                                            const ModuleRecord& module) {
   while (true) {
-    for (const char* extension : {".COM", ".EXE", ".BAT"}) {
-      std::string drive;
-      if (!FindFileOnDrives(context.dos, module.program_name + extension, drive)) continue;
-      context.dos.DosSelectDrive(drive[0] - 'A');
+    if (const int letter = ProgramDrive(context.dos, module); letter >= 0) {
+      context.dos.DosSelectDrive(letter);
       return CurrentDriveDirectory(context.dos);
     }
     int column = 0;

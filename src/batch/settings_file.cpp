@@ -82,7 +82,7 @@ int WriteSettingsFile(Dos& dos, std::string_view name, const ScreenTables& table
   if (StatPath(target, old_file) == kDosOk && old_file.read_only) return kDosAccessDenied;
 
   int error = WriteAndFlush(temporary, text);
-  if (error == kDosOk) error = RenameFile(temporary, target);
+  if (error == kDosOk) error = RenameFileDurably(temporary, target);
   if (error != kDosOk) RemoveFile(temporary);
   return error;
 }

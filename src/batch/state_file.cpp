@@ -357,7 +357,7 @@ bool WriteStateFile(const std::string& path, const SharedState& shared,
   }
   if (code == 0) code = file.Sync();
   if (const int closed = file.Close(); code == 0) code = closed;
-  if (code == 0) code = RenameFile(temporary, path);
+  if (code == 0) code = RenameFileDurably(temporary, path);
   if (code != 0) {
     RemoveFile(temporary);
     error = path + ": " + DosErrorMessage(code);

@@ -9,6 +9,8 @@
 #include "platform/keys.h"
 #include "screens/field_editor.h"
 #include "screens/record_layout.h"
+#include "screens/stored_record_checks.h"
+#include "store/capacity.h"
 #include "store/client_copy.h"
 #include "store/client_save.h"
 #include "store/data_file_health.h"
@@ -159,7 +161,10 @@ bool SameDrive(std::string a, std::string b) {
   return a == b;
 }
 
-bool AskChoice(TransferContext& context, TransferDirection direction, TransferChoice& choice) {
+// The transfer drive, format and write-over mode; false when the transfer
+// does not start: left is set when the user left the questions.
+bool AskChoice(TransferContext& context, TransferDirection direction, TransferChoice& choice,
+               bool& left) {
   Ui& ui = context.env.ui;
   const bool import = direction == TransferDirection::kImport;
   const std::vector<std::string> drives = TransferDrives(context.env.dos);
@@ -219,6 +224,7 @@ bool AskChoice(TransferContext& context, TransferDirection direction, TransferCh
     }
   }
   screen.PutBack();
+  left = step == Step::kCancel;
   return step == Step::kDone;
 }
 
@@ -285,12 +291,72 @@ bool OpenTransferMaster(TransferContext& context, TransferDirection direction,
   return true;
 }
 
-void ShowInvalidLine(TransferContext& context, int line) {
+// text cut into lines of the message window's width at blanks.
+std::vector<std::string> WrapLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string rest = text;
+  while (static_cast<int>(rest.size()) > kMessageWindowWidth) {
+    size_t cut = rest.rfind(' ', static_cast<size_t>(kMessageWindowWidth));
+    if (cut == std::string::npos || cut == 0) cut = static_cast<size_t>(kMessageWindowWidth);
+    lines.push_back(rest.substr(0, cut));
+    rest = rest.substr(cut + (rest[cut] == ' ' ? 1 : 0));
+  }
+  lines.push_back(rest);
+  return lines;
+}
+
+void ShowInvalidLine(TransferContext& context, const TransferOutcome& outcome) {
   int column = 0;
   int row = 0;
-  MessageBox(context.env.ui, column, row,
-             {"Invalid data on line: " + std::to_string(line), "", std::string(kMessageEnterLine)},
-             context.env.colors);
+  std::vector<std::string> lines = {"Invalid data on line: " +
+                                    std::to_string(outcome.invalid_line)};
+  if (outcome.invalid_value > 0) {
+    std::string text = "Value " + std::to_string(outcome.invalid_value);
+    if (!outcome.invalid_reason.empty()) text += ": " + outcome.invalid_reason;
+    for (const std::string& line : WrapLines(text)) lines.push_back(line);
+  }
+  lines.push_back("");
+  lines.push_back(std::string(kMessageEnterLine));
+  MessageBox(context.env.ui, column, row, lines, context.env.colors);
+}
+
+constexpr size_t kRefusedShown = 3;
+
+void ShowRefusedRecords(TransferContext& context, const std::vector<std::string>& refused) {
+  int column = 0;
+  int row = 0;
+  std::vector<std::string> lines = {
+      std::to_string(refused.size()) +
+          (refused.size() == 1 ? " record was" : " records were") +
+          " not imported: the record screen refuses",
+      refused.size() == 1 ? "it:" : "them:"};
+  for (size_t i = 0; i < refused.size() && i < kRefusedShown; ++i) {
+    lines.push_back(refused[i].substr(0, static_cast<size_t>(kMessageWindowWidth)));
+  }
+  if (refused.size() > kRefusedShown) lines.push_back("...");
+  lines.push_back("");
+  lines.push_back(std::string(kMessageEnterLine));
+  MessageBox(context.env.ui, column, row, lines, context.env.colors);
+}
+
+std::string FaultText(const std::string& who, int first_screen, const RecordFault& fault) {
+  return who + ": field " + std::to_string(fault.screen - first_screen + 1) + "." +
+         std::to_string(fault.field) + ": " + fault.reason;
+}
+
+// The record screen's checks of a record split into tables (the master's
+// client record, or a screen system's record): false, with the fault in
+// outcome, when it would not be stored.
+bool PassesRecordChecks(TransferContext& context, RecordLayout layout, int first_screen,
+                        int last_screen, const ScreenTables& tables, int line,
+                        TransferOutcome& outcome) {
+  const std::optional<RecordFault> fault =
+      CheckRecordToStore(layout, first_screen, last_screen, tables, &context.messages);
+  if (!fault) return true;
+  outcome.invalid_line = line;
+  outcome.invalid_value = TransferValueNumber(first_screen, fault->screen, fault->field, tables);
+  outcome.invalid_reason = fault->reason;
+  return false;
 }
 
 const TransferSystem* FindSystem(const TransferContext& context, const std::string& name) {
@@ -338,10 +404,35 @@ std::vector<std::string> NoTransferDriveLines() {
 }
 
 TransferOutcome StandardTransfer(TransferContext& context, const DataFile& source, DataFile& target,
-                                 int write_mode, TransferWindow window) {
+                                 int write_mode, TransferWindow window, bool check_records) {
   TransferOutcome outcome;
   ScreenTables tables = context.tables;
-  const CopyOptions options{static_cast<WriteMode>(write_mode), context.file_version};
+  CopyOptions options{static_cast<WriteMode>(write_mode), context.file_version, {}};
+  std::string client_name;
+  if (check_records) {
+    // A screen-system record is checked with its system's screens; one of a
+    // system that is not loaded is copied as it is.
+    options.accept_record = [&](std::string_view base_name, const DataFile& file, int index) {
+      std::string name(base_name);
+      UpperCase(name);
+      const TransferSystem* system = FindSystem(context, name);
+      KeyEntry entry;
+      std::string record;
+      if (system == nullptr || !file.ReadEntry(index, entry) ||
+          !file.ReadRecord(entry.record_number, record)) {
+        return true;
+      }
+      ScreenTables work = context.tables;
+      SplitRecord(system->first_screen, system->last_screen, record, work);
+      const std::optional<RecordFault> fault =
+          CheckRecordToStore(RecordLayoutOf(name, 0), system->first_screen, system->last_screen,
+                             work, &context.messages);
+      if (!fault) return true;
+      outcome.refused.push_back(
+          FaultText(client_name + ", " + system->name, system->first_screen, *fault));
+      return false;
+    };
+  }
   // Each client is copied whole; the run is synced once at its end.
   BulkWrites bulk(target);
   for (int index = 1; index <= source.entry_count(); ++index) {
@@ -354,7 +445,16 @@ TransferOutcome StandardTransfer(TransferContext& context, const DataFile& sourc
     std::string record;
     if (source.ReadRecord(entry.record_number, record)) {
       SplitRecord(kClientFirstScreen, kClientLastScreen, record, tables);
-      ShowName(context, window, tables.field_values[kClientFirstScreen][kClientNameField]);
+      client_name = tables.field_values[kClientFirstScreen][kClientNameField];
+      ShowName(context, window, client_name);
+      if (check_records) {
+        if (const std::optional<RecordFault> fault =
+                CheckRecordToStore(RecordLayout::kMasterTwoScreen, kClientFirstScreen,
+                                   kClientLastScreen, tables, &context.messages)) {
+          outcome.refused.push_back(FaultText(client_name, kClientFirstScreen, *fault));
+          continue;
+        }
+      }
     }
     CopyClient(context.env, source, index, target, options, tables, outcome.failed);
     if (outcome.failed) break;
@@ -381,11 +481,17 @@ TransferOutcome AsciiExport(TransferContext& context, const std::string& file_na
   for (int index = 1; index <= master.entry_count() && !outcome.failed; ++index) {
     KeyEntry entry;
     std::string record;
-    if (!master.ReadEntry(index, entry) || !master.ReadRecord(entry.record_number, record)) {
+    if (!master.ReadEntry(index, entry)) {
       outcome.failed = true;
       break;
     }
+    // Only a marked client's record is read: an unreadable record of a
+    // client that is not exported stops nothing.
     if (!Marked(entry)) continue;
+    if (!master.ReadRecord(entry.record_number, record)) {
+      outcome.failed = true;
+      break;
+    }
     SplitRecord(kClientFirstScreen, kClientLastScreen, record, tables);
     ShowName(context, window, tables.field_values[kClientFirstScreen][kClientNameField]);
     write(WriteTransferLine("", kClientFirstScreen, kClientLastScreen, tables));
@@ -469,7 +575,7 @@ TransferOutcome AsciiImport(TransferContext& context, const std::string& file_na
         open_system = system;
       }
       if (!ParseTransferLine(std::string_view(line).substr(close + 1), system->first_screen,
-                             system->last_screen, tables)) {
+                             system->last_screen, tables, &outcome.invalid_value)) {
         outcome.invalid_line = line_number;
         break;
       }
@@ -477,13 +583,18 @@ TransferOutcome AsciiImport(TransferContext& context, const std::string& file_na
         continue;
       }
       if (client == 0) continue;
+      if (!PassesRecordChecks(context, RecordLayoutOf(name, 0), system->first_screen,
+                              system->last_screen, tables, line_number, outcome)) {
+        break;
+      }
       if (SaveFailed(SaveScreenRecord(context.env, system_file, tables, system->first_screen,
                                       system->last_screen, client, request))) {
         outcome.failed = true;
         break;
       }
     } else {
-      if (!ParseTransferLine(line, kClientFirstScreen, kClientLastScreen, tables)) {
+      if (!ParseTransferLine(line, kClientFirstScreen, kClientLastScreen, tables,
+                             &outcome.invalid_value)) {
         outcome.invalid_line = line_number;
         break;
       }
@@ -494,6 +605,10 @@ TransferOutcome AsciiImport(TransferContext& context, const std::string& file_na
       }
       UpperField(tables, kClientFirstScreen, kClientStateField);
       UpperField(tables, kClientLastScreen, kOfficeStateField);
+      if (!PassesRecordChecks(context, RecordLayout::kMasterTwoScreen, kClientFirstScreen,
+                              kClientLastScreen, tables, line_number, outcome)) {
+        break;
+      }
       ShowName(context, window, tables.field_values[kClientFirstScreen][kClientNameField]);
       int saved = 0;
       if (SaveFailed(SaveClient(context.env, context.master, tables, request, saved))) {
@@ -509,14 +624,21 @@ TransferOutcome AsciiImport(TransferContext& context, const std::string& file_na
   return outcome;
 }
 
-void TransferClients(TransferContext& context, TransferDirection direction, bool& cancelled) {
+void TransferClients(TransferContext& context, TransferDirection direction, bool& cancelled,
+                     bool* left) {
   cancelled = true;
+  bool user_left = false;
+  if (left == nullptr) left = &user_left;
+  *left = false;
   Ui& ui = context.env.ui;
   Dos& dos = context.env.dos;
   const bool import = direction == TransferDirection::kImport;
   TransferChoice choice;
-  if (!AskChoice(context, direction, choice)) return;
-  if (!PromptDiskette(context, direction, choice.drive)) return;
+  if (!AskChoice(context, direction, choice, *left)) return;
+  if (!PromptDiskette(context, direction, choice.drive)) {
+    *left = true;
+    return;
+  }
 
   const std::string ascii_name = choice.drive + kAsciiTransferFile;
   const bool standard = choice.format == TransferFormat::kStandard;
@@ -540,7 +662,8 @@ void TransferClients(TransferContext& context, TransferDirection direction, bool
   if (standard) {
     outcome =
         import
-            ? StandardTransfer(context, transfer_master, context.master, choice.write_mode, window)
+            ? StandardTransfer(context, transfer_master, context.master, choice.write_mode, window,
+                               true)
             : StandardTransfer(context, context.master, transfer_master, choice.write_mode, window);
   } else if (import) {
     outcome = AsciiImport(context, ascii_name, choice.write_mode, window);
@@ -548,10 +671,27 @@ void TransferClients(TransferContext& context, TransferDirection direction, bool
     outcome = AsciiExport(context, ascii_name, window);
   }
   WinClose(ui);
+  const std::string target_place =
+      import ? context.master.location() : (standard ? transfer_master.location() : std::string());
   transfer_master.Close();
   if (import) context.master.Reopen();
-  if (outcome.failed) Show(context, kMsgTransferFailed, kMsgTypeBox);
-  if (outcome.invalid_line != 0) ShowInvalidLine(context, outcome.invalid_line);
+  if (outcome.failed) {
+    // A file at the most records its format holds is named; any other
+    // failure gets the general message.
+    const std::string full = target_place.empty() ? std::string() : FullFileOn(dos, target_place);
+    if (full.empty()) {
+      Show(context, kMsgTransferFailed, kMsgTypeBox);
+    } else {
+      int column = 0;
+      int row = 0;
+      MessageBox(ui, column, row,
+                 {full + ".", "The transfer stopped there; what was copied before it stays.", "",
+                  "Press the [Enter] key to continue."},
+                 context.env.colors);
+    }
+  }
+  if (!outcome.refused.empty()) ShowRefusedRecords(context, outcome.refused);
+  if (outcome.invalid_line != 0) ShowInvalidLine(context, outcome);
 }
 
 }  // namespace clientdb

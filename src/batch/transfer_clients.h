@@ -63,8 +63,11 @@ std::vector<std::string> DamagedTransferLines(const std::string& drive, const st
 // clients copied in the transfer window. cancelled comes back true when the
 // user went back to the batch menu (a question left with [PgUp] or [Esc], or
 // a message that ends the transfer before it starts); false when the
-// transfer ran, whatever its outcome.
-void TransferClients(TransferContext& context, TransferDirection direction, bool& cancelled);
+// transfer ran, whatever its outcome. left (when given) comes back true only
+// when the user left a question or the diskette prompt, not when a message
+// ended the transfer.
+void TransferClients(TransferContext& context, TransferDirection direction, bool& cancelled,
+                     bool* left = nullptr);
 
 // The transfer loops themselves, without the questions; TransferClients runs
 // them inside the transfer window. Each stops after the current client or
@@ -73,15 +76,23 @@ void TransferClients(TransferContext& context, TransferDirection direction, bool
 struct TransferOutcome {
   bool failed = false;   // a full target, or a client that could not be saved
   int invalid_line = 0;  // the first invalid line of an ASCII import; 0 = none
-  int clients = 0;       // clients copied, written or saved
+  int invalid_value = 0;       // its value at fault (from 1); 0 = not known
+  std::string invalid_reason;  // why the record screen refuses it; empty = not known
+  int clients = 0;             // clients copied, written or saved
+  // Records of a Standard import that the record screen refuses, left out:
+  // "Doe, John: field 1.23: You must enter ...".
+  std::vector<std::string> refused;
 };
 struct TransferWindow {
   int row = 0;
   int column = 0;
 };
 // Copies the marked clients of source's MASTER to target's (both open).
+// With check_records (an import) a client or screen-system record that the
+// record screen would not store is left out and listed in refused.
 TransferOutcome StandardTransfer(TransferContext& context, const DataFile& source, DataFile& target,
-                                 int write_mode, TransferWindow window = {});
+                                 int write_mode, TransferWindow window = {},
+                                 bool check_records = false);
 // Writes the marked clients of the storage drive with their screen-system
 // records into the text file file_name (a DOS name), replacing it.
 TransferOutcome AsciiExport(TransferContext& context, const std::string& file_name,

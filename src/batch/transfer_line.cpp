@@ -42,6 +42,10 @@ std::string CutNumber(std::string text, int decimals) {
   return text.substr(0, std::min(text.size(), point + 1 + static_cast<size_t>(decimals)));
 }
 
+// Up to seven digits are a single exactly: their text without leading zeros
+// is the number's text, as NumberText would give it.
+constexpr size_t kExactDigits = 7;
+
 bool ParseNumber(const FieldDef& def, std::string_view text, std::string& value) {
   std::string raw(text);
   raw.erase(std::remove_if(raw.begin(), raw.end(), IsBlank), raw.end());
@@ -49,7 +53,12 @@ bool ParseNumber(const FieldDef& def, std::string_view text, std::string& value)
     value.clear();
     return true;
   }
-  value = CutNumber(NumberText(TextToNumber(raw)), def.decimals);
+  if (raw.size() <= kExactDigits && AllDigits(raw)) {
+    const size_t first = std::min(raw.find_first_not_of('0'), raw.size() - 1);
+    value = raw.substr(first);
+  } else {
+    value = CutNumber(NumberText(TextToNumber(raw)), def.decimals);
+  }
   const float x = static_cast<float>(TextToNumber(value));
   if (x < static_cast<float>(def.minimum) || x > static_cast<float>(def.maximum)) return false;
   if (def.type() == kZeroFilledNumber) {
@@ -78,16 +87,11 @@ bool ParseText(const FieldDef& def, const ToggleListTable& toggle_lists, std::st
       if (proper_case_text) ProperCase(value);
       out = value;
       return true;
-    case kToggle: {
-      const std::vector<std::string> options = ToggleOptions(toggle_lists, def.length);
-      auto is_option = [&options](const std::string& v) {
-        return std::find(options.begin(), options.end(), v) != options.end();
-      };
-      if (is_option(value)) return true;
+    case kToggle:
+      if (IsToggleOption(toggle_lists, def.length, value)) return true;
       ProperCase(value);
       out = value;
-      return is_option(value);
-    }
+      return IsToggleOption(toggle_lists, def.length, value);
     case kDashedDate:
       return value.size() == 8 && value[2] == '-' && value[5] == '-' &&
              IsTransferDate(std::string_view(value).substr(0, 2),
@@ -139,15 +143,29 @@ bool ParseTransferValue(const FieldDef& def, const ToggleListTable& toggle_lists
   return ParseText(def, toggle_lists, std::string(text), proper_case_text, value);
 }
 
+int TransferValueNumber(int first_screen, int screen, int field, const ScreenTables& tables) {
+  int number = 0;
+  for (int s = std::max(first_screen, 1); s < screen && s <= kMaxScreens; ++s) {
+    number += std::min(tables.screen_table[s].field_count, kMaxFields);
+  }
+  return number + field;
+}
+
 bool ParseTransferLine(std::string_view line, int first_screen, int last_screen,
-                       ScreenTables& tables) {
+                       ScreenTables& tables, int* bad_value) {
   std::string rest = std::string(line) + ",";
   size_t at = 0;
+  int number = 0;
+  auto fault = [&number, bad_value] {
+    if (bad_value != nullptr) *bad_value = number;
+    return false;
+  };
   for (int screen = std::max(first_screen, 1); screen <= std::min(last_screen, kMaxScreens);
        ++screen) {
     const int count = std::min(tables.screen_table[screen].field_count, kMaxFields);
     for (int field = 1; field <= count; ++field) {
-      if (at >= rest.size()) return false;  // too few values
+      ++number;
+      if (at >= rest.size()) return fault();  // too few values
       const FieldDef def = tables.Def(screen, field);
       std::string_view text;
       if (IsBareNumberType(def.type())) {
@@ -156,20 +174,22 @@ bool ParseTransferLine(std::string_view line, int first_screen, int last_screen,
         at = comma + 1;
       } else {
         const size_t open = rest.find_first_not_of(std::string_view(" \0", 2), at);
-        if (open == std::string::npos || rest[open] != '"') return false;
+        if (open == std::string::npos || rest[open] != '"') return fault();
         const size_t close = rest.find('"', open + 1);
-        if (close == std::string::npos) return false;
+        if (close == std::string::npos) return fault();
         text = std::string_view(rest).substr(open + 1, close - open - 1);
         const size_t comma = rest.find(',', close + 1);
-        if (comma == std::string::npos) return false;
+        if (comma == std::string::npos) return fault();
         at = comma + 1;
       }
       std::string value;
-      if (!ParseTransferValue(def, tables.toggle_lists, text, true, value)) return false;
+      if (!ParseTransferValue(def, tables.toggle_lists, text, true, value)) return fault();
       tables.field_values[screen][field] = value;
     }
   }
-  return at >= rest.size();  // anything left: too many values
+  ++number;
+  if (at < rest.size()) return fault();  // anything left: too many values
+  return true;
 }
 
 }  // namespace clientdb

@@ -48,9 +48,14 @@ bool ParseTransferValue(const FieldDef& def, const ToggleListTable& toggle_lists
 // Reads a transfer line without its prefix into the field values of screens
 // first to last. False (invalid) for too few or too many values, a text value
 // that is not in double quotes, or a value that does not pass its checks; the
-// values read before the fault stay in the tables.
+// values read before the fault stay in the tables. bad_value, when given,
+// receives the number of the value at fault (from 1).
 bool ParseTransferLine(std::string_view line, int first_screen, int last_screen,
-                       ScreenTables& tables);
+                       ScreenTables& tables, int* bad_value = nullptr);
+
+// The number (from 1) of the value of field on screen within a transfer
+// line of screens first to last.
+int TransferValueNumber(int first_screen, int screen, int field, const ScreenTables& tables);
 
 }  // namespace clientdb
 

@@ -15,7 +15,7 @@ namespace {
 constexpr int kFoldOctets = 75;
 
 // Fields of the client record (screen 4, then screen 5).
-constexpr int kBirth = 4;
+constexpr int kSex = 3, kBirth = 4;
 constexpr int kHomeStreet = 21, kHomeCity = 22, kHomeState = 23, kHomeZip = 24;
 constexpr int kHomeArea = 25, kHomeExchange = 26, kHomeNumber = 27;
 constexpr int kCompany = 1, kOfficeStreet = 2, kOfficeCity = 3, kOfficeState = 4, kOfficeZip = 5;
@@ -87,7 +87,19 @@ std::string FoldVCardLine(std::string_view line) {
   return out + "\r\n";
 }
 
-std::string ClientVCard(const ScreenTables& tables, int current_year) {
+std::string StampTimestamp(const Stamp& stamp, int current_year) {
+  if (stamp.month < 1 || stamp.month > 12 || stamp.day < 1 || stamp.day > 31 || stamp.hour > 23 ||
+      stamp.minute > 59 || stamp.second > 59 || stamp.year > 99) {
+    return {};
+  }
+  char text[24];
+  std::snprintf(text, sizeof text, "%04d%02d%02dT%02d%02d%02d", FullYear(stamp.year, current_year),
+                stamp.month, stamp.day, stamp.hour, stamp.minute, stamp.second);
+  return text;
+}
+
+std::string ClientVCard(const ScreenTables& tables, int current_year, std::string_view uid,
+                        std::string_view rev) {
   const std::string name = Value(tables, 4, kClientNameField);
   // "Doe, John" -> family name "Doe", given names "John".
   std::string key = NameKeyText(tables.field_values[4][kClientNameField]);
@@ -97,6 +109,7 @@ std::string ClientVCard(const ScreenTables& tables, int current_year) {
   std::string card;
   Add(card, "BEGIN:VCARD");
   Add(card, "VERSION:4.0");
+  if (!uid.empty()) Add(card, "UID:" + std::string(uid));
   Add(card, "FN:" + name);
   Add(card, "N:" + VCardText(ToUtf8(family)) + ";" + VCardText(ToUtf8(given)) + ";;;");
   const std::string birth = tables.field_values[4][kBirth];
@@ -107,6 +120,10 @@ std::string ClientVCard(const ScreenTables& tables, int current_year) {
     char text[16];
     std::snprintf(text, sizeof text, "%04d%02d%02d", year, month, day);
     if (month >= 1 && month <= 12 && day >= 1) Add(card, std::string("BDAY:") + text);
+  }
+  // The sex as GENDER, so that the card comes back through import --vcard.
+  if (const std::string sex = Value(tables, 4, kSex); sex == "Male" || sex == "Female") {
+    Add(card, std::string("GENDER:") + sex[0]);
   }
   const std::string home = Value(tables, 4, kHomeStreet) + Value(tables, 4, kHomeCity) +
                            Value(tables, 4, kHomeState) + Value(tables, 4, kHomeZip);
@@ -144,12 +161,13 @@ std::string ClientVCard(const ScreenTables& tables, int current_year) {
   if (const std::string position = Value(tables, 5, kPosition); !position.empty()) {
     Add(card, "TITLE:" + position);
   }
+  if (!rev.empty()) Add(card, "REV:" + std::string(rev));
   Add(card, "END:VCARD");
   return card;
 }
 
 std::string VCardExport(const DataFile& master, ScreenTables& tables, bool all, int current_year,
-                        int& count) {
+                        const CardIdentity& identity, int& count) {
   count = 0;
   std::string out;
   std::vector<KeyEntry> entries;
@@ -160,7 +178,8 @@ std::string VCardExport(const DataFile& master, ScreenTables& tables, bool all, 
       continue;
     }
     SplitRecord(kClientFirstScreen, kClientLastScreen, record, tables);
-    out += ClientVCard(tables, current_year);
+    out += ClientVCard(tables, current_year, ClientCardUid(identity, entry.record_number),
+                       StampTimestamp(entry.updated, current_year));
     ++count;
   }
   return out;

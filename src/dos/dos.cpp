@@ -103,7 +103,7 @@ int Dos::OpenHostFile(std::string_view dos_name, HostFile::Mode mode, HostFile& 
     if (!IsRegularFile(resolved.path)) return kDosAccessDenied;
     if (mode == HostFile::Mode::kOpenOrCreate) mode = HostFile::Mode::kReadWrite;
     if (mode == HostFile::Mode::kCreateNew) return kDosFileExists;
-    return file.Open(resolved.path, mode);
+    return file_io_->Open(file, resolved.path, mode);
   }
   switch (mode) {
     case HostFile::Mode::kRead:
@@ -111,13 +111,13 @@ int Dos::OpenHostFile(std::string_view dos_name, HostFile::Mode mode, HostFile& 
       return kDosFileNotFound;
     case HostFile::Mode::kOpenOrCreate:
       // Created new, so that a file appearing meanwhile is never emptied.
-      if (int error = file.Open(resolved.path, HostFile::Mode::kCreateNew);
+      if (int error = file_io_->Open(file, resolved.path, HostFile::Mode::kCreateNew);
           error != kDosFileExists) {
         return error;
       }
-      return file.Open(resolved.path, HostFile::Mode::kReadWrite);
+      return file_io_->Open(file, resolved.path, HostFile::Mode::kReadWrite);
     default:
-      return file.Open(resolved.path, mode);
+      return file_io_->Open(file, resolved.path, mode);
   }
 }
 

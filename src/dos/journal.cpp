@@ -214,6 +214,9 @@ struct JournaledFile {
   uint64_t dirty_end = 0;  // kInMemory: the range not yet written to disk
   bool imaged = false;     // its image is in the journal's current epoch
   bool unsynced = false;   // written to disk since it was last synced
+  int pending_steps = 0;   // committed writes waiting for their group's sync
+  uint64_t pending_end = 0;  // the file's size with them
+  uint64_t counted_end = 0;  // the size its committed operations were given room for
   int handles = 0;
   char* mapping = nullptr;  // kInMemory files open for writing: the file mapped
   ~JournaledFile() { HostFile::Unmap(mapping, kJournalMapBytes); }
@@ -283,6 +286,8 @@ std::string_view JournalFile::Image() const {
 
 ReadMapping JournalFile::MapForReading() const {
   if (file_ == nullptr || file_->hold != JournalHold::kOnDisk) return {};
+  // Committed writes of a group not yet applied are not on the disk either.
+  if (file_->pending_steps > 0) return {};
   for (const Journal::Step& step : journal_->steps_) {
     if (step.file == file_) return {};
   }
@@ -318,20 +323,43 @@ Journal::~Journal() {
 
 FileIo& Journal::io() { return dos_.file_io(); }
 
+// New names (the journal, a new data file) reach the disk with the first
+// sync that relies on them.
+bool Journal::SyncDirectory() {
+  if (!directory_unsynced_) return true;
+  const size_t slash = journal_path_.rfind('/');
+  if (io().SyncDirectory(slash == std::string::npos ? "." : journal_path_.substr(0, slash + 1)) !=
+      kDosOk) {
+    return false;
+  }
+  directory_unsynced_ = false;
+  return true;
+}
+
+// A new epoch: its header is written with its first record (a journal
+// with nothing to hold writes nothing, even on a full disk). Until that
+// record's sync an older header may come back after a power cut, and its
+// records replay onto files that already hold them.
+void Journal::StartEpoch() {
+  header_pending_ = true;
+  append_at_ = kHeaderSize;
+  sequence_ = 1;
+}
+
 bool Journal::WriteHeader() {
   const std::string header = EncodeHeader(epoch_);
   IoResult result = io().WriteAt(journal_, 0, header);
-  if (result.error != kDosOk || result.count != header.size()) return false;
-  // Not synced here: the next commit's sync takes it along. Until then an
-  // older header may come back after a power cut, and its records replay
-  // onto files that already hold them.
-  append_at_ = kHeaderSize;
-  sequence_ = 1;
+  if (result.error != kDosOk || result.count != header.size()) {
+    last_error_ = result.error != kDosOk ? result.error : kDosDiskFull;
+    return false;
+  }
+  header_pending_ = false;
   return true;
 }
 
 bool Journal::Start(bool for_writing) {
   if (started_) {
+    if (unfinished_) return false;
     if (owned_ || foreign_ || !for_writing) return true;
     if (failed_) return false;
   }
@@ -351,13 +379,19 @@ bool Journal::Start(bool for_writing) {
   start_error_ =
       dos_.OpenHostFile(location_ + kJournalFileName, HostFile::Mode::kOpenOrCreate, journal_);
   if (start_error_ != kDosOk) {
-    // A place that cannot be written: what is there is read as it is.
-    if (for_writing) return false;
-    if (journal_.Open(journal_path_, HostFile::Mode::kRead) != kDosOk) return true;
-    foreign_ = true;
+    // A place that cannot be written (a read-only drive): what is there is
+    // read as it is, unless the journal holds changes that only writing can
+    // complete; then nothing of the place is opened.
+    std::string left;
+    if (exists && ReadWholeFile(journal_path_, left) == kDosOk && HoldsRecords(left)) {
+      return Unfinished(start_error_);
+    }
+    return !for_writing;
   } else if (journal_.TryLockExclusive() != kDosOk) {
     start_error_ = kDosLockViolation;
     foreign_ = true;
+  } else if (!exists) {
+    directory_unsynced_ = true;
   }
   std::string bytes;
   if (exists) ReadWholeFile(journal_path_, bytes);
@@ -369,12 +403,27 @@ bool Journal::Start(bool for_writing) {
   }
   owned_ = true;
   if (!Recover(bytes)) {
+    // The files may be half written: nothing of the place is opened, and
+    // the journal stays for the next start to complete.
     owned_ = false;
     failed_ = true;
-    start_error_ = kDosGeneralFailure;
-    return !for_writing;
+    journal_.Close();
+    return Unfinished(recovery_error_ != kDosOk ? recovery_error_ : kDosGeneralFailure);
   }
   return true;
+}
+
+bool Journal::Unfinished(int error) {
+  unfinished_ = true;
+  recovery_error_ = error;
+  start_error_ = kJournalUnfinished;
+  return false;
+}
+
+bool Journal::HoldsRecords(std::string_view bytes) {
+  uint64_t end = 0;
+  const uint64_t epoch = DecodeHeader(bytes);
+  return epoch != 0 && ForEachRecord(bytes, epoch, end, [](const auto&) {}) > 0;
 }
 
 // Replays the complete records of the journal an earlier program left, makes
@@ -384,14 +433,26 @@ bool Journal::Recover(std::string_view bytes) {
   std::map<std::string, std::string> images;  // files replayed in memory, by name
   std::map<std::string, HostFile> files;
   bool ok = true;
+  // The first error is kept: a full disk is named as such.
+  auto note = [&](int error) {
+    if (ok && error != kDosOk) recovery_error_ = error;
+    if (error != kDosOk) ok = false;
+  };
+  auto note_write = [&](const IoResult& result, size_t wanted) {
+    note(result.error != kDosOk ? result.error : result.count == wanted ? kDosOk : kDosDiskFull);
+  };
   auto file_of = [&](const std::string& name) -> HostFile* {
     auto found = files.find(name);
     if (found != files.end()) return &found->second;
     HostFile host;
-    if (dos_.OpenHostFile(location_ + name, HostFile::Mode::kOpenOrCreate, host) != kDosOk) {
-      ok = false;
+    std::string host_path;
+    const bool existed =
+        dos_.ResolveName(location_ + name, host_path) == kDosOk && IsRegularFile(host_path);
+    if (int error = dos_.OpenHostFile(location_ + name, HostFile::Mode::kOpenOrCreate, host)) {
+      note(error);
       return nullptr;
     }
+    if (!existed) directory_unsynced_ = true;
     return &files.emplace(name, std::move(host)).first->second;
   };
   uint64_t end = kHeaderSize;
@@ -404,30 +465,36 @@ bool Journal::Recover(std::string_view bytes) {
         }
         if (image != images.end()) {
           ApplyToImage(step, image->second);
+        } else if (!ok) {
+          // After the first failure nothing more is written: the journal
+          // stays, and the next start replays all of it.
         } else if (step.kind == kWrite && step.offset <= kMaxDosFileBytes &&
                    step.length <= kMaxDosFileBytes - step.offset) {
           // (A write past the largest DOS file, from a hostile journal, is
           // left out rather than making a huge sparse file.)
           if (HostFile* host = file_of(step.name)) {
-            IoResult result = io().WriteAt(*host, step.offset, step.data);
-            ok = ok && result.error == kDosOk && result.count == step.data.size();
+            note_write(io().WriteAt(*host, step.offset, step.data), step.data.size());
           }
         }
       }
     });
   }
   for (const auto& [name, image] : images) {
+    if (!ok) break;
     HostFile* host = file_of(name);
     if (host == nullptr) continue;
-    IoResult result = io().WriteAt(*host, 0, image);
-    ok = ok && result.error == kDosOk && result.count == image.size();
-    if (host->Size().value_or(0) > image.size()) ok = io().Truncate(*host, image.size()) == 0 && ok;
+    note_write(io().WriteAt(*host, 0, image), image.size());
+    if (host->Size().value_or(0) > image.size()) note(io().Truncate(*host, image.size()));
   }
-  for (auto& [name, host] : files) ok = io().Sync(host) == kDosOk && ok;
+  for (auto& [name, host] : files) note(io().Sync(host));
+  if (ok && !files.empty() && !SyncDirectory()) note(kDosGeneralFailure);
   if (!ok) return false;
   epoch_ = epoch + 1;
-  if (epoch == 0 && bytes.size() > 0 && io().Truncate(journal_, 0) != kDosOk) return false;
-  if (!WriteHeader()) return false;
+  if (epoch == 0 && bytes.size() > 0) {
+    note(io().Truncate(journal_, 0));
+    if (!ok) return false;
+  }
+  StartEpoch();
   allocated_ = std::max<uint64_t>(kHeaderSize, journal_.Size().value_or(0));
   return true;
 }
@@ -444,8 +511,12 @@ int Journal::OpenFile(std::string_view name, JournalHold hold, HostFile::Mode mo
   JournaledFile* file = found == files_.end() ? nullptr : found->second.get();
   if (file == nullptr || (for_writing && !file->writable)) {
     HostFile host;
+    const bool existed = !for_writing || IsRegularFile(host_path);
     if (int error = dos_.OpenHostFile(dos_name, mode, host)) return error;
     const uint64_t size = host.Size().value_or(0);
+    // A new file (or an empty one another opener just created, as the
+    // storage lock does) has its name made durable with the first sync.
+    if (!existed || (for_writing && size == 0)) directory_unsynced_ = true;
     if (file == nullptr) {
       auto created = std::make_unique<JournaledFile>();
       created->name = Upper(name);
@@ -501,7 +572,16 @@ void Journal::CloseIdleFiles() {
       ++it;
       continue;
     }
-    if (!FlushImage(file)) failed_ = true;
+    // Committed writes of a group not yet synced stay with their file until
+    // the group is applied.
+    if (file.pending_steps > 0 || file.dirty_end > file.dirty_begin) {
+      if (!sync_each_commit_ && !failed_) {
+        ++it;
+        continue;
+      }
+      if (!failed_ && !ApplyCommitted()) failed_ = true;
+    }
+    if (!failed_ && !FlushImage(file)) failed_ = true;
     // Written but not synced: kept open until the next checkpoint syncs it.
     if (file.unsynced) closed_unsynced_.push_back(std::move(file.host));
     it = files_.erase(it);
@@ -510,7 +590,7 @@ void Journal::CloseIdleFiles() {
 
 uint64_t Journal::SizeOf(const JournaledFile& file) const {
   if (file.hold == JournalHold::kInMemory) return file.image.size();
-  uint64_t size = file.disk_size;
+  uint64_t size = std::max(file.disk_size, file.pending_end);
   for (const Step& step : steps_) {
     if (step.file == &file) size = std::max(size, step.offset + step.length);
   }
@@ -533,20 +613,28 @@ bool Journal::ReadFile(const JournaledFile& file, uint64_t offset, std::string& 
     IoResult got = file.host.ReadAt(offset, buffer.data(), on_disk);
     if (got.error != kDosOk) return false;
   }
-  for (const Step& step : steps_) {
-    if (step.file != &file) continue;
+  // Committed writes not yet applied, then the open operation's, in order.
+  auto overlay = [&](const Step& step) {
+    if (step.file != &file) return;
     const uint64_t begin = std::max(offset, step.offset);
     const uint64_t end = std::min(offset + there, step.offset + step.length);
     if (begin < end) {
       std::memcpy(buffer.data() + (begin - offset), step.data.data() + (begin - step.offset),
                   end - begin);
     }
+  };
+  if (file.pending_steps > 0) {
+    for (const Step& step : pending_) overlay(step);
   }
+  for (const Step& step : steps_) overlay(step);
   return there == wanted;
 }
 
 void Journal::Begin() {
-  if (depth_ == 0) doomed_ = false;
+  if (depth_ == 0) {
+    doomed_ = false;
+    last_error_ = 0;
+  }
   ++depth_;
 }
 
@@ -690,49 +778,140 @@ bool Journal::Commit() {
   Put64(record, sequence_);
   Put32(record, RecordCrc(payload, RecordCrc(std::string_view(record).substr(4, 20))));
   record += payload;
-  bool written = Reserve(append_at_ + record.size());
+  // Room for the journal's growth and for what the data files grow by is
+  // checked before any byte is written: a full disk refuses the operation
+  // whole instead of cutting the files short.
+  const uint64_t growth = GrowthOf(steps_);
+  bool written = HaveRoom(growth) && Reserve(append_at_ + record.size()) &&
+                 (!header_pending_ || WriteHeader());
   if (written) {
     IoResult result = io().WriteAt(journal_, append_at_, record);
     written = result.error == kDosOk && result.count == record.size();
+    if (!written) last_error_ = result.error != kDosOk ? result.error : kDosDiskFull;
   }
-  if (written && sync_each_commit_ && io().Sync(journal_) != kDosOk) {
+  if (written && sync_each_commit_ && (io().Sync(journal_) != kDosOk || !SyncDirectory())) {
     // Not known to be durable: spoil the record so that no replay takes it.
     io().WriteAt(journal_, append_at_, std::string(4, '\0'));
+    last_error_ = kDosGeneralFailure;
     written = false;
   }
   if (!written) {
     Rollback();
     return false;
   }
+  records_unsynced_ = !sync_each_commit_;
+  unapplied_growth_ += growth;
+  for (const Step& step : steps_) {
+    const uint64_t end = step.kind == kMove ? step.target + step.length : step.offset + step.length;
+    step.file->counted_end = std::max(step.file->counted_end, end);
+  }
   append_at_ += record.size();
   ++sequence_;
-  unsynced_records_ = !sync_each_commit_;  // a synced record makes all before it durable
+  ++committed_;
+  if (sync_each_commit_) durable_ = committed_;
+  group_bytes_ += record.size();
+  ++group_operations_;
 
-  bool ok = true;
-  std::vector<JournaledFile*> images;
-  for (const Step& step : steps_) {
+  // The data files take the writes only once their record is durable: now
+  // for a durable commit, when the group is synced for a bulk writer.
+  for (Step& step : steps_) {
     JournaledFile& file = *step.file;
-    if (file.hold == JournalHold::kInMemory) {
-      if (std::find(images.begin(), images.end(), &file) == images.end()) images.push_back(&file);
-      continue;
-    }
-    IoResult applied = io().WriteAt(file.host, step.offset, step.data);
-    ok = ok && applied.error == kDosOk && applied.count == step.data.size();
-    file.disk_size = std::max(file.disk_size, step.offset + step.length);
-    file.unsynced = true;
+    if (file.hold == JournalHold::kInMemory) continue;
+    ++file.pending_steps;
+    file.pending_end = std::max({file.pending_end, file.disk_size, step.offset + step.length});
+    pending_.push_back(std::move(step));
   }
   undo_.clear();
   steps_.clear();
   imaged_now_.clear();
-  if (sync_each_commit_) {
-    for (JournaledFile* file : images) ok = FlushImage(*file) && ok;
+  if (sync_each_commit_ || group_bytes_ >= group_limit_bytes_ ||
+      group_operations_ >= group_limit_operations_) {
+    if (!ApplyCommitted()) return false;
+  }
+  if (append_at_ > checkpoint_bytes_) Checkpoint();
+  return true;
+}
+
+// Syncs the records appended since the last sync, then applies their writes
+// to the data files and writes the key files from memory.
+bool Journal::ApplyCommitted() {
+  if (records_unsynced_) {
+    if (io().Sync(journal_) != kDosOk || !SyncDirectory()) {
+      // Whether the group's records are on the disk is not known: none of
+      // them is applied and no further write is taken; the next open
+      // replays what is there.
+      last_error_ = kDosGeneralFailure;
+      failed_ = true;
+      return false;
+    }
+    records_unsynced_ = false;
+  }
+  durable_ = committed_;
+  group_bytes_ = 0;
+  group_operations_ = 0;
+  bool ok = true;
+  for (const Step& step : pending_) {
+    JournaledFile& file = *step.file;
+    IoResult applied = io().WriteAt(file.host, step.offset, step.data);
+    if (applied.error != kDosOk || applied.count != step.data.size()) {
+      if (ok) last_error_ = applied.error != kDosOk ? applied.error : kDosDiskFull;
+      ok = false;
+    }
+    file.disk_size = std::max(file.disk_size, step.offset + step.length);
+    file.unsynced = true;
+    file.pending_steps = 0;
+    file.pending_end = 0;
+  }
+  pending_.clear();
+  unapplied_growth_ = 0;
+  for (auto& [path, file] : files_) {
+    if (!FlushImage(*file)) {
+      if (ok) last_error_ = kDosDiskFull;
+      ok = false;
+    }
   }
   if (!ok) {
     // In the journal but not in the files: the next open completes it.
     failed_ = true;
+  }
+  return ok;
+}
+
+// How many bytes the steps make the data files longer than what earlier
+// operations were given room for.
+uint64_t Journal::GrowthOf(const std::vector<Step>& steps) const {
+  std::map<const JournaledFile*, uint64_t> ends;
+  for (const Step& step : steps) {
+    const JournaledFile& file = *step.file;
+    auto [it, fresh] = ends.try_emplace(&file, 0);
+    if (fresh) it->second = std::max(file.disk_size, file.counted_end);
+    const uint64_t end = step.kind == kMove ? step.target + step.length : step.offset + step.length;
+    it->second = std::max(it->second, end);
+  }
+  uint64_t growth = 0;
+  for (const auto& [file, end] : ends) {
+    const uint64_t before = std::max(file->disk_size, file->counted_end);
+    growth += end > before ? end - before : 0;
+  }
+  return growth;
+}
+
+// True when bytes more fit on the journal's disk with kJournalSpareBytes left
+// over. The free space is asked again only when the last answer runs low.
+bool Journal::HaveRoom(uint64_t bytes) {
+  if (bytes == 0) return true;
+  if (room_ < bytes + kJournalSpareBytes + kJournalRoomRecheckBytes) {
+    FreeSpaceInfo info;
+    const std::string directory = journal_path_.substr(0, journal_path_.rfind('/') + 1);
+    if (io().FreeSpace(directory.empty() ? "." : directory, info) != kDosOk) return true;
+    // What committed operations will still add to the files is not free.
+    room_ = info.free_bytes - std::min(info.free_bytes, unapplied_growth_);
+  }
+  if (room_ < bytes + kJournalSpareBytes) {
+    last_error_ = kDosDiskFull;
     return false;
   }
-  if (append_at_ > kJournalCheckpointBytes) Checkpoint();
+  room_ -= bytes;
   return true;
 }
 
@@ -741,11 +920,23 @@ bool Journal::Commit() {
 // and write only its data.
 bool Journal::Reserve(uint64_t end) {
   if (end <= allocated_) return true;
-  const uint64_t target =
+  const uint64_t full_step =
       (end + kJournalGrowthBytes - 1) / kJournalGrowthBytes * kJournalGrowthBytes;
+  uint64_t target = full_step;
+  if (!HaveRoom(target - allocated_)) {
+    // Short of room for a whole step: only what the record needs, in 4 KB
+    // blocks, still with the spare room left over.
+    target = (end + 4095) / 4096 * 4096;
+    if (!HaveRoom(target - allocated_)) return false;
+  }
   const std::string zeros(static_cast<size_t>(target - allocated_), '\0');
   IoResult result = io().WriteAt(journal_, allocated_, zeros);
-  if (result.error != kDosOk || result.count != zeros.size()) return false;
+  if (result.error != kDosOk || result.count != zeros.size()) {
+    last_error_ = result.error != kDosOk ? result.error : kDosDiskFull;
+    // What the step did write is given back: the file keeps its old size.
+    io().Truncate(journal_, allocated_);
+    return false;
+  }
   allocated_ = target;
   return true;
 }
@@ -765,7 +956,7 @@ bool Journal::FlushImage(JournaledFile& file) {
     const uint64_t mapped_end = std::min({end, file.disk_size, kJournalMapBytes});
     if (begin < mapped_end) {
       const std::string_view bytes = image.substr(begin, mapped_end - begin);
-      IoResult result = io().WriteMapped(file.mapping, begin, bytes);
+      IoResult result = io().WriteMapped(file.host, file.mapping, begin, bytes);
       if (result.error != kDosOk || result.count != bytes.size()) return false;
       begin = mapped_end;
     }
@@ -782,26 +973,15 @@ bool Journal::FlushImage(JournaledFile& file) {
 }
 
 bool Journal::Flush() {
-  bool ok = true;
-  for (auto& [path, file] : files_) ok = FlushImage(*file) && ok;
-  return ok;
+  if (!owned_) return true;
+  return !failed_ && ApplyCommitted();
 }
 
-bool Journal::Sync() {
-  if (!owned_) return true;
-  bool ok = Flush();
-  // Nothing committed since the last sync: the journal is durable already.
-  if (!unsynced_records_) return ok && !failed_;
-  if (io().Sync(journal_) != kDosOk) return false;
-  unsynced_records_ = false;
-  return ok && !failed_;
-}
+bool Journal::Sync() { return Flush(); }
 
 bool Journal::Checkpoint() {
   if (!owned_ || failed_ || in_transaction()) return false;
-  for (auto& [path, file] : files_) {
-    if (!FlushImage(*file)) return false;
-  }
+  if (!ApplyCommitted()) return false;
   for (auto& [path, file] : files_) {
     if (file->unsynced && io().Sync(file->host) != kDosOk) return false;
     file->unsynced = false;
@@ -811,7 +991,7 @@ bool Journal::Checkpoint() {
   }
   closed_unsynced_.clear();
   ++epoch_;
-  if (!WriteHeader()) return false;
+  StartEpoch();
   for (auto& [path, file] : files_) {
     file->imaged = false;
   }
@@ -843,21 +1023,47 @@ int JournalSet::OpenFile(std::string_view dos_name, JournalHold hold, HostFile::
     journals_[path] = journal;
   }
   const int error = journal->OpenFile(dos_name.substr(location.size()), hold, mode, handle);
-  if (fresh && journal->recovered_operations() > 0) {
+  if (journal->unfinished_) {
+    unfinished_[path] = journal->recovery_error_;
+  } else if (fresh && journal->recovered_operations() > 0) {
     notices_.push_back(location);
   }
+  if (error == kDosOk) unfinished_.erase(path);
   return error;
 }
 
 int JournalSet::Recover(std::string_view location) {
   const std::string path = JournalPath(location);
   if (path.empty() || journals_[path].lock() != nullptr) return 0;
+  unfinished_.erase(path);
   auto journal = std::make_shared<Journal>(dos_, std::string(location), path);
   journal->Start(false);
   if (journal->foreign_) return -1;
+  if (journal->unfinished_) {
+    unfinished_[path] = journal->recovery_error_;
+    return kJournalNotCompleted;
+  }
   const int count = journal->recovered_operations();
   if (count > 0) notices_.emplace_back(location);
   return count;
+}
+
+int JournalSet::UnfinishedError(std::string_view location) const {
+  const auto found = unfinished_.find(JournalPath(location));
+  return found == unfinished_.end() ? kDosOk : found->second;
+}
+
+std::string UnfinishedChangesText(std::string_view drive, int error) {
+  const std::string name = drive.empty() ? std::string("C:") : std::string(drive.substr(0, 2));
+  std::string text = "Unfinished changes to the client files could not be completed: drive " + name;
+  if (error == kDosDiskFull) {
+    text += " is full. Free some space and start again;";
+  } else if (error == kDosAccessDenied) {
+    text += " cannot be written. Make it writable and start again;";
+  } else {
+    text += " cannot be written (" + DosErrorMessage(error) + "). Correct it and start again;";
+  }
+  return text + " do not remove " + kJournalFileName + ".";
 }
 
 std::shared_ptr<Journal> JournalSet::Find(std::string_view location) const {

@@ -32,6 +32,14 @@
 //                 bytes from offset to the target offset.
 // The first step on a key file in an epoch is its whole image, so that its
 // moves replay onto a known state whatever the file on disk holds.
+// Write-ahead: no byte of a data file is written before the record that
+// holds it is durable. A durable commit syncs its record and then applies
+// it; a bulk writer's commits form groups (kJournalGroupBytes or
+// kJournalGroupOperations), each synced once and then applied, and Sync ends
+// the open group. Until its group is applied a write is read from memory.
+// Before a record is appended, the disk must hold the journal's growth and
+// what the data files grow by with kJournalSpareBytes to spare: a full disk
+// refuses the operation before any byte of it is written (last_error 39).
 // A checkpoint (when the journal passes kJournalCheckpointBytes, and when the
 // last file of the place is closed) writes and syncs the files and starts a
 // new epoch at offset 32. The journal file grows in zero-filled steps of
@@ -57,8 +65,22 @@ class Journal;
 struct JournaledFile;
 
 inline constexpr char kJournalFileName[] = "CLIENTDB.JNL";
-inline constexpr uint64_t kJournalCheckpointBytes = 4u << 20;
+// The error of an open while the journal holds changes an earlier program
+// left that cannot be completed now (a full or read-only disk): nothing of
+// the place opens until they are. Not a DOS code.
+inline constexpr int kJournalUnfinished = 0x4A4E;
+// JournalSet::Recover's answer in that case.
+inline constexpr int kJournalNotCompleted = -2;
+inline constexpr uint64_t kJournalCheckpointBytes = 8u << 20;
 inline constexpr uint64_t kJournalGrowthBytes = 1u << 20;
+// A bulk writer's group of commits is synced once when it holds this many
+// bytes or operations.
+inline constexpr uint64_t kJournalGroupBytes = 8u << 20;
+inline constexpr int kJournalGroupOperations = 8192;
+// Free space an operation never takes, and the margin below which the free
+// space is asked for again rather than counted down.
+inline constexpr uint64_t kJournalSpareBytes = 64u << 10;
+inline constexpr uint64_t kJournalRoomRecheckBytes = 16u << 20;
 // A key file is mapped this far (32,768 records of 36 bytes fit).
 inline constexpr uint64_t kJournalMapBytes = 4u << 20;
 
@@ -132,13 +154,21 @@ class Journal : public std::enable_shared_from_this<Journal> {
   bool End(bool ok);
   bool in_transaction() const { return depth_ > 0; }
 
-  // A durable commit (the default) syncs the journal before End returns. A
-  // bulk writer turns it off and calls Sync when its work is done.
+  // A durable commit (the default) syncs the journal before End returns and
+  // then writes the files. A bulk writer turns it off (group commit: see
+  // BulkWrites) and calls Sync when its work is done.
   void set_sync_each_commit(bool sync) { sync_each_commit_ = sync; }
   bool sync_each_commit() const { return sync_each_commit_; }
-  // Writes the key files held in memory to their files.
+  // The size of a bulk writer's groups (tests make them small).
+  void set_group_limits(uint64_t bytes, int operations) {
+    group_limit_bytes_ = bytes;
+    group_limit_operations_ = operations;
+  }
+  void set_checkpoint_bytes(uint64_t bytes) { checkpoint_bytes_ = bytes; }
+  // Makes every committed operation durable in the journal, then writes it
+  // and the key files held in memory to the files (not yet synced: the next
+  // checkpoint syncs them before the journal is used again).
   bool Flush();
-  // Flush, and makes every committed operation durable.
   bool Sync();
   // Writes and syncs every file and starts a new epoch of the journal.
   bool Checkpoint();
@@ -148,6 +178,15 @@ class Journal : public std::enable_shared_from_this<Journal> {
   // This program holds the journal and may write.
   bool owned() const { return owned_; }
   bool failed() const { return failed_; }
+  // The DOS error of the last write or commit that failed (39: the disk is
+  // full), 0 when none did.
+  int last_error() const { return last_error_; }
+  // Operations committed by this program, and how many of them are durable.
+  uint64_t committed_operations() const { return committed_; }
+  uint64_t durable_operations() const { return durable_; }
+  // The error that kept the journal an earlier program left from being
+  // completed at open (39: the disk is full), 0 when none did.
+  int recovery_error() const { return recovery_error_; }
 
  private:
   friend class JournalFile;
@@ -156,7 +195,10 @@ class Journal : public std::enable_shared_from_this<Journal> {
   struct Undo;
 
   bool Start(bool for_writing);
+  bool Unfinished(int error);
+  static bool HoldsRecords(std::string_view bytes);
   bool Recover(std::string_view bytes);
+  void StartEpoch();
   bool WriteHeader();
   void ReleaseFile(JournaledFile* file);
   void CloseIdleFiles();
@@ -166,6 +208,10 @@ class Journal : public std::enable_shared_from_this<Journal> {
   bool AddWrite(JournaledFile& file, uint64_t offset, std::string_view data);
   bool AddMove(JournaledFile& file, uint64_t offset, uint64_t length, uint64_t target);
   bool Commit();
+  bool SyncDirectory();
+  bool ApplyCommitted();
+  uint64_t GrowthOf(const std::vector<Step>& steps) const;
+  bool HaveRoom(uint64_t bytes);
   void Rollback();
   uint64_t SizeOf(const JournaledFile& file) const;
   bool ReadFile(const JournaledFile& file, uint64_t offset, std::string& buffer) const;
@@ -180,13 +226,28 @@ class Journal : public std::enable_shared_from_this<Journal> {
   bool owned_ = false;
   bool foreign_ = false;  // another program holds it: read only, replayed in memory
   bool failed_ = false;
+  bool unfinished_ = false;  // the journal holds changes that could not be completed
   bool sync_each_commit_ = true;
-  bool unsynced_records_ = false;  // committed without a sync since the last one
   uint64_t epoch_ = 0;
   uint64_t sequence_ = 1;
   uint64_t append_at_ = 0;
   uint64_t allocated_ = 0;  // bytes of the journal file
   int recovered_ = 0;
+  int last_error_ = 0;
+  uint64_t committed_ = 0;
+  uint64_t durable_ = 0;
+  int recovery_error_ = 0;
+  bool header_pending_ = false;  // the epoch's header waits for its first record
+  bool records_unsynced_ = false;    // records appended since the journal's last sync
+  bool directory_unsynced_ = false;  // a file created here since the directory's last sync
+  uint64_t group_bytes_ = 0;
+  int group_operations_ = 0;
+  uint64_t group_limit_bytes_ = kJournalGroupBytes;
+  int group_limit_operations_ = kJournalGroupOperations;
+  uint64_t checkpoint_bytes_ = kJournalCheckpointBytes;
+  uint64_t room_ = 0;  // free bytes of the disk as last counted
+  uint64_t unapplied_growth_ = 0;  // what committed, unapplied operations add to the files
+  std::vector<Step> pending_;  // committed, waiting for their group's sync
   std::string foreign_bytes_;  // the other program's journal, for in-memory files
   std::map<std::string, std::unique_ptr<JournaledFile>> files_;  // by host path
   std::vector<HostFile> closed_unsynced_;
@@ -240,9 +301,13 @@ class JournalSet {
   int OpenFile(std::string_view dos_name, JournalHold hold, HostFile::Mode mode,
                JournalFile& handle);
   // Completes what an earlier program left in the journal of a place before
-  // anything of it is read. Returns the number of operations completed, or
-  // -1 when another program holds the place's journal.
+  // anything of it is read. Returns the number of operations completed, -1
+  // when another program holds the place's journal, or kJournalNotCompleted
+  // when they could not be completed (UnfinishedError tells why).
   int Recover(std::string_view location);
+  // Why the unfinished changes of a place could not be completed (39: the
+  // disk is full, 5: it cannot be written), 0 when nothing is unfinished.
+  int UnfinishedError(std::string_view location) const;
   // The open journal of a place ("C:.\", "B:"), or nullptr.
   std::shared_ptr<Journal> Find(std::string_view location) const;
   // The places ("C:.\\") whose unfinished operations an earlier program
@@ -267,9 +332,15 @@ class JournalSet {
   Dos& dos_;
   std::map<std::string, std::weak_ptr<Journal>> journals_;  // by journal path
   std::vector<std::string> notices_;
+  std::map<std::string, int> unfinished_;  // by journal path: why a place could not open
   std::string storage_journal_;  // the journal path of the storage place
   std::vector<RefusedRestorePlan> refused_plans_;
 };
+
+// The message for changes that could not be completed on a drive ("C:"):
+// "Unfinished changes to the client files could not be completed: drive C:
+// is full. Free some space and start again; do not remove CLIENTDB.JNL."
+std::string UnfinishedChangesText(std::string_view drive, int error);
 
 // The location part of a DOS file name: "C:.\" of "C:.\MASTER.KEY", "B:" of
 // "B:MASTER.KEY", "" of "MASTER.KEY".

@@ -64,7 +64,7 @@ int WriteTextFileWhole(Dos& dos, std::string_view name, std::string_view text) {
   }
   if (error == kDosOk) error = file.Sync();
   if (error == kDosOk) error = file.Close();
-  if (error == kDosOk) error = RenameFile(temporary, target);
+  if (error == kDosOk) error = RenameFileDurably(temporary, target);
   if (error != kDosOk) RemoveFile(temporary);
   return error;
 }

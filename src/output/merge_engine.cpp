@@ -59,6 +59,18 @@ std::optional<int> LeadingNumber(std::string_view text) {
   return value;
 }
 
+constexpr std::string_view kHeadingLabel = "Heading";
+
+// A heading line: its first format mark is labelled "Heading".
+bool IsHeading(std::string_view line) {
+  const size_t open = line.find(kMarkOpen);
+  if (open == std::string_view::npos) return false;
+  const size_t close = line.find(kMarkClose, open + 1);
+  if (close == std::string_view::npos) return false;
+  const std::string_view mark = line.substr(open + 1, close - open - 1);
+  return mark.substr(0, mark.find(':')) == kHeadingLabel;
+}
+
 // The engine state of one merge.
 class Merger {
  public:
@@ -71,8 +83,14 @@ class Merger {
     Write(Code(kCodeBoldOff));
     Write(Code(kCodeUnderlineOff));
     abort = 0;
+    std::vector<const std::string*> headings;
+    for (const std::string& text : document) {
+      if (IsHeading(text)) headings.push_back(&text);
+    }
     for (const std::string& text : document) {
       if (abort != 0) break;
+      if (IsHeading(text)) continue;
+      if (port_.page_started && !headings.empty()) Headings(headings);
       Paragraph(text);
       if (run_.check_pause && !port_.failed) run_.check_pause(port_, abort);
       if (port_.aborted) abort = 1;
@@ -98,8 +116,29 @@ class Merger {
 
   void Count(int lines) {
     const int page_length = std::max(port_.page_length, 1);
+    if (lines > 0) port_.page_started = false;
+    // A page that fills up begins the next one (the screen pages itself).
+    if (!port_.is_screen && lines > 0 && port_.line_on_page + lines >= page_length) {
+      port_.page_started = true;
+    }
     port_.line_on_page = (port_.line_on_page + lines) % page_length;
     lines_written_ += lines;
+  }
+
+  // The heading lines at the top of a page, each with its own format; the
+  // document's alignment and margins stay as they were, and the lines are
+  // not the merge's own (the end rule does not count them).
+  void Headings(const std::vector<const std::string*>& headings) {
+    const Alignment alignment = alignment_;
+    const int left = left_margin_;
+    const int right = right_margin_;
+    const int written = lines_written_;
+    for (const std::string* heading : headings) Paragraph(*heading);
+    alignment_ = alignment;
+    left_margin_ = left;
+    right_margin_ = right;
+    lines_written_ = written;
+    port_.page_started = false;
   }
 
   void Paragraph(const std::string& text) {

@@ -12,6 +12,12 @@
 //       10Pitch 17Pitch Expand+ Expand-), compared exactly
 // A byte 16 without a byte 17 after it, or a byte 174 without a byte 175,
 // is printed as it stands.
+//
+// A paragraph whose format mark is labelled "Heading" (►Heading:Left:1:79◄)
+// is a heading line: it is not printed in its place but at the top of every
+// page (of a printer or disk file: each page of page_length lines; of the
+// screen: each cleared screen), before the first paragraph written there,
+// with its own alignment and margins; the paragraphs after it keep theirs.
 #ifndef CLIENTDB_OUTPUT_MERGE_ENGINE_H_
 #define CLIENTDB_OUTPUT_MERGE_ENGINE_H_
 

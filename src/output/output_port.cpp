@@ -29,6 +29,7 @@ int OpenPortDevice(OutputPort& port, const PrintDevices& devices, Video& video, 
   port.pending.clear();
   port.problem.clear();
   port.line_on_page = 0;
+  port.page_started = true;
   port.is_screen = IsConsoleName(port.device_name);
   if (port.is_screen) {
     auto console = std::make_unique<ConsoleChannel>(video, screen_attr, screen_last_row);
@@ -116,14 +117,17 @@ const std::string& PortCode(const OutputPort& port, const PrinterCodes& codes, P
 void EndPage(OutputPort& port, const PrinterCodes& codes, bool clear_screen) {
   if (port.is_screen) {
     if (clear_screen && port.console != nullptr) {
-      if (!port.aborted) port.console->ShowRest();
+      // Shown to the end unless the user stopped it at its own MORE prompt.
+      if (!port.console->stopped()) port.console->ShowRest();
       if (port.console->stopped()) port.aborted = true;
       port.console->Clear();
+      port.page_started = true;
     }
     port.line_on_page = 0;
     return;
   }
   if (port.line_on_page == 0) return;
+  port.page_started = true;
   if (port.page_length == kPageEjectLength) {
     PortWrite(port, PortCode(port, codes, kCodePageEject));
   } else {

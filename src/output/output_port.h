@@ -57,6 +57,10 @@ struct OutputPort {
   bool is_screen = false;   // the name is CONS:, whatever the port index
   int page_length = 66;     // lines per page
   int line_on_page = 0;     // lines written on the current page
+  // A new page has begun and nothing is written on it yet: the merge
+  // engine's heading lines come first (set at the opening and by each page
+  // end; the screen's pages are its cleared screens).
+  bool page_started = true;
   std::unique_ptr<OutputChannel> channel;
   ConsoleChannel* console = nullptr;  // the channel, when it is the screen
   bool failed = false;                // a write was refused; later writes are skipped

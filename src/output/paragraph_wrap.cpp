@@ -90,6 +90,33 @@ class LineCodes {
   size_t open_ = std::string_view::npos;  // a code begun and not yet ended
 };
 
+// A letter of code page 437: A-Z, a-z and the accented letters.
+bool IsLetter(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 128 && c <= 154) ||
+         (c >= 160 && c <= 165);
+}
+
+// A line ends a sentence when it ends with a period, unless its last word is
+// an initial: one letter and the period ("Patrick N. Green"). Codes in the
+// word do not count.
+bool EndsSentence(std::string_view line) {
+  if (line.empty() || line.back() != '.') return false;
+  const size_t blank = line.find_last_of(' ');
+  std::string_view word = line.substr(blank == std::string_view::npos ? 0 : blank + 1);
+  std::string bare;
+  for (size_t i = 0; i < word.size(); ++i) {
+    if (word[i] == kCodeOpen) {
+      const size_t close = word.find(kCodeClose, i + 1);
+      if (close != std::string_view::npos) {
+        i = close;
+        continue;
+      }
+    }
+    bare += word[i];
+  }
+  return !(bare.size() == 2 && IsLetter(static_cast<unsigned char>(bare[0])));
+}
+
 }  // namespace
 
 int CodeCharacters(std::string_view text) {
@@ -138,7 +165,7 @@ size_t WrapParagraphInto(std::string_view text, int left_margin, int right_margi
       continue;
     }
     std::string& line = lines[count - 1];
-    const int gap = !line.empty() && line.back() == '.' ? 2 : 1;
+    const int gap = EndsSentence(line) ? 2 : 1;
     const int word_width = has_code ? Width(word) : static_cast<int>(word.size());
     if (codes.Width(line) + gap + word_width > right_margin) {
       if (alignment != Alignment::kLeft) {

@@ -24,7 +24,8 @@ int CodeCharacters(std::string_view text);
 
 // Wraps text between the columns left_margin and right_margin (the last
 // column that may hold text), the first line indented by indent blanks more.
-// Words are runs of non-blanks; a word after a "." gets two blanks. A word
+// Words are runs of non-blanks; a word after a "." gets two blanks, unless
+// the "." ends an initial (a word of one letter and the period). A word
 // that does not fit goes on a line of its own, even when it is wider than the
 // margins. Full spreads the extra blanks over the gaps between words, odd
 // lines from the right end and even lines from the left margin, and leaves

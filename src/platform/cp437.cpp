@@ -54,31 +54,28 @@ constexpr std::array<std::pair<char32_t, uint8_t>, 7> kLookAlikes = {{
     {0x2211, 228},  // n-ary summation for Sigma
 }};
 
-using ReverseEntry = std::pair<char32_t, uint8_t>;
-constexpr size_t kReverseSize = 255 + kLookAlikes.size();  // byte 0 has no own glyph
+// The byte of every code point up to the highest glyph (U+25D9 ... U+266B
+// lie near the end), 0 where there is none: one look-up per character.
+constexpr char32_t kHighestGlyph = 0x266B;
+using ReverseTable = std::array<uint8_t, kHighestGlyph + 1>;
 
-constexpr std::array<ReverseEntry, kReverseSize> BuildReverse() {
-  std::array<ReverseEntry, kReverseSize> table{};
-  size_t n = 0;
-  for (int byte = 1; byte < 256; ++byte) {
-    table[n++] = {GlyphOf(byte), static_cast<uint8_t>(byte)};
-  }
-  for (const auto& entry : kLookAlikes) table[n++] = entry;
-  std::sort(table.begin(), table.end());
+constexpr ReverseTable BuildReverse() {
+  ReverseTable table{};
+  for (int byte = 1; byte < 256; ++byte) table[GlyphOf(byte)] = static_cast<uint8_t>(byte);
+  for (const auto& [code_point, byte] : kLookAlikes) table[code_point] = byte;
   return table;
 }
 
-constexpr std::array<ReverseEntry, kReverseSize> kReverse = BuildReverse();
+constexpr ReverseTable kReverse = BuildReverse();
 
 }  // namespace
 
 char32_t Cp437ToUnicode(uint8_t byte) { return GlyphOf(byte); }
 
 std::optional<uint8_t> UnicodeToCp437(char32_t code_point) {
-  if (code_point < 0x20 || code_point == 0x7F) return static_cast<uint8_t>(code_point);
-  auto it = std::lower_bound(kReverse.begin(), kReverse.end(), ReverseEntry{code_point, 0});
-  if (it == kReverse.end() || it->first != code_point) return std::nullopt;
-  return it->second;
+  if (code_point < 0x80) return static_cast<uint8_t>(code_point);  // ASCII and C0 are themselves
+  if (code_point > kHighestGlyph || kReverse[code_point] == 0) return std::nullopt;
+  return kReverse[code_point];
 }
 
 void AppendUtf8(char32_t cp, std::string& out) {
@@ -146,6 +143,14 @@ std::string Utf8ToCp437(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
   while (!utf8.empty()) {
+    // A run of ASCII goes over as it is.
+    const size_t ascii = static_cast<size_t>(
+        std::find_if(utf8.begin(), utf8.end(),
+                     [](char c) { return (static_cast<unsigned char>(c) & 0x80) != 0; }) -
+        utf8.begin());
+    out.append(utf8.substr(0, ascii));
+    utf8.remove_prefix(ascii);
+    if (utf8.empty()) break;
     const Utf8Char ch = DecodeUtf8(utf8);
     if (ch.status == Utf8Char::Status::kIncomplete) break;
     if (ch.status == Utf8Char::Status::kOk) {

@@ -80,7 +80,10 @@ DriveStatus DriveMap::Status(int drive) const {
   DriveStatus status;
   if (!IsMapped(drive)) return status;
   status.kind = drive == kDriveC || settings_.drives[drive]->fixed ? 1 : 0;
-  status.ready = IsUsableDirectory(DriveDirectory(drive));
+  // A fixed disk that cannot be written (a read-only mount) is still there:
+  // its files open for reading only. A removable drive must take writes.
+  status.ready = status.kind == 1 ? IsReadableDirectory(DriveDirectory(drive))
+                                  : IsUsableDirectory(DriveDirectory(drive));
   return status;
 }
 

@@ -137,12 +137,16 @@ std::string DosErrorMessage(int code) {
   }
 }
 
-HostFile::HostFile(HostFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+HostFile::HostFile(HostFile&& other) noexcept
+    : fd_(other.fd_), path_(std::move(other.path_)) {
+  other.fd_ = -1;
+}
 
 HostFile& HostFile::operator=(HostFile&& other) noexcept {
   if (this != &other) {
     Close();
     fd_ = other.fd_;
+    path_ = std::move(other.path_);
     other.fd_ = -1;
   }
   return *this;
@@ -164,6 +168,7 @@ int HostFile::Open(const std::string& path, Mode mode) {
     return kDosAccessDenied;
   }
   fd_ = fd;
+  path_ = path;
   return kDosOk;
 }
 
@@ -394,6 +399,10 @@ bool IsUsableDirectory(const std::string& path) {
   return IsDirectory(path) && ::access(path.c_str(), R_OK | W_OK | X_OK) == 0;
 }
 
+bool IsReadableDirectory(const std::string& path) {
+  return IsDirectory(path) && ::access(path.c_str(), R_OK | X_OK) == 0;
+}
+
 int SetModifiedTime(const std::string& path, const DateTime& local_time) {
   struct tm parts {};
   parts.tm_year = local_time.year - 1900;
@@ -461,6 +470,12 @@ int RemoveFile(const std::string& path) {
 int RenameFile(const std::string& from, const std::string& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) return DosErrorFromErrno(errno);
   return kDosOk;
+}
+
+int RenameFileDurably(const std::string& from, const std::string& to) {
+  if (int error = RenameFile(from, to)) return error;
+  const size_t slash = to.rfind('/');
+  return SyncPath(slash == std::string::npos ? "." : slash == 0 ? "/" : to.substr(0, slash));
 }
 
 int CopyHostFile(const std::string& from, const std::string& to, bool overwrite) {

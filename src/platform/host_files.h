@@ -100,6 +100,8 @@ class HostFile {
   // with 5. Returns 0 or the DOS error code.
   int Open(const std::string& path, Mode mode);
   bool is_open() const { return fd_ >= 0; }
+  // The path it was opened with.
+  const std::string& path() const { return path_; }
 
   // Reads up to size bytes at offset; fewer only at the end of the file.
   IoResult ReadAt(uint64_t offset, char* data, size_t size) const;
@@ -132,6 +134,7 @@ class HostFile {
 
  private:
   int fd_ = -1;
+  std::string path_;
 };
 
 // One directory entry or the result of a stat.
@@ -162,6 +165,8 @@ bool PathIsInside(std::string_view canonical, std::string_view root);
 bool IsRegularFile(const std::string& path);
 // True when path is a directory that this process may list, read and write.
 bool IsUsableDirectory(const std::string& path);
+// True when path is a directory that this process may list and read.
+bool IsReadableDirectory(const std::string& path);
 
 // Sets the modification (and access) time to a local time.
 int SetModifiedTime(const std::string& path, const DateTime& local_time);
@@ -182,6 +187,9 @@ int MakeDirectory(const std::string& path);
 int MakeDirectories(const std::string& path);
 int RemoveFile(const std::string& path);
 int RenameFile(const std::string& from, const std::string& to);
+// Renames and makes the new name durable (syncs the target's directory): a
+// file written, synced and renamed into place is there after a power cut.
+int RenameFileDurably(const std::string& from, const std::string& to);
 // Copies the bytes and the modification time of a regular file. Without
 // overwrite an existing target is left alone and 80 is returned. A failed
 // copy removes the partial target.

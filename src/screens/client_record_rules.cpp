@@ -1,6 +1,7 @@
 #include "screens/client_record_rules.h"
 
 #include <array>
+#include <utility>
 
 #include "dos/calendar.h"
 #include "dos/dates.h"
@@ -73,21 +74,54 @@ bool FollowUpDate(RecordScreen& rs, int screen, int field) {
   return false;
 }
 
+// A name as it is compared: in capitals, blanks at both ends dropped and
+// runs of blanks inside taken as one.
+std::string NameForMatching(std::string_view name) {
+  std::string text;
+  for (char c : name) {
+    if (c == ' ' || c == '\0') {
+      if (!text.empty() && text.back() != ' ') text += ' ';
+      continue;
+    }
+    text += c;
+  }
+  if (!text.empty() && text.back() == ' ') text.pop_back();
+  UpperCase(text);
+  return text;
+}
+
+// The insured or the beneficiary named like the client or the spouse (in
+// any case and spacing) takes that person's name as the client screen has
+// it; another name typed into the empty field is capitalised as the client
+// screen does. Returns the client screen field of the person's date of
+// birth, or 0.
+int PolicyPersonName(RecordScreen& rs, int screen, int field, const std::string& before) {
+  std::string& name = rs.Value(screen, field);
+  const std::string wanted = NameForMatching(name);
+  if (wanted.empty()) return 0;
+  for (const auto& [name_field, birth_field] : {std::pair{1, 4}, std::pair{11, 14}}) {
+    const std::string& person = rs.Value(kTwoScreenFirst, name_field);
+    if (NameForMatching(person) != wanted) continue;
+    const int length = rs.tables().Def(screen, field).length;
+    if (name != person && static_cast<int>(person.size()) <= length) {
+      name = person;
+      rs.Redraw(screen, field);
+    }
+    return birth_field;
+  }
+  CapitaliseIfNew(rs, screen, field, before);
+  return 0;
+}
+
 // The insured or the beneficiary takes the date of birth of the client or
 // the spouse whose name was given. An empty name copies nothing: a date
 // typed by hand beside it stays.
-void PolicyBirthDate(RecordScreen& rs, int screen, int field) {
-  const std::string& name = rs.Value(screen, field);
-  if (name.empty()) return;
+void PolicyBirthDate(RecordScreen& rs, int screen, int field, int birth_field) {
+  if (birth_field == 0) return;
   std::string& birth = rs.Value(screen, field + 2);
-  const std::string* source = nullptr;
-  if (name == rs.Value(kTwoScreenFirst, 1)) {
-    source = &rs.Value(kTwoScreenFirst, 4);
-  } else if (name == rs.Value(kTwoScreenFirst, 11)) {
-    source = &rs.Value(kTwoScreenFirst, 14);
-  }
-  if (source == nullptr || birth == *source) return;
-  birth = *source;
+  const std::string& source = rs.Value(kTwoScreenFirst, birth_field);
+  if (birth == source) return;
+  birth = source;
   rs.Redraw(screen, field + 2);
 }
 
@@ -160,8 +194,9 @@ bool ApplyFieldRules(RecordScreen& rs, int screen, int field, const std::string&
       // The insured and the beneficiary: their salutation follows the name,
       // their date of birth the salutation.
       if (offset == 0 && (field == 17 || field == 21)) {
+        const int birth_field = PolicyPersonName(rs, screen, field, before);
         Salutation(rs, screen, field);
-        PolicyBirthDate(rs, screen, field);
+        PolicyBirthDate(rs, screen, field, birth_field);
       }
       return false;
     case RecordLayout::kAgent:

@@ -25,6 +25,9 @@ class RecordWalk {
   ClientRecordResult Run() {
     ClientRecordResult result;
     int k = settings_.first_screen;
+    if (settings_.start_screen > k && settings_.start_screen <= settings_.last_screen) {
+      k = settings_.start_screen;
+    }
     while (k <= settings_.last_screen) {
       EnterScreen(k);
       if (EditScreen(k) == Leave::kBackward) {

@@ -87,11 +87,16 @@ std::string DecodeNumber(const FieldDef& def, std::string_view bytes) {
 char EncodeToggle(const FieldDef& def, std::string_view value,
                   const ToggleListTable& toggle_lists) {
   if (value.empty()) return 0;
-  const std::vector<std::string> options = ToggleOptions(toggle_lists, def.length);
-  const auto found = std::find(options.begin(), options.end(), value);
-  const auto ordinal = found - options.begin() + 1;
-  if (found == options.end() || ordinal > 255) return 1;
-  return static_cast<char>(ordinal);
+  if (def.length < 1 || def.length > kMaxToggleLists) return 1;
+  std::string_view list = toggle_lists[static_cast<size_t>(def.length)];
+  if (list.empty()) return 1;
+  for (int ordinal = 1; ordinal <= 255; ++ordinal) {
+    const size_t comma = list.find(',');
+    if (list.substr(0, comma) == value) return static_cast<char>(ordinal);
+    if (comma == std::string_view::npos) break;
+    list.remove_prefix(comma + 1);
+  }
+  return 1;
 }
 
 std::string DecodeToggle(const FieldDef& def, char byte, const ToggleListTable& toggle_lists) {
@@ -123,6 +128,18 @@ std::string DecodeDate(int type, std::string_view bytes) {
 }
 
 }  // namespace
+
+bool IsToggleOption(const ToggleListTable& toggle_lists, int list_number, std::string_view value) {
+  if (list_number < 1 || list_number > kMaxToggleLists) return false;
+  std::string_view list = toggle_lists[static_cast<size_t>(list_number)];
+  if (list.empty()) return false;
+  for (;;) {
+    const size_t comma = list.find(',');
+    if (list.substr(0, comma) == value) return true;
+    if (comma == std::string_view::npos) return false;
+    list.remove_prefix(comma + 1);
+  }
+}
 
 std::vector<std::string> ToggleOptions(const ToggleListTable& toggle_lists, int list_number) {
   std::vector<std::string> options;

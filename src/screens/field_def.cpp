@@ -33,6 +33,14 @@ FieldDef DecodeFieldDef(std::string_view record) {
   return def;
 }
 
+FieldDef DecodeFieldLayout(std::string_view record) {
+  FieldDef def;
+  def.type_code = GetSignedWord(record, 16);
+  def.length = GetSignedWord(record, 18);
+  def.decimals = GetSignedWord(record, 20);
+  return def;
+}
+
 std::string EncodeFieldDef(const FieldDef& def) {
   std::string record(kFieldDefBytes, '\0');
   const int words[] = {def.row,        def.column,      def.up_field,   def.down_field,

@@ -61,6 +61,9 @@ struct FieldDef {
 
 // Decodes a record (a shorter one reads as if padded with zero bytes).
 FieldDef DecodeFieldDef(std::string_view record);
+// Only what a field's stored bytes depend on (type code, length, decimals),
+// without the limits: for walking the fields of a record.
+FieldDef DecodeFieldLayout(std::string_view record);
 // The 30 bytes of a definition.
 std::string EncodeFieldDef(const FieldDef& def);
 

@@ -296,6 +296,7 @@ class FieldEditSession {
   bool Type(char ch) {
     if (p_ == width_ + 1) return false;
     if (insert_ && static_cast<int>(value_.size()) >= width_) return false;
+    if ((info_.edit_flags & kEditDigitsOnly) && (ch < '0' || ch > '9')) return false;
     if (!AcceptsCharacter(def_, width_, value_, p_, insert_, ch)) return false;
     value_ = WriteAt(value_, p_, insert_, ch);
     ++p_;

@@ -24,6 +24,7 @@ inline constexpr int kEditClearOnFirstKey =
 inline constexpr int kEditAutoAccept = 2;  // typing the last character that fits accepts the field
 inline constexpr int kEditNoValidation = 4;  // no messages: numbers are clamped, bad dates refused
 inline constexpr int kEditUpperCase = 8;     // a-z typed as A-Z
+inline constexpr int kEditDigitsOnly = 16;   // only 0-9 are taken (the search's date entries)
 
 // Exit codes: the key that ended the editing.
 inline constexpr int kExitEnter = 0;  // [Enter] or [Tab], or an accepted proposal or auto-accept

@@ -19,13 +19,14 @@ int FirstScreen(int first_screen) { return std::max(first_screen, 1); }
 int LastScreen(int last_screen) { return std::min(last_screen, kMaxScreens); }
 
 // Calls visit(screen, field, def, position) for every field of the range in
-// record order, position being the field's offset in the record.
+// record order, position being the field's offset in the record; def holds
+// what the stored bytes depend on (no limits: they are not decoded).
 template <typename Visit>
 void ForEachField(int first_screen, int last_screen, const ScreenTables& tables, Visit visit) {
   size_t position = 0;
   for (int screen = FirstScreen(first_screen); screen <= LastScreen(last_screen); ++screen) {
     for (int field = 1; field <= FieldCount(screen, tables); ++field) {
-      const FieldDef def = tables.Def(screen, field);
+      const FieldDef def = DecodeFieldLayout(tables.field_defs[screen][field]);
       visit(screen, field, def, position);
       position += static_cast<size_t>(FieldStoredSize(def));
     }

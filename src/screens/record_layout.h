@@ -61,6 +61,8 @@ using ToggleListTable = std::array<std::string, kMaxToggleLists + 1>;
 // The options of toggle list list_number (1-24), split at the commas; an
 // unknown or empty list has none.
 std::vector<std::string> ToggleOptions(const ToggleListTable& toggle_lists, int list_number);
+// True when value is one of the options of the list (compared exactly).
+bool IsToggleOption(const ToggleListTable& toggle_lists, int list_number, std::string_view value);
 
 // Bytes a field takes in a stored record.
 int FieldStoredSize(const FieldDef& def);

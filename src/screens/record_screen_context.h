@@ -47,6 +47,7 @@ struct RecordScreenSettings {
   int db_mode = 0;                        // 1: the master data on one screen
   int first_screen = kTwoScreenFirst;     // S1
   int last_screen = kTwoScreenSecond;     // S2
+  int start_screen = 0;  // the screen the walk opens on (0: the first)
   bool entered_from_companion = false;    // allows [F8] Load
   bool upper_case_entry = false;
   int age_nearest = 0;  // the age proposal: 0 at the last birthday, else at the nearest

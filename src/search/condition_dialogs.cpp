@@ -92,6 +92,7 @@ bool AskDates(const SearchDialogContext& context, std::string_view label, int fo
   if (dates.size() == 2) prefixes = {head + "   From Date", "     To Date"};
   SingleFieldParams params;
   params.length = static_cast<int>(DateFormatText(format).size());
+  params.flags = kEditDigitsOnly;  // a date of the format's digits
   for (;;) {
     const EntryRows rows = OpenEntryRows(context, prefixes, params.length);
     const bool accepted = EditEntries(context, rows, kAlphanumericLeft, params, dates);
@@ -105,6 +106,16 @@ bool AskDates(const SearchDialogContext& context, std::string_view label, int fo
 }
 
 }  // namespace
+
+bool AskDateRange(const SearchDialogContext& context, std::string_view label, std::string& from,
+                  std::string& to) {
+  ConditionFooterScope footer(context);
+  std::vector<std::string> dates = {from, to};
+  if (!AskDates(context, label, kDateMmDdYy, dates)) return false;
+  from = dates[0];
+  to = dates[1];
+  return true;
+}
 
 int AskDateCondition(const SearchDialogContext& context, std::string_view label, std::string& text,
                      int& kind) {

@@ -150,7 +150,8 @@ class Run {
   DateKeyRule DateRule() const {
     const int policy_first =
         System() != nullptr && System()->name == "POLICY" ? System()->first_screen : 0;
-    return DateKeyRule{c_.edit.current_year, BirthDateFields(c_.tables, policy_first)};
+    return DateKeyRule{c_.edit.current_year, BirthDateFields(c_.tables, policy_first),
+                       AgeRule{c_.env.dos.clock().Now(), c_.shared.age_nearest != 0}};
   }
 
   // Steps 7 to 12.
@@ -253,10 +254,12 @@ class Run {
       if (!LoadItem(record, values, notes)) continue;
       MergeLines(document, port_, run, MergeClient{values, notes}, abort);
       ++result_.items;
-      if (merge_ && abort == 0) EndPage(port_, c_.shared.printer_codes);
+      // The page ends after each letter, an aborted one too: on the screen
+      // the text printed so far is shown before it is cleared.
+      if (merge_) EndPage(port_, c_.shared.printer_codes);
     }
     result_.aborted = abort != 0;
-    if (!merge_ && abort == 0) EndPage(port_, c_.shared.printer_codes);
+    if (!merge_) EndPage(port_, c_.shared.printer_codes);
     CloseOutput(print_, port_);
     notes_.reset();
   }

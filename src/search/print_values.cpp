@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dos/dates.h"
+#include "screens/current_age.h"
 #include "screens/field_def.h"
 #include "screens/state_table.h"
 
@@ -170,18 +171,30 @@ const StoredPrintValues::Place* StoredPrintValues::PlaceOf(int screen, int field
   return place.known ? &place : nullptr;
 }
 
+std::string StoredPrintValues::Decoded(const Place& place) const {
+  if (place.size == 0) return {};
+  const std::string_view record = place.in_system ? system_ : master_;
+  const std::string_view bytes =
+      place.position >= record.size() ? std::string_view() : record.substr(place.position, place.size);
+  return DecodeField(place.def, bytes, tables_.toggle_lists);
+}
+
 const std::string& StoredPrintValues::Printed(int screen, int field) const {
   const size_t index = PlaceIndex(screen, field);
   std::string& value = cache_[index];
   if (cached_at_[index] == generation_) return value;
   cached_at_[index] = generation_;
   const Place& place = places_[index];
-  value.clear();
+  value = Decoded(place);
   if (place.size == 0) return value;
-  const std::string_view record = place.in_system ? system_ : master_;
-  const std::string_view bytes =
-      place.position >= record.size() ? std::string_view() : record.substr(place.position, place.size);
-  value = DecodeField(place.def, bytes, tables_.toggle_lists);
+  // An age beside a date of birth is the age today, not the one stored.
+  if (!place.in_system) {
+    if (const std::optional<FieldPlace> birth = BirthFieldOfAge(screen, field)) {
+      if (const Place* birth_place = PlaceOf(birth->screen, birth->field)) {
+        value = CurrentAgeText(value, Decoded(*birth_place), rule_.ages);
+      }
+    }
+  }
   const int type = place.def.type();
   if (!value.empty() && (type == kDate || (type == kDateOrAge && value.size() == 6))) {
     value = PrintLongDate(value, rule_.birth_dates[screen].test(field), rule_.current_year);

@@ -73,6 +73,7 @@ class StoredPrintValues final : public MergeValues {
     bool known = false;  // a field of the record
   };
   const Place* PlaceOf(int screen, int field) const;
+  std::string Decoded(const Place& place) const;  // the stored value as it is
   const std::string& Printed(int screen, int field) const;  // a record field
   std::string Zero(int field) const;
   std::string Joined(int screen, int a, int b, int c, const char* first_gap,

@@ -55,6 +55,12 @@ SearchTypeItems BuildSearchTypeItems(const OptionTable& options, const ScreenSet
 int SelectSearchConditions(const SearchDialogContext& context, const ScreenSet& allowed,
                            ConditionList& list);
 
+// A range of two dates asked as the date condition asks it, in the format
+// MM/DD/YY ("From Date", "To Date" under label), each checked; from and to
+// hold the six digits MMDDYY in and out. False when cancelled.
+bool AskDateRange(const SearchDialogContext& context, std::string_view label, std::string& from,
+                  std::string& to);
+
 // The date condition: the format menu, the mode menu (today, one date, a
 // range), then the dates, checked. text receives the condition text and
 // kind kConditionEqual or kConditionRange. Returns 0, or 1 when cancelled.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/keys.h"
+#include "screens/current_age.h"
 #include "screens/one_screen_copy.h"
 #include "screens/record_layout.h"
 #include "screens/record_screen_setup.h"
@@ -14,10 +15,10 @@
 #include "search/dialog_support.h"
 #include "search/key_word_scan.h"
 #include "store/batch_marks.h"
-#include "store/store_transaction.h"
 #include "store/data_file_open.h"
 #include "store/data_scan.h"
 #include "store/notes_file.h"
+#include "store/store_transaction.h"
 #include "ui/help_window.h"
 #include "ui/menu.h"
 #include "ui/message_box.h"
@@ -40,6 +41,7 @@ struct FieldRead {
   int screen = 0;
   int field = 0;
   StoredPlace place;
+  StoredPlace birth{};  // an age's date of birth (size 0: not an age)
 };
 
 // A stamp's date as MM-DD-YY, written into text.
@@ -68,6 +70,11 @@ std::vector<FieldRead> ConditionReads(const ScreenTables& tables, const Conditio
     if (one_screen) stored = OneScreenPlace(condition.field);
     FieldRead read{condition.screen, condition.field,
                    FieldPlaceInRecord(tables, first_screen, stored.screen, stored.field)};
+    if (first_screen == kMasterFirstScreen) {
+      if (const std::optional<FieldPlace> birth = BirthFieldOfAge(stored.screen, stored.field)) {
+        read.birth = FieldPlaceInRecord(tables, first_screen, birth->screen, birth->field);
+      }
+    }
     reads.push_back(read);
   }
   return reads;
@@ -89,18 +96,24 @@ std::vector<StoredPlace> MasterWordPlaces(const ScreenTables& tables, const Scre
   return places;
 }
 
-void ReadFields(const std::vector<FieldRead>& reads, std::string_view record,
+// The value of the field at place in record; empty past its end.
+std::string StoredValue(const StoredPlace& place, std::string_view record,
+                        const ScreenTables& tables) {
+  if (place.size == 0 || static_cast<size_t>(place.offset) >= record.size()) return {};
+  return DecodeField(
+      place.def, record.substr(static_cast<size_t>(place.offset), static_cast<size_t>(place.size)),
+      tables.toggle_lists);
+}
+
+// The fields of reads from record; an age is that of today.
+void ReadFields(const std::vector<FieldRead>& reads, std::string_view record, const AgeRule& ages,
                 ScreenTables& tables) {
   for (const FieldRead& read : reads) {
     std::string& value = tables.field_values[read.screen][read.field];
-    if (read.place.size == 0 || static_cast<size_t>(read.place.offset) >= record.size()) {
-      value.clear();
-      continue;
+    value = StoredValue(read.place, record, tables);
+    if (read.birth.size > 0) {
+      value = CurrentAgeText(value, StoredValue(read.birth, record, tables), ages);
     }
-    value = DecodeField(
-        read.place.def,
-        record.substr(static_cast<size_t>(read.place.offset), static_cast<size_t>(read.place.size)),
-        tables.toggle_lists);
   }
 }
 
@@ -318,7 +331,7 @@ SearchCount SearchClients(const SearchPass& pass) {
     PutDashedDate(entry.updated, tables.field_values[0][kFileDateField]);
     const std::string_view record =
         master_records.Record(static_cast<uint32_t>(entry.record_number));
-    ReadFields(master_reads, record, tables);
+    ReadFields(master_reads, record, pass.ages, tables);
     bool word_found = false;
     if (word) {
       word_found = scan.InRecord(record, master_plan);
@@ -347,7 +360,7 @@ SearchCount SearchClients(const SearchPass& pass) {
       KeyEntry& system_entry = system_entries->entries[static_cast<size_t>(j - 1)];
       const std::string_view system_record =
           system_records.Record(static_cast<uint32_t>(system_entry.record_number));
-      ReadFields(system_reads, system_record, tables);
+      ReadFields(system_reads, system_record, pass.ages, tables);
       const bool found = word_found || (word && scan.InRecord(system_record, system_plan));
       MatchGroups(pass, allowed, word_group, found, groups);
       if (!Qualifies(groups, pass.qualify_mode)) continue;
@@ -412,7 +425,8 @@ int RunSearch(const SearchCommand& command) {
                           list,
                           qualify,
                           window,
-                          command.refresh_ms};
+                          command.refresh_ms,
+                          AgeRule{dialogs.defaults.clock.Now(), command.age_nearest}};
     const SearchCount count = SearchClients(pass);
     system.Close();
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "screens/current_age.h"
 #include "screens/screen_tables.h"
 #include "search/conditions.h"
 #include "search/data_mode.h"
@@ -38,6 +39,7 @@ struct SearchPass {
   int qualify_mode = kQualifyEvery;
   const DateWindow& window;
   int refresh_ms = kSearchRefreshMs;
+  AgeRule ages{};  // ages of the master record are those of today
 };
 
 struct SearchCount {
@@ -62,6 +64,7 @@ struct SearchCommand {
   std::string storage_drive;  // "B:", empty = the current drive
   double file_version = 0;
   int refresh_ms = kSearchRefreshMs;
+  bool age_nearest = false;  // CONTROL.FIL's age rule
 };
 
 // The whole command. Returns the clients marked, or -1 when it ended

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <unordered_map>
 
 #include "dos/record_file.h"
@@ -66,7 +67,31 @@ std::vector<StoredField> StoredFields(const SortKeys& keys, const std::vector<in
     }
     fields.push_back(stored);
   }
+  if (first_screen != kMasterFirstScreen) return fields;
+  // An age is computed from its date of birth, which is read with it.
+  const size_t key_fields = fields.size();
+  for (size_t i = 0; i < key_fields; ++i) {
+    const std::optional<FieldPlace> birth = BirthFieldOfAge(fields[i].screen, fields[i].field);
+    if (!birth) continue;
+    StoredField stored{birth->screen, birth->field, tables.Def(birth->screen, birth->field)};
+    if (StoredFieldOffset(record_length, 1, first_screen, birth->screen, birth->field, tables,
+                          stored.offset)) {
+      stored.size = static_cast<uint32_t>(FieldStoredSize(stored.def));
+      fields.push_back(stored);
+    }
+  }
   return fields;
+}
+
+// The ages among fields (read from the master record) made those of today.
+void RefreshAges(const std::vector<StoredField>& fields, const AgeRule& rule,
+                 ScreenTables& tables) {
+  for (const StoredField& field : fields) {
+    const std::optional<FieldPlace> birth = BirthFieldOfAge(field.screen, field.field);
+    if (!birth) continue;
+    std::string& value = tables.field_values[field.screen][field.field];
+    value = CurrentAgeText(value, tables.field_values[birth->screen][birth->field], rule);
+  }
 }
 
 // Reads the fields of every record in records (ascending, no repeats) into
@@ -236,6 +261,8 @@ std::string BuildRecords(const SortSource& source, const SortKeys& keys,
     const SortKeyMaker maker(part, tables, source.date_rule);
     ReadFields(
         file.record_file(), file.record_length(), fields, records_to_read, tables, [&](int record) {
+          if (first_screen == kMasterFirstScreen)
+            RefreshAges(fields, source.date_rule.ages, tables);
           for (const SortKey& k : part.keys) {
             if (k.screen != kOneScreen) continue;
             const FieldPlace place = OneScreenPlace(k.field);

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "screens/current_age.h"
 #include "screens/screen_tables.h"
 
 namespace clientdb {
@@ -69,9 +70,11 @@ using FieldSet = std::array<std::bitset<kMaxFields + 1>, kMaxScreens + 1>;
 FieldSet BirthDateFields(const ScreenTables& tables, int policy_first_screen);
 
 // What the key of a date depends on besides its value.
+// Ages of the master record are those of today (screens/current_age.h).
 struct DateKeyRule {
   int current_year = 2026;
   FieldSet birth_dates{};
+  AgeRule ages{};
 };
 
 // The two-digit key year of a stored two-digit year text: its position in

@@ -150,7 +150,9 @@ Next Act(Shell& shell, DataFile& agents, DataFileHealth& health, KeyListState& l
       if (RefuseChange(shell, agents) || !ConfirmDelete(shell.ui, shell.colors())) {
         return Next::kList;
       }
-      if (!agents.DeleteEntry(list.current, true)) ShowWriteFailed(shell);
+      if (!agents.DeleteEntry(list.current, true)) {
+        ShowChangeNotWritten(shell.ui, shell.colors(), agents);
+      }
       agents.Reopen();
       list.position_text.clear();
       return Next::kTop;

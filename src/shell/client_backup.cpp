@@ -100,7 +100,9 @@ bool CompleteJournal(const BackupSource& source, std::vector<std::string>& refus
     refused.push_back(RefusedPlanText(plan.directory, plan.reason));
   }
   if (recovered >= 0) return true;
-  error = "the journal of the client files is held by another program";
+  error = recovered == kJournalNotCompleted
+              ? UnfinishedChangesText(source.storage, journals.UnfinishedError(source.storage))
+              : "the journal of the client files is held by another program";
   return false;
 }
 

@@ -18,6 +18,9 @@ RecordScreenOutcome ShellClientEditor::EditClient(LoadedClient& client) {
   run.last_screen = shell_.state.client_screen_last;
   run.last_update_shown = client.last_update_shown;
   run.last_update_text = client.last_update_text;
+  // One screen holds the whole record in DbMode 1.
+  run.start_screen = one_screen ? 0 : start_screen_;
+  start_screen_ = 0;
 
   bool notes_changed = false;
   for (;;) {

@@ -21,10 +21,13 @@ class ShellClientEditor : public ClientEditor {
   // written keeps the user on the record screen with the values.
   RecordScreenOutcome EditClient(LoadedClient& client) override;
   void SelectScreenSystem() override;
+  // The next EditClient opens on screen (0: the first); it is used once.
+  void OpenOnScreen(int screen) { start_screen_ = screen; }
 
  private:
   Shell& shell_;
   int list_options_;
+  int start_screen_ = 0;
 };
 
 // Closes and opens again the data files that are open (MASTER and the

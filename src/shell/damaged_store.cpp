@@ -6,7 +6,11 @@ namespace clientdb {
 
 bool RefuseChange(Shell& shell, const DataFile& file) {
   if (!shell.master.read_only() && !file.read_only()) return false;
-  ShowReadOnlyFiles(shell.store_env, shell.shared.storage_drive);
+  if (shell.master.read_only_drive() || file.read_only_drive()) {
+    ShowReadOnlyDrive(shell.store_env, shell.shared.storage_drive);
+  } else {
+    ShowReadOnlyFiles(shell.store_env, shell.shared.storage_drive);
+  }
   return true;
 }
 

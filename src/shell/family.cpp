@@ -11,8 +11,8 @@
 namespace clientdb {
 namespace {
 
-constexpr size_t kLoadKeyColumn = 53;
-constexpr char kLoadKeyText[] = "[F8]Load";
+constexpr size_t kLoadKeyColumn = 52;
+constexpr char kLoadKeyText[] = " [F8]Load ";
 constexpr char kBaseDirectory[] = ".";
 
 bool FromCompanion(const Shell& shell) { return shell.shared.entered_from_companion != 0; }

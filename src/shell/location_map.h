@@ -52,6 +52,7 @@ enum MapPlaceNumber {
   kPlacePrintModeSelection = 11,
   kPlaceSearchModeSelection = 12,
   kPlaceOutputPortSelection = 13,
+  kPlaceAgenda = 14,
 };
 
 struct MapPlace {

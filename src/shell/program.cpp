@@ -1,5 +1,6 @@
 #include "shell/program.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -20,6 +21,8 @@
 #include "platform/terminal_ncurses.h"
 #include "shell/agent_maintenance.h"
 #include "shell/backup_command.h"
+#include "shell/command_agenda.h"
+#include "shell/command_line.h"
 #include "shell/command_transfer.h"
 #include "shell/loading.h"
 #include "shell/selection_loop.h"
@@ -34,107 +37,25 @@
 namespace clientdb {
 namespace {
 
-constexpr char kUsage[] =
-    "Usage: clientdb [--home DIR] [agents]\n"
-    "       clientdb [--home DIR] --companion STATE-FILE\n"
-    "       clientdb [--home DIR] backup [DIR]\n"
-    "       clientdb [--home DIR] restore FROM\n"
-    "       clientdb [--home DIR] export --csv FILE [--all] [--system NAME]\n"
-    "       clientdb [--home DIR] export --vcard FILE [--all]\n"
-    "       clientdb [--home DIR] import --csv FILE [--write-over always|never] [--check]\n"
-    "       clientdb --help | --version\n"
-    "\n"
-    "Client Database: clients, policies, notes, follow-ups and agents of an\n"
-    "independent insurance agent, in an 80 x 25 terminal.\n"
-    "\n"
-    "  agents       enter, edit and delete the agents that client records\n"
-    "               pick their agent from\n"
-    "  backup DIR   copy the client files, checked, into a dated folder of DIR\n"
-    "               (default: backups in the home)\n"
-    "  restore FROM put the backup folder FROM back; the files it replaces are\n"
-    "               kept in a folder replaced-<date> beside them\n"
-    "  export       write the marked clients (all with --all) to a spreadsheet\n"
-    "               CSV file, one row a client (a row a record of a screen\n"
-    "               system with --system), or to a vCard 4.0 address book\n"
-    "  import       read clients from a CSV file as export writes it; rows\n"
-    "               that fail the checks are listed and not saved; --check\n"
-    "               only lists them\n"
-    "  --home DIR   the program's directory (drive C:); else $CLIENTDB_HOME,\n"
-    "               else $XDG_DATA_HOME/clientdb, else ~/.local/share/clientdb\n"
-    "  --companion STATE-FILE\n"
-    "               started by a program of the family with its state file;\n"
-    "               the home is the one named in it unless --home is given\n"
-    "  --help       show this text and end\n"
-    "  --version    show the version and end\n"
-    "\n"
-    "Environment: CLIENTDB_CLOCK=\"YYYY-MM-DD HH:MM\" starts the clock at a fixed\n"
-    "time; NO_COLOR gives the monochrome display; CLIENTDB_SHARE names the\n"
-    "shipped installation copied into a new home.\n";
-
-struct CommandLine {
-  bool help = false;
-  bool version = false;
-  bool agents = false;
-  // "backup", "restore", "export", "import": a command that runs without
-  // the terminal
-  std::string verb;
-  std::vector<std::string> verb_arguments;
-  std::optional<std::string> home;
-  std::optional<std::string> state_file;  // --companion
-  std::string error;
-};
-
-CommandLine ParseCommandLine(int argc, char** argv) {
-  CommandLine line;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      line.help = true;
-    } else if (arg == "--version") {
-      line.version = true;
-    } else if (arg == "agents") {
-      line.agents = true;
-    } else if (arg == "backup" || arg == "restore") {
-      line.verb = std::string(arg);
-      if (i + 1 < argc && !std::string_view(argv[i + 1]).starts_with("--")) {
-        line.verb_arguments.push_back(argv[++i]);
-      }
-    } else if (arg == "export" || arg == "import") {
-      // The rest belongs to the transfer, --home anywhere in it aside.
-      line.verb = std::string(arg);
-      for (int k = i + 1; k < argc; ++k) {
-        const std::string_view rest = argv[k];
-        if (rest == "--home" && k + 1 < argc) {
-          line.home = argv[++k];
-        } else if (rest.starts_with("--home=")) {
-          line.home = std::string(rest.substr(7));
-        } else {
-          line.verb_arguments.emplace_back(rest);
-        }
-      }
-      return line;
-    } else if (arg == "--home" && i + 1 < argc) {
-      line.home = argv[++i];
-    } else if (arg.starts_with("--home=")) {
-      line.home = std::string(arg.substr(7));
-    } else if (arg == kCompanionOption && i + 1 < argc) {
-      line.state_file = argv[++i];
-    } else {
-      line.error = "unknown argument '" + std::string(arg) + "' (try --help)";
-      if (arg == "--home") line.error = "--home needs a directory";
-      if (arg == kCompanionOption) line.error = "--companion needs a state file";
-      return line;
-    }
-  }
-  return line;
-}
-
 // What a companion program handed over.
 struct CompanionEntry {
   std::string state_file;  // absolute host path
   SharedState shared;
   std::string home;  // the home directory named in the state file
 };
+
+// The agenda's options as its reader takes them ("--from", "2027-01-04").
+std::vector<std::string> AgendaArguments(const CommandLine& line) {
+  std::vector<std::string> args;
+  for (const auto& [name, value] : line.options) {
+    args.push_back("--" + name);
+    const auto& options = Options();
+    const auto def = std::find_if(options.begin(), options.end(),
+                                  [&name](const OptionDef& o) { return o.name == name; });
+    if (def != options.end() && !def->value.empty()) args.push_back(value);
+  }
+  return args;
+}
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "clientdb: %s\n", message.c_str());
@@ -185,47 +106,64 @@ std::vector<std::string> RunOnTerminal(Terminal& terminal, DriveMap& drives, Clo
 }  // namespace
 
 int RunProgram(int argc, char** argv) {
-  CommandLine line = ParseCommandLine(argc, argv);
-  if (!line.error.empty()) return Fail(line.error);
+  const CommandLine line = ParseCommandLine(argc, argv);
+  if (!line.error.empty()) {
+    std::fprintf(stderr, "%s\n", line.error.c_str());
+    return kUsageExitStatus;
+  }
   if (line.help) {
-    std::fputs(kUsage, stdout);
+    std::fputs(HelpText().c_str(), stdout);
     return 0;
   }
   if (line.version) {
-    std::printf("clientdb %s\n", CLIENTDB_VERSION);
+    std::fputs(VersionText(CLIENTDB_VERSION).c_str(), stdout);
     return 0;
   }
+  std::optional<std::string> chosen_home = line.home;
+  std::vector<std::string> verb_arguments = line.operands;
+  const std::optional<std::string> state_file = line.Value("companion");
 
   std::optional<CompanionEntry> family;
-  if (line.state_file) {
+  if (state_file) {
     family.emplace();
-    family->state_file = AbsolutePath(*line.state_file);
+    family->state_file = AbsolutePath(*state_file);
     std::string error;
     if (!ReadStateFile(family->state_file, family->shared, family->home, error)) return Fail(error);
-    if (!line.home && !family->home.empty()) {
+    if (!chosen_home && !family->home.empty()) {
       // The family's home must be there: a fresh installation in its place
       // would show the agent an empty client file as if it were theirs.
       if (!family->home.starts_with("/") || !IsDirectory(family->home)) {
         return Fail(family->state_file + ": the home directory it names (" + family->home +
                     ") is not an existing directory");
       }
-      line.home = family->home;
+      chosen_home = family->home;
     }
   }
 
   std::optional<TransferCommand> transfer;
-  if (line.verb == "export" || line.verb == "import") {
+  std::optional<AgendaCommand> agenda;
+  if (line.command == "agenda" || (line.command == "export" && line.Has("ical"))) {
     std::string error;
-    transfer = ParseTransferCommand(line.verb, line.verb_arguments, error);
-    if (!transfer) return Fail(error);
+    agenda = ParseAgendaCommand(line.command, AgendaArguments(line), error);
+    if (!agenda) {
+      std::fprintf(stderr, "%s\n", UsageError(line.command, error).c_str());
+      return kUsageExitStatus;
+    }
+  } else if (line.command == "export" || line.command == "import") {
+    std::string error;
+    transfer = ParseTransferCommand(line, error);
+    if (!transfer) {
+      std::fprintf(stderr, "%s\n", UsageError(line.command, error).c_str());
+      return kUsageExitStatus;
+    }
   }
 
   Environment environment = ProcessEnvironment();
-  std::optional<std::string> home = ChooseHomeDirectory(line.home, environment);
+  std::optional<std::string> home = ChooseHomeDirectory(chosen_home, environment);
   if (!home) return Fail("no home directory: give --home DIR or set CLIENTDB_HOME");
   // The home becomes the working directory: a verb's paths are taken from
   // where the command was given.
-  for (std::string& argument : line.verb_arguments) {
+  for (std::string& argument : verb_arguments) {
     std::error_code ignored;
     argument = std::filesystem::absolute(argument, ignored).string();
   }
@@ -233,13 +171,13 @@ int RunProgram(int argc, char** argv) {
   std::string error;
   // The commands that work on the client files of an existing home never
   // make one: a mistyped --home is said, not filled with a new installation.
-  const bool existing_home_only = line.agents || !line.verb.empty();
+  const bool existing_home_only = !line.command.empty();
   if (existing_home_only && !IsExistingHome(*home)) {
     return Fail("no Client Database home at " + *home);
   }
   // Nothing is installed for a terminal that cannot be used (the verbs run
   // without one, e.g. from cron).
-  if (line.verb.empty() && !TerminalUsable(&error)) return Fail(error);
+  if (line.command.empty() && !TerminalUsable(&error)) return Fail(error);
   if (existing_home_only) {
     if (!EnterHome(*home, error)) return Fail(error);
   } else if (!PrepareHome(*home, ShippedInstallationDirectory(environment), notice, error)) {
@@ -257,13 +195,17 @@ int RunProgram(int argc, char** argv) {
     std::fprintf(stderr, "clientdb: %s\n", warning.c_str());
   std::unique_ptr<SystemClock> clock = MakeSystemClock(environment, error);
   if (!clock) return Fail(error);
-  if (line.verb == "backup") {
-    return RunBackupCommand(*home, settings, *clock, line.verb_arguments, stdout, stderr);
+  if (line.command == "backup") {
+    return RunBackupCommand(*home, settings, *clock, verb_arguments, stdout, stderr);
   }
-  if (line.verb == "restore") {
-    return RunRestoreCommand(*home, settings, *clock, line.verb_arguments, stdout, stderr);
+  if (line.command == "restore") {
+    return RunRestoreCommand(*home, settings, *clock, verb_arguments, stdout, stderr);
   }
 
+  if (agenda) {
+    DriveMap drives(*home, settings);
+    return RunAgendaCommand(*agenda, drives, *clock, stdout, stderr);
+  }
   if (transfer) {
     DriveMap drives(*home, settings);
     return RunTransferCommand(*transfer, drives, *clock, stdout, stderr);
@@ -273,8 +215,8 @@ int RunProgram(int argc, char** argv) {
   if (!terminal) return Fail(error);
   DriveMap drives(*home, settings);
   std::vector<HandOverStep> hand_over;
-  const std::vector<std::string> report =
-      RunOnTerminal(*terminal, drives, *clock, line.agents, family ? &*family : nullptr, hand_over);
+  const std::vector<std::string> report = RunOnTerminal(
+      *terminal, drives, *clock, line.command == "agents", family ? &*family : nullptr, hand_over);
   terminal.reset();
   for (const std::string& text : report) {
     if (!text.empty()) std::fprintf(stderr, "clientdb: %s\n", text.c_str());

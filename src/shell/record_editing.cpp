@@ -6,6 +6,7 @@
 #include "screens/defaults_list.h"
 #include "screens/record_screen_context.h"
 #include "shell/record_actions.h"
+#include "store/store_messages.h"
 #include "ui/message_box.h"
 #include "ui/message_numbers.h"
 
@@ -27,6 +28,7 @@ ClientRecordResult RunRecordScreen(Shell& shell, const RecordRun& run,
   settings.db_mode = shell.state.db_mode;
   settings.first_screen = run.first_screen;
   settings.last_screen = run.last_screen;
+  settings.start_screen = run.start_screen;
   settings.entered_from_companion = shell.shared.entered_from_companion != 0;
   settings.upper_case_entry = shell.shared.upper_case_entry != 0;
   settings.age_nearest = shell.shared.age_nearest;
@@ -65,7 +67,12 @@ void ShowSaveFailure(Shell& shell, SaveResult result, const DataFile& file) {
     shell.messages.ShowMessage(shell.ui, shell.colors(), kMsgDataFileFull, kMsgTypeBox,
                                file.base_name(), column, row, key);
   } else if (result == SaveResult::kFailed) {
-    ShowWriteFailed(shell);
+    const Journal* journal = file.journal();
+    if (journal != nullptr && journal->last_error() == kDosDiskFull) {
+      ShowDiskFull(shell.ui, shell.colors());
+    } else {
+      ShowWriteFailed(shell);
+    }
   }
 }
 

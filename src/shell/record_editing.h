@@ -17,6 +17,7 @@ struct RecordRun {
   std::string system = "MASTER";  // "MASTER", a CLIENT.SUB system's name, "AGENT"
   int first_screen = 4;
   int last_screen = 5;
+  int start_screen = 0;  // the screen the run opens on (0: the first)
   bool last_update_shown = false;
   std::string last_update_text;  // "MM-DD-YY"
   bool changed_before = false;   // run again after a save that did not go through

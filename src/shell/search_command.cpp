@@ -34,7 +34,9 @@ void RunSearchCommand(Shell& shell) {
                               shell.tables,
                               shell.master,
                               shell.shared.storage_drive,
-                              shell.shared.file_version};
+                              shell.shared.file_version,
+                              kSearchRefreshMs,
+                              shell.shared.age_nearest != 0};
   RunSearch(command);
 }
 

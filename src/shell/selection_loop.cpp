@@ -1,7 +1,9 @@
 #include "shell/selection_loop.h"
 
 #include "platform/keys.h"
+#include "screens/current_age.h"
 #include "screens/record_screen_setup.h"
+#include "shell/agenda_screen.h"
 #include "shell/batch_functions.h"
 #include "shell/client_editing.h"
 #include "shell/damaged_store.h"
@@ -30,6 +32,16 @@ enum class Next {
   kList,  // the list on the screen takes keys again
   kExit,  // the exit path
 };
+
+// The highlighted client's record and notes in the tables, its ages those
+// of today; false when they cannot be read.
+bool LoadListedClient(Shell& shell) {
+  if (!LoadClient(shell.dos, shell.master, shell.client_list, shell.tables, shell.client)) {
+    return false;
+  }
+  RefreshMasterAges(shell.tables, AgeRule{shell.dos.clock().Now(), shell.shared.age_nearest != 0});
+  return true;
+}
 
 int ShowNumbered(Shell& shell, int number, int type) {
   int column = 0;
@@ -75,12 +87,13 @@ Next CreateNewClient(Shell& shell, ClientEditor& editor, bool& created) {
 }
 
 // Step B: no client yet. [Enter] on the question imports client files from
-// another drive: a cancelled import ends the program, one that brought
-// clients shows them; otherwise, and on [Esc], the first client is created.
+// another drive: leaving its questions ends the program, an import that
+// brought clients shows them; otherwise (an import that brought nothing, for
+// whatever reason, and [Esc]) the first client is created.
 Next NoClients(Shell& shell, ClientEditor& editor) {
   ClearScreen(shell.ui, shell.colors());
   if (ShowNumbered(shell, kMsgNoClients, kMsgTypeQuestion) == keys::kEnter) {
-    if (RunTransfer(shell, TransferDirection::kImport)) return Next::kExit;
+    if (RunFirstImport(shell)) return Next::kExit;
     if (shell.master.entry_count() > 0) return Next::kTop;
   }
   bool created = false;
@@ -95,7 +108,7 @@ Next OpenClient(Shell& shell, ClientEditor& editor, bool with_record_screen) {
   if (!EntryUsable(shell, shell.master, shell.master_health, shell.client_list.current)) {
     return Next::kTop;
   }
-  if (!LoadClient(shell.dos, shell.master, shell.client_list, shell.tables, shell.client)) {
+  if (!LoadListedClient(shell)) {
     ReportDamage(
         shell, shell.master, shell.master_health,
         "MASTER.DTA: the record of \"" + shell.client_list.position_text + "\" cannot be read");
@@ -124,7 +137,7 @@ Next LoadForCompanion(Shell& shell) {
   if (!EntryUsable(shell, shell.master, shell.master_health, shell.client_list.current)) {
     return Next::kTop;
   }
-  if (!LoadClient(shell.dos, shell.master, shell.client_list, shell.tables, shell.client)) {
+  if (!LoadListedClient(shell)) {
     ReportDamage(
         shell, shell.master, shell.master_health,
         "MASTER.DTA: the record of \"" + shell.client_list.position_text + "\" cannot be read");
@@ -138,7 +151,10 @@ Next LoadForCompanion(Shell& shell) {
 Next DeleteChosenClient(Shell& shell) {
   if (RefuseChange(shell, shell.master)) return Next::kList;
   if (!ConfirmDelete(shell.ui, shell.colors())) return Next::kList;
-  DeleteClient(shell.store_env, shell.master, shell.client_list.current, shell.shared.file_version);
+  if (!DeleteClient(shell.store_env, shell.master, shell.client_list.current,
+                    shell.shared.file_version)) {
+    ShowChangeNotWritten(shell.ui, shell.colors(), shell.master);
+  }
   ReopenDataFiles(shell);
   shell.client_list.position_text.clear();
   return Next::kTop;
@@ -164,7 +180,7 @@ Next SwitchSubSystems(Shell& shell) {
   return Next::kTop;
 }
 
-Next Act(Shell& shell, ClientEditor& editor, int result) {
+Next Act(Shell& shell, ShellClientEditor& editor, int result) {
   switch (result) {
     case 0:
       return OpenClient(shell, editor, true);
@@ -193,6 +209,9 @@ Next Act(Shell& shell, ClientEditor& editor, int result) {
     case 105:  // the list is drawn again with the new marks
       if (RefuseChange(shell, shell.master)) return Next::kList;
       RunSearchCommand(shell);
+      return Next::kTop;
+    case 106:  // the list is drawn again with the marks and records changed there
+      RunAgenda(shell, editor);
       return Next::kTop;
     case 109: {
       const LocationMapSource map{shell.dos, shell.shared.client_summary};

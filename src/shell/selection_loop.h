@@ -11,14 +11,17 @@
 namespace clientdb {
 
 // The client list's keys: [F2] create, [F3] delete, [F4] batch, [F5] search,
-// [F9] map, [Alt-F1] the screen systems on or off, and [Space] marking.
+// [F6] agenda, [F9] map, [Alt-F1] the screen systems on or off, and [Space]
+// marking.
 inline constexpr int kClientListOptions =
     MenuFunctionKeyOption(2) | MenuFunctionKeyOption(3) | MenuFunctionKeyOption(4) |
-    MenuFunctionKeyOption(5) | MenuFunctionKeyOption(9) | MenuAltFunctionKeyOption(1) |
-    kMenuSpaceOption;
+    MenuFunctionKeyOption(5) | MenuFunctionKeyOption(6) | MenuFunctionKeyOption(9) |
+    MenuAltFunctionKeyOption(1) | kMenuSpaceOption;
 
+// 80 columns: [F6]Agenda fills the room between [F5]Search and [F9]Map,
+// where a companion's start shows [F8]Load instead.
 inline constexpr char kClientListFooter[] =
-    "[F1]Help [F2]Create [F3]Delete [F4]Batch [F5]Search          [F9]Map [Space]Mark";
+    "[F1]Help [F2]Create [F3]Delete [F4]Batch [F5]Search[F6]Agenda[F9]Map [Space]Mark";
 
 // Loads the program (the master system, the messages, MASTER, the CLIENT.SUB
 // systems) and runs the loop until the exit path. When the master system

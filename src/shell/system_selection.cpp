@@ -207,7 +207,7 @@ void ToggleMark(Shell& shell, RecordList& list, int item) {
   if (!shell.system_file.ReadEntry(index, entry)) return;
   const int flag = entry.batch_flag != 0 ? 0 : 1;
   if (!shell.system_file.WriteBatchFlag(index, flag)) {
-    ShowWriteFailed(shell);
+    ShowChangeNotWritten(shell.ui, shell.colors(), shell.system_file);
     return;
   }
   list.items[static_cast<size_t>(item - 1)][kKeyListRowLength - 1] =
@@ -272,7 +272,7 @@ ListExit RunRecordList(Shell& shell, const ChosenSystem& system) {
         case 103:  // [F3]
           if (!RefuseChange(shell, shell.system_file) && ConfirmDelete(shell.ui, shell.colors())) {
             if (!DeleteScreenRecord(shell.system_file, list.entry_of(current))) {
-              ShowWriteFailed(shell);
+              ShowChangeNotWritten(shell.ui, shell.colors(), shell.system_file);
             }
             ReopenDataFiles(shell);
             rescan = true;

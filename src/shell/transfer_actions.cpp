@@ -38,4 +38,13 @@ bool RunTransfer(Shell& shell, TransferDirection direction) {
   return cancelled;
 }
 
+bool RunFirstImport(Shell& shell) {
+  if (RefuseChange(shell, shell.master)) return false;
+  TransferContext context = ShellTransferContext(shell);
+  bool cancelled = true;
+  bool left = false;
+  TransferClients(context, TransferDirection::kImport, cancelled, &left);
+  return left;
+}
+
 }  // namespace clientdb

@@ -15,6 +15,11 @@ TransferContext ShellTransferContext(Shell& shell);
 // Runs TransferClients for the shell; true when the user cancelled it.
 bool RunTransfer(Shell& shell, TransferDirection direction);
 
+// The import offered when the storage drive holds no client; true when the
+// user left its questions (any other way that brings nothing, such as a
+// drive without an import file, returns false).
+bool RunFirstImport(Shell& shell);
+
 }  // namespace clientdb
 
 #endif  // CLIENTDB_SHELL_TRANSFER_ACTIONS_H_

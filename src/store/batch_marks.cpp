@@ -79,6 +79,17 @@ bool AnyClientMarked(const DataFile& master) {
   return false;
 }
 
+int MarkedClientCount(const DataFile& master) {
+  int count = 0;
+  std::vector<KeyEntry> block;
+  for (int first = 1; first <= master.entry_count(); first += kEntryBlock) {
+    const int take = std::min(kEntryBlock, master.entry_count() - first + 1);
+    if (!master.ReadEntries(first, take, block)) break;
+    for (const KeyEntry& entry : block) count += entry.batch_flag != 0 ? 1 : 0;
+  }
+  return count;
+}
+
 bool DeleteMarkedClients(StoreEnv& env, DataFile& master, double expected_version, int& deleted,
                          size_t group_clients) {
   deleted = 0;

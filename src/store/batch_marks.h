@@ -34,6 +34,8 @@ bool ChangeAllMarks(Dos& dos, DataFile& master, MarkChange change);
 
 // True when at least one MASTER entry is marked.
 bool AnyClientMarked(const DataFile& master);
+// The number of marked MASTER entries (those read before a failed read).
+int MarkedClientCount(const DataFile& master);
 
 // Clients deleted together by DeleteMarkedClients: one operation of the
 // journal and one compaction of each key file per group.

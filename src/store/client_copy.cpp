@@ -212,6 +212,7 @@ void CopyClientRecords(StoreEnv& env, std::string_view source_location, int sour
       extras.push_back(std::move(pair));
     }
     for (int i = 0; i < count && !failed; ++i) {
+      if (options.accept_record && !options.accept_record(base_name, source, first + i)) continue;
       int client = target_client;
       CopyEntry(env, source, first + i, target, extras, client, options, unused, failed);
     }

@@ -6,6 +6,7 @@
 #ifndef CLIENTDB_STORE_CLIENT_COPY_H_
 #define CLIENTDB_STORE_CLIENT_COPY_H_
 
+#include <functional>
 #include <string_view>
 
 #include "screens/screen_tables.h"
@@ -25,6 +26,9 @@ inline constexpr int kAgentScreen = 2;
 struct CopyOptions {
   WriteMode mode = WriteMode::kAlways;
   double expected_version = 3.4;
+  // When set, an entry of a screen-system data file (its base name, the
+  // source file, the entry's index) is copied only when this accepts it.
+  std::function<bool(std::string_view, const DataFile&, int)> accept_record;
 };
 
 // Copies entry index of source to target, both open. client_number 0 means

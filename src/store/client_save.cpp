@@ -144,7 +144,18 @@ SaveResult SaveClientWrites(StoreEnv& env, DataFile& master, ScreenTables& table
     int new_link = notes_link;
     if (!ReplaceNotes(env, master.location(), notes_link, *request.notes, new_link)) {
       result = SaveResult::kSavedOldNotesKept;
-      if (!request.import) ShowNotesNotStored(env.ui, env.colors);
+      if (!request.import) {
+        std::vector<std::string> old_lines;
+        const int old_records = notes_link == 0 ? 0
+                                                : ReadNotes(env.dos, master.location(), notes_link,
+                                                            kMaxNoteLines, old_lines);
+        const int needed = static_cast<int>(request.notes->size()) - old_records;
+        if (NotesRecordsLeft(env.dos, master.location()) < needed) {
+          ShowNotesFileFull(env.ui, env.colors);
+        } else {
+          ShowNotesNotStored(env.ui, env.colors);
+        }
+      }
     }
     notes_link = new_link;
   }

@@ -77,6 +77,38 @@ bool OpenDataFile(StoreEnv& env, std::string_view drive, std::string_view direct
     if (const int error = file.Open(env.dos, base, DataFile::Access::kReadWrite, expected_version,
                                     new_record_length);
         error != kDosOk) {
+      if (error == kJournalUnfinished) {
+        // The journal holds the fix: never offer new files or a restore.
+        if (!silent) {
+          ShowUnfinishedChanges(env, drive,
+                                env.dos.journals().UnfinishedError(DosLocationOf(base)));
+        }
+        return false;
+      }
+      if (error == kDosAccessDenied && presence.key_file_there &&
+          file.Open(env.dos, base, DataFile::Access::kReadOnly, expected_version, 0) == kDosOk) {
+        // A drive that cannot be written: its files are read, never changed.
+        file.set_read_only_drive(true);
+        if (!silent) ShowReadOnlyDrive(env, drive);
+        if (!VersionMatches(file.header().file_version, expected_version)) {
+          const double found = file.header().version();
+          file.Close();
+          if (silent) return false;
+          if (ShowWrongVersion(env.ui, env.colors, found, expected_version) == keys::kEsc) {
+            return false;
+          }
+          continue;
+        }
+        DataFileHealth checked = CheckOpenedDataFile(file);
+        file.LimitEntries(checked.entries_held);
+        if (health != nullptr) *health = std::move(checked);
+        return true;
+      }
+      if (error == kDosDiskFull && !presence.key_file_there) {
+        // New files that do not fit: nothing is left behind.
+        if (!silent) ShowDiskFull(env.ui, env.colors);
+        return false;
+      }
       if (silent) return false;
       if (presence.key_file_there) {
         // The files are there but refuse to open (write-protected, gone

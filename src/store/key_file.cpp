@@ -262,8 +262,16 @@ int DataFile::Open(Dos& dos, std::string_view base, Access access, double new_ve
     }
     if (!keys_.WriteAt(
             0, EncodeKeyHeader(NewKeyHeader(new_version, new_record_length, dos.clock().Now())))) {
+      const int error = keys_.journal().last_error();
       Close();
-      return kDosDiskFull;
+      // A new store that does not fit leaves no empty key file behind.
+      std::string path;
+      HostEntry entry;
+      if (dos.ResolveName(base_ + ".KEY", path) == kDosOk && StatPath(path, entry) == kDosOk &&
+          entry.is_regular && entry.size == 0) {
+        RemoveFile(path);
+      }
+      return error == kDosOk || error == kDosDiskFull ? kDosDiskFull : error;
     }
   }
   if (record_length() <= 0) {
@@ -286,6 +294,7 @@ void DataFile::Close() {
   records_.Close();
   keys_.Close();
   entry_limit_ = -1;
+  read_only_drive_ = false;
 }
 
 const KeyHeader& DataFile::header() const {
@@ -324,6 +333,22 @@ std::string_view DataFile::KeyTextAt(int index) const {
   const uint64_t at = KeyRecordOffset(index + 1);
   if (at + kKeyTextLength > image.size()) return {};
   return image.substr(at, kKeyTextLength);
+}
+
+int DataFile::RecordNumberAt(int index) const {
+  if (index < 1 || index > entry_count()) return 0;
+  const std::string_view image = KeyImage();
+  const uint64_t at = KeyRecordOffset(index + 1);
+  if (at + kKeyRecordLength > image.size()) return 0;
+  return GetWord(image.substr(at, kKeyRecordLength), kRecordNumberOffset);
+}
+
+int DataFile::BatchFlagAt(int index) const {
+  if (index < 1 || index > entry_count()) return 0;
+  const std::string_view image = KeyImage();
+  const uint64_t at = KeyRecordOffset(index + 1);
+  if (at + kKeyRecordLength > image.size()) return 0;
+  return GetWord(image.substr(at, kKeyRecordLength), kBatchFlagOffset);
 }
 
 bool DataFile::ReadEntries(int first, int count, std::vector<KeyEntry>& entries) const {

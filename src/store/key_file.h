@@ -173,6 +173,10 @@ class DataFile {
   void Close();
   bool is_open() const { return keys_.is_open(); }
   bool read_only() const { return access_ == Access::kReadOnly; }
+  // Opened for reading only because its drive cannot be written (not
+  // because it is damaged).
+  bool read_only_drive() const { return read_only_drive_; }
+  void set_read_only_drive(bool read_only_drive) { read_only_drive_ = read_only_drive; }
 
   const std::string& base() const { return base_; }  // "B:MASTER"
   // Everything before the file name: "B:", "C:.\"; other files of the same
@@ -201,6 +205,12 @@ class DataFile {
   // The 26 key-text bytes of entry index as held in memory; empty when the
   // entry is not there. Valid until the next write.
   std::string_view KeyTextAt(int index) const;
+  // The recordNumber of entry index as held in memory; 0 when the entry is
+  // not there. For passes that need no more of an entry than its key text
+  // and record.
+  int RecordNumberAt(int index) const;
+  // The batchFlag of entry index as held in memory; 0 when it is not there.
+  int BatchFlagAt(int index) const;
   // count entries from first in one read (fewer when the file ends first).
   bool ReadEntries(int first, int count, std::vector<KeyEntry>& entries) const;
   bool WriteEntry(int index, const KeyEntry& entry);
@@ -276,6 +286,7 @@ class DataFile {
   double new_version_ = 0;
   mutable KeyHeader header_;
   int entry_limit_ = -1;  // LimitEntries
+  bool read_only_drive_ = false;
   JournalFile keys_;
   JournalFile records_;
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dos/text.h"
+#include "store/store_messages.h"
 #include "ui/menu.h"
 
 namespace clientdb {
@@ -188,7 +189,10 @@ void KeyListBox::ToggleMark() {
   if (!file_.ReadEntry(state_.current, entry)) return;
   const int flag = entry.batch_flag ^ 1;
   // The mark is shown only once it is in the file.
-  if (!file_.WriteBatchFlag(state_.current, flag)) return;
+  if (!file_.WriteBatchFlag(state_.current, flag)) {
+    ShowChangeNotWritten(ui_, colors_, file_);
+    return;
+  }
   std::string& text = state_.row_texts[state_.window_row];
   text.resize(kKeyListRowLength, ' ');
   text[kKeyListRowLength - 1] = flag != 0 ? kMarkCharacter : ' ';

@@ -297,6 +297,16 @@ bool ReplaceNotes(StoreEnv& env, std::string_view location, int old_link,
   return true;
 }
 
+int NotesRecordsLeft(Dos& dos, std::string_view location) {
+  JournalFile file;
+  NotesHeader header;
+  if (OpenNotes(dos, location, HostFile::Mode::kRead, file) != kDosOk || file.SizeBytes() == 0 ||
+      !ReadHeader(file, header)) {
+    return kMaxRecordNumber;
+  }
+  return std::max(0, kMaxRecordNumber - header.used_count);
+}
+
 std::string NotesHeaderFault(Dos& dos, std::string_view location) {
   JournalFile file;
   NotesHeader header;

@@ -96,6 +96,11 @@ int OpenNotesForWriting(Dos& dos, std::string_view location, JournalFile& file);
 bool ReplaceNotes(StoreEnv& env, std::string_view location, int old_link,
                   const std::vector<std::string>& lines, int& new_link);
 
+// How many more chain records the location's NOTES.DTA can hand out before it
+// holds the most records its format numbers (32,767): freed records and
+// records never used; 32,767 for a missing or empty file.
+int NotesRecordsLeft(Dos& dos, std::string_view location);
+
 // Why the header of the location's NOTES.DTA cannot be trusted to hand out
 // records: its counts hold more records than the file, or nextRecord points
 // among the records in use ("NOTES.DTA: nextRecord 1 lies among the 211

@@ -1,8 +1,10 @@
 #include "store/store_messages.h"
 
 #include "platform/keys.h"
+#include "store/capacity.h"
 #include "store/free_space.h"
 #include "store/key_file.h"
+#include "store/notes_file.h"
 #include "ui/message_box.h"
 #include "ui/message_numbers.h"
 #include "ui/window.h"
@@ -78,6 +80,11 @@ std::vector<std::string> NotesNotStoredLines() {
           "the client keeps the notes stored before.", "", "Press the [Enter] key to continue."};
 }
 
+std::vector<std::string> NotesFileFullLines() {
+  return {FileFullText(kNotesFileName) + ".", "The new notes cannot be stored;",
+          "the client keeps the notes stored before.", "", "Press the [Enter] key to continue."};
+}
+
 std::vector<std::string> FilesInUseLines(std::string_view drive) {
   return {"The client files on drive " + std::string(drive) + " are in use",
           "by another Client Database program.", "", "Press the [Enter] key to continue."};
@@ -126,10 +133,32 @@ void ShowDiskFull(Ui& ui, const ColorTable& colors) {
   MessageBox(ui, column, row, DiskFullLines(), colors);
 }
 
+std::vector<std::string> ChangeNotWrittenLines() {
+  return {"The change could not be written to the Client Storage drive;",
+          "the files keep what they held before.", "", "Press the [Enter] key to continue."};
+}
+
+void ShowChangeNotWritten(Ui& ui, const ColorTable& colors, const DataFile& file) {
+  const Journal* journal = file.journal();
+  if (journal != nullptr && journal->last_error() == kDosDiskFull) {
+    ShowDiskFull(ui, colors);
+    return;
+  }
+  int column = 0;
+  int row = 0;
+  MessageBox(ui, column, row, ChangeNotWrittenLines(), colors);
+}
+
 void ShowNotesNotStored(Ui& ui, const ColorTable& colors) {
   int column = 0;
   int row = 0;
   MessageBox(ui, column, row, NotesNotStoredLines(), colors);
+}
+
+void ShowNotesFileFull(Ui& ui, const ColorTable& colors) {
+  int column = 0;
+  int row = 0;
+  MessageBox(ui, column, row, NotesFileFullLines(), colors);
 }
 
 void ShowFilesInUse(Ui& ui, const ColorTable& colors, const Dos& dos, std::string_view drive) {
@@ -156,6 +185,51 @@ int AskAboutUnusableFile(StoreEnv& env, std::string_view drive, const std::strin
   env.messages->ShowMessage(env.ui, env.colors, kMsgUnusableFile, kMsgTypeQuestion,
                             {ShownDrive(env.dos, drive), fault}, column, row, key);
   return key == keys::kEnter ? keys::kEnter : keys::kEsc;
+}
+
+std::vector<std::string> ReadOnlyDriveLines(std::string_view drive) {
+  return {"The client files on drive " + std::string(drive) + " cannot be written:",
+          "the drive is read-only, or you may not write to its directory.",
+          "They are opened for reading only: nothing can be stored, marked",
+          "or deleted. Listing, searching, printing, export and backup work.",
+          "",
+          "Press the [Enter] key to continue."};
+}
+
+void ShowReadOnlyDrive(StoreEnv& env, std::string_view drive) {
+  int column = 0;
+  int row = 0;
+  MessageBox(env.ui, column, row, ReadOnlyDriveLines(ShownDrive(env.dos, drive)), env.colors);
+}
+
+std::vector<std::string> WrappedLines(std::string_view text, size_t width) {
+  std::vector<std::string> lines;
+  std::string line;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find(' ', at);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view word = text.substr(at, end - at);
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      lines.push_back(std::move(line));
+      line.clear();
+    }
+    if (!line.empty()) line += ' ';
+    line += word;
+    at = end + 1;
+  }
+  if (!line.empty()) lines.push_back(std::move(line));
+  return lines;
+}
+
+void ShowUnfinishedChanges(StoreEnv& env, std::string_view drive, int error) {
+  std::vector<std::string> lines =
+      WrappedLines(UnfinishedChangesText(ShownDrive(env.dos, drive), error), 60);
+  lines.push_back("");
+  lines.push_back("Press the [Enter] key to continue.");
+  int column = 0;
+  int row = 0;
+  MessageBox(env.ui, column, row, lines, env.colors);
 }
 
 void ShowReadOnlyFiles(StoreEnv& env, std::string_view drive) {

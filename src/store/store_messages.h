@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dos/dos.h"
+#include "store/key_file.h"
 #include "store/store_env.h"
 #include "ui/tables.h"
 #include "ui/ui.h"
@@ -22,6 +23,7 @@ std::vector<std::string> WrongVersionLines(double found, double expected);
 std::vector<std::string> ConfirmDeleteLines();
 std::vector<std::string> DiskFullLines();
 std::vector<std::string> NotesNotStoredLines();
+std::vector<std::string> NotesFileFullLines();
 std::vector<std::string> FilesInUseLines(std::string_view drive);
 // The drive as the messages name it: the current drive for an empty one.
 std::string ShownDrive(const Dos& dos, std::string_view drive);
@@ -39,7 +41,14 @@ bool ConfirmDelete(Ui& ui, const ColorTable& colors);
 // Message boxes; wait for [Enter].
 void ShowDiskFull(Ui& ui, const ColorTable& colors);
 void ShowNotesNotStored(Ui& ui, const ColorTable& colors);
+// NOTES.DTA holds the most records it can number: the new notes are not stored.
+void ShowNotesFileFull(Ui& ui, const ColorTable& colors);
 void ShowFilesInUse(Ui& ui, const ColorTable& colors, const Dos& dos, std::string_view drive);
+// A change to file that could not be written (a mark, a deletion): the
+// disk-full box when the disk is full, else a box that says the change is
+// not stored.
+std::vector<std::string> ChangeNotWrittenLines();
+void ShowChangeNotWritten(Ui& ui, const ColorTable& colors, const DataFile& file);
 
 // The numbered messages of damaged and unusable data files (env.messages;
 // nothing is shown without it). The box that names the first fault of a
@@ -51,6 +60,15 @@ void ShowDamagedFiles(StoreEnv& env, std::string_view drive, const std::string& 
 int AskAboutUnusableFile(StoreEnv& env, std::string_view drive, const std::string& fault);
 // The box that refuses a change to a store opened for reading only.
 void ShowReadOnlyFiles(StoreEnv& env, std::string_view drive);
+// A storage drive that cannot be written: the box shown when its files are
+// opened for reading only, and the one that refuses a change to them.
+std::vector<std::string> ReadOnlyDriveLines(std::string_view drive);
+void ShowReadOnlyDrive(StoreEnv& env, std::string_view drive);
+// Changes an earlier program left in the journal that cannot be completed
+// now (error 39: the disk is full): the box says so; nothing is opened.
+void ShowUnfinishedChanges(StoreEnv& env, std::string_view drive, int error);
+// The text split into lines of at most width characters at blanks.
+std::vector<std::string> WrappedLines(std::string_view text, size_t width);
 
 }  // namespace clientdb
 

@@ -1,5 +1,7 @@
 #include "store/store_transaction.h"
 
+#include <algorithm>
+
 namespace clientdb {
 
 BulkWrites::BulkWrites(const DataFile& file) {
@@ -7,13 +9,23 @@ BulkWrites::BulkWrites(const DataFile& file) {
   journal_ = file.journal()->shared_from_this();
   was_synced_ = journal_->sync_each_commit();
   journal_->set_sync_each_commit(false);
+  first_operation_ = journal_->committed_operations();
 }
 
-bool BulkWrites::Sync() { return journal_ == nullptr || journal_->Sync(); }
+uint64_t BulkWrites::committed() const {
+  return journal_ == nullptr ? durable_ : journal_->committed_operations() - first_operation_;
+}
+
+bool BulkWrites::Sync() {
+  if (journal_ == nullptr) return true;
+  const bool ok = journal_->Sync();
+  durable_ = std::max(durable_, journal_->durable_operations() - first_operation_);
+  return ok;
+}
 
 bool BulkWrites::Finish() {
   if (journal_ == nullptr) return true;
-  const bool ok = journal_->Sync();
+  const bool ok = Sync();
   journal_->set_sync_each_commit(was_synced_);
   journal_.reset();
   return ok;

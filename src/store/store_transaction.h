@@ -35,11 +35,25 @@ class StoreTransaction {
   JournalTransaction transaction_;
 };
 
-// A bulk writer (an import, the sample data, a batch deletion): while the
-// scope is open, operations are committed whole but not synced one by one;
-// Sync makes everything committed so far durable (per client, if the writer
-// wants), and so does the end of the scope. A writer reports its work done
-// only after Finish returned true.
+// A bulk writer (an import, the sample data, a batch deletion) groups its
+// operations under one sync (group commit). While the scope is open each
+// operation (each StoreTransaction, or each single write) is still committed
+// whole, but its journal record is not synced on its own: the journal
+// appends records and, every kJournalGroupBytes or kJournalGroupOperations,
+// syncs them once and only then writes them into the data files
+// (write-ahead: a power cut leaves every operation whole or absent). Sync
+// ends the open group: everything committed so far is durable. A writer
+// reports work done only after Sync or Finish returned true, and durable()
+// tells how many of its operations were made durable when one failed:
+//
+//   BulkWrites bulk(master);
+//   for (const Row& row : rows) {
+//     if (SaveClient(...) fails) break;           // stops whole; a full disk
+//   }                                             // refuses before any byte
+//   if (!bulk.Finish()) lost = bulk.committed() - bulk.durable();
+//
+// One transaction may hold many writes of one operation; a batch that
+// should be whole (all or nothing) is one StoreTransaction inside the scope.
 class BulkWrites {
  public:
   explicit BulkWrites(const DataFile& file);
@@ -50,9 +64,16 @@ class BulkWrites {
   bool Sync();
   // Syncs and ends the scope; true when everything committed is durable.
   bool Finish();
+  // Operations committed in the scope so far, and how many of them are
+  // known durable (after a failed Sync or Finish: those before the group
+  // that failed).
+  uint64_t committed() const;
+  uint64_t durable() const { return durable_; }
 
  private:
   std::shared_ptr<Journal> journal_;
+  uint64_t first_operation_ = 0;
+  uint64_t durable_ = 0;
   bool was_synced_ = true;
 };
 

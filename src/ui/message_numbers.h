@@ -111,7 +111,17 @@ inline constexpr int kMsgBatchWriteFailed = 70;
 // Store: the journal's unfinished changes were completed at open.
 inline constexpr int kMsgChangesCompleted = 71;
 
-inline constexpr int kMessageCount = 71;
+// The questions before the batch menu clears or inverts the marks.
+inline constexpr int kMsgConfirmClearMarks = 72;
+inline constexpr int kMsgConfirmInvertMarks = 73;
+// The agenda ([F6] on the client list): the help of its span menu and of its
+// window, and the box of a span without events (%1 and %2 its first and
+// last day).
+inline constexpr int kMsgHelpAgendaSpan = 74;
+inline constexpr int kMsgHelpAgenda = 75;
+inline constexpr int kMsgAgendaEmpty = 76;
+
+inline constexpr int kMessageCount = 76;
 
 // The type of every message, indexed by number (index 0 unused).
 // clang-format off
@@ -124,7 +134,7 @@ inline constexpr std::array<int, kMessageCount + 1> kMessageTypes = {
     2, 2, 0, 2, 2, 3, 3, 0, 0, 0,  // 41-50
     3, 0, 1, 0, 1, 0, 1, 0, 1, 1,  // 51-60
     0, 0, 0, 1, 0, 0, 1, 0, 0, 0,  // 61-70
-    0,                             // 71
+    0, 1, 1, 2, 2, 0,              // 71-76
 };
 // clang-format on
 

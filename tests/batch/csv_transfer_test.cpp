@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
+#include "support/fault_file_io.h"
 #include "transfer_fixture.h"
 
 namespace clientdb {
@@ -68,6 +70,8 @@ TEST(CsvFormatTest, FormulaGuardOnTextOnlyAndTakenOffAgain) {
       {text, "'=x", "''=x"},
       {text, "it's", "it's"},
       {text, "'quoted'", "'quoted'"},
+      {text, "\tcmd", "'\tcmd"},  // a tab or a CR starts a formula in some spreadsheets
+      {text, "\rcmd", "'\rcmd"},
       {number, "-5", "-5"},
       {text, "Zo\x89 M\x81ller", "Zoë Müller"},  // code page 437 ë and ü
   };
@@ -109,7 +113,7 @@ class CsvImportTest : public TransferTest {
 TEST_F(CsvImportTest, RoundTripThroughAnEmptyHomeGivesTheSameFile) {
   AddClient(master_, "John Doe");
   tables_.field_values[4][9] = "Says \"hi\", often";    // occupation
-  tables_.field_values[5][33] = "Mornings\r\nor late";  // best time to call
+  tables_.field_values[5][33] = "Mornings, or late";  // best time to call
   SaveRequest replace;
   replace.replace_existing = true;  // the client saved just before, changed
   int number = 0;
@@ -122,7 +126,7 @@ TEST_F(CsvImportTest, RoundTripThroughAnEmptyHomeGivesTheSameFile) {
   EXPECT_NE(exported.find("\"Zoë Müller, Jr.\""), std::string::npos) << exported;
   EXPECT_NE(exported.find("\r\n'=cmd|' /C calc'!A0,"), std::string::npos) << exported;
   EXPECT_NE(exported.find(",\"Says \"\"hi\"\", often\","), std::string::npos) << exported;
-  EXPECT_NE(exported.find(",\"Mornings\r\nor late\","), std::string::npos) << exported;
+  EXPECT_NE(exported.find(",\"Mornings, or late\","), std::string::npos) << exported;
 
   EmptyStorage();
   const CsvImportResult result = Import(exported);
@@ -246,15 +250,20 @@ TEST_F(CsvImportTest, SecondRowOfTheSameClientIsRefused) {
   EXPECT_EQ(read.field_values[4][5], "40");  // the first row's client
 }
 
-TEST_F(CsvImportTest, HeaderWithAnUnknownColumnSavesNothing) {
-  AddClient(master_, "John Doe");
-  std::string text = Export();
-  text.replace(0, 4, "Nmae");
+TEST_F(CsvImportTest, UnknownColumnIsNamedOnceAndIgnored) {
+  const CsvImportResult result = Import(
+      "Name,Sex,Age,Field 1.23,Shoe Size\r\nJohn Doe,Male,40,TX,11\r\nJane Roe,Female,30,CA,7\r\n");
+  ASSERT_EQ(result.warnings.size(), 1u);
+  EXPECT_EQ(result.warnings[0], "column 5 \"Shoe Size\" is not a field of the client record: ignored");
+  EXPECT_TRUE(result.problems.empty());
+  EXPECT_EQ(result.saved, 2);
+  // A misspelt name column leaves every row without its name.
   EmptyStorage();
-  const CsvImportResult result = Import(text);
-  ASSERT_EQ(result.problems.size(), 1u);
-  EXPECT_EQ(result.problems[0].line, 1);
-  EXPECT_EQ(result.problems[0].column, 1);
+  const CsvImportResult misspelt = Import("Nmae,Sex,Age,Field 1.23\r\nJohn Doe,Male,40,TX\r\n");
+  EXPECT_EQ(misspelt.warnings.size(), 1u);
+  ASSERT_EQ(misspelt.problems.size(), 1u);
+  EXPECT_EQ(misspelt.problems[0].text, "Name: a value is required");
+  EXPECT_EQ(misspelt.refused, 1);
   EXPECT_EQ(master_.entry_count(), 0);
 }
 
@@ -311,6 +320,268 @@ TEST_F(CsvImportTest, FieldNamesFromTheMergeFieldTable) {
                    MergeFieldNames(*dos_, "C:.\\", "POLICY", policy.first_screen));
   EXPECT_EQ(policy_columns[0].name, "Policy Number");
   EXPECT_EQ(policy_columns[1].name, "Field 1.2");
+}
+
+// A full disk at each write of an import: the import stops at a row and
+// names it with the rows not saved, or (when every save is in the journal
+// but the files could not take them) says the changes are unfinished; after
+// the next open the files are sound and every row counted as saved is there.
+TEST_F(CsvImportTest, ADiskFullAtAnyWriteStopsTheImportAndSaysWhere) {
+  const std::string text =
+      "Name,Sex,Age,Field 1.23\r\nAnn Lee,female,30,tx\r\nBob Stone,male,40,ca\r\n"
+      "Cy Young,male,50,ny\r\n";
+  namespace fs = std::filesystem;
+  master_.Close();
+  std::map<std::string, std::string> base;
+  for (const auto& item : fs::directory_iterator(root_.Path("home"))) {
+    base[item.path().filename().string()] = root_.Read("home/" + item.path().filename().string());
+  }
+  const auto restore = [&] {
+    master_.Close();
+    for (const auto& item : fs::directory_iterator(root_.Path("home"))) fs::remove(item.path());
+    for (const auto& [name, bytes] : base) root_.Write("home/" + name, bytes);
+  };
+  OpenStorage();
+  CountingFileIo counter;
+  dos_->set_file_io(&counter);
+  ASSERT_EQ(Import(text).saved, 3);
+  dos_->set_file_io(nullptr);
+  master_.Close();
+  ASSERT_GT(counter.writes(), 0);
+
+  bool stopped = false;
+  bool unfinished = false;
+  for (int at = 1; at <= counter.writes(); ++at) {
+    SCOPED_TRACE("disk full at write " + std::to_string(at));
+    restore();
+    OpenStorage();
+    FaultyFileIo full(FaultyFileIo::Fault::kDiskFull, at);
+    dos_->set_file_io(&full);
+    const CsvImportResult result = Import(text);
+    master_.Close();
+    dos_->set_file_io(nullptr);
+    if (result.failed && result.unfinished_error == kDosOk) {
+      stopped = true;
+      EXPECT_TRUE(result.disk_full);
+      EXPECT_GE(result.stopped_line, 2);
+      EXPECT_EQ(result.saved + result.unsaved, 3);
+    } else if (result.failed) {
+      unfinished = true;
+      EXPECT_EQ(result.unfinished_error, kDosDiskFull);
+      EXPECT_EQ(result.saved, 3);
+    } else {
+      EXPECT_EQ(result.saved, 3);
+    }
+    dos_->journals().Recover("C:.\\");
+    ExpectSound("C:.\\");
+    OpenStorage();
+    EXPECT_GE(static_cast<int>(Keys(master_).size()), result.saved);
+  }
+  EXPECT_TRUE(stopped);
+  EXPECT_TRUE(unfinished);
+}
+
+// An import on a disk that fills up: the room check counts what the open
+// group will still write, so the import stops at a row with everything
+// before it stored, never with saves in the journal that the files cannot
+// take.
+TEST_F(CsvImportTest, AnImportOnASmallDiskStopsBeforeTheDiskIsFull) {
+  std::string text = "Name,Sex,Age,Field 1.23\r\n";
+  for (int i = 0; i < 300; ++i) text += "Client" + std::to_string(1000 + i) + " Lee,female,30,tx\r\n";
+  // (The rows take 250 KB of records, and their journal as much.)
+  for (const uint64_t room : {300u << 10, 400u << 10, 1200u << 10}) {
+    SCOPED_TRACE(room);
+    EmptyStorage();
+    master_.Close();  // the next open starts its journal on the small disk
+    SmallDiskFileIo disk(room + kJournalSpareBytes);
+    dos_->set_file_io(&disk);
+    OpenStorage();
+    const CsvImportResult result = Import(text);
+    master_.Close();
+    dos_->set_file_io(nullptr);
+    ASSERT_TRUE(result.failed);
+    EXPECT_TRUE(result.disk_full);
+    EXPECT_EQ(result.unfinished_error, kDosOk);
+    EXPECT_EQ(result.saved + result.unsaved, 300);
+    EXPECT_EQ(result.stopped_line, result.saved + 2);
+    EXPECT_GE(disk.free_bytes(), kJournalSpareBytes);
+    dos_->journals().Recover("C:.\\");
+    ExpectSound("C:.\\");
+    OpenStorage();
+    EXPECT_EQ(static_cast<int>(Keys(master_).size()), result.saved);
+  }
+}
+
+class SpreadsheetImportTest : public CsvImportTest {
+ protected:
+  void SetUp() override {
+    CsvImportTest::SetUp();
+    names_ = MergeFieldNames(*dos_, "C:.\\", "", 0);  // the shipped CLIENT.PC
+    env_->messages = &messages_;                      // the record screen's texts
+  }
+  // The stored value of a field of the client saved first.
+  std::string Stored(int screen, int field) {
+    ScreenTables read = tables_;
+    std::string record;
+    EXPECT_TRUE(master_.ReadRecord(1, record));
+    SplitRecord(4, 5, record, read);
+    return read.field_values[screen][field];
+  }
+};
+
+// Every value the record screen would not store is refused with its
+// column, and the row is not saved.
+TEST_F(SpreadsheetImportTest, RefusesWhatTheRecordScreenRefuses) {
+  const struct {
+    const char* header;  // after Name,Sex,Age
+    const char* values;  // CSV text after John Doe,Male,40
+    int column;
+    const char* text;
+  } cases[] = {
+      {"Home State", "ZZ", 4,
+       "Home State: You must enter a valid two-letter state abbreviation, for example TX."},
+      {"Home State,Occupation", "TX,\"Nurse\nnight shift\"", 5,
+       "Occupation: a line break cannot be stored in a one-line field"},
+      {"Home State,Occupation", "TX,\"Nurse\tnights\"", 5,
+       "Occupation: a tab cannot be stored in a one-line field"},
+      {"Home State,Occupation", "TX,NUL", 5,  // "Nul Per\0son", made below
+       "Occupation: a NUL character cannot be stored"},
+      {"Home State,Birth Date", "TX,022987", 5, "Birth Date: The date entered is not valid."},
+      {"Home State,Spouse Name", "TX,Mary Doe", 0,
+       "Spouse Age: A spouse is named: you must also enter the spouse's age."},
+      {"Home State,Office State", "TX,Q1", 5,
+       "Office State: You must enter a valid two-letter state abbreviation, for example TX."},
+      {"Home State,Home City", "TX,Sacramento Valley Heights CA", 5,
+       "Home City: at most 20 characters fit in the field (this has 28; --truncate cuts it)"},
+      {"Home State,Home Area Code", "TX,1234", 5,
+       "Home Area Code: a number from 0 to 999 is needed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EmptyStorage();
+    std::string values = c.values;
+    if (values == "TX,NUL") values = std::string("TX,Nul Per\0son", 15);
+    const std::string text =
+        std::string("Name,Sex,Age,") + c.header + "\r\nJohn Doe,Male,40," + values + "\r\n";
+    const CsvImportResult result =
+        CsvClientImport(*env_, master_, tables_, Columns(), text, WriteMode::kAlways, false);
+    ASSERT_EQ(result.problems.size(), 1u);
+    EXPECT_EQ(result.problems[0].line, 2);
+    EXPECT_EQ(result.problems[0].column, c.column);
+    EXPECT_EQ(result.problems[0].text, c.text);
+    EXPECT_EQ(result.refused, 1);
+    EXPECT_EQ(master_.entry_count(), 0);
+  }
+}
+
+// What a spreadsheet writes back: numbers where zero-filled text was, its
+// own date forms, four-digit years.
+TEST_F(SpreadsheetImportTest, ValuesAsSpreadsheetsWriteThemBack) {
+  const struct {
+    const char* column;
+    const char* value;
+    int screen;
+    int field;
+    const char* stored;  // nullptr: refused
+  } cases[] = {
+      {"Birth Date", "21881", 4, 4, "021881"},       // MMDDYY that lost its zero
+      {"Birth Date", "1981-02-18", 4, 4, "021881"},  // ISO
+      {"Birth Date", "02/18/1981", 4, 4, "021881"},  // MM/DD/YYYY
+      {"Birth Date", "2/8/81", 4, 4, "020881"},      // M/D/YY
+      {"Birth Date", "45", 4, 4, "45"},              // an age stays an age
+      {"Birth Date", "2030-01-01", 4, 4, nullptr},   // born in the future
+      {"Follow-Up 1 Date", "2027-03-05", 4, 30, "030527"},
+      {"Follow-Up 1 Date", "1901-03-05", 4, 30, nullptr},  // outside the window
+      {"Client Since", "1/2/1999", 5, 28, "010299"},
+      {"Home ZIP", "7302", 4, 24, "07302"},
+      {"Home ZIP", "07302-1234", 4, 24, "07302-1234"},
+      {"Home ZIP", "730", 4, 24, "730"},  // not a lost zero: kept as written
+      {"Home Area Code", "55", 4, 25, "055"},
+      {"Home City", "Sacramento Valley Heights CA", 4, 22, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.column) + " " + c.value);
+    EmptyStorage();
+    const std::string text = std::string("Name,Sex,Age,Home State,") + c.column +
+                             "\nJohn Doe,Male,40,TX,\"" + c.value + "\"\n";
+    const CsvImportResult result = Import(text);
+    EXPECT_EQ(result.good, c.stored != nullptr ? 1 : 0);
+    if (c.stored != nullptr) {
+      EXPECT_EQ(Stored(c.screen, c.field), c.stored);
+    } else {
+      ASSERT_EQ(result.problems.size(), 1u);
+      EXPECT_EQ(result.problems[0].column, 5);
+    }
+  }
+}
+
+// A file made the way LibreOffice saves CSV: a byte order mark, LF line
+// ends, every text quoted, numbers without their leading zeros, header names
+// in other capitals with blanks around them.
+TEST_F(SpreadsheetImportTest, FileAsLibreOfficeSavesIt) {
+  const std::string text =
+      "\xEF\xBB\xBF\" NAME \",\"sex\",\"Birth Date\",\"Age\",\"Home State\",\"home zip\","
+      "\"Home Area Code\"\n"
+      "\"John Doe\",\"Male\",21881,45,\"TX\",7302,55\n"
+      "\"Mary Roe\",\"Female\",\"1961-12-01\",65,\"ca\",95814,916\n";
+  const CsvImportResult result = Import(text);
+  EXPECT_TRUE(result.problems.empty()) << result.problems.front().text;
+  EXPECT_TRUE(result.warnings.empty());
+  EXPECT_EQ(result.saved, 2);
+  EXPECT_EQ(Stored(4, 4), "021881");
+  EXPECT_EQ(Stored(4, 24), "07302");
+  EXPECT_EQ(Stored(4, 25), "055");
+}
+
+TEST_F(SpreadsheetImportTest, SemicolonsWindows1252AndTruncation) {
+  const std::string semicolons = "Name;Sex;Age;Home State;Home City\r\nJos\xE9 D\xED" "az;Male;40;TX;"
+                                 "\"Sacramento; Valley Heights\"\r\n";
+  EXPECT_EQ(GuessSeparator("Name;Sex;Age;Home State"), ';');
+  EXPECT_EQ(GuessSeparator("Name,\"a;b;c\",Sex"), ',');
+  EXPECT_FALSE(SniffCsv(TextSource(semicolons)).utf8);
+  EXPECT_EQ(SniffCsv(TextSource(semicolons)).bad_line, 2);
+  EXPECT_EQ(SniffCsv(TextSource(semicolons)).separator, ';');
+  EXPECT_TRUE(SniffCsv(TextSource("Name\nZo\xC3\xAB\n")).utf8);
+
+  CsvReader reader(TextSource(semicolons), ';');
+  CsvImportOptions options;
+  options.cp1252 = true;
+  options.truncate = true;
+  options.current_year = 2026;
+  const CsvImportResult result =
+      CsvClientImport(*env_, master_, tables_, Columns(), reader, options);
+  EXPECT_TRUE(result.problems.empty()) << result.problems.front().text;
+  EXPECT_EQ(result.saved, 1);
+  EXPECT_EQ(result.truncated, 1);
+  EXPECT_EQ(Stored(4, 1), "Jos\x82 D\xA1" "az");  // code page 437 e and i acute
+  EXPECT_EQ(Stored(4, 22), "Sacramento; Valley H");
+}
+
+// Records come one at a time out of a source read in pieces.
+TEST(CsvFormatTest, ReaderAcrossPieces) {
+  std::string text = "\xEF\xBB\xBFName,Notes\r\n";
+  for (int i = 0; i < 3000; ++i) {
+    text += "\"Client " + std::to_string(i) + "\",\"two\r\nlines, \"\"quoted\"\"\"\r\n";
+  }
+  size_t at = 0;
+  CsvReader reader([&](char* buffer, size_t size) {
+    const size_t n = std::min({size, text.size() - at, size_t{7}});
+    std::copy_n(text.data() + at, n, buffer);
+    at += n;
+    return n;
+  });
+  CsvRecord record;
+  ASSERT_TRUE(reader.Next(record));
+  EXPECT_EQ(record.fields, (std::vector<std::string>{"Name", "Notes"}));
+  int rows = 0;
+  while (reader.Next(record)) {
+    ASSERT_EQ(record.fields.size(), 2u);
+    EXPECT_EQ(record.fields[1], "two\r\nlines, \"quoted\"");
+    EXPECT_EQ(record.line, 2 + 2 * rows);
+    ++rows;
+  }
+  EXPECT_EQ(rows, 3000);
+  EXPECT_EQ(reader.bad_line(), 0);
 }
 
 }  // namespace

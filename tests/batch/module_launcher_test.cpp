@@ -151,6 +151,20 @@ TEST_F(ModuleLauncherTest, BatchWayOnTheFixedDiskWritesExecBat) {
   }
 }
 
+// EXEC.BAT ends with "CD .." and the main program: the launcher starts it in
+// the base directory too, even when module 0 names a module directory.
+TEST_F(ModuleLauncherTest, TheBatchWayStartsTheMainProgramWhereExecBatDoes) {
+  shared_.module_table[0] =
+      EncodeModuleRecord(Module("Proposal System", "FAMILY", "COMPANIO", 0, "Disk"));
+  Program(home_, "SALES/PROP.EXE");
+  const int index = Add(Module("Sales", "SALES", "PROP", 1));
+  ASSERT_EQ(Launch(index), LaunchOutcome::kStarted);
+  EXPECT_EQ(ExecLines(home_),
+            (std::vector<std::string>{"ECHO OFF", "CD .\\SALES", "PROP", "CD ..", "COMPANIO"}));
+  ASSERT_EQ(steps_.size(), 2u);
+  EXPECT_EQ(steps_[1].directory, home_.path());
+}
+
 // EXEC.BAT is written only inside its drive: one planted as a link that
 // leads out of it (on the fixed disk or the storage drive of a diskette
 // system) is refused with a box, and what it leads to stays as it was.
@@ -241,6 +255,20 @@ TEST_F(ModuleLauncherTest, DirectWayOnADisketteSystemTakesTheDriveThatHoldsThePr
   EXPECT_EQ(dos_.DosGetDrive(), 1);
   ASSERT_EQ(steps_.size(), 1u);
   EXPECT_EQ(steps_[0].directory, diskette_b_.path());
+}
+
+// The current drive is searched for every kind of program first: its .EXE
+// is taken over a .COM on the other diskette drive.
+TEST_F(ModuleLauncherTest, DirectWayOnADisketteSystemSearchesTheCurrentDriveFirst) {
+  ASSERT_TRUE(dos_.DosSelectDrive(0));
+  shared_.home_drive = "A:";
+  Program(diskette_a_, "PROP.EXE");
+  Program(diskette_b_, "PROP.COM");
+  const int index = Add(Module("Proposals", "", "PROP", 0));
+  ASSERT_EQ(Launch(index), LaunchOutcome::kStarted);
+  EXPECT_EQ(dos_.DosGetDrive(), 0);
+  ASSERT_EQ(steps_.size(), 1u);
+  EXPECT_EQ(steps_[0].directory, diskette_a_.path());
 }
 
 TEST_F(ModuleLauncherTest, DirectWayOnADisketteSystemAsksForTheDiskette) {

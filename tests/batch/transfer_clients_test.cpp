@@ -176,6 +176,59 @@ TEST_F(StandardTransferTest, ExportAndImportIntoAnEmptyHomeGiveTheSameFiles) {
   ExpectSound("A:");
 }
 
+// A client or policy on the transfer drive that the record screen would not
+// store stays there; the others are imported and the box names the refused.
+TEST_F(StandardTransferTest, ImportLeavesOutRecordsTheRecordScreenRefuses) {
+  AddClient(master_, "John Doe", true, {}, {"Life 1"});
+  AddClient(master_, "Mary Roe", true, {}, {"Home 1"});
+  ASSERT_TRUE(Transfer(TransferDirection::kExport, kStandardAlways)) << Page();
+  // On the stick: Mary's home state becomes "ZZ", John's policy gets a
+  // face amount of 0 (as another program might have written them).
+  DataFile usb;
+  ASSERT_EQ(usb.Open(*dos_, "A:MASTER", DataFile::Access::kReadWrite, kTransferVersion,
+                     MasterLength()),
+            kDosOk);
+  ScreenTables work = tables_;
+  std::string record;
+  ASSERT_TRUE(usb.ReadRecord(2, record));
+  SplitRecord(4, 5, record, work);
+  ASSERT_EQ(work.field_values[4][1], "Mary Roe");
+  work.field_values[4][23] = "ZZ";
+  SaveRequest replace;
+  replace.replace_existing = true;
+  int number = 0;
+  ASSERT_EQ(SaveClient(*env_, usb, work, replace, number), SaveResult::kSaved);
+  usb.WriteBatchFlag(2, 1);
+  usb.Close();
+  const TransferSystem& policy = System("POLICY");
+  DataFile usb_policy;
+  ASSERT_EQ(usb_policy.Open(*dos_, "A:POLICY", DataFile::Access::kReadWrite, kTransferVersion,
+                            RecordSize(policy.first_screen, policy.last_screen, tables_)),
+            kDosOk);
+  KeyEntry entry;
+  ASSERT_TRUE(usb_policy.ReadEntry(1, entry));
+  ASSERT_TRUE(usb_policy.ReadRecord(entry.record_number, record));
+  SplitRecord(policy.first_screen, policy.last_screen, record, work);
+  ASSERT_EQ(work.field_values[policy.first_screen][1], "Life 1");
+  work.field_values[policy.first_screen][2] = "0";
+  ASSERT_EQ(SaveScreenRecord(*env_, usb_policy, work, policy.first_screen, policy.last_screen, 1,
+                             replace),
+            SaveResult::kSaved);
+  usb_policy.Close();
+
+  master_.Close();
+  EmptyHome(root_);
+  OpenStorage();
+  EXPECT_FALSE(Transfer(TransferDirection::kImport, kStandardAlways));
+  EXPECT_TRUE(Shows("2 records were not imported: the record screen refuses")) << Page();
+  EXPECT_TRUE(Shows("John Doe, POLICY: field 1.2: The face amount must not be zero.")) << Page();
+  EXPECT_TRUE(Shows("Mary Roe: field 1.23: You must enter a valid two-letter state")) << Page();
+  EXPECT_EQ(Keys(master_), std::vector<std::string>{"Doe, John"});
+  DataFile home_policy;
+  ASSERT_EQ(home_policy.Open(*dos_, "C:.\\POLICY", DataFile::Access::kReadOnly, 0, 0), kDosOk);
+  EXPECT_EQ(home_policy.entry_count(), 0);
+}
+
 TEST_F(StandardTransferTest, FullTargetStopsWithMessageAndKeepsWhatWasCopied) {
   for (const char* name : {"Ann Able", "Bob Baker", "Cy Cole"}) AddClient(master_, name);
   int records_left = 1;
@@ -272,6 +325,22 @@ TEST_F(AsciiTransferTest, RoundTripThroughAnEmptyHome) {
   ExpectSound("C:.\\");
 }
 
+// Only the marked clients' records are read: a record that cannot be read
+// of a client that is not marked stops nothing.
+TEST_F(AsciiTransferTest, AnUnreadableUnmarkedRecordDoesNotStopTheExport) {
+  AddClient(master_, "Ann Adams", false);
+  AddClient(master_, "John Doe", true);
+  KeyEntry entry;
+  ASSERT_TRUE(master_.ReadEntry(1, entry));
+  entry.record_number = 0;  // no record can be read for Ann
+  ASSERT_TRUE(master_.WriteEntry(1, entry));
+  ASSERT_TRUE(Transfer(TransferDirection::kExport, kAsciiExport)) << Page();
+  EXPECT_FALSE(Shows("The transfer was stopped")) << Page();
+  const std::vector<std::string> lines = FileLines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(lines[0].starts_with("\"John Doe\"")) << lines[0];
+}
+
 TEST_F(AsciiTransferTest, InvalidLineEndsTheImportAndBlankLinesCount) {
   AddClient(master_, "John Doe", true, {}, {"Life 1"});
   AddClient(master_, "Mary Roe", true, {}, {"Home 1"});
@@ -296,6 +365,46 @@ TEST_F(AsciiTransferTest, InvalidLineEndsTheImportAndBlankLinesCount) {
   ASSERT_TRUE(Transfer(TransferDirection::kImport, kAsciiImportAlways)) << Page();
   EXPECT_EQ(Keys(master_), (std::vector<std::string>{"Doe, John", "Roe, Mary"}));
   ExpectSound("C:.\\");
+}
+
+// A line the record screen would not store ends the import like any
+// invalid line; the box names the value and the record screen's reason.
+TEST_F(AsciiTransferTest, RecordScreenChecksEndTheImportAtTheLine) {
+  AddClient(master_, "John Doe", true, {}, {"Life 1"});
+  AddClient(master_, "Mary Roe", true, {}, {"Home 1"});
+  ASSERT_TRUE(Transfer(TransferDirection::kExport, kAsciiExport)) << Page();
+  const std::vector<std::string> lines = FileLines();
+  ASSERT_EQ(lines.size(), 4u);
+  const struct {
+    std::string from, to;
+    int line;          // of lines[2] (Mary) or lines[3] (her policy)
+    const char* shown;
+  } cases[] = {
+      {",\"CA\",", ",\"ZZ\",", 2, "Value 23: You must enter a valid two-letter state"},
+      {",\"061587\",", ",\"022987\",", 2, "Value 4: The date entered is not valid."},
+      {"\"Sacramento\"", "\"Sacra\tmento\"", 2, "Value 22: a tab cannot be stored"},
+      {",100000,", ",0,", 3, "Value 2: The face amount must not be zero."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    master_.Close();
+    EmptyHome(root_);
+    OpenStorage();
+    std::vector<std::string> changed = lines;
+    std::string& line = changed[static_cast<size_t>(c.line)];
+    const size_t at = line.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    line.replace(at, c.from.size(), c.to);
+    WriteFile(changed);
+    EXPECT_FALSE(Transfer(TransferDirection::kImport, kAsciiImportAlways));
+    EXPECT_TRUE(Shows("Invalid data on line: " + std::to_string(c.line + 1))) << Page();
+    EXPECT_TRUE(Shows(c.shown)) << Page();
+    const std::vector<std::string> keys = Keys(master_);
+    EXPECT_EQ(keys.size(), c.line == 2 ? 1u : 2u);  // Mary is kept only with a bad policy
+    DataFile policy;
+    ASSERT_EQ(policy.Open(*dos_, "C:.\\POLICY", DataFile::Access::kReadOnly, 0, 0), kDosOk);
+    EXPECT_EQ(policy.entry_count(), 1);  // John's
+  }
 }
 
 TEST_F(AsciiTransferTest, RequiredFieldsSkipLinesAndTheirRecords) {

@@ -41,6 +41,8 @@ e2e_expect "clients after [Esc]" "$(e2e_key_count "$mkey")" 4
 e2e_keys F3
 e2e_wait_for 'Delete this file?' 5 || fail "no delete question the second time"
 e2e_keys F3
+# The question covers the list rows: wait for it to close before looking at them.
+e2e_wait_gone 'Delete this file?' 10 || fail "[F3] did not answer the delete question"
 e2e_wait_gone "$name" 10 || fail "[F3] [F3] did not delete $name"
 e2e_wait_for 'Clients Available:' 5 || fail "no client list after the delete"
 e2e_screen | grep -q "$next_name" || fail "the client after the deleted one is gone too"

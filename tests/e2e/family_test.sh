@@ -49,7 +49,9 @@ e2e_wait_for 'Lindqvist, John' 5 || fail "no client list"
 e2e_keys Down Down F8
 e2e_wait_for 'Received from the Client Database:' 10 || fail "[F8] did not come back to the companion"
 e2e_wait_for 'Client:  John and Sarah Lindqvist  (client number 3)' 5 || fail "no client summary"
-e2e_wait_for 'Home:    Toledo, OH  43666' 5 || fail "no home lines"
+e2e_wait_for 'City:    Toledo, OH  43666' 5 || fail "no home lines"
+e2e_screen | grep -q 'Street:  ' || fail "the street line is not labelled Street"
+e2e_screen | grep -q 'Phone:   (' || fail "the telephone line is not labelled Phone"
 [ -f "$E2E_HOME/FAMILY.STA" ] || fail "no state file"
 
 # Again in, a client marked, [PgUp] leaves at once (no question).

@@ -92,7 +92,7 @@ e2e_wait_for 'Clients Available:' 5 || fail "no client list"
 e2e_screen | grep -q '│ *Smith, John ' || fail "the new client is not in the list"
 [ "$(e2e_row 1)" = "                                Client Database" ] || fail "title line 1 not centred"
 [ "$(e2e_row 2)" = "                             CLIENT FILE SELECTION" ] || fail "title line 2 not centred"
-e2e_row 25 | grep -q '^\[F1\]Help \[F2\]Create \[F3\]Delete \[F4\]Batch \[F5\]Search  *\[F9\]Map \[Space\]Mark' ||
+e2e_row 25 | grep -q '^\[F1\]Help \[F2\]Create \[F3\]Delete \[F4\]Batch \[F5\]Search\[F6\]Agenda\[F9\]Map \[Space\]Mark' ||
   fail "wrong footer on the client list"
 
 # Leaving asks first: [Esc] keeps the list, [Enter] ends the program.

@@ -21,7 +21,9 @@ record_without_reason() {
 before="$(record_without_reason)"
 [ -e "$db" ] && fail "the installation already holds CLIENT.DB"
 
-e2e_start
+# On the sample's own today its stored ages are current (a later day would
+# bring them up to date when the record is stored).
+e2e_start "CLIENTDB_CLOCK='2026-06-01 09:00'"
 e2e_past_logo
 e2e_wait_for 'Clients Available:' 10 || fail "no client list"
 

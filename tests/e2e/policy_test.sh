@@ -77,6 +77,7 @@ e2e_row 17 | grep -q 'Date of Birth:  [A-Z][a-z]* [0-9]*, 19' || fail "the spous
 e2e_keys PageDown
 
 # Saved: the list comes back with the new policy last (names sort after L...).
+e2e_wait_for 'Files Available:' 10 || fail "no policy list after the save"
 e2e_wait_for 'P-1001' 10 || fail "the new policy is not in the list"
 e2e_screen | grep -q 'Files Available:' || fail "no policy list after the save"
 e2e_expect "policies after the save" "$(e2e_key_count "$pkey")" $((policies_before + 1))

@@ -47,7 +47,8 @@ e2e_keys Enter
 e2e_wait_for 'BATCH FUNCTIONS MENU' 10 || fail "the list print did not come back to the menu"
 [ -e "$E2E_HOME/SORT.\$\$\$" ] && fail "the work file was left after the list print"
 expected="$(printf '%s\r\n' \
-  'Stephanie I.  Miller           (920) 555-0144  Green Bay             02-24-26' \
+  'Name                           Home Phone      City                  File Date' \
+  'Stephanie I. Miller            (920) 555-0144  Green Bay             02-24-26' \
   'Sarah Adams                    (608) 555-0124  Madison               05-28-25' \
   'John Lindqvist                 (419) 555-0178  Toledo                06-29-25'
   printf '\f')"  # the disk file's page-eject code ends the page
@@ -62,8 +63,8 @@ independent="$(for i in "${marked[@]}"; do
   turned="$(echo "$name" | sed -E 's/^(.*) ([^ ]+)$/\2, \1/')"
   printf '%s\t%s\t%s\n' "${city^^}" "${turned^^}" "$name"
 done | LC_ALL=C sort | cut -f3)"
-printed="$(sed 's/\r$//; s/ *(.*//; /^\f$/d' "$out" | sed 's/ *$//')"
-e2e_expect "the list against an independent sort" "$printed" "$(echo "$independent" | sed 's/\. /.  /')"
+printed="$(sed '1d; s/\r$//; s/ *(.*//; /^\f$/d' "$out" | sed 's/ *$//')"
+e2e_expect "the list against an independent sort" "$printed" "$independent"
 
 # Merge print (one entry up): the birthday greeting in name order.
 e2e_keys Up Enter

@@ -150,6 +150,32 @@ TEST_F(MergeEngineTest, PageEndsAtSixtySixAndSixty) {
   EXPECT_EQ(sixty, fifteen_lines);
 }
 
+// A list's heading line stands at the top of every page, in its own format,
+// and not among the entries; the entries keep the format of their document.
+TEST_F(MergeEngineTest, AHeadingLineTopsEveryPageOfAList) {
+  const Lines document = {Mark("Heading:Right:1:12") + "Name",
+                          Mark("List:Left:3:79") + Code("Name")};
+  std::string out;
+  OutputPort port = CapturedPort(out, 3);
+  MergeRun run{fields_, codes_, "December 25, 2026", 9, 5, check_pause_};
+  MergeClient client{values_, notes_};
+  int abort = 0;
+  for (int n = 0; n < 5; ++n) MergeLines(document, port, run, client, abort);
+  EndPage(port, codes_);
+  PortFlush(port);
+  const std::string heading = "        Name\r\n";
+  const std::string entry = "  John Smith\r\n";
+  EXPECT_EQ(out, heading + entry + entry + heading + entry + entry + heading + entry + "\r\n");
+
+  // On the screen the heading stands over each cleared screen only.
+  std::string screen;
+  OutputPort console = CapturedPort(screen, 1);
+  console.is_screen = true;
+  for (int n = 0; n < 3; ++n) MergeLines(document, console, run, client, abort);
+  PortFlush(console);
+  EXPECT_EQ(screen, heading + entry + entry + entry);
+}
+
 TEST_F(MergeEngineTest, LineCountersAndTheEndRule) {
   Merge(Lines(20, "line"), 60);
   EXPECT_EQ(line_on_page_, 20);

@@ -53,6 +53,35 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  Alignment::kLeft,
                  {"End.  Next word"}},
+        // A period after a lone letter is an initial, not a sentence end;
+        // codes around it do not count, any longer word keeps the rule.
+        WrapCase{"an_initial_gets_one_blank",
+                 "Patrick N. Green.  Mr. and Mrs. Lisa D. Adams.",
+                 1,
+                 79,
+                 0,
+                 Alignment::kLeft,
+                 {"Patrick N. Green.  Mr.  and Mrs.  Lisa D. Adams."}},
+        WrapCase{"an_initial_in_codes_gets_one_blank",
+                 "Lisa \xAE"
+                 "Bold+\xAF"
+                 "D.\xAE"
+                 "Bold-\xAF Adams",
+                 1,
+                 79,
+                 0,
+                 Alignment::kLeft,
+                 {"Lisa \xAE"
+                  "Bold+\xAF"
+                  "D.\xAE"
+                  "Bold-\xAF Adams"}},
+        WrapCase{"full_spreads_an_initial_like_any_gap",
+                 "Lisa D. Adams and Patrick N. Green",
+                 1,
+                 16,
+                 0,
+                 Alignment::kFull,
+                 {"Lisa  D.   Adams", "and  Patrick  N.", "Green"}},
         WrapCase{"right", "Hello world", 1, 20, 0, Alignment::kRight, {"         Hello world"}},
         WrapCase{"center", "Hello world", 1, 20, 0, Alignment::kCenter, {"    Hello world"}},
         WrapCase{"right_every_line",

@@ -68,20 +68,55 @@ TEST_F(BatchFunctionsTest, EntriesNeedingMarksShowMessage21) {
 }
 
 TEST_F(BatchFunctionsTest, InvertTwoOfFiveLeavesTheOtherThreeMarked) {
+  // The question names how many marks change; [Enter] goes on.
   EXPECT_FALSE(Run("{Space}{Down}{Space}{F4}" + ToEntry(2) + "{Enter}"));
+  EXPECT_TRUE(Shows("Invert the marks of all 5 clients?")) << Page();
+  EXPECT_TRUE(Shows("The 2 marked now lose their marks, the 3 others are marked.")) << Page();
+  EXPECT_FALSE(Run("{F4}" + ToEntry(2) + "{Enter}{Enter}"));
   EXPECT_TRUE(OnClientList()) << Page();
   EXPECT_EQ(Flags("MASTER"), (std::vector<int>{0, 0, 1, 1, 1}));
   EXPECT_NE(static_cast<uint8_t>(h_.RowBytes(9)[55]), 17);   // Adams: not marked now
   EXPECT_EQ(static_cast<uint8_t>(h_.RowBytes(11)[55]), 17);  // Cole: marked
   ExpectSoundFiles();
-  EXPECT_FALSE(Run("{F4}{Enter}"));  // clear
+  EXPECT_FALSE(Run("{F4}{Enter}{Enter}"));  // clear
   EXPECT_EQ(Flags("MASTER"), (std::vector<int>{0, 0, 0, 0, 0}));
   ExpectSoundFiles();
+  // Nothing marked: inverting marks everyone at once, clearing changes nothing.
+  EXPECT_FALSE(Run("{F4}" + ToEntry(2) + "{Enter}"));
+  EXPECT_TRUE(OnClientList()) << Page();
+  EXPECT_EQ(Flags("MASTER"), (std::vector<int>{1, 1, 1, 1, 1}));
+}
+
+// [Esc] on the question of clearing, inverting or deleting leaves every
+// mark and client as it was, and the batch menu comes back.
+TEST_F(BatchFunctionsTest, EscOnTheMarkAndDeleteQuestionsChangesNothing) {
+  struct Case {
+    int entry;
+    const char* question;
+  };
+  const Case cases[] = {
+      {1, "Clear the marks of 2 clients?"},
+      {2, "Invert the marks of all 5 clients?"},
+      {8, "You are about to delete 2 marked client files, with their notes"},
+  };
+  EXPECT_FALSE(Run("{Space}{Down}{Down}{Space}"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    EXPECT_FALSE(Run("{F4}" + ToEntry(c.entry) + "{Enter}"));
+    EXPECT_TRUE(Shows(c.question)) << Page();
+    EXPECT_FALSE(Run("{F4}" + ToEntry(c.entry) + "{Enter}{Esc}"));
+    EXPECT_TRUE(OnBatchMenu()) << Page();
+    EXPECT_EQ(Flags("MASTER"), (std::vector<int>{1, 0, 1, 0, 0}));
+  }
+  EXPECT_FALSE(Run("{Space}{F4}{Enter}"));  // one marked client
+  EXPECT_TRUE(Shows("Clear the marks of 1 client?")) << Page();
 }
 
 TEST_F(BatchFunctionsTest, DeleteAsksThenDeletesEveryMarkedClient) {
   const std::string mark_three = "{Down}{Space}{Down}{Space}{Down}{Space}";
-  EXPECT_FALSE(Run(mark_three + "{F4}" + ToEntry(8) + "{Enter}{Esc}"));
+  EXPECT_FALSE(Run(mark_three + "{F4}" + ToEntry(8) + "{Enter}"));
+  EXPECT_TRUE(Shows("You are about to delete 3 marked client files, with their notes")) << Page();
+  EXPECT_FALSE(Run("{F4}" + ToEntry(8) + "{Enter}{Esc}"));
   EXPECT_TRUE(OnBatchMenu()) << Page();
   EXPECT_EQ(Keys("MASTER").size(), 5u);
   EXPECT_FALSE(Run("{F4}" + ToEntry(8) + "{Enter}{Enter}"));
@@ -175,6 +210,32 @@ TEST_F(BatchTransferTest, ExportThenImportThroughTheBatchMenu) {
   EXPECT_TRUE(OnClientList()) << Page();
   EXPECT_EQ(Keys("MASTER"), (std::vector<std::string>{"Adams, Ann", "Cole, Cy"}));
   ExpectSoundFiles();
+}
+
+}  // namespace
+}  // namespace clientdb
+
+namespace clientdb {
+namespace {
+
+// An import into a MASTER of 32,767 clients stops there with the file
+// named (not the general failure message); the clients before it stay.
+TEST_F(BatchTransferTest, AnImportIntoAFullMasterNamesIt) {
+  AddClient("Ann Adams");
+  AddClient("Bob Brown");
+  EXPECT_FALSE(
+      Run("{Space}{Down}{Space}{F4}" + std::string(kExport) + "{Enter}{Enter}{Enter}{Enter}"));
+  shell_.reset();
+  for (const char* name : {"MASTER.KEY", "MASTER.DTA", "NOTES.DTA"}) {
+    std::filesystem::remove(home_.Path(name));
+  }
+  AddClient("Abe Able");
+  MakeMasterHold(kMaxRecordNumber - 1);
+  EXPECT_FALSE(Run("{F4}" + std::string(kImport) + "{Enter}{Enter}{Enter}{Enter}"));
+  EXPECT_TRUE(Shows("MASTER is full: 32,767 records.")) << Page();
+  EXPECT_TRUE(Shows("The transfer stopped there; what was copied before it stays.")) << Page();
+  EXPECT_EQ(Entries("MASTER").size(), static_cast<size_t>(kMaxRecordNumber));
+  EXPECT_EQ(Keys("MASTER")[1], "Adams, Ann");
 }
 
 }  // namespace

@@ -139,7 +139,7 @@ TEST_F(FamilyTest, StartedOnItsOwnThereIsNoLoadKey) {
   AddClient("John Doe");
   EXPECT_FALSE(Run("{F8}"));
   EXPECT_EQ(h_.Row(25),
-            "[F1]Help [F2]Create [F3]Delete [F4]Batch [F5]Search          [F9]Map [Space]Mark");
+            "[F1]Help [F2]Create [F3]Delete [F4]Batch [F5]Search[F6]Agenda[F9]Map [Space]Mark");
   EXPECT_TRUE(Run("{PgUp}{Enter}"));
   EXPECT_TRUE(shell_->hand_over.empty());
   EXPECT_FALSE(home_.Exists("FAMILY.STA"));

@@ -240,7 +240,7 @@ TEST(ShippedLocationMapTest, PlacesInOrderLaidOutClear) {
       "BATCH FUNCTIONS MENU",    "SORT PRIORITY SELECTION", "MODULE SELECTION MENU",
       "MODEM SETTINGS",          "FILE SELECTION",          "POLICY / AUTO RECORD",
       "SCREEN SYSTEM SELECTION", "PRINT MODE SELECTION",    "SEARCH MODE SELECTION",
-      "OUTPUT PORT SELECTION"};
+      "OUTPUT PORT SELECTION",   "AGENDA"};
   ASSERT_EQ(map.places.size(), names.size());
   EXPECT_EQ(map.places[kPlaceModemSettings - 1].name, "MODEM SETTINGS");
 

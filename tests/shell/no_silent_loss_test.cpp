@@ -217,17 +217,17 @@ TEST_F(NoSilentLossTest, TwoCarsOnOnePolicyAreTwoRecords) {
 TEST_F(NoSilentLossTest, DatesOfBirthAreInThePast) {
   h_.clock.Set(DateTime{2026, 12, 25, 9, 0, 0});
   AddClientWith("John Doe", {{4, 4, "010130"}, {4, 5, ""}, {5, 11, "Ann Doe"}, {5, 12, "030533"}});
-  // Page 1: the date shown, and the age proposed on a pause in the age field.
-  EXPECT_FALSE(Run("{Enter}" + Tabs(4) + "{wait 1500}"));
+  // Page 1: the date shown, and the age computed from it when the record opens.
+  EXPECT_FALSE(Run("{Enter}"));
   EXPECT_NE(h_.Row(6).find("January 1, 1930"), std::string::npos) << Page();
-  EXPECT_TRUE(Shows("An age last birthday of 96 has been calculated.")) << Page();
+  EXPECT_EQ(h_.Row(7).substr(0, 10), " Age:  96 ") << Page();
   // Page 2: a further person's date and age.
-  const std::string page2 = "{Enter}" + Tabs(4) + "{wait 1500}{Enter}{PgDn}" + Tabs(12);
-  EXPECT_FALSE(Run(page2 + "{wait 1500}"));
-  EXPECT_TRUE(Shows("An age last birthday of 93 has been calculated.")) << Page();
-  EXPECT_FALSE(Run(page2 + "{wait 1500}{Enter}"));
+  EXPECT_FALSE(Run("{Enter}{PgDn}"));
   EXPECT_NE(h_.Row(11).find("March 5, 1933"), std::string::npos) << Page();
   EXPECT_NE(h_.Row(11).find(" 93"), std::string::npos) << Page();
+  // A date typed into an empty field proposes its age after a pause.
+  EXPECT_FALSE(Run("{Enter}" + Tabs(3) + "{Del}{Del}{Del}{Del}{Del}{Del}020231{Enter}{wait 1500}"));
+  EXPECT_TRUE(Shows("An age last birthday of 95 has been calculated.")) << Page();
 }
 
 TEST_F(NoSilentLossTest, TheAgentScreenFollowsTheClientScreensRules) {

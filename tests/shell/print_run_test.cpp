@@ -156,6 +156,27 @@ TEST_F(PrintRunTest, ListPrintInTheOrderOfThePrioritiesWithThePrintValues) {
   ExpectSoundFiles();
 }
 
+// Ages are sorted and printed as those of today: stored in 2026, printed
+// in 2031. An age without a date of birth prints as stored.
+TEST_F(PrintRunTest, AgesAreSortedAndPrintedAsTheAgesOfToday) {
+  AddDocument("Tests", "Ages", "AGELIST.MRG",
+              "\xAEName\xAF|\xAE"
+              "Age\xAF|\xAESpouse Age\xAF");
+  Store({{"Ann Adams", {{4, "071245"}, {5, "81"}, {14, "010180"}, {15, "46"}}, {}},
+         {"Bob Brown", {{4, "123196"}, {5, "29"}}, {}},
+         {"Cy Cole", {{5, "60"}}, {}}});
+  Mark("MASTER", {"Adams, Ann", "Brown, Bob", "Cole, Cy"});
+  h_.clock.Set(DateTime{2031, 6, 1, 9, 0, 0});
+  // Priority Age (the fifth sort option); the second document of "Tests".
+  EXPECT_FALSE(Run(Print(false) + "{Enter}{Down}{Down}{Down}{Down}{Space}{Enter}" +
+                   "{Down}{Down}{Down}{Enter}{BS}{BS}10{Enter}{Enter}{Down}{Enter}"));
+  const std::vector<std::string> lines = OutputLines();
+  ASSERT_GE(lines.size(), 3u) << Output();
+  EXPECT_EQ(lines[0], "Bob Brown|34|");
+  EXPECT_EQ(lines[1], "Cy Cole|60|");
+  EXPECT_EQ(lines[2], "Ann Adams|85|51");
+}
+
 TEST_F(PrintRunTest, MergePrintEndsAPageAfterEveryLetter) {
   Store(kClients);
   Mark("MASTER", {"Adams, Ann", "Cole, Cy"});
@@ -252,6 +273,24 @@ TEST_F(PrintRunTest, EscWhilePrintingStopsAfterTheCurrentClient) {
   EXPECT_TRUE(OnBatchMenu()) << Page();
   EXPECT_EQ(Output().find("Cole"), std::string::npos) << Output();
   EXPECT_FALSE(WorkFileLeft());
+}
+
+// On the screen an [Esc] while printing still ends the page: what was
+// printed stays on the screen with its MORE prompt until a key is pressed.
+TEST_F(PrintRunTest, EscOnTheScreenShowsThePrintedTextBeforeItIsCleared) {
+  Store(kClients);
+  Mark("MASTER", {"Adams, Ann", "Brown, Bob", "Cole, Cy"});
+  // List print, City; the screen port, the first document; [Esc] while the
+  // first client prints.
+  const std::string keys =
+      Print(false) + "{Enter}{Down}{Down}{Space}{Enter}{Down}{Down}{Enter}{Enter}{Enter}{Esc}";
+  EXPECT_FALSE(Run(keys));
+  EXPECT_TRUE(Shows("MORE:  Press any key")) << Page();
+  EXPECT_TRUE(Shows("Bob Brown")) << Page();
+  EXPECT_FALSE(Shows("Cy Cole")) << Page();
+  // A key then clears it and the batch menu comes back.
+  EXPECT_FALSE(Run(keys + "{wait 10}{Enter}"));
+  EXPECT_TRUE(OnBatchMenu()) << Page();
 }
 
 TEST_F(PrintRunTest, AWorkFileThatCannotBeCreatedIsNamed) {

@@ -181,6 +181,21 @@ TEST_F(SearchCommandTest, PolicyModeMarksTheMatchingPoliciesAndTheirClientOnce) 
   ExpectSoundFiles();
 }
 
+// Ages stored years ago are searched as the ages of today: Lisa, stored as
+// 32, is 33 on 2027-01-03; an age without a date of birth counts as stored.
+TEST_F(SearchCommandTest, AnAgeSearchUsesTheAgeOfToday) {
+  Client("Lisa D. Adams", {{{4, 4}, "091393"}, {{4, 5}, "32"}});
+  Client("Bob Brown", {{{4, 5}, "33"}});                       // no date of birth
+  Client("Cy Cole", {{{4, 4}, "010187"}, {{4, 5}, "33"}});     // 40 today
+  Client("Dee Dunn", {{{4, 14}, "091393"}, {{4, 15}, "32"}});  // her spouse is 33
+  h_.clock.Set(DateTime{2027, 1, 3, 9, 0, 0});
+  // Age (the sixth type), a single value.
+  EXPECT_FALSE(Run(std::string(kClientSearch) +
+                   "{Down}{Down}{Down}{Down}{Down}{Space}{Enter}{Enter}33{Enter}{wait 100}"));
+  EXPECT_TRUE(Shows("Matching client files: 2 out of 4.")) << Page();
+  EXPECT_EQ(Marked(), (std::vector<std::string>{"Adams, Lisa D.", "Brown, Bob"}));
+}
+
 TEST_F(SearchCommandTest, CityPickedFromItsSavedDefaults) {
   Client("John Doe", {{{4, 22}, "Boston"}});
   Client("Ann Lee", {{{4, 22}, "Albany"}});
@@ -242,6 +257,12 @@ TEST_F(SearchCommandTest, FileDateDialogsCheckTheDateAndKnowToday) {
   EXPECT_TRUE(Shows("No client file matches the search conditions.")) << Page();
   // Today, by month and year.
   EXPECT_FALSE(Run(file_date + "{Down}{Enter}{Enter}{wait 100}"));
+  EXPECT_TRUE(Shows("Matching client files: 1 out of 1.")) << Page();
+  // The date entries take digits only: the other characters typed are not.
+  EXPECT_FALSE(Run(file_date + "{Enter}{Down}{Enter}12x2/2y26{Enter}{wait 100}"));
+  EXPECT_TRUE(Shows("Matching client files: 1 out of 1.")) << Page();
+  EXPECT_FALSE(
+      Run(file_date + "{Enter}{Down}{Down}{Enter}12-01-26{Enter}12.31.26{Enter}{wait 100}"));
   EXPECT_TRUE(Shows("Matching client files: 1 out of 1.")) << Page();
 }
 

@@ -6,6 +6,7 @@
 
 #include "batch/transfer_line.h"
 #include "shell_fixture.h"
+#include "store/capacity.h"
 #include "store/notes_file.h"
 #include "store/start_files.h"
 
@@ -33,10 +34,11 @@ TEST_F(SelectionLoopTest, EscOnMessage53CreatesTheFirstClient) {
   ExpectSoundFiles();
 }
 
-TEST_F(SelectionLoopTest, ImportOnMessage53WithoutATransferDriveEndsTheProgram) {
+TEST_F(SelectionLoopTest, ImportOnMessage53WithoutATransferDriveGoesOnToANewClient) {
   EXPECT_FALSE(Run("{Enter}"));
   EXPECT_TRUE(Shows("A: = /media/usb")) << Page();
-  EXPECT_TRUE(Run("{Enter}{Enter}"));  // the import was cancelled: the exit path
+  EXPECT_FALSE(Run("{Enter}{Enter}"));          // the import brought nothing
+  EXPECT_TRUE(Shows("Page 1 of 2")) << Page();  // the new client's record
   EXPECT_TRUE(Keys("MASTER").empty());
 }
 
@@ -100,6 +102,35 @@ TEST_F(FirstStartImportTest, ImportThatBringsNoClientCreatesOne) {
   EXPECT_TRUE(Shows("Page 1 of 2")) << Page();  // the new client's record
 }
 
+// Every way an import on an empty stick brings nothing goes on to the new
+// client's record; only leaving the import's questions ends the program.
+TEST_F(FirstStartImportTest, AnEmptyStickGoesOnToANewClient) {
+  struct Case {
+    const char* name;
+    const char* ascii_db;  // nullptr: no file
+    const char* keys;      // after [Enter] on message 53
+  };
+  const Case cases[] = {
+      // Standard File, Always, the diskette is in; "No import file ...".
+      {"standard_without_files", nullptr, "{Enter}{Enter}{Enter}{Enter}"},
+      {"ascii_without_file", nullptr, "{Down}{Enter}{Enter}{Enter}{Enter}"},
+      {"ascii_with_only_an_invalid_line", "\"Doe\r\n", "{Down}{Enter}{Enter}{Enter}{Enter}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(std::filesystem::path(usb.path()) / "ASCII.DB");
+    if (c.ascii_db != nullptr) usb.Write("ASCII.DB", c.ascii_db);
+    EXPECT_FALSE(Run(std::string("{Enter}") + c.keys)) << Page();
+    EXPECT_TRUE(Shows("Page 1 of 2")) << Page();
+    EXPECT_TRUE(Keys("MASTER").empty());
+  }
+}
+
+TEST_F(FirstStartImportTest, LeavingTheImportQuestionsEndsTheProgram) {
+  EXPECT_TRUE(Run("{Enter}{PgUp}")) << Page();  // [PgUp] on the format menu
+  EXPECT_TRUE(Keys("MASTER").empty());
+}
+
 TEST_F(SelectionLoopTest, DecliningTheFirstClientEndsTheProgram) {
   EXPECT_TRUE(Run("{Esc}{PgUp}"));  // [PgUp] on the first field cancels the record screen
   EXPECT_TRUE(Keys("MASTER").empty());
@@ -128,6 +159,62 @@ TEST_F(SelectionLoopTest, EnterEditsTheClientAndSavesItsNotes) {
   EXPECT_EQ(notes, std::vector<std::string>{"Call back in May."});
   EXPECT_EQ(master.ReadCurrentClient(), number);  // made the current client
   ExpectSoundFiles();
+}
+
+// A client stored years ago shows the age of today, and the next store
+// keeps it.
+TEST_F(SelectionLoopTest, TheRecordShowsAndStoresTheAgeOfToday) {
+  MasterOnly();
+  {
+    StoreSetup setup(drives_);
+    ScreenTables& tables = setup.shell().tables;
+    ClearClientFields(tables);
+    tables.field_values[4][1] = "Lisa D. Adams";
+    tables.field_values[4][4] = "091393";
+    tables.field_values[4][5] = "32";
+    tables.field_values[4][23] = "CA";
+    int number = 0;
+    ASSERT_EQ(
+        SaveClient(setup.shell().store_env, setup.shell().master, tables, SaveRequest{}, number),
+        SaveResult::kSaved);
+  }
+  h_.clock.Set(DateTime{2027, 1, 3, 9, 0, 0});
+  EXPECT_FALSE(Run("{Enter}"));
+  EXPECT_EQ(h_.Row(7).substr(0, 10), " Age:  33 ") << Page();
+  EXPECT_FALSE(Run("{Enter}{PgDn}{PgDn}"));  // both screens left forward: stored
+  EXPECT_TRUE(OnClientList()) << Page();
+  shell_.reset();
+  StoreSetup setup(drives_);
+  Shell& shell = setup.shell();
+  std::string record;
+  ASSERT_TRUE(shell.master.ReadRecord(1, record));
+  SplitRecord(4, 5, record, shell.tables);
+  EXPECT_EQ(shell.tables.field_values[4][5], "33");
+}
+
+// NOTES.DTA numbers at most 32,767 records: a made file that holds them all
+// takes no new notes; the box names the file, the record is saved without
+// them.
+TEST_F(SelectionLoopTest, NotesPastTheLimitOfNotesDtaAreNamed) {
+  MasterOnly();
+  const int number = AddClient("John Doe");
+  std::string header(kNotesRecordLength, '\0');
+  PutWord(header, 0, kMaxRecordNumber);
+  PutWord(header, 4, kMaxRecordNumber + 1);
+  home_.Write("NOTES.DTA", header);
+  std::filesystem::resize_file(home_.Path("NOTES.DTA"),
+                               static_cast<uintmax_t>(kMaxRecordNumber + 1) * kNotesRecordLength);
+  EXPECT_FALSE(Run("{Enter}{F7}Call back in May.{Esc}{Enter}{PgDn}{PgDn}"));
+  EXPECT_TRUE(Shows("NOTES.DTA is full: 32,767 records.")) << Page();
+  EXPECT_TRUE(Shows("The new notes cannot be stored;")) << Page();
+  EXPECT_FALSE(Run("{Enter}{F7}Call back in May.{Esc}{Enter}{PgDn}{PgDn}{Enter}"));
+  EXPECT_TRUE(OnClientList()) << Page();
+  std::string record;
+  DataFile master;
+  ASSERT_EQ(master.Open(dos_, "C:.\\MASTER", DataFile::Access::kReadOnly, 0, 0), kDosOk);
+  ASSERT_TRUE(master.ReadRecord(number, record));
+  EXPECT_EQ(GetNotesLink(record), 0);
+  EXPECT_EQ(FullFileOn(dos_, kStorage), "NOTES.DTA is full: 32,767 records");
 }
 
 TEST_F(SelectionLoopTest, CancelledEditStoresNothing) {

@@ -188,6 +188,32 @@ class ShellTest : public testing::Test {
     return keys;
   }
 
+  // Makes the home's MASTER (of at least one client) hold entries entries:
+  // the clients there, then "Zz 00002" and on with empty records, as a made
+  // file: the key file written whole, the record file set to its length.
+  void MakeMasterHold(int entries) {
+    shell_.reset();
+    std::string key = home_.Read("MASTER.KEY");
+    const int held = GetWord(key, 0);
+    const int record_length = GetWord(key, 10);
+    ASSERT_GE(held, 1);
+    key.resize(static_cast<size_t>(held + 1) * kKeyRecordLength);
+    PutWord(key, 0, entries);
+    PutWord(key, 2, 0);
+    PutWord(key, 4, entries + 1);
+    for (int i = held + 1; i <= entries; ++i) {
+      std::string entry(kKeyRecordLength, '\0');
+      std::string text = "Zz " + std::to_string(100000 + i).substr(1);
+      text.resize(kKeyTextLength, ' ');
+      entry.replace(0, text.size(), text);
+      PutWord(entry, 26, i);
+      key += entry;
+    }
+    home_.Write("MASTER.KEY", key);
+    std::filesystem::resize_file(home_.Path("MASTER.DTA"),
+                                 static_cast<uintmax_t>(entries) * record_length);
+  }
+
   // Every check, the screens' included (each key text against its record).
   void ExpectSoundFiles() {
     const DataFileScreens screens = LoadDataFileScreens(dos_);

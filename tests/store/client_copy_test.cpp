@@ -58,7 +58,7 @@ class ClientCopyTest : public StoreTest {
       KeyEntry entry;
       home.ReadEntry(i, entry);
       if (entry.batch_flag != 0) {
-        CopyClient(env_, home, i, usb, CopyOptions{mode, kVersion}, tables_, failed);
+        CopyClient(env_, home, i, usb, CopyOptions{mode, kVersion, {}}, tables_, failed);
       }
     }
     return failed;

@@ -1,12 +1,15 @@
 // Every store operation walked over each of its writes: a crash after any
-// number of writes, and a failed write (I/O error, disk full, short write) or
-// sync at any place. After the next open the data-file check is green and
-// the operation is in the files whole or not at all; an operation reported
-// done is there.
+// number of writes, a failed write (I/O error, disk full, short write) or
+// sync at any place, and a power cut at any point that loses any of the
+// writes not yet synced. After the next open the data-file check is green
+// and the operation is in the files whole or not at all; an operation
+// reported done is there. Bulk writers are walked the same way: what they
+// reported done is there, and the rest is a whole prefix of their work.
 #include <filesystem>
 #include <functional>
 #include <map>
 
+#include "store/batch_marks.h"
 #include "store/client_delete.h"
 #include "store/notes_file.h"
 #include "store/record_store.h"
@@ -19,6 +22,17 @@ namespace {
 
 namespace fs = std::filesystem;
 using Fault = FaultyFileIo::Fault;
+using Loss = PowerLossFileIo::Loss;
+
+// The losses of unsynced writes each power cut is tried with.
+struct LossCase {
+  Loss loss;
+  uint64_t seed;
+};
+constexpr LossCase kLosses[] = {
+    {Loss::kNone, 0},   {Loss::kAllUnsynced, 0}, {Loss::kUnsyncedJournal, 0},
+    {Loss::kRandom, 1}, {Loss::kRandom, 2},      {Loss::kRandom, 3},
+};
 
 class CrashSafetyTest : public StoreTest {
  protected:
@@ -134,6 +148,7 @@ class CrashSafetyTest : public StoreTest {
     ASSERT_NE(before, after);
     ASSERT_GT(counter.writes(), 0);
 
+    PowerLossWalk(base, before, after, operation);
     for (int keep = 0; keep <= counter.writes(); ++keep) {
       Restore(base);
       CrashFileIo crash(keep);
@@ -152,6 +167,89 @@ class CrashSafetyTest : public StoreTest {
             "fault " + std::to_string(static_cast<int>(fault)) + " at call " + std::to_string(at));
       }
     }
+  }
+
+  // A power cut after every recorded event of the operation, each with every
+  // way of losing the unsynced writes.
+  void PowerLossWalk(const Files& base, const std::string& before, const std::string& after,
+                     const Operation& operation) {
+    Restore(base);
+    PowerLossFileIo recorder;
+    size_t done_at = SIZE_MAX;
+    ASSERT_TRUE(Run(&recorder, [&](DataFile& master, DataFile& policy) {
+      const bool done = operation(master, policy);
+      if (done) done_at = recorder.events();
+      return done;
+    }));
+    for (size_t cut = 0; cut <= recorder.events(); ++cut) {
+      for (const LossCase& loss : kLosses) {
+        Restore(recorder.DiskAt(cut, base, loss.loss, loss.seed));
+        ExpectWholeOrAbsent(before, after, cut >= done_at,
+                            "power cut after " + std::to_string(cut) + " events, loss " +
+                                std::to_string(static_cast<int>(loss.loss)) + "/" +
+                                std::to_string(loss.seed));
+      }
+    }
+  }
+
+  // A bulk operation that does at most limit units of work (clients saved
+  // or deleted), calling reported(n) once the first n are reported done.
+  using BulkOperation = std::function<bool(DataFile& master, DataFile& policy, int limit,
+                                           const std::function<void(int)>& reported)>;
+
+  // Walks a bulk operation of units units over power cuts: after recovery the
+  // check is green, the files hold the first k units for some k, and k is at
+  // least what was reported done before the cut.
+  void BulkPowerLossWalk(int units, const BulkOperation& operation,
+                         const Operation& prepare = nullptr) {
+    SetUpClients();
+    if (prepare) {
+      ASSERT_TRUE(Run(nullptr, prepare));
+    }
+    const Files base = Snapshot();
+    const auto no_report = [](int) {};
+    std::vector<std::string> states;
+    for (int k = 0; k <= units; ++k) {
+      Restore(base);
+      ASSERT_TRUE(Run(nullptr, [&](DataFile& master, DataFile& policy) {
+        return operation(master, policy, k, no_report);
+      }));
+      states.push_back(State());
+    }
+    Restore(base);
+    PowerLossFileIo recorder;
+    std::vector<std::pair<size_t, int>> reports;  // (events before it, units)
+    ASSERT_TRUE(Run(&recorder, [&](DataFile& master, DataFile& policy) {
+      return operation(master, policy, units,
+                       [&](int n) { reports.emplace_back(recorder.events(), n); });
+    }));
+    ASSERT_FALSE(reports.empty());
+    ASSERT_EQ(reports.back().second, units);
+    for (size_t cut = 0; cut <= recorder.events(); ++cut) {
+      int reported = 0;
+      for (const auto& [at, n] : reports) {
+        if (at <= cut) reported = n;
+      }
+      for (const LossCase& loss : kLosses) {
+        Restore(recorder.DiskAt(cut, base, loss.loss, loss.seed));
+        const std::string what = "power cut after " + std::to_string(cut) + " events, loss " +
+                                 std::to_string(static_cast<int>(loss.loss)) + "/" +
+                                 std::to_string(loss.seed);
+        dos_.journals().Recover(kHome);
+        EXPECT_EQ(Problems(), std::vector<std::string>{}) << what;
+        const std::string state = State();
+        const auto held = std::find(states.begin(), states.end(), state);
+        ASSERT_TRUE(held != states.end()) << what << ": not a prefix of the work";
+        EXPECT_GE(held - states.begin(), reported) << what << ": reported done but lost";
+      }
+    }
+  }
+
+  // Journals of the walked bulk writers sync every few operations and start
+  // a new epoch every few kilobytes, so that the walks cross both.
+  static void SmallGroups(const DataFile& file) {
+    file.journal()->set_group_limits(1u << 30, 3);
+    file.journal()->set_checkpoint_bytes(6000);
   }
 
   int Index(const DataFile& master, std::string_view name) {
@@ -232,6 +330,74 @@ TEST_F(CrashSafetyTest, ImportedClientWithItsPolicy) {
                                 request) == SaveResult::kSaved;
     return transaction.Commit(ok);
   });
+}
+
+// An import: clients with notes saved under one bulk scope, reported done
+// every four.
+TEST_F(CrashSafetyTest, BulkImportOfClientsWithNotes) {
+  const std::vector<std::string> notes = {"imported", "with two lines"};
+  BulkPowerLossWalk(9, [&](DataFile& master, DataFile&, int limit, const auto& reported) {
+    BulkWrites bulk(master);
+    SmallGroups(master);
+    for (int i = 0; i < limit; ++i) {
+      SaveRequest request;
+      request.import = true;
+      request.notes = i % 2 == 0 ? &notes : nullptr;
+      if (Save(master, "Bulk " + std::string(1, static_cast<char>('A' + i)), request) !=
+          SaveResult::kSaved) {
+        return false;
+      }
+      if (i % 4 == 3 && bulk.Sync()) reported(i + 1);
+    }
+    if (!bulk.Finish()) return false;
+    reported(limit);
+    return true;
+  });
+}
+
+// The batch deletion of the marked clients; its first k deletions are
+// those of DeleteClient, one by one, in key order.
+TEST_F(CrashSafetyTest, BulkDeletionOfMarkedClients) {
+  const char* names[] = {"Ann Lee", "Bob Stone", "Cy Young"};
+  const Operation mark_all = [&](DataFile& master, DataFile&) {
+    bool ok = true;
+    for (const char* name : names) ok = ok && master.WriteBatchFlag(Index(master, name), 1);
+    return ok;
+  };
+  BulkPowerLossWalk(
+      3,
+      [&](DataFile& master, DataFile&, int limit, const auto& reported) {
+        if (limit < 3) {
+          for (int i = 0; i < limit; ++i) {
+            if (!DeleteClient(env_, master, Index(master, names[i]), kVersion)) return false;
+          }
+          return true;
+        }
+        SmallGroups(master);
+        int deleted = 0;
+        if (!DeleteMarkedClients(env_, master, kVersion, deleted) || deleted != 3) return false;
+        reported(3);
+        return true;
+      },
+      mark_all);
+}
+
+// Marks cleared on every file of the store at once.
+TEST_F(CrashSafetyTest, BulkClearingOfMarks) {
+  const Operation mark_some = [&](DataFile& master, DataFile& policy) {
+    return master.WriteBatchFlag(Index(master, "Ann Lee"), 1) &&
+           master.WriteBatchFlag(Index(master, "Cy Young"), 1) && policy.WriteBatchFlag(1, 1);
+  };
+  BulkPowerLossWalk(
+      1,
+      [&](DataFile& master, DataFile&, int limit, const auto& reported) {
+        if (limit == 0) return true;
+        SmallGroups(master);
+        if (!ChangeAllMarks(dos_, master, MarkChange::kClear)) return false;
+        reported(1);
+        return true;
+      },
+      mark_some);
 }
 
 // A failed operation leaves the open files as they were: the program goes on

@@ -10,6 +10,7 @@
 #include "platform/headless_terminal.h"
 #include "sample_data.h"
 #include "store/key_file.h"
+#include "store/store_transaction.h"
 #include "support/temp_directory.h"
 
 namespace clientdb {
@@ -136,6 +137,51 @@ TEST(DataFileCheckerTest, ARestorePlanIsReportedAndNeverCarriedOut) {
     EXPECT_EQ(outside.Read("moved.txt"), "stay");
     EXPECT_FALSE(outside.Exists("renamed.txt"));
   }
+}
+
+// A journal whose changes cannot be completed (here a data file it names
+// cannot be opened): the checker says so and why, never that they were
+// completed, checks nothing as it stands and leaves the journal in place.
+TEST(DataFileCheckerTest, UnfinishedChangesThatCannotBeCompletedAreNamed) {
+  TempDirectory dir;
+  DriveMap drives(dir.path(), HostSettings{});
+  VirtualClock clock;
+  std::string journal;
+  {
+    Dos dos(drives, clock);
+    DataFile master;
+    ASSERT_EQ(master.Open(dos, "C:MASTER", DataFile::Access::kReadWrite, 3.4, 20), 0);
+  }
+  const std::string key = dir.Read("MASTER.KEY");
+  {
+    // A bulk writer killed before its group reached the data files.
+    Dos dos(drives, clock);
+    DataFile master;
+    ASSERT_EQ(master.Open(dos, "C:MASTER", DataFile::Access::kReadWrite, 3.4, 20), 0);
+    BulkWrites bulk(master);
+    KeyEntry entry;
+    entry.updated = Stamp{12, 22, 26, 9, 0, 0};
+    entry.key_text = PaddedKeyText("Berg, Anna");
+    ASSERT_TRUE(master.InsertEntry(1, entry));
+    ASSERT_TRUE(master.WriteRecord(entry.record_number, std::string(18, 'a')));
+    journal = dir.Read("CLIENTDB.JNL");
+  }
+  dir.Write("MASTER.KEY", key);
+  dir.Write("CLIENTDB.JNL", journal);
+  std::filesystem::remove(dir.Path("MASTER.DTA"));
+  std::filesystem::create_directory(dir.Path("MASTER.DTA"));
+  int problems = 0;
+  std::string error;
+  const std::string output = CheckOutput(dir.path(), "", problems, error);
+  EXPECT_EQ(problems, -1);
+  EXPECT_TRUE(error.starts_with(
+      "Unfinished changes to the client files could not be completed: drive C: cannot be "
+      "written"))
+      << error;
+  EXPECT_TRUE(error.ends_with("do not remove CLIENTDB.JNL.")) << error;
+  EXPECT_EQ(output.find("completed"), std::string::npos) << output;
+  EXPECT_EQ(dir.Read("CLIENTDB.JNL"), journal);
+  EXPECT_EQ(dir.Read("MASTER.KEY"), key);
 }
 
 }  // namespace

@@ -208,11 +208,15 @@ TEST(ShippedDocumentsTest, ListFormsKeepTheirColumnsForTheWidestSampleValues) {
     }
     ASSERT_TRUE(ClosePortDevice(port));
     const std::vector<std::string> lines = SplitTextLines(home.Read("OUTPUT.FIL"));
-    ASSERT_EQ(lines.size(), 2u) << documents[mode];
-    EXPECT_EQ(ColumnStarts(lines[0]), ColumnStarts(lines[1])) << documents[mode] << "\n"
-                                                              << lines[0] << "\n"
-                                                              << lines[1];
-    EXPECT_LE(lines[1].size(), 79u) << documents[mode];
+    // The heading line once over both entries, each column under its title.
+    ASSERT_EQ(lines.size(), 3u) << documents[mode];
+    for (size_t i : {1u, 2u}) {
+      EXPECT_EQ(ColumnStarts(lines[0]), ColumnStarts(lines[i])) << documents[mode] << "\n"
+                                                                << lines[0] << "\n"
+                                                                << lines[i];
+    }
+    EXPECT_LE(lines[0].size(), 79u) << documents[mode];
+    EXPECT_LE(lines[2].size(), 79u) << documents[mode];
   }
 }
 

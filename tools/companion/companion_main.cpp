@@ -1,5 +1,6 @@
 // clientdb-companion: the command line, and the proposal system's screen.
 #include <cstdio>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "platform/keys.h"
 #include "platform/process.h"
 #include "session.h"
+#include "ui/guarded_main.h"
 #include "ui/window.h"
 
 namespace clientdb {
@@ -58,7 +60,11 @@ std::vector<std::string> SummaryLines(const ClientSummary& s) {
       "  Age:     " + std::to_string(s.client_age) + (s.client_sex.empty() ? "" : ", ") +
           s.client_sex,
   };
-  for (const std::string& line : s.home_lines) lines.push_back("  Home:    " + line);
+  // The home lines: the street, then city, state and ZIP, then the telephone.
+  const char* const labels[] = {"  Street:  ", "  City:    ", "  Phone:   "};
+  for (size_t i = 0; i < s.home_lines.size() && i < std::size(labels); ++i) {
+    lines.push_back(labels[i] + s.home_lines[i]);
+  }
   lines.push_back("  State:   " + s.state_code + "  " + s.state_name);
   lines.push_back("  Agent:   " + s.agent_name);
   return lines;
@@ -201,7 +207,9 @@ int RunCompanion(const FamilyProgram& program) { return CompanionProgram(program
 
 }  // namespace clientdb
 
-int main(int argc, char** argv) {
+namespace {
+
+int CompanionMain(int argc, char** argv) {
   using clientdb::Fail;
   clientdb::FamilyProgram program;
   std::optional<std::string> home;
@@ -246,4 +254,10 @@ int main(int argc, char** argv) {
   if (!notice.empty()) std::printf("%s\n", notice.c_str());
   program.home = *chosen;
   return proposals ? clientdb::RunProposalModule(program) : clientdb::RunCompanion(program);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return clientdb::GuardedMain("clientdb-companion", [&] { return CompanionMain(argc, argv); });
 }
