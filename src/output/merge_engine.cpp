@@ -75,7 +75,7 @@ bool IsHeading(std::string_view line) {
 class Merger {
  public:
   Merger(OutputPort& port, const MergeRun& run, const MergeClient& client)
-      : port_(port), run_(run), client_(client), time_text_(MergeTimeText(run.hour, run.minute)) {}
+      : port_(port), run_(run), client_(client) {}
 
   MergeStatus Merge(const std::vector<std::string>& document, int& abort) {
     Write(Code(kCodePitch10));
@@ -141,7 +141,9 @@ class Merger {
     port_.page_started = false;
   }
 
-  void Paragraph(std::string line) {
+  void Paragraph(const std::string& text) {
+    std::string& line = run_.paragraph;
+    line.assign(text);
     had_mark_ = false;
     insert_notes_ = false;
     page_break_ = false;
@@ -153,14 +155,15 @@ class Merger {
         Count(1);
       }
     } else {
-      std::vector<std::string> lines =
-          WrapParagraph(line, left_margin_, right_margin_, Indent(line), alignment_);
-      for (std::string& out : lines) {
+      const size_t count = WrapParagraphInto(line, left_margin_, right_margin_, Indent(line),
+                                             alignment_, run_.wrapped);
+      for (size_t i = 0; i < count; ++i) {
+        std::string& out = run_.wrapped[i];
         PlaceTabs(out);
         RenderFormatCodes(out);
         PortWriteLine(port_, out);
       }
-      Count(static_cast<int>(lines.size()));
+      Count(static_cast<int>(count));
     }
     if (insert_notes_) {
       for (const std::string& note : client_.notes) PortWriteLine(port_, note);
@@ -226,7 +229,7 @@ class Merger {
       } else if (name == "Date") {
         replacement = run_.today_text;
       } else if (name == "Time") {
-        replacement = time_text_;
+        replacement = MergeTimeText(run_.hour, run_.minute);
       } else if (name == "Page") {
         had_mark_ = true;
         page_break_ = true;
@@ -295,7 +298,6 @@ class Merger {
   OutputPort& port_;
   const MergeRun& run_;
   const MergeClient& client_;
-  const std::string time_text_;
   Alignment alignment_ = Alignment::kLeft;
   int left_margin_ = 1;
   int right_margin_ = 79;

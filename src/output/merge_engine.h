@@ -52,6 +52,9 @@ struct MergeRun {
   // The field each code name was found as (FindText in fields.names, 0 for
   // none), kept for the run: every client's merge asks for the same names.
   mutable std::unordered_map<std::string, int> found_names{};
+  // Room the merge of one paragraph works in, kept from client to client.
+  mutable std::string paragraph{};
+  mutable std::vector<std::string> wrapped{};
 };
 
 // One client: the print values and the notes lines (without soft breaks).

@@ -57,6 +57,39 @@ void Align(std::string& line, int line_number, int left_margin, int right_margin
   }
 }
 
+// The code characters of a line as it grows, kept up to date by Feed after
+// each append, so a line's width is known without scanning it again; the
+// count is the one CodeCharacters gives for the whole line.
+class LineCodes {
+ public:
+  void Reset() {
+    closed_ = 0;
+    open_ = std::string_view::npos;
+  }
+  // Takes in line[from, end): the bytes appended since the last call.
+  void Feed(std::string_view line, size_t from) {
+    size_t pos = from;
+    for (;;) {
+      if (open_ == std::string_view::npos) {
+        open_ = line.find(kCodeOpen, pos);
+        if (open_ == std::string_view::npos) return;
+        pos = open_ + 1;
+      }
+      const size_t close = line.find(kCodeClose, pos);
+      if (close == std::string_view::npos) return;  // open until a later append closes it
+      closed_ += static_cast<int>(close - open_ + 1);
+      pos = close + 1;
+      open_ = std::string_view::npos;
+    }
+  }
+  int Width(std::string_view line) const { return static_cast<int>(line.size()) - closed_; }
+  bool open() const { return open_ != std::string_view::npos; }
+
+ private:
+  int closed_ = 0;
+  size_t open_ = std::string_view::npos;  // a code begun and not yet ended
+};
+
 // A letter of code page 437: A-Z, a-z and the accented letters.
 bool IsLetter(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 128 && c <= 154) ||
@@ -98,42 +131,66 @@ int CodeCharacters(std::string_view text) {
   return count;
 }
 
-std::vector<std::string> WrapParagraph(std::string_view text, int left_margin, int right_margin,
-                                       int indent, Alignment alignment) {
-  std::vector<std::string> lines;
+size_t WrapParagraphInto(std::string_view text, int left_margin, int right_margin, int indent,
+                         Alignment alignment, std::vector<std::string>& lines) {
+  size_t count = 0;
+  // Starts line count + 1 with blanks blanks and the word, in the room an
+  // earlier call left.
+  auto start_line = [&](size_t blanks, std::string_view word) -> std::string& {
+    if (count == lines.size()) lines.emplace_back();
+    std::string& line = lines[count++];
+    line.assign(blanks, ' ');
+    line += word;
+    return line;
+  };
   const size_t margin_blanks = static_cast<size_t>(std::max(left_margin - 1, 0));
+  LineCodes codes;
   size_t pos = 0;
   while (pos < text.size()) {
     if (text[pos] == ' ') {
       ++pos;
       continue;
     }
-    size_t end = text.find(' ', pos);
-    if (end == std::string_view::npos) end = text.size();
+    size_t end = pos;
+    bool has_code = false;
+    while (end < text.size() && text[end] != ' ') {
+      has_code = has_code || text[end] == kCodeOpen;
+      ++end;
+    }
     const std::string_view word = text.substr(pos, end - pos);
     pos = end;
-    if (lines.empty()) {
-      lines.emplace_back(margin_blanks + static_cast<size_t>(std::max(indent, 0)), ' ');
-      lines.back() += word;
+    if (count == 0) {
+      codes.Reset();
+      codes.Feed(start_line(margin_blanks + static_cast<size_t>(std::max(indent, 0)), word), 0);
       continue;
     }
-    std::string& line = lines.back();
+    std::string& line = lines[count - 1];
     const int gap = EndsSentence(line) ? 2 : 1;
-    if (Width(line) + gap + Width(word) > right_margin) {
+    const int word_width = has_code ? Width(word) : static_cast<int>(word.size());
+    if (codes.Width(line) + gap + word_width > right_margin) {
       if (alignment != Alignment::kLeft) {
-        Align(line, static_cast<int>(lines.size()), left_margin, right_margin, alignment);
+        Align(line, static_cast<int>(count), left_margin, right_margin, alignment);
       }
-      if (static_cast<int>(lines.size()) == kMaxWrappedLines) return lines;
-      lines.emplace_back(margin_blanks, ' ');
-      lines.back() += word;
+      if (static_cast<int>(count) == kMaxWrappedLines) return count;
+      codes.Reset();
+      codes.Feed(start_line(margin_blanks, word), 0);
       continue;
     }
+    const size_t from = line.size();
     line.append(static_cast<size_t>(gap), ' ');
     line += word;
+    if (has_code || codes.open()) codes.Feed(line, from);
   }
-  if (!lines.empty() && (alignment == Alignment::kRight || alignment == Alignment::kCenter)) {
-    Align(lines.back(), static_cast<int>(lines.size()), left_margin, right_margin, alignment);
+  if (count > 0 && (alignment == Alignment::kRight || alignment == Alignment::kCenter)) {
+    Align(lines[count - 1], static_cast<int>(count), left_margin, right_margin, alignment);
   }
+  return count;
+}
+
+std::vector<std::string> WrapParagraph(std::string_view text, int left_margin, int right_margin,
+                                       int indent, Alignment alignment) {
+  std::vector<std::string> lines;
+  lines.resize(WrapParagraphInto(text, left_margin, right_margin, indent, alignment, lines));
   return lines;
 }
 

@@ -33,6 +33,11 @@ int CodeCharacters(std::string_view text);
 // At most 67 lines: the words after the 67th line are dropped.
 std::vector<std::string> WrapParagraph(std::string_view text, int left_margin, int right_margin,
                                        int indent, Alignment alignment);
+// The same into lines, reusing the room of the strings an earlier call left
+// there: lines[0, n) hold the n lines returned, the entries after them are
+// only room for the next call.
+size_t WrapParagraphInto(std::string_view text, int left_margin, int right_margin, int indent,
+                         Alignment alignment, std::vector<std::string>& lines);
 
 // The 1-based position of the first entry of table equal to text (case
 // counts), or 0.

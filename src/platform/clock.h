@@ -23,6 +23,10 @@ class Clock {
   virtual DateTime Now() const = 0;
   // Milliseconds since an arbitrary start; only differences mean anything.
   virtual int64_t MonotonicMs() const = 0;
+  // MonotonicMs as the system's last clock tick saw it (a few ms behind at
+  // most), cheap enough to ask once per record of a long pass that paces
+  // its looks at the keyboard by it.
+  virtual int64_t CoarseMonotonicMs() const { return MonotonicMs(); }
   // Lets the given time pass (a virtual clock just advances).
   virtual void SleepMs(int ms) = 0;
 };

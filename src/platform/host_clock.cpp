@@ -62,6 +62,17 @@ int64_t SystemClock::MonotonicMs() const {
       .count();
 }
 
+int64_t SystemClock::CoarseMonotonicMs() const {
+  // CLOCK_MONOTONIC_COARSE counts from the same start as steady_clock
+  // (CLOCK_MONOTONIC) without reading the time stamp counter.
+  timespec now{};
+  if (clock_gettime(CLOCK_MONOTONIC_COARSE, &now) != 0) return MonotonicMs();
+  const auto since = std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+  return std::chrono::duration_cast<std::chrono::milliseconds>(since -
+                                                               origin_.time_since_epoch())
+      .count();
+}
+
 void SystemClock::SleepMs(int ms) {
   if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }

@@ -26,6 +26,7 @@ class SystemClock : public Clock {
 
   DateTime Now() const override;
   int64_t MonotonicMs() const override;
+  int64_t CoarseMonotonicMs() const override;
   void SleepMs(int ms) override;
 
  private:

@@ -48,8 +48,11 @@ std::string EncodeNumber(std::string_view value) {
 
 // x rounded to decimals places, as plain text cut after those places.
 std::string RoundedNumberText(double x, int decimals) {
+  // The powers of ten are exact doubles up to 1e22, as pow gives them.
+  static constexpr double kScales[kMaxRoundingDecimals + 1] = {
+      1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   const int places = std::clamp(decimals, 0, kMaxRoundingDecimals);
-  const double scale = std::pow(10.0, places);
+  const double scale = kScales[places];
   const double rounded = std::floor(x * scale + 0.5) / scale;
   std::string text = NumberText(std::isfinite(rounded) ? rounded : x);
   const size_t point = text.find('.');

@@ -1,5 +1,6 @@
 #include "screens/state_table.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -28,19 +29,23 @@ constexpr std::array<StateEntry, kStateCount> kStates = {{
     {"VT", "Vermont"},        {"VA", "Virginia"},       {"WA", "Washington"},
     {"WV", "West Virginia"},  {"WI", "Wisconsin"},      {"WY", "Wyoming"},
 }};
+static_assert(std::all_of(kStates.begin(), kStates.end(),
+                          [](const StateEntry& state) { return state.code.size() == 2; }));
 
 }  // namespace
 
 std::span<const StateEntry> StateTable() { return kStates; }
 
 std::string_view StateName(std::string_view code) {
+  if (code.size() != 2) return {};  // every code is two letters
   for (const StateEntry& state : kStates) {
-    if (state.code == code) return state.name;
+    if (state.code[0] == code[0] && state.code[1] == code[1]) return state.name;
   }
   return {};
 }
 
 bool IsStateCode(std::string_view value) {
+  if (value.size() != 2) return false;
   std::string capitals(value);
   UpperCase(capitals);
   return !StateName(capitals).empty();

@@ -27,8 +27,14 @@ constexpr int kMasterFirstScreen = 4;
 constexpr int kMasterLastScreen = 5;
 constexpr char kSoftBreak = '\xFF';
 // The keyboard is looked at (and the job buffer sent on) at most this often
-// between paragraphs: each look draws the page and asks the terminal.
+// between paragraphs: each look draws the page and asks the terminal. The
+// clock is asked after every so many paragraphs only (a paragraph takes
+// about a microsecond).
 constexpr int64_t kPauseCheckMs = 50;
+constexpr int kParagraphsPerClockLook = 8;
+// The sorted order visits the client records out of file order: each is
+// fetched into the cache this many items ahead.
+constexpr int kPrefetchAhead = 8;
 
 std::vector<int> Screens(const ScreenSet& set) {
   std::vector<int> screens;
@@ -204,6 +210,7 @@ class Run {
     Clock& clock = c_.env.dos.clock();
     bool looked = false;
     int64_t last_look = 0;
+    int paragraphs = 0;
     const DateTime now = clock.Now();
     MergeRun run{fields_,
                  c_.shared.printer_codes,
@@ -211,7 +218,9 @@ class Run {
                  now.hour,
                  now.minute,
                  [&](OutputPort& port, int& abort) {
-                   const int64_t ms = clock.MonotonicMs();
+                   if (looked && !port.aborted && ++paragraphs < kParagraphsPerClockLook) return;
+                   paragraphs = 0;
+                   const int64_t ms = clock.CoarseMonotonicMs();
                    if (looked && !port.aborted && ms - last_look < kPauseCheckMs) return;
                    looked = true;
                    last_look = ms;
@@ -222,7 +231,19 @@ class Run {
     int abort = 0;
     std::string record;
     const size_t record_bytes = static_cast<size_t>(length);
+    KeyEntry ahead;
+    const size_t master_length = static_cast<size_t>(c_.master.record_length());
+    auto prefetch = [&](int k) {
+      const uint64_t at = static_cast<uint64_t>(k) * record_bytes;
+      if (k > n || !work_bytes.mapped() || at + record_bytes > work_bytes.bytes().size()) return;
+      const std::string_view item = work_bytes.bytes().substr(static_cast<size_t>(at), record_bytes);
+      if (c_.master.ReadEntry(SortMasterIndex(item), ahead) && ahead.record_number >= 1) {
+        master_records_.Prefetch(static_cast<uint32_t>(ahead.record_number), 0, master_length);
+      }
+    };
+    for (int k = 1; k <= kPrefetchAhead; ++k) prefetch(k);
     for (int k = 1; k <= n && abort == 0; ++k) {
+      prefetch(k + kPrefetchAhead);
       const uint64_t at = static_cast<uint64_t>(k) * record_bytes;  // record k + 1
       if (work_bytes.mapped() && at + record_bytes <= work_bytes.bytes().size()) {
         record.assign(work_bytes.bytes().substr(static_cast<size_t>(at), record_bytes));

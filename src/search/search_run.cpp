@@ -153,7 +153,7 @@ class Progress {
   // (they are drawn only where the page is sent), sends the page and looks
   // for a key. True when [Esc] was pressed since the last look.
   bool EscapePressed(int read, int matched) {
-    const int64_t now = clock_.MonotonicMs();
+    const int64_t now = clock_.CoarseMonotonicMs();
     if (looked_ && now - last_look_ < pass_.refresh_ms) return false;
     looked_ = true;
     last_look_ = now;
@@ -305,7 +305,21 @@ SearchCount SearchClients(const SearchPass& pass) {
   // end, before the count is shown.
   BulkWrites marks(pass.master);
   const int clients = pass.master.entry_count();
+  // The key order visits the records out of file order: each record read is
+  // fetched into the cache this many clients ahead.
+  constexpr int kPrefetchAhead = 8;
+  const bool reads_records = word || !master_reads.empty();
+  const size_t record_length = static_cast<size_t>(pass.master.record_length());
+  KeyEntry ahead;
+  auto prefetch = [&](int i) {
+    if (reads_records && i <= clients && pass.master.ReadEntry(i, ahead) &&
+        ahead.record_number >= 1) {
+      master_records.Prefetch(static_cast<uint32_t>(ahead.record_number), 0, record_length);
+    }
+  };
+  for (int i = 1; i <= kPrefetchAhead; ++i) prefetch(i);
   for (int i = 1; i <= clients; ++i) {
+    prefetch(i + kPrefetchAhead);
     if (progress.EscapePressed(i - 1, count.matched)) {
       count.stopped = true;
       break;

@@ -10,6 +10,7 @@
 #include "screens/one_screen_copy.h"
 #include "screens/record_layout.h"
 #include "search/sort_file.h"
+#include "store/data_scan.h"
 #include "ui/message_numbers.h"
 #include "ui/window.h"
 
@@ -23,6 +24,8 @@ constexpr int kEntryBlock = 512;
 // gap between them is at most this many records, up to this many bytes.
 constexpr int kMaxGapRecords = 16;
 constexpr uint64_t kMaxReadBytes = uint64_t{1} << 20;
+// Records read from a mapping are fetched this many records ahead.
+constexpr size_t kPrefetchAhead = 8;
 
 // One sort record to be: its indexes and the records its values come from.
 struct SortItem {
@@ -105,6 +108,30 @@ void ReadFields(const JournalFile& file, int record_length, const std::vector<St
     high = std::max(high, field.offset + field.size);
   }
   const uint64_t length = static_cast<uint64_t>(record_length);
+  // The fields straight from a mapping of the file when they lie inside the
+  // record (no copy of the file); a record past the end reads as NUL bytes.
+  RecordFileImage image;
+  if (low < high && high <= length && image.Load(file, record_length)) {
+    const std::string nul_record(static_cast<size_t>(record_length), '\0');
+    for (size_t r = 0; r < records.size(); ++r) {
+      if (r + kPrefetchAhead < records.size()) {
+        image.Prefetch(static_cast<uint32_t>(records[r + kPrefetchAhead]), low, high);
+      }
+      const int record = records[r];
+      std::string_view stored = image.Record(static_cast<uint32_t>(record));
+      if (stored.empty()) stored = nul_record;
+      for (const StoredField& field : fields) {
+        std::string& value = tables.field_values[field.screen][field.field];
+        if (field.size == 0) {
+          value.clear();
+          continue;
+        }
+        value = DecodeField(field.def, stored.substr(field.offset, field.size), tables.toggle_lists);
+      }
+      found(record);
+    }
+    return;
+  }
   std::string block;
   size_t next = 0;
   while (next < records.size()) {

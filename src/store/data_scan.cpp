@@ -55,6 +55,17 @@ std::string_view RecordFileImage::Record(uint32_t record_number) {
   return cut_;
 }
 
+void RecordFileImage::Prefetch(uint32_t record_number, size_t from, size_t to) const {
+  constexpr size_t kCacheLine = 64;
+  if (record_number == 0 || record_length_ <= 0 || file_ != nullptr) return;
+  const uint64_t offset = static_cast<uint64_t>(record_number - 1) * record_length_;
+  to = std::min(to, static_cast<size_t>(record_length_));
+  if (from >= to || offset + to > bytes_.size()) return;
+  for (size_t at = from; at < to + kCacheLine - 1; at += kCacheLine) {
+    __builtin_prefetch(bytes_.data() + offset + std::min(at, to - 1));
+  }
+}
+
 KeyEntry* KeyEntryScan::Read(int index) {
   if (index < 1 || index > file_.entry_count()) return nullptr;
   const int at = index - block_first_;

@@ -34,6 +34,10 @@ class RecordFileImage {
   // Record n (from 1), record_length bytes, or empty when n is not in the
   // file. The view is valid until the next call.
   std::string_view Record(uint32_t record_number);
+  // Asks the processor to fetch bytes [from, to) of record n into its cache
+  // ahead of a Record call, when the file is held in memory; a pass that
+  // visits records out of file order waits less on memory this way.
+  void Prefetch(uint32_t record_number, size_t from, size_t to) const;
 
  private:
   ReadMapping mapping_;

@@ -151,13 +151,22 @@ std::string EncodeKeyEntry(const KeyEntry& entry) {
   return record;
 }
 
-KeyEntry DecodeKeyEntry(std::string_view record) {
-  KeyEntry entry;
-  entry.key_text = std::string(record.substr(0, kKeyTextLength));
+namespace {
+
+// Decodes into entry, reusing the room its key text already has.
+void DecodeKeyEntryInto(std::string_view record, KeyEntry& entry) {
+  entry.key_text.assign(record.substr(0, kKeyTextLength));
   entry.key_text.resize(kKeyTextLength, ' ');
   entry.record_number = GetWord(record, kRecordNumberOffset);
   entry.batch_flag = GetWord(record, kBatchFlagOffset);
-  if (record.size() > kUpdatedOffset) entry.updated = DecodeStamp(record.substr(kUpdatedOffset));
+  entry.updated = record.size() > kUpdatedOffset ? DecodeStamp(record.substr(kUpdatedOffset)) : Stamp{};
+}
+
+}  // namespace
+
+KeyEntry DecodeKeyEntry(std::string_view record) {
+  KeyEntry entry;
+  DecodeKeyEntryInto(record, entry);
   return entry;
 }
 
@@ -314,7 +323,7 @@ bool DataFile::ReadEntry(int index, KeyEntry& entry) const {
   const std::string_view image = KeyImage();
   const uint64_t at = KeyRecordOffset(index + 1);
   if (at >= image.size()) return false;
-  entry = DecodeKeyEntry(image.substr(at, kKeyRecordLength));
+  DecodeKeyEntryInto(image.substr(at, kKeyRecordLength), entry);
   return true;
 }
 
@@ -343,17 +352,22 @@ int DataFile::BatchFlagAt(int index) const {
 }
 
 bool DataFile::ReadEntries(int first, int count, std::vector<KeyEntry>& entries) const {
-  entries.clear();
-  if (first < 1) return false;
+  if (first < 1) {
+    entries.clear();
+    return false;
+  }
   count = std::min(count, entry_count() - first + 1);
-  if (count <= 0) return true;
+  if (count <= 0) {
+    entries.clear();
+    return true;
+  }
   const std::string_view image = KeyImage();
   const uint64_t at = KeyRecordOffset(first + 1);
   const size_t there = at >= image.size() ? 0 : (image.size() - at) / kKeyRecordLength;
   const size_t read = std::min(static_cast<size_t>(count), there);
-  entries.reserve(read);
+  entries.resize(read);  // the entries of an earlier call keep their room
   for (size_t i = 0; i < read; ++i) {
-    entries.push_back(DecodeKeyEntry(image.substr(at + i * kKeyRecordLength, kKeyRecordLength)));
+    DecodeKeyEntryInto(image.substr(at + i * kKeyRecordLength, kKeyRecordLength), entries[i]);
   }
   return read == static_cast<size_t>(count);
 }

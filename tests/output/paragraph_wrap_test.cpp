@@ -149,6 +149,22 @@ INSTANTIATE_TEST_SUITE_P(
                  {"\xAE"
                   "Bold",
                   "abc"}},
+        // A code with a blank inside spans two words: once its end is on the
+        // line it takes no width, so "cd" still fits.
+        WrapCase{"a_code_over_two_words_takes_no_width_once_closed",
+                 "ab \xAEX Y\xAF cd",
+                 1,
+                 8,
+                 0,
+                 Alignment::kLeft,
+                 {"ab \xAEX Y\xAF cd"}},
+        WrapCase{"a_code_still_open_counts_as_text",
+                 "ab \xAEX Y cd",
+                 1,
+                 8,
+                 0,
+                 Alignment::kLeft,
+                 {"ab \xAEX Y", "cd"}},
         WrapCase{"nothing_but_blanks", "   ", 1, 79, 0, Alignment::kLeft, {}}),
     [](const ::testing::TestParamInfo<WrapCase>& info) { return std::string(info.param.name); });
 
@@ -158,6 +174,17 @@ TEST(WrapParagraphLimitTest, SixtySevenLinesAtMost) {
   const Lines lines = WrapParagraph(text, 1, 4, 0, Alignment::kFull);
   ASSERT_EQ(lines.size(), 67u);
   EXPECT_EQ(lines.back(), "word");
+}
+
+// The lines of an earlier, longer paragraph left in the vector are only
+// room: the next paragraph's lines are exactly what WrapParagraph gives.
+TEST(WrapParagraphIntoTest, ReusesTheRoomOfEarlierLines) {
+  Lines lines;
+  ASSERT_GT(WrapParagraphInto(kFox + " " + kFox, 3, 20, 4, Alignment::kFull, lines), 3u);
+  const Lines fresh = WrapParagraph("Hello world", 1, 20, 0, Alignment::kRight);
+  ASSERT_EQ(WrapParagraphInto("Hello world", 1, 20, 0, Alignment::kRight, lines), fresh.size());
+  EXPECT_EQ(Lines(lines.begin(), lines.begin() + 1), fresh);
+  EXPECT_EQ(WrapParagraphInto("   ", 1, 20, 0, Alignment::kLeft, lines), 0u);
 }
 
 TEST(FindTextTest, ExactMatchOnly) {
