@@ -10,6 +10,7 @@
 #include "search/agenda.h"
 #include "shell/agenda_source.h"
 #include "shell/loading.h"
+#include "shell/offscreen.h"
 #include "shell/shell.h"
 #include "shell/startup.h"
 #include "store/client_save.h"
@@ -24,28 +25,6 @@
 
 namespace clientdb {
 namespace {
-
-// The program without a terminal: a page nobody sees, and a question that
-// would wait for a key ends the command instead.
-struct Offscreen {
-  Offscreen(DriveMap& drives, Clock& clock)
-      : terminal(virtual_clock),
-        video(terminal, false),
-        sb(video),
-        keyboard(video),
-        ui{video, sb, keyboard},
-        dos(drives, clock),
-        shell(ui, dos) {}
-
-  VirtualClock virtual_clock;
-  HeadlessTerminal terminal;
-  Video video;
-  ScreenBuffer sb;
-  Keyboard keyboard;
-  Ui ui;
-  Dos dos;
-  Shell shell;
-};
 
 std::optional<int> ParseCount(const std::string& text) {
   if (text.empty() || text.size() > 5) return std::nullopt;
@@ -100,20 +79,9 @@ class Command {
 
   Shell& shell() { return off_.shell; }
 
-  std::string DriveName() {
-    const std::string& drive = shell().shared.storage_drive;
-    return drive.empty() ? "C:" : drive;
-  }
+  std::string DriveName() const { return off_.DriveName(); }
 
-  bool Lock() {
-    if (shell().storage_lock.Acquire(off_.dos, shell().shared.storage_drive) ==
-        StorageLock::Result::kInUse) {
-      Fail("the client files on drive " + DriveName() +
-           " are in use by another Client Database program");
-      return false;
-    }
-    return true;
-  }
+  bool Lock() { return off_.LockStorage(err_); }
 
   // Start-up, the screen systems (the policies are in CLIENT.SUB's) and
   // MASTER for reading, with the storage lock.
@@ -143,8 +111,8 @@ class Command {
     const std::string base = DataFileBase(drive, ".", "MASTER", fixed);
     const int length =
         RecordSize(kClientFirstScreen, kClientLastScreen, s.tables) + kNotesLinkLength;
-    if (s.master.Open(off_.dos, base, DataFile::Access::kReadOnly, s.shared.file_version,
-                      length) != kDosOk) {
+    if (s.master.Open(off_.dos, base, DataFile::Access::kReadOnly, s.shared.file_version, length) !=
+        kDosOk) {
       Fail("there are no client files on the Client Storage drive " + DriveName());
       return false;
     }
@@ -164,8 +132,8 @@ class Command {
   AgendaQuery Query() {
     const DateTime now = off_.dos.clock().Now();
     const CivilDate today{now.year, now.month, now.day};
-    AgendaQuery query = SpanQuery(today, command_.from.value_or(today),
-                                  command_.days.value_or(kDefaultAgendaDays));
+    AgendaQuery query =
+        SpanQuery(today, command_.from.value_or(today), command_.days.value_or(kDefaultAgendaDays));
     query.kinds = command_.kinds;
     return query;
   }

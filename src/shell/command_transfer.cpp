@@ -15,6 +15,7 @@
 #include "platform/host_files.h"
 #include "screens/record_layout.h"
 #include "shell/loading.h"
+#include "shell/offscreen.h"
 #include "shell/shell.h"
 #include "shell/startup.h"
 #include "store/capacity.h"
@@ -28,29 +29,6 @@
 
 namespace clientdb {
 namespace {
-
-// Everything the program needs besides a terminal: the screens are drawn on a
-// page that nobody sees, and a question that would wait for a key ends the
-// command instead (the page's key script is empty).
-struct Offscreen {
-  Offscreen(DriveMap& drives, Clock& clock)
-      : terminal(virtual_clock),
-        video(terminal, false),
-        sb(video),
-        keyboard(video),
-        ui{video, sb, keyboard},
-        dos(drives, clock),
-        shell(ui, dos) {}
-
-  VirtualClock virtual_clock;
-  HeadlessTerminal terminal;
-  Video video;
-  ScreenBuffer sb;
-  Keyboard keyboard;
-  Ui ui;
-  Dos dos;
-  Shell shell;
-};
 
 class Command {
  public:
@@ -111,8 +89,8 @@ class Command {
     }
     if (error != kDosOk) {
       if (error == kJournalUnfinished) {
-        Fail(UnfinishedChangesText(
-            DriveName(), off_.dos.journals().UnfinishedError(DosLocationOf(base))));
+        Fail(UnfinishedChangesText(DriveName(),
+                                   off_.dos.journals().UnfinishedError(DosLocationOf(base))));
         return false;
       }
       if (command_.check_only) return true;  // a check needs no client files
@@ -140,20 +118,9 @@ class Command {
     return Lock();  // MASTER may only now exist
   }
 
-  std::string DriveName() {
-    const std::string& drive = shell().shared.storage_drive;
-    return drive.empty() ? "C:" : drive;
-  }
+  std::string DriveName() const { return off_.DriveName(); }
 
-  bool Lock() {
-    if (shell().storage_lock.Acquire(off_.dos, shell().shared.storage_drive) ==
-        StorageLock::Result::kInUse) {
-      Fail("the client files on drive " + DriveName() +
-           " are in use by another Client Database program");
-      return false;
-    }
-    return true;
-  }
+  bool Lock() { return off_.LockStorage(err_); }
 
   std::vector<CsvColumn> ClientColumns() {
     return FieldColumns(shell().tables, kClientFirstScreen, kClientLastScreen,
