@@ -15,6 +15,22 @@ std::string StemOf(const std::string& file_name) {
   return file_name.substr(0, file_name.find('.'));
 }
 
+// The further record files of a screen-system data file (beside its .DTA),
+// open for the freed records' links; a file that cannot be opened is skipped.
+std::vector<JournalFile> OpenFurtherRecordFiles(Dos& dos, const std::string& location,
+                                                const std::string& base_name) {
+  std::vector<JournalFile> extras;
+  for (const std::string& name : RecordFilesOf(dos, location, base_name)) {
+    if (name == base_name + ".DTA") continue;
+    JournalFile extra;
+    if (dos.journals().OpenFile(location + name, JournalHold::kOnDisk, HostFile::Mode::kReadWrite,
+                                extra) == kDosOk) {
+      extras.push_back(std::move(extra));
+    }
+  }
+  return extras;
+}
+
 // Deletes the client's run of entries from one screen-system data file and
 // writes the freed link into its further record files.
 bool DeleteClientRun(Dos& dos, const std::string& location, const std::string& base_name,
@@ -30,15 +46,7 @@ bool DeleteClientRun(Dos& dos, const std::string& location, const std::string& b
   if (first == 0) return true;
   if (!RunFault(file, first, count).empty()) return false;  // nothing goes into a damaged file
 
-  std::vector<JournalFile> extras;
-  for (const std::string& name : RecordFilesOf(dos, location, base_name)) {
-    if (name == base_name + ".DTA") continue;
-    JournalFile extra;
-    if (dos.journals().OpenFile(location + name, JournalHold::kOnDisk, HostFile::Mode::kReadWrite,
-                                extra) == kDosOk) {
-      extras.push_back(std::move(extra));
-    }
-  }
+  std::vector<JournalFile> extras = OpenFurtherRecordFiles(dos, location, base_name);
   bool ok = true;
   for (int i = 0; i < count; ++i) {
     int freed = 0;
@@ -76,15 +84,7 @@ bool DeleteClientRuns(Dos& dos, const std::string& location, const std::string& 
     for (int i = 0; i < count; ++i) order.push_back(first + i);
   }
   if (order.empty()) return true;
-  std::vector<JournalFile> extras;
-  for (const std::string& name : RecordFilesOf(dos, location, base_name)) {
-    if (name == base_name + ".DTA") continue;
-    JournalFile extra;
-    if (dos.journals().OpenFile(location + name, JournalHold::kOnDisk, HostFile::Mode::kReadWrite,
-                                extra) == kDosOk) {
-      extras.push_back(std::move(extra));
-    }
-  }
+  std::vector<JournalFile> extras = OpenFurtherRecordFiles(dos, location, base_name);
   std::vector<std::pair<int, int>> freed;
   if (!file.DeleteEntries(order, false, &freed)) return false;
   bool ok = true;
