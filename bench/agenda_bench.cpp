@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench_drive.h"
+#include "bench_sample.h"
 #include "dos/dates.h"
 #include "platform/host_clock.h"
 #include "sample_data.h"
@@ -45,17 +46,8 @@ class AgendaFixture {
  public:
   AgendaFixture() : dos_(drive_.drives, drive_.clock), shell_(drive_.ui, dos_) {
     drive_.clock.Set(kToday);
-    for (const auto& entry : std::filesystem::directory_iterator(CLIENTDB_SHARE_DIR)) {
-      std::filesystem::copy_file(entry.path(),
-                                 std::filesystem::path(drive_.path) / entry.path().filename());
-    }
-    SampleDataCounts counts;
-    std::string error;
-    if (!WriteSampleData(drive_.path, kClients, kSampleSeed, counts, error)) std::abort();
-    shell_.shared.key_table = DefaultKeyTable();
-    shell_.shared.color_table = DefaultColorSet(false);
-    shell_.shared.storage_drive = "C:";
-    if (!LoadMasterSystem(shell_) || !OpenMaster(shell_) || !LoadSubSystems(shell_)) std::abort();
+    WriteSampleHome(drive_.path, kClients);
+    LoadSampleShell(shell_);
     WriteSqlite();
   }
   ~AgendaFixture() { sqlite3_close(db_); }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench_drive.h"
+#include "bench_sample.h"
 #include "output/output_port.h"
 #include "sample_data.h"
 #include "screens/field_editor.h"
@@ -49,13 +50,7 @@ namespace fs = std::filesystem;
 class PristineSampleHome {
  public:
   explicit PristineSampleHome(int clients) : path_(BenchDrive::MakeDirectory()) {
-    fs::copy(CLIENTDB_SHARE_DIR, path_, fs::copy_options::recursive);
-    SampleDataCounts counts;
-    std::string error;
-    if (!WriteSampleData(path_, clients, kSampleSeed, counts, error)) {
-      std::fprintf(stderr, "sample data: %s\n", error.c_str());
-      std::abort();
-    }
+    WriteSampleHome(path_, clients);
   }
   ~PristineSampleHome() {
     std::error_code ignored;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench_drive.h"
+#include "bench_sample.h"
 #include "platform/host_clock.h"
 #include "sample_data.h"
 #include "screens/record_layout.h"
@@ -36,17 +37,8 @@ constexpr char kMissingWord[] = "Zanzibar";  // in no field and no notes line
 class SearchFixture {
  public:
   SearchFixture() : dos_(drive_.drives, clock_), shell_(drive_.ui, dos_) {
-    for (const auto& entry : std::filesystem::directory_iterator(CLIENTDB_SHARE_DIR)) {
-      std::filesystem::copy_file(entry.path(),
-                                 std::filesystem::path(drive_.path) / entry.path().filename());
-    }
-    SampleDataCounts counts;
-    std::string error;
-    if (!WriteSampleData(drive_.path, kClients, kSampleSeed, counts, error)) std::abort();
-    shell_.shared.key_table = DefaultKeyTable();
-    shell_.shared.color_table = DefaultColorSet(false);
-    shell_.shared.storage_drive = "C:";
-    if (!LoadMasterSystem(shell_) || !OpenMaster(shell_) || !LoadSubSystems(shell_)) std::abort();
+    WriteSampleHome(drive_.path, kClients);
+    LoadSampleShell(shell_);
     WriteText();
   }
 

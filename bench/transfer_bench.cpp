@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench_drive.h"
+#include "bench_sample.h"
 #include "platform/host_clock.h"
 #include "sample_data.h"
 #include "shell/command_line.h"
@@ -31,13 +32,7 @@ namespace fs = std::filesystem;
 class SampleHome {
  public:
   SampleHome() : path_(BenchDrive::MakeDirectory()) {
-    fs::copy(CLIENTDB_SHARE_DIR, path_, fs::copy_options::recursive);
-    SampleDataCounts counts;
-    std::string error;
-    if (!WriteSampleData(path_, kClients, kSampleSeed, counts, error)) {
-      std::fprintf(stderr, "sample data: %s\n", error.c_str());
-      std::abort();
-    }
+    WriteSampleHome(path_, kClients);
     if (Run(path_, "export", {"--csv", Csv(), "--all"}) != 0) std::abort();
   }
   ~SampleHome() {
