@@ -22,19 +22,19 @@
 #include "output/output_port.h"
 #include "sample_data.h"
 #include "screens/field_editor.h"
+#include "search/data_mode.h"
+#include "search/matching.h"
 #include "search/print_run.h"
+#include "search/search_run.h"
 #include "search/sort_build.h"
 #include "search/sort_file.h"
 #include "search/sort_keys.h"
 #include "shell/loading.h"
-#include "search/data_mode.h"
-#include "search/matching.h"
-#include "search/search_run.h"
 #include "shell/search_command.h"
 #include "shell/shell.h"
 #include "store/batch_marks.h"
-#include "store/notes_file.h"
 #include "store/data_file_check.h"
+#include "store/notes_file.h"
 #include "ui/default_tables.h"
 
 namespace clientdb {
@@ -180,9 +180,9 @@ void BM_DeleteMarkedClients(benchmark::State& state) {
     state.PauseTiming();
     SampleShell sample;
     Shell& shell = sample.shell();
-    ChangeAllMarks(sample.dos(), shell.master, MarkChange::kClear);
+    (void)ChangeAllMarks(sample.dos(), shell.master, MarkChange::kClear);
     for (int i = 0; i < kDeletions; ++i)
-      shell.master.WriteBatchFlag(1 + i * (kClients / kDeletions), 1);
+      (void)shell.master.WriteBatchFlag(1 + i * (kClients / kDeletions), 1);
     state.ResumeTiming();
     int deleted = 0;
     if (!DeleteMarkedClients(shell.store_env, shell.master, 3.4, deleted) ||
@@ -213,8 +213,8 @@ void BM_ScaleDeleteMarked(benchmark::State& state) {
     state.PauseTiming();
     SampleShell sample(n);
     Shell& shell = sample.shell();
-    ChangeAllMarks(sample.dos(), shell.master, MarkChange::kClear);
-    for (int i = 1; i <= n; i += 30) shell.master.WriteBatchFlag(i, 1);
+    (void)ChangeAllMarks(sample.dos(), shell.master, MarkChange::kClear);
+    for (int i = 1; i <= n; i += 30) (void)shell.master.WriteBatchFlag(i, 1);
     state.ResumeTiming();
     if (!DeleteMarkedClients(shell.store_env, shell.master, 3.4, deleted)) {
       state.SkipWithError("DeleteMarkedClients failed");
@@ -229,15 +229,24 @@ void BM_ScaleKeyWordSearch(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   SampleShell sample(n);
   Shell& shell = sample.shell();
-  ChangeAllMarks(sample.dos(), shell.master, MarkChange::kClear);
+  (void)ChangeAllMarks(sample.dos(), shell.master, MarkChange::kClear);
   ConditionList list;
   list.conditions = {Condition{0, 0, 1, kConditionKeyWord, "Zanzibar"}};
   list.group_count = 1;
   const ScreenSets sets = MasterScreenSets(0);
   const DateWindow window = ShippedDateWindow(2026, 0);
-  const SearchPass pass{sample.drive().ui, sample.drive().colors, shell.messages, sample.dos(),
-                        shell.tables,      shell.master,          nullptr,        sets,
-                        0,                 list,                  kQualifyEvery,  window,
+  const SearchPass pass{sample.drive().ui,
+                        sample.drive().colors,
+                        shell.messages,
+                        sample.dos(),
+                        shell.tables,
+                        shell.master,
+                        nullptr,
+                        sets,
+                        0,
+                        list,
+                        kQualifyEvery,
+                        window,
                         kSearchRefreshMs};
   for (auto _ : state) {
     if (SearchClients(pass).read != n) state.SkipWithError("not every client was read");
@@ -372,8 +381,8 @@ class SqliteClients {
   }
   int Count(const char* table) {
     sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db_, (std::string("SELECT COUNT(*) FROM ") + table).c_str(), -1,
-                       &statement, nullptr);
+    sqlite3_prepare_v2(db_, (std::string("SELECT COUNT(*) FROM ") + table).c_str(), -1, &statement,
+                       nullptr);
     const int n = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
     sqlite3_finalize(statement);
     return n;

@@ -83,7 +83,8 @@ std::string TwoDigits(int n) {
 }
 
 std::string StoredDate(const FieldDef& def, int month, int day, int yy) {
-  if (def.type() == kDashedDate) return TwoDigits(month) + "-" + TwoDigits(day) + "-" + TwoDigits(yy);
+  if (def.type() == kDashedDate)
+    return TwoDigits(month) + "-" + TwoDigits(day) + "-" + TwoDigits(yy);
   return TwoDigits(month) + TwoDigits(day) + TwoDigits(yy);
 }
 
@@ -113,8 +114,8 @@ std::string YearWindowFault(const FieldDef& def, int current_year) {
 // The two-digit year of a four-digit year in the field's century window.
 std::optional<int> WindowedYear(const FieldDef& def, int year, int current_year) {
   const int yy = year % 100;
-  const int full = IsBirthDateType(def.type()) ? BirthYear(yy, current_year)
-                                                : FullYear(yy, current_year);
+  const int full =
+      IsBirthDateType(def.type()) ? BirthYear(yy, current_year) : FullYear(yy, current_year);
   if (full != year) return std::nullopt;
   return yy;
 }
@@ -158,7 +159,7 @@ bool HasFormulaStart(std::string_view text) {
 }
 
 std::optional<std::string> SpreadsheetDate(const FieldDef& def, std::string_view text,
-                                            int current_year, std::string* fault) {
+                                           int current_year, std::string* fault) {
   int month = 0;
   int day = 0;
   std::string_view year;
@@ -191,7 +192,8 @@ ClientImport::ClientImport(StoreEnv& env, DataFile& master, const ScreenTables& 
                            std::vector<ImportField> fields, const ImportOptions& options)
     : env_(env), master_(master), work_(tables), fields_(std::move(fields)), options_(options) {
   for (int screen = kClientFirstScreen; screen <= kClientLastScreen; ++screen) {
-    for (int field = 1; field <= kMaxFields; ++field) defs_[screen][field] = work_.Def(screen, field);
+    for (int field = 1; field <= kMaxFields; ++field)
+      defs_[screen][field] = work_.Def(screen, field);
   }
   // Each client is saved whole; the import is synced once at its end.
   if (!options_.check_only) bulk_ = std::make_unique<BulkWrites>(master_);
@@ -202,12 +204,10 @@ ClientImport::~ClientImport() { Finish(); }
 bool ClientImport::Finish() {
   if (finished_) return !result_.failed;
   finished_ = true;
-  if (bulk_ && !bulk_->Finish()) {
+  Status finished = bulk_ ? bulk_->Finish() : Status::Ok();
+  if (!finished.ok()) {
     const int durable = std::min(result_.saved, static_cast<int>(bulk_->durable()));
-    if (durable == result_.saved && !result_.failed && master_.journal() != nullptr) {
-      result_.unfinished_error = master_.journal()->last_error();
-      if (result_.unfinished_error == kDosOk) result_.unfinished_error = kDosGeneralFailure;
-    }
+    if (durable == result_.saved && !result_.failed) result_.unfinished = std::move(finished);
     result_.unsaved += result_.saved - durable;
     result_.saved = durable;
     result_.failed = true;
@@ -273,8 +273,7 @@ void ClientImport::SetText(int screen, int field, std::string_view utf8, int col
     } else if (!fault.empty()) {
       return fail(fault);
     }
-  } else if (IsZipField(screen, field) && trimmed.size() == kZipDigits - 1 &&
-             AllDigits(trimmed)) {
+  } else if (IsZipField(screen, field) && trimmed.size() == kZipDigits - 1 && AllDigits(trimmed)) {
     value = "0" + std::string(trimmed);
   } else if ((type == kAlphanumeric || type == kConcealed) && def.length >= 0 &&
              static_cast<int>(trimmed.size()) > def.length) {
@@ -369,14 +368,13 @@ bool ClientImport::EndRow() {
   request.import = true;
   request.never_replace = options_.mode == WriteMode::kNever;
   int number = 0;
-  const SaveResult saved = SaveClient(env_, master_, work_, request, number);
+  Status failure;
+  const SaveResult saved = SaveClient(env_, master_, work_, request, number, &failure);
   if (SaveFailed(saved)) {
     result_.failed = true;
     result_.stopped_line = line_;
     result_.unsaved = 1;
-    const Journal* journal = master_.journal();
-    result_.disk_full = saved == SaveResult::kDiskFull ||
-                        (journal != nullptr && journal->last_error() == kDosDiskFull);
+    result_.disk_full = saved == SaveResult::kDiskFull || failure.IsNoSpace();
   } else if (saved == SaveResult::kKept) {
     ++result_.kept;
   } else {

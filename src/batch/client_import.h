@@ -57,13 +57,13 @@ struct ImportResult {
   int truncated = 0;    // rows with a text cut to its field (--truncate)
   int new_clients = 0;  // good rows of clients that MASTER does not hold yet
   std::vector<ImportProblem> problems;
-  bool failed = false;  // a save failed: the import stopped there
+  bool failed = false;     // a save failed: the import stopped there
   int stopped_line = 0;    // the line of the row whose save failed
   int unsaved = 0;         // rows from there on, and saved rows not made durable
   bool disk_full = false;  // it stopped because the disk is full
   // Every save is in the journal, but the files could not take them all
-  // (the next start completes them): why (39: the disk is full).
-  int unfinished_error = 0;
+  // (the next start completes them): why (a full disk); ok otherwise.
+  Status unfinished;
 };
 
 // A field of the client record and its name in messages (the column's

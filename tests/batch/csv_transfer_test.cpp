@@ -112,13 +112,13 @@ class CsvImportTest : public TransferTest {
 
 TEST_F(CsvImportTest, RoundTripThroughAnEmptyHomeGivesTheSameFile) {
   AddClient(master_, "John Doe");
-  tables_.field_values[4][9] = "Says \"hi\", often";    // occupation
+  tables_.field_values[4][9] = "Says \"hi\", often";  // occupation
   tables_.field_values[5][33] = "Mornings, or late";  // best time to call
   SaveRequest replace;
   replace.replace_existing = true;  // the client saved just before, changed
   int number = 0;
   ASSERT_EQ(SaveClient(*env_, master_, tables_, replace, number), SaveResult::kSaved);
-  master_.WriteBatchFlag(1, 1);
+  EXPECT_TRUE(master_.WriteBatchFlag(1, 1));
   AddClient(master_, "Zo\x89 M\x81ller, Jr.");  // "Zoë Müller, Jr."
   AddClient(master_, "=cmd|' /C calc'!A0");
   const std::string exported = Export();
@@ -254,7 +254,8 @@ TEST_F(CsvImportTest, UnknownColumnIsNamedOnceAndIgnored) {
   const CsvImportResult result = Import(
       "Name,Sex,Age,Field 1.23,Shoe Size\r\nJohn Doe,Male,40,TX,11\r\nJane Roe,Female,30,CA,7\r\n");
   ASSERT_EQ(result.warnings.size(), 1u);
-  EXPECT_EQ(result.warnings[0], "column 5 \"Shoe Size\" is not a field of the client record: ignored");
+  EXPECT_EQ(result.warnings[0],
+            "column 5 \"Shoe Size\" is not a field of the client record: ignored");
   EXPECT_TRUE(result.problems.empty());
   EXPECT_EQ(result.saved, 2);
   // A misspelt name column leaves every row without its name.
@@ -360,14 +361,14 @@ TEST_F(CsvImportTest, ADiskFullAtAnyWriteStopsTheImportAndSaysWhere) {
     const CsvImportResult result = Import(text);
     master_.Close();
     dos_->set_file_io(nullptr);
-    if (result.failed && result.unfinished_error == kDosOk) {
+    if (result.failed && result.unfinished.dos_error() == kDosOk) {
       stopped = true;
       EXPECT_TRUE(result.disk_full);
       EXPECT_GE(result.stopped_line, 2);
       EXPECT_EQ(result.saved + result.unsaved, 3);
     } else if (result.failed) {
       unfinished = true;
-      EXPECT_EQ(result.unfinished_error, kDosDiskFull);
+      EXPECT_EQ(result.unfinished.dos_error(), kDosDiskFull);
       EXPECT_EQ(result.saved, 3);
     } else {
       EXPECT_EQ(result.saved, 3);
@@ -387,7 +388,8 @@ TEST_F(CsvImportTest, ADiskFullAtAnyWriteStopsTheImportAndSaysWhere) {
 // take.
 TEST_F(CsvImportTest, AnImportOnASmallDiskStopsBeforeTheDiskIsFull) {
   std::string text = "Name,Sex,Age,Field 1.23\r\n";
-  for (int i = 0; i < 300; ++i) text += "Client" + std::to_string(1000 + i) + " Lee,female,30,tx\r\n";
+  for (int i = 0; i < 300; ++i)
+    text += "Client" + std::to_string(1000 + i) + " Lee,female,30,tx\r\n";
   // (The rows take 250 KB of records, and their journal as much.)
   for (const uint64_t room : {300u << 10, 400u << 10, 1200u << 10}) {
     SCOPED_TRACE(room);
@@ -401,7 +403,7 @@ TEST_F(CsvImportTest, AnImportOnASmallDiskStopsBeforeTheDiskIsFull) {
     dos_->set_file_io(nullptr);
     ASSERT_TRUE(result.failed);
     EXPECT_TRUE(result.disk_full);
-    EXPECT_EQ(result.unfinished_error, kDosOk);
+    EXPECT_EQ(result.unfinished.dos_error(), kDosOk);
     EXPECT_EQ(result.saved + result.unsaved, 300);
     EXPECT_EQ(result.stopped_line, result.saved + 2);
     EXPECT_GE(disk.free_bytes(), kJournalSpareBytes);
@@ -534,8 +536,10 @@ TEST_F(SpreadsheetImportTest, FileAsLibreOfficeSavesIt) {
 }
 
 TEST_F(SpreadsheetImportTest, SemicolonsWindows1252AndTruncation) {
-  const std::string semicolons = "Name;Sex;Age;Home State;Home City\r\nJos\xE9 D\xED" "az;Male;40;TX;"
-                                 "\"Sacramento; Valley Heights\"\r\n";
+  const std::string semicolons =
+      "Name;Sex;Age;Home State;Home City\r\nJos\xE9 D\xED"
+      "az;Male;40;TX;"
+      "\"Sacramento; Valley Heights\"\r\n";
   EXPECT_EQ(GuessSeparator("Name;Sex;Age;Home State"), ';');
   EXPECT_EQ(GuessSeparator("Name,\"a;b;c\",Sex"), ',');
   EXPECT_FALSE(SniffCsv(TextSource(semicolons)).utf8);
@@ -553,7 +557,9 @@ TEST_F(SpreadsheetImportTest, SemicolonsWindows1252AndTruncation) {
   EXPECT_TRUE(result.problems.empty()) << result.problems.front().text;
   EXPECT_EQ(result.saved, 1);
   EXPECT_EQ(result.truncated, 1);
-  EXPECT_EQ(Stored(4, 1), "Jos\x82 D\xA1" "az");  // code page 437 e and i acute
+  EXPECT_EQ(Stored(4, 1),
+            "Jos\x82 D\xA1"
+            "az");  // code page 437 e and i acute
   EXPECT_EQ(Stored(4, 22), "Sacramento; Valley H");
 }
 
