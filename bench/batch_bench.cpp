@@ -20,15 +20,15 @@
 #include "bench_drive.h"
 #include "bench_sample.h"
 #include "output/output_port.h"
+#include "printing/print_run.h"
+#include "printing/sort_build.h"
+#include "printing/sort_file.h"
+#include "printing/sort_keys.h"
 #include "sample_data.h"
+#include "screens/data_mode.h"
 #include "screens/field_editor.h"
-#include "search/data_mode.h"
 #include "search/matching.h"
-#include "search/print_run.h"
 #include "search/search_run.h"
-#include "search/sort_build.h"
-#include "search/sort_file.h"
-#include "search/sort_keys.h"
 #include "shell/loading.h"
 #include "shell/search_command.h"
 #include "shell/shell.h"
@@ -235,18 +235,9 @@ void BM_ScaleKeyWordSearch(benchmark::State& state) {
   list.group_count = 1;
   const ScreenSets sets = MasterScreenSets(0);
   const DateWindow window = ShippedDateWindow(2026, 0);
-  const SearchPass pass{sample.drive().ui,
-                        sample.drive().colors,
-                        shell.messages,
-                        sample.dos(),
-                        shell.tables,
-                        shell.master,
-                        nullptr,
-                        sets,
-                        0,
-                        list,
-                        kQualifyEvery,
-                        window,
+  const SearchPass pass{sample.drive().ui, sample.drive().colors, shell.messages, sample.dos(),
+                        shell.tables,      shell.master,          nullptr,        sets,
+                        0,                 list,                  kQualifyEvery,  window,
                         kSearchRefreshMs};
   for (auto _ : state) {
     if (SearchClients(pass).read != n) state.SkipWithError("not every client was read");
@@ -381,8 +372,8 @@ class SqliteClients {
   }
   int Count(const char* table) {
     sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db_, (std::string("SELECT COUNT(*) FROM ") + table).c_str(), -1, &statement,
-                       nullptr);
+    sqlite3_prepare_v2(db_, (std::string("SELECT COUNT(*) FROM ") + table).c_str(), -1,
+                       &statement, nullptr);
     const int n = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
     sqlite3_finalize(statement);
     return n;

@@ -83,8 +83,7 @@ std::string TwoDigits(int n) {
 }
 
 std::string StoredDate(const FieldDef& def, int month, int day, int yy) {
-  if (def.type() == kDashedDate)
-    return TwoDigits(month) + "-" + TwoDigits(day) + "-" + TwoDigits(yy);
+  if (def.type() == kDashedDate) return TwoDigits(month) + "-" + TwoDigits(day) + "-" + TwoDigits(yy);
   return TwoDigits(month) + TwoDigits(day) + TwoDigits(yy);
 }
 
@@ -114,8 +113,8 @@ std::string YearWindowFault(const FieldDef& def, int current_year) {
 // The two-digit year of a four-digit year in the field's century window.
 std::optional<int> WindowedYear(const FieldDef& def, int year, int current_year) {
   const int yy = year % 100;
-  const int full =
-      IsBirthDateType(def.type()) ? BirthYear(yy, current_year) : FullYear(yy, current_year);
+  const int full = IsBirthDateType(def.type()) ? BirthYear(yy, current_year)
+                                                : FullYear(yy, current_year);
   if (full != year) return std::nullopt;
   return yy;
 }
@@ -159,7 +158,7 @@ bool HasFormulaStart(std::string_view text) {
 }
 
 std::optional<std::string> SpreadsheetDate(const FieldDef& def, std::string_view text,
-                                           int current_year, std::string* fault) {
+                                            int current_year, std::string* fault) {
   int month = 0;
   int day = 0;
   std::string_view year;
@@ -192,8 +191,7 @@ ClientImport::ClientImport(StoreEnv& env, DataFile& master, const ScreenTables& 
                            std::vector<ImportField> fields, const ImportOptions& options)
     : env_(env), master_(master), work_(tables), fields_(std::move(fields)), options_(options) {
   for (int screen = kClientFirstScreen; screen <= kClientLastScreen; ++screen) {
-    for (int field = 1; field <= kMaxFields; ++field)
-      defs_[screen][field] = work_.Def(screen, field);
+    for (int field = 1; field <= kMaxFields; ++field) defs_[screen][field] = work_.Def(screen, field);
   }
   // Each client is saved whole; the import is synced once at its end.
   if (!options_.check_only) bulk_ = std::make_unique<BulkWrites>(master_);
@@ -273,7 +271,8 @@ void ClientImport::SetText(int screen, int field, std::string_view utf8, int col
     } else if (!fault.empty()) {
       return fail(fault);
     }
-  } else if (IsZipField(screen, field) && trimmed.size() == kZipDigits - 1 && AllDigits(trimmed)) {
+  } else if (IsZipField(screen, field) && trimmed.size() == kZipDigits - 1 &&
+             AllDigits(trimmed)) {
     value = "0" + std::string(trimmed);
   } else if ((type == kAlphanumeric || type == kConcealed) && def.length >= 0 &&
              static_cast<int>(trimmed.size()) > def.length) {

@@ -57,7 +57,7 @@ struct ImportResult {
   int truncated = 0;    // rows with a text cut to its field (--truncate)
   int new_clients = 0;  // good rows of clients that MASTER does not hold yet
   std::vector<ImportProblem> problems;
-  bool failed = false;     // a save failed: the import stopped there
+  bool failed = false;  // a save failed: the import stopped there
   int stopped_line = 0;    // the line of the row whose save failed
   int unsaved = 0;         // rows from there on, and saved rows not made durable
   bool disk_full = false;  // it stopped because the disk is full

@@ -122,9 +122,8 @@ bool BackupFilesIn(const std::string& folder, std::vector<std::string>& names, b
     if (!IsRestorableName(entry.name)) continue;
     const std::string path = JoinPath(folder, entry.name);
     if (IsSymbolicLink(path)) {
-      error = path +
-              " is a symbolic link; a backup holds only files of its own, so nothing was "
-              "restored";
+      error = path + " is a symbolic link; a backup holds only files of its own, so nothing was "
+                     "restored";
       return false;
     }
     if (!entry.is_regular) {
@@ -259,9 +258,9 @@ BackupOutcome RestoreClientFiles(const BackupSource& source, const std::string& 
   const std::string home = source.dos.drives().home();
   std::string canonical_home;
   std::string canonical_place;
-  const bool mode_file_beside = CanonicalPath(home, canonical_home) == kDosOk &&
-                                CanonicalPath(place.directory, canonical_place) == kDosOk &&
-                                canonical_home == canonical_place;
+  const bool mode_file_beside =
+      CanonicalPath(home, canonical_home) == kDosOk &&
+      CanonicalPath(place.directory, canonical_place) == kDosOk && canonical_home == canonical_place;
 
   // What is there now goes aside first, whole.
   const std::string aside =
@@ -319,7 +318,8 @@ BackupOutcome RestoreClientFiles(const BackupSource& source, const std::string& 
       RemoveFile(JoinPath(place.directory, move.from));
     }
     outcome.error = JoinPath(place.directory, kRestorePlanName) + ": " +
-                    (refusal.empty() ? DosErrorMessage(code) : refusal) + "; nothing was restored";
+                    (refusal.empty() ? DosErrorMessage(code) : refusal) +
+                    "; nothing was restored";
     return outcome;
   }
   if (const RestorePlanOutcome done = FinishRestorePlan(place.directory);

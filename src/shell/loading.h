@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "screens/option_files.h"
 #include "screens/screen_tables.h"
-#include "search/option_files.h"
 #include "shell/shell.h"
 #include "shell/shell_state.h"
 

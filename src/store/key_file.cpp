@@ -159,8 +159,7 @@ void DecodeKeyEntryInto(std::string_view record, KeyEntry& entry) {
   entry.key_text.resize(kKeyTextLength, ' ');
   entry.record_number = GetWord(record, kRecordNumberOffset);
   entry.batch_flag = GetWord(record, kBatchFlagOffset);
-  entry.updated =
-      record.size() > kUpdatedOffset ? DecodeStamp(record.substr(kUpdatedOffset)) : Stamp{};
+  entry.updated = record.size() > kUpdatedOffset ? DecodeStamp(record.substr(kUpdatedOffset)) : Stamp{};
 }
 
 }  // namespace

@@ -112,7 +112,7 @@ class CsvImportTest : public TransferTest {
 
 TEST_F(CsvImportTest, RoundTripThroughAnEmptyHomeGivesTheSameFile) {
   AddClient(master_, "John Doe");
-  tables_.field_values[4][9] = "Says \"hi\", often";  // occupation
+  tables_.field_values[4][9] = "Says \"hi\", often";    // occupation
   tables_.field_values[5][33] = "Mornings, or late";  // best time to call
   SaveRequest replace;
   replace.replace_existing = true;  // the client saved just before, changed
@@ -254,8 +254,7 @@ TEST_F(CsvImportTest, UnknownColumnIsNamedOnceAndIgnored) {
   const CsvImportResult result = Import(
       "Name,Sex,Age,Field 1.23,Shoe Size\r\nJohn Doe,Male,40,TX,11\r\nJane Roe,Female,30,CA,7\r\n");
   ASSERT_EQ(result.warnings.size(), 1u);
-  EXPECT_EQ(result.warnings[0],
-            "column 5 \"Shoe Size\" is not a field of the client record: ignored");
+  EXPECT_EQ(result.warnings[0], "column 5 \"Shoe Size\" is not a field of the client record: ignored");
   EXPECT_TRUE(result.problems.empty());
   EXPECT_EQ(result.saved, 2);
   // A misspelt name column leaves every row without its name.
@@ -388,8 +387,7 @@ TEST_F(CsvImportTest, ADiskFullAtAnyWriteStopsTheImportAndSaysWhere) {
 // take.
 TEST_F(CsvImportTest, AnImportOnASmallDiskStopsBeforeTheDiskIsFull) {
   std::string text = "Name,Sex,Age,Field 1.23\r\n";
-  for (int i = 0; i < 300; ++i)
-    text += "Client" + std::to_string(1000 + i) + " Lee,female,30,tx\r\n";
+  for (int i = 0; i < 300; ++i) text += "Client" + std::to_string(1000 + i) + " Lee,female,30,tx\r\n";
   // (The rows take 250 KB of records, and their journal as much.)
   for (const uint64_t room : {300u << 10, 400u << 10, 1200u << 10}) {
     SCOPED_TRACE(room);
@@ -536,10 +534,8 @@ TEST_F(SpreadsheetImportTest, FileAsLibreOfficeSavesIt) {
 }
 
 TEST_F(SpreadsheetImportTest, SemicolonsWindows1252AndTruncation) {
-  const std::string semicolons =
-      "Name;Sex;Age;Home State;Home City\r\nJos\xE9 D\xED"
-      "az;Male;40;TX;"
-      "\"Sacramento; Valley Heights\"\r\n";
+  const std::string semicolons = "Name;Sex;Age;Home State;Home City\r\nJos\xE9 D\xED" "az;Male;40;TX;"
+                                 "\"Sacramento; Valley Heights\"\r\n";
   EXPECT_EQ(GuessSeparator("Name;Sex;Age;Home State"), ';');
   EXPECT_EQ(GuessSeparator("Name,\"a;b;c\",Sex"), ',');
   EXPECT_FALSE(SniffCsv(TextSource(semicolons)).utf8);
@@ -557,9 +553,7 @@ TEST_F(SpreadsheetImportTest, SemicolonsWindows1252AndTruncation) {
   EXPECT_TRUE(result.problems.empty()) << result.problems.front().text;
   EXPECT_EQ(result.saved, 1);
   EXPECT_EQ(result.truncated, 1);
-  EXPECT_EQ(Stored(4, 1),
-            "Jos\x82 D\xA1"
-            "az");  // code page 437 e and i acute
+  EXPECT_EQ(Stored(4, 1), "Jos\x82 D\xA1" "az");  // code page 437 e and i acute
   EXPECT_EQ(Stored(4, 22), "Sacramento; Valley H");
 }
 

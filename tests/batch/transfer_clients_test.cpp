@@ -185,9 +185,9 @@ TEST_F(StandardTransferTest, ImportLeavesOutRecordsTheRecordScreenRefuses) {
   // On the stick: Mary's home state becomes "ZZ", John's policy gets a
   // face amount of 0 (as another program might have written them).
   DataFile usb;
-  ASSERT_EQ(
-      usb.Open(*dos_, "A:MASTER", DataFile::Access::kReadWrite, kTransferVersion, MasterLength()),
-      kDosOk);
+  ASSERT_EQ(usb.Open(*dos_, "A:MASTER", DataFile::Access::kReadWrite, kTransferVersion,
+                     MasterLength()),
+            kDosOk);
   ScreenTables work = tables_;
   std::string record;
   ASSERT_TRUE(usb.ReadRecord(2, record));
@@ -377,7 +377,7 @@ TEST_F(AsciiTransferTest, RecordScreenChecksEndTheImportAtTheLine) {
   ASSERT_EQ(lines.size(), 4u);
   const struct {
     std::string from, to;
-    int line;  // of lines[2] (Mary) or lines[3] (her policy)
+    int line;          // of lines[2] (Mary) or lines[3] (her policy)
     const char* shown;
   } cases[] = {
       {",\"CA\",", ",\"ZZ\",", 2, "Value 23: You must enter a valid two-letter state"},

@@ -1,4 +1,4 @@
-#include "search/data_mode.h"
+#include "screens/data_mode.h"
 
 #include "screens/record_screen_setup.h"
 #include "ui/menu.h"

@@ -11,8 +11,8 @@
 //                    byte 2..   label, up to the first NUL or the record end
 //
 // In the tables a screen number is absolute: counted over all loaded screens.
-#ifndef CLIENTDB_SEARCH_OPTION_FILES_H_
-#define CLIENTDB_SEARCH_OPTION_FILES_H_
+#ifndef CLIENTDB_SCREENS_OPTION_FILES_H_
+#define CLIENTDB_SCREENS_OPTION_FILES_H_
 
 #include <cstddef>
 #include <string>
@@ -64,4 +64,4 @@ bool LoadOptionFiles(Dos& dos, std::string_view base_name, OptionTables& tables,
 
 }  // namespace clientdb
 
-#endif  // CLIENTDB_SEARCH_OPTION_FILES_H_
+#endif  // CLIENTDB_SCREENS_OPTION_FILES_H_

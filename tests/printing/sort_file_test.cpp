@@ -1,4 +1,4 @@
-#include "search/sort_file.h"
+#include "printing/sort_file.h"
 
 #include <gtest/gtest.h>
 

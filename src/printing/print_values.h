@@ -17,18 +17,18 @@
 //           the home (4.29 is "Home") or else of the office
 //   - the home and office states (4.23, 5.4) are written out in full when
 //     they hold a state code ("TX" -> "Texas").
-#ifndef CLIENTDB_SEARCH_PRINT_VALUES_H_
-#define CLIENTDB_SEARCH_PRINT_VALUES_H_
+#ifndef CLIENTDB_PRINTING_PRINT_VALUES_H_
+#define CLIENTDB_PRINTING_PRINT_VALUES_H_
 
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "output/merge_fields.h"
+#include "printing/sort_keys.h"
 #include "screens/field_def.h"
 #include "screens/record_layout.h"
 #include "screens/screen_tables.h"
-#include "search/sort_keys.h"
 #include "store/key_file.h"
 
 namespace clientdb {
@@ -100,4 +100,4 @@ void DeriveSystemPrintValues(ScreenTables& tables, int first_screen, int last_sc
 
 }  // namespace clientdb
 
-#endif  // CLIENTDB_SEARCH_PRINT_VALUES_H_
+#endif  // CLIENTDB_PRINTING_PRINT_VALUES_H_

@@ -1,16 +1,16 @@
 // Building the sort work file of a print run from the marked clients (and,
 // with a screen system, their marked records), reading only the fields that
 // the priorities name, each straight from its record file.
-#ifndef CLIENTDB_SEARCH_SORT_BUILD_H_
-#define CLIENTDB_SEARCH_SORT_BUILD_H_
+#ifndef CLIENTDB_PRINTING_SORT_BUILD_H_
+#define CLIENTDB_PRINTING_SORT_BUILD_H_
 
 #include <string>
 #include <vector>
 
 #include "dos/dos.h"
+#include "printing/sort_file.h"
+#include "printing/sort_keys.h"
 #include "screens/screen_tables.h"
-#include "search/sort_file.h"
-#include "search/sort_keys.h"
 #include "store/key_file.h"
 #include "ui/message_file.h"
 #include "ui/tables.h"
@@ -60,4 +60,4 @@ std::string SortFileName(const DataFile& master);
 
 }  // namespace clientdb
 
-#endif  // CLIENTDB_SEARCH_SORT_BUILD_H_
+#endif  // CLIENTDB_PRINTING_SORT_BUILD_H_

@@ -1,4 +1,4 @@
-#include "search/sort_build.h"
+#include "printing/sort_build.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,9 +7,9 @@
 #include <unordered_map>
 
 #include "dos/record_file.h"
+#include "printing/sort_file.h"
 #include "screens/one_screen_copy.h"
 #include "screens/record_layout.h"
-#include "search/sort_file.h"
 #include "store/data_scan.h"
 #include "ui/message_numbers.h"
 #include "ui/window.h"

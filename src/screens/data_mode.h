@@ -8,8 +8,8 @@
 // are those of the chosen screen system, first to last (none in data mode
 // 0); the allowed screens are the master screens followed by the system
 // screens.
-#ifndef CLIENTDB_SEARCH_DATA_MODE_H_
-#define CLIENTDB_SEARCH_DATA_MODE_H_
+#ifndef CLIENTDB_SCREENS_DATA_MODE_H_
+#define CLIENTDB_SCREENS_DATA_MODE_H_
 
 #include <string>
 #include <string_view>
@@ -72,4 +72,4 @@ int SelectDataMode(const DataModeContext& context, std::string_view title1, std:
 
 }  // namespace clientdb
 
-#endif  // CLIENTDB_SEARCH_DATA_MODE_H_
+#endif  // CLIENTDB_SCREENS_DATA_MODE_H_

@@ -22,8 +22,8 @@
 // The result is byte for byte that of a bubble sort over the records; it is
 // reached in O(N log N), in memory up to a memory bound and by an external
 // merge of sorted runs (temporary files beside the work file) beyond it.
-#ifndef CLIENTDB_SEARCH_SORT_FILE_H_
-#define CLIENTDB_SEARCH_SORT_FILE_H_
+#ifndef CLIENTDB_PRINTING_SORT_FILE_H_
+#define CLIENTDB_PRINTING_SORT_FILE_H_
 
 #include <cstddef>
 #include <string>
@@ -67,4 +67,4 @@ bool SortFile(Ui& ui, const ColorTable& colors, Dos& dos, std::string_view name)
 
 }  // namespace clientdb
 
-#endif  // CLIENTDB_SEARCH_SORT_FILE_H_
+#endif  // CLIENTDB_PRINTING_SORT_FILE_H_

@@ -2,8 +2,8 @@
 // system, their marked records) printed in the order of the sort
 // priorities, one merge letter each or one list, through the merge engine
 // to the chosen output port.
-#ifndef CLIENTDB_SEARCH_PRINT_RUN_H_
-#define CLIENTDB_SEARCH_PRINT_RUN_H_
+#ifndef CLIENTDB_PRINTING_PRINT_RUN_H_
+#define CLIENTDB_PRINTING_PRINT_RUN_H_
 
 #include <functional>
 #include <string>
@@ -11,10 +11,10 @@
 
 #include "dos/dos.h"
 #include "output/output_port.h"
+#include "screens/data_mode.h"
 #include "screens/field_editor.h"
+#include "screens/option_files.h"
 #include "screens/screen_tables.h"
-#include "search/data_mode.h"
-#include "search/option_files.h"
 #include "store/key_file.h"
 #include "store/store_env.h"
 #include "ui/message_file.h"
@@ -53,4 +53,4 @@ PrintRunResult PrintRun(PrintRunContext& context, bool merge);
 
 }  // namespace clientdb
 
-#endif  // CLIENTDB_SEARCH_PRINT_RUN_H_
+#endif  // CLIENTDB_PRINTING_PRINT_RUN_H_

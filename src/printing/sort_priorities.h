@@ -1,15 +1,15 @@
 // SORT PRIORITY SELECTION: the user marks up to eight sort options of the
 // allowed screens with [Space]; the order of marking gives the priorities.
-#ifndef CLIENTDB_SEARCH_SORT_PRIORITIES_H_
-#define CLIENTDB_SEARCH_SORT_PRIORITIES_H_
+#ifndef CLIENTDB_PRINTING_SORT_PRIORITIES_H_
+#define CLIENTDB_PRINTING_SORT_PRIORITIES_H_
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "printing/sort_keys.h"
+#include "screens/option_files.h"
 #include "screens/screen_tables.h"
-#include "search/option_files.h"
-#include "search/sort_keys.h"
 #include "ui/tables.h"
 #include "ui/ui.h"
 
@@ -47,4 +47,4 @@ int SelectSortPriorities(const SortPriorityDialog& dialog, const std::vector<int
 
 }  // namespace clientdb
 
-#endif  // CLIENTDB_SEARCH_SORT_PRIORITIES_H_
+#endif  // CLIENTDB_PRINTING_SORT_PRIORITIES_H_

@@ -1,4 +1,4 @@
-#include "search/print_values.h"
+#include "printing/print_values.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "search/option_files.h"
+#include "screens/option_files.h"
 
 #include <cstdint>
 

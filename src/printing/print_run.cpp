@@ -1,4 +1,4 @@
-#include "search/print_run.h"
+#include "printing/print_run.h"
 
 #include <optional>
 
@@ -8,12 +8,12 @@
 #include "output/merge_fields.h"
 #include "output/merge_problems.h"
 #include "output/quickletter.h"
+#include "printing/print_values.h"
+#include "printing/sort_build.h"
+#include "printing/sort_file.h"
+#include "printing/sort_priorities.h"
 #include "screens/record_layout.h"
 #include "screens/screen_loader.h"
-#include "search/print_values.h"
-#include "search/sort_build.h"
-#include "search/sort_file.h"
-#include "search/sort_priorities.h"
 #include "store/data_file_open.h"
 #include "store/data_scan.h"
 #include "store/notes_file.h"

@@ -1,4 +1,4 @@
-#include "search/sort_keys.h"
+#include "printing/sort_keys.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "search/sort_build.h"
+#include "printing/sort_build.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "search/sort_file.h"
+#include "printing/sort_file.h"
 #include "store/store_fixture.h"
 
 namespace clientdb {

@@ -1,4 +1,4 @@
-#include "search/sort_priorities.h"
+#include "printing/sort_priorities.h"
 
 #include <gtest/gtest.h>
 

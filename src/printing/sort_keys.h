@@ -19,8 +19,8 @@
 // position in its century window (dos/dates.h): the FullYear window for
 // dates, the BirthYear window for dates of birth. So 12-31-99 sorts before
 // 01-15-00 with the widths unchanged.
-#ifndef CLIENTDB_SEARCH_SORT_KEYS_H_
-#define CLIENTDB_SEARCH_SORT_KEYS_H_
+#ifndef CLIENTDB_PRINTING_SORT_KEYS_H_
+#define CLIENTDB_PRINTING_SORT_KEYS_H_
 
 #include <array>
 #include <bitset>
@@ -113,4 +113,4 @@ class SortKeyMaker {
 
 }  // namespace clientdb
 
-#endif  // CLIENTDB_SEARCH_SORT_KEYS_H_
+#endif  // CLIENTDB_PRINTING_SORT_KEYS_H_

@@ -1,4 +1,4 @@
-#include "search/print_run.h"
+#include "printing/print_run.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "output/edit_directory.h"
-#include "shell_fixture.h"
+#include "shell/shell_fixture.h"
 #include "store/start_files.h"
 #include "ui/message_numbers.h"
 
