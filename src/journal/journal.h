@@ -20,7 +20,7 @@
 // the open group. Until its group is applied a write is read from memory.
 // Before a record is appended, the disk must hold the journal's growth and
 // what the data files grow by with kJournalSpareBytes to spare: a full disk
-// refuses the operation before any byte of it is written (last_error 39).
+// refuses the operation before any byte of it is written (a NoSpace status).
 // A checkpoint (when the journal passes kJournalCheckpointBytes, and when the
 // last file of the place is closed) writes and syncs the files and starts a
 // new epoch at offset 32. The journal file grows in zero-filled steps of
