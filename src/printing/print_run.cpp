@@ -7,6 +7,7 @@
 #include "output/merge_engine.h"
 #include "output/merge_fields.h"
 #include "output/merge_problems.h"
+#include "output/output_port_dialogs.h"
 #include "output/quickletter.h"
 #include "printing/print_values.h"
 #include "printing/sort_build.h"

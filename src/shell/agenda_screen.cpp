@@ -4,9 +4,9 @@
 #include <optional>
 
 #include "dos/dates.h"
-#include "output/output_port.h"
+#include "output/output_port_dialogs.h"
 #include "screens/defaults_list.h"
-#include "search/search_dialogs.h"
+#include "search/condition_dialogs.h"
 #include "shell/agenda_source.h"
 #include "shell/damaged_store.h"
 #include "shell/location_map.h"

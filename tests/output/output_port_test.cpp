@@ -10,6 +10,7 @@
 #include "dos/dos.h"
 #include "output/merge_engine.h"
 #include "output/merge_problems.h"
+#include "output/output_port_dialogs.h"
 #include "output/merge_test_support.h"
 #include "support/headless_ui.h"
 #include "support/temp_directory.h"
