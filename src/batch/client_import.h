@@ -41,10 +41,13 @@ struct ImportProblem {
 };
 
 struct ImportOptions {
+  // year: the clock's year where the import starts.
+  explicit ImportOptions(int year) : current_year(year) {}
+
   WriteMode mode = WriteMode::kAlways;
   bool check_only = false;  // check every row, save none
   bool truncate = false;    // cut text longer than its field instead of refusing the row
-  int current_year = 2026;  // the century windows of four-digit years
+  int current_year;         // the century windows of four-digit years
   const MessageFile* messages = nullptr;  // the record screen's texts
 };
 

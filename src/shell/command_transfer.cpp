@@ -286,11 +286,10 @@ class Command {
 
   ImportOptions Options() {
     Shell& s = shell();
-    ImportOptions options;
+    ImportOptions options(off_.dos.clock().Now().year);
     options.mode = command_.mode;
     options.check_only = command_.check_only;
     options.truncate = command_.truncate;
-    options.current_year = off_.dos.clock().Now().year;
     options.messages = &s.messages;
     return options;
   }
@@ -306,7 +305,7 @@ class Command {
       return Fail(command_.file + " cannot be read");
     }
     auto source = [&] { return Standard() ? TextSource(input) : FileSource(file); };
-    CsvImportOptions options;
+    CsvImportOptions options(off_.dos.clock().Now().year);
     static_cast<ImportOptions&>(options) = Options();
     options.cp1252 = command_.cp1252;
     const CsvFileSniff sniff = SniffCsv(source());

@@ -26,7 +26,7 @@ class OutputPortTest : public ::testing::Test {
   OutputPortTest()
       : drives_(home_.path(), Settings()),
         dos_(drives_, h_.clock),
-        edit_(h_.ui, h_.keys, h_.colors),
+        edit_(h_.ui, h_.keys, h_.colors, h_.clock.Now().year),
         devices_{drives_, TableEnvironment({{"PATH", "/nonexistent"}})},
         context_{edit_, messages_, devices_, codes_, {"LPT1:", "LPT2:", "CONS:", "OUTPUT.FIL"},
                  "",    "\x18\x19"} {}
