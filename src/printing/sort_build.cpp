@@ -97,7 +97,7 @@ void RefreshAges(const std::vector<StoredField>& fields, const AgeRule& rule,
 // Reads the fields of every record in records (ascending, no repeats) into
 // tables and calls found(record) after each. Records close together are
 // read in one piece; a record past the end of the file reads empty values.
-void ReadFields(const JournalFile& file, int record_length, const std::vector<StoredField>& fields,
+void ReadFields(const JournalHandle& file, int record_length, const std::vector<StoredField>& fields,
                 const std::vector<int>& records, ScreenTables& tables,
                 const std::function<void(int record)>& found) {
   uint32_t low = UINT32_MAX;

@@ -49,7 +49,7 @@ bool LockStorage(Shell& shell);
 bool OpenMaster(Shell& shell);
 
 // Shows a box for each restore plan of the storage drive that opening its
-// files found and did not carry out (dos/restore_plan.h).
+// files found and did not carry out (journal/restore_plan.h).
 void ShowRefusedRestorePlans(Shell& shell);
 
 // Step 5: appends the systems of CLIENT.SUB, with their option files, after

@@ -11,25 +11,6 @@
 // in memory; the file is written from memory after each durable commit, or
 // at Flush and checkpoints when commits are not synced one by one.
 //
-// Journal file, integers little-endian:
-//   Header, offset 0:
-//   OFFSET SIZE DESCRIPTION
-//   0      8    "CDBJRNL1"
-//   8      8    epoch: records of another epoch are left over and never read
-//   16     12   zero bytes
-//   28     4    CRC-32 of bytes 0-27
-//   Records from offset 32, one per committed operation:
-//   0      4    "CDBR"
-//   4      4    payload length
-//   8      8    epoch
-//   16     8    sequence number, 1 for the first record of an epoch
-//   24     4    CRC-32 of bytes 4-23 and the payload
-//   28     ...  payload: steps, each
-//                 1 kind (1 write, 2 whole-file image, 3 move), 1 name length,
-//                 the file's name in its place ("MASTER.KEY"), 8 offset,
-//                 8 length; a move: 8 target offset; a write or image: the
-//                 bytes. An image replaces the file; a move copies length
-//                 bytes from offset to the target offset.
 // The first step on a key file in an epoch is its whole image, so that its
 // moves replay onto a known state whatever the file on disk holds.
 // Write-ahead: no byte of a data file is written before the record that
@@ -44,8 +25,14 @@
 // last file of the place is closed) writes and syncs the files and starts a
 // new epoch at offset 32. The journal file grows in zero-filled steps of
 // kJournalGrowthBytes and is used again from the start in each epoch.
-#ifndef CLIENTDB_DOS_JOURNAL_H_
-#define CLIENTDB_DOS_JOURNAL_H_
+//
+// The parts: journal_format.h (the bytes of the journal file and their
+// checksums), journal.cpp (open files and the open operation),
+// journal_commit.cpp (commit, group commit, checkpoints), journal_recovery.cpp
+// (replay of what an earlier program left), journal_set.h (the journals of
+// the drives, one per storage place).
+#ifndef CLIENTDB_JOURNAL_JOURNAL_H_
+#define CLIENTDB_JOURNAL_JOURNAL_H_
 
 #include <cstdint>
 #include <map>
@@ -55,16 +42,17 @@
 #include <utility>
 #include <vector>
 
+#include "journal/journal_format.h"
 #include "platform/file_io.h"
 #include "platform/host_files.h"
 
 namespace clientdb {
 
-class Dos;
 class Journal;
-struct JournaledFile;
+class JournalEnv;
+class JournalSet;
+struct JournalFileState;
 
-inline constexpr char kJournalFileName[] = "CLIENTDB.JNL";
 // The error of an open while the journal holds changes an earlier program
 // left that cannot be completed now (a full or read-only disk): nothing of
 // the place opens until they are. Not a DOS code.
@@ -81,8 +69,6 @@ inline constexpr int kJournalGroupOperations = 8192;
 // space is asked for again rather than counted down.
 inline constexpr uint64_t kJournalSpareBytes = 64u << 10;
 inline constexpr uint64_t kJournalRoomRecheckBytes = 16u << 20;
-// A key file is mapped this far (32,768 records of 36 bytes fit).
-inline constexpr uint64_t kJournalMapBytes = 4u << 20;
 
 // How a file of the journal is held while open.
 enum class JournalHold {
@@ -92,14 +78,14 @@ enum class JournalHold {
 
 // An open file of a storage place, read and written through its journal.
 // Outside a transaction every write is a transaction of its own.
-class JournalFile {
+class JournalHandle {
  public:
-  JournalFile() = default;
-  JournalFile(const JournalFile&) = delete;
-  JournalFile& operator=(const JournalFile&) = delete;
-  JournalFile(JournalFile&& other) noexcept;
-  JournalFile& operator=(JournalFile&& other) noexcept;
-  ~JournalFile();
+  JournalHandle() = default;
+  JournalHandle(const JournalHandle&) = delete;
+  JournalHandle& operator=(const JournalHandle&) = delete;
+  JournalHandle(JournalHandle&& other) noexcept;
+  JournalHandle& operator=(JournalHandle&& other) noexcept;
+  ~JournalHandle();
 
   bool is_open() const { return file_ != nullptr; }
   bool writable() const;
@@ -124,14 +110,14 @@ class JournalFile {
  private:
   friend class Journal;
   std::shared_ptr<Journal> journal_;
-  JournaledFile* file_ = nullptr;
+  JournalFileState* file_ = nullptr;
 };
 
 class Journal : public std::enable_shared_from_this<Journal> {
  public:
   // location is the DOS name of the place ("C:.\", "B:"); journal_path the
   // host path of its journal file.
-  Journal(Dos& dos, std::string location, std::string journal_path);
+  Journal(JournalSet& set, std::string location, std::string journal_path);
   Journal(const Journal&) = delete;
   Journal& operator=(const Journal&) = delete;
   // Checkpoints, closes and removes the journal file.
@@ -143,7 +129,7 @@ class Journal : public std::enable_shared_from_this<Journal> {
   // The first open replays what an earlier program left in the journal.
   // While another program holds the journal, files open for reading only
   // (writes fail), their key files as that program's journal has them.
-  int OpenFile(std::string_view name, JournalHold hold, HostFile::Mode mode, JournalFile& handle);
+  int OpenFile(std::string_view name, JournalHold hold, HostFile::Mode mode, JournalHandle& handle);
 
   // --- transactions: Begin and End nest; the outermost End commits when
   // every level ended with ok, else it undoes every write since Begin.
@@ -189,7 +175,7 @@ class Journal : public std::enable_shared_from_this<Journal> {
   int recovery_error() const { return recovery_error_; }
 
  private:
-  friend class JournalFile;
+  friend class JournalHandle;
   friend class JournalSet;
   struct Step;
   struct Undo;
@@ -200,24 +186,25 @@ class Journal : public std::enable_shared_from_this<Journal> {
   bool Recover(std::string_view bytes);
   void StartEpoch();
   bool WriteHeader();
-  void ReleaseFile(JournaledFile* file);
+  void ReleaseFile(JournalFileState* file);
   void CloseIdleFiles();
-  bool FlushImage(JournaledFile& file);
+  bool FlushImage(JournalFileState& file);
   bool Reserve(uint64_t end);
-  void NoteImage(JournaledFile& file);
-  bool AddWrite(JournaledFile& file, uint64_t offset, std::string_view data);
-  bool AddMove(JournaledFile& file, uint64_t offset, uint64_t length, uint64_t target);
+  void NoteImage(JournalFileState& file);
+  bool AddWrite(JournalFileState& file, uint64_t offset, std::string_view data);
+  bool AddMove(JournalFileState& file, uint64_t offset, uint64_t length, uint64_t target);
   bool Commit();
   bool SyncDirectory();
   bool ApplyCommitted();
   uint64_t GrowthOf(const std::vector<Step>& steps) const;
   bool HaveRoom(uint64_t bytes);
   void Rollback();
-  uint64_t SizeOf(const JournaledFile& file) const;
-  bool ReadFile(const JournaledFile& file, uint64_t offset, std::string& buffer) const;
+  uint64_t SizeOf(const JournalFileState& file) const;
+  bool ReadFile(const JournalFileState& file, uint64_t offset, std::string& buffer) const;
   FileIo& io();
+  JournalEnv& env() const;
 
-  Dos& dos_;
+  JournalSet& set_;
   std::string location_;
   std::string journal_path_;
   HostFile journal_;
@@ -237,7 +224,7 @@ class Journal : public std::enable_shared_from_this<Journal> {
   uint64_t committed_ = 0;
   uint64_t durable_ = 0;
   int recovery_error_ = 0;
-  bool header_pending_ = false;  // the epoch's header waits for its first record
+  bool header_pending_ = false;      // the epoch's header waits for its first record
   bool records_unsynced_ = false;    // records appended since the journal's last sync
   bool directory_unsynced_ = false;  // a file created here since the directory's last sync
   uint64_t group_bytes_ = 0;
@@ -245,17 +232,17 @@ class Journal : public std::enable_shared_from_this<Journal> {
   uint64_t group_limit_bytes_ = kJournalGroupBytes;
   int group_limit_operations_ = kJournalGroupOperations;
   uint64_t checkpoint_bytes_ = kJournalCheckpointBytes;
-  uint64_t room_ = 0;  // free bytes of the disk as last counted
+  uint64_t room_ = 0;              // free bytes of the disk as last counted
   uint64_t unapplied_growth_ = 0;  // what committed, unapplied operations add to the files
-  std::vector<Step> pending_;  // committed, waiting for their group's sync
-  std::string foreign_bytes_;  // the other program's journal, for in-memory files
-  std::map<std::string, std::unique_ptr<JournaledFile>> files_;  // by host path
+  std::vector<Step> pending_;      // committed, waiting for their group's sync
+  std::string foreign_bytes_;      // the other program's journal, for in-memory files
+  std::map<std::string, std::unique_ptr<JournalFileState>> files_;  // by host path
   std::vector<HostFile> closed_unsynced_;
   int depth_ = 0;
   bool doomed_ = false;
   std::vector<Step> steps_;
   std::vector<Undo> undo_;
-  std::vector<JournaledFile*> imaged_now_;
+  std::vector<JournalFileState*> imaged_now_;
 };
 
 // One operation over the files of a journal: every write from here to Commit
@@ -283,69 +270,6 @@ class JournalTransaction {
   std::shared_ptr<Journal> journal_;
 };
 
-// A restore plan that was found on the storage drive and not carried out.
-struct RefusedRestorePlan {
-  std::string directory;  // the host directory it lies in
-  std::string reason;     // why (dos/restore_plan.h)
-};
-
-// The journals of one Dos, one per storage place, each open while a file of
-// its place is open.
-class JournalSet {
- public:
-  explicit JournalSet(Dos& dos) : dos_(dos) {}
-  JournalSet(const JournalSet&) = delete;
-  JournalSet& operator=(const JournalSet&) = delete;
-
-  // Opens a file by DOS name ("C:.\MASTER.KEY") through its place's journal.
-  int OpenFile(std::string_view dos_name, JournalHold hold, HostFile::Mode mode,
-               JournalFile& handle);
-  // Completes what an earlier program left in the journal of a place before
-  // anything of it is read. Returns the number of operations completed, -1
-  // when another program holds the place's journal, or kJournalNotCompleted
-  // when they could not be completed (UnfinishedError tells why).
-  int Recover(std::string_view location);
-  // Why the unfinished changes of a place could not be completed (39: the
-  // disk is full, 5: it cannot be written), 0 when nothing is unfinished.
-  int UnfinishedError(std::string_view location) const;
-  // The open journal of a place ("C:.\", "B:"), or nullptr.
-  std::shared_ptr<Journal> Find(std::string_view location) const;
-  // The places ("C:.\\") whose unfinished operations an earlier program
-  // left were completed at open since the last call.
-  std::vector<std::string> TakeRecoveryNotices();
-
-  // The storage drive of the program ("C:", "B:"): the one place whose
-  // restore plan (dos/restore_plan.h) is carried out when its journal first
-  // starts. No other place's plan is ever carried out (a transfer drive, a
-  // checker's directory): until this is called, none is.
-  void SetStoragePlace(std::string_view location);
-  bool IsStoragePlace(const std::string& journal_path) const {
-    return !storage_journal_.empty() && journal_path == storage_journal_;
-  }
-  // The restore plans refused since the last call.
-  std::vector<RefusedRestorePlan> TakeRefusedPlans();
-
- private:
-  friend class Journal;
-  std::string JournalPath(std::string_view location) const;
-
-  Dos& dos_;
-  std::map<std::string, std::weak_ptr<Journal>> journals_;  // by journal path
-  std::vector<std::string> notices_;
-  std::map<std::string, int> unfinished_;  // by journal path: why a place could not open
-  std::string storage_journal_;  // the journal path of the storage place
-  std::vector<RefusedRestorePlan> refused_plans_;
-};
-
-// The message for changes that could not be completed on a drive ("C:"):
-// "Unfinished changes to the client files could not be completed: drive C:
-// is full. Free some space and start again; do not remove CLIENTDB.JNL."
-std::string UnfinishedChangesText(std::string_view drive, int error);
-
-// The location part of a DOS file name: "C:.\" of "C:.\MASTER.KEY", "B:" of
-// "B:MASTER.KEY", "" of "MASTER.KEY".
-std::string_view DosLocationOf(std::string_view dos_name);
-
 }  // namespace clientdb
 
-#endif  // CLIENTDB_DOS_JOURNAL_H_
+#endif  // CLIENTDB_JOURNAL_JOURNAL_H_

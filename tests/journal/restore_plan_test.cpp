@@ -1,4 +1,4 @@
-#include "dos/restore_plan.h"
+#include "journal/restore_plan.h"
 
 #include <gtest/gtest.h>
 
@@ -172,7 +172,7 @@ TEST_F(RestorePlanTest, OnlyTheStorageDrivesPlanIsCarriedOut) {
   VirtualClock clock;
   {
     Dos dos(drives, clock);
-    JournalFile file;
+    JournalHandle file;
     EXPECT_EQ(dos.journals().OpenFile("A:MASTER.KEY", JournalHold::kInMemory,
                                       HostFile::Mode::kRead, file),
               0);
@@ -187,7 +187,7 @@ TEST_F(RestorePlanTest, OnlyTheStorageDrivesPlanIsCarriedOut) {
   {
     Dos dos(drives, clock);
     dos.journals().SetStoragePlace("C:");
-    JournalFile file;
+    JournalHandle file;
     dos.journals().OpenFile("A:MASTER.KEY", JournalHold::kInMemory, HostFile::Mode::kRead, file);
     dos.journals().OpenFile("C:.\\MASTER.KEY", JournalHold::kInMemory, HostFile::Mode::kRead,
                             file);
@@ -202,7 +202,7 @@ TEST_F(RestorePlanTest, OnlyTheStorageDrivesPlanIsCarriedOut) {
   Plan("R " + Out("victim.txt") + "\nE\n");
   Dos dos(drives, clock);
   dos.journals().SetStoragePlace("C:");
-  JournalFile file;
+  JournalHandle file;
   dos.journals().OpenFile("C:MASTER.KEY", JournalHold::kInMemory, HostFile::Mode::kRead, file);
   const std::vector<RefusedRestorePlan> refused = dos.journals().TakeRefusedPlans();
   ASSERT_EQ(refused.size(), 1u);

@@ -1,8 +1,8 @@
-#include "dos/restore_plan.h"
+#include "journal/restore_plan.h"
 
 #include <string_view>
 
-#include "dos/client_file_names.h"
+#include "journal/client_file_names.h"
 #include "platform/drives.h"
 #include "platform/host_files.h"
 
@@ -34,7 +34,8 @@ class PlanReader {
     HostEntry entry;
     if (StatPath(path, entry) != kDosOk) return found_;
     if (!entry.is_regular) return Refuse("it is not a regular file");
-    if (entry.size > kMaxPlanBytes) return Refuse("it holds " + std::to_string(entry.size) + " bytes");
+    if (entry.size > kMaxPlanBytes)
+      return Refuse("it holds " + std::to_string(entry.size) + " bytes");
     std::string text;
     if (int error = ReadWholeFile(path, text)) return Refuse(DosErrorMessage(error));
     return Check(text);
@@ -125,8 +126,7 @@ class PlanReader {
     const std::string path = JoinPath(directory_, name);
     if (!IsSymbolicLink(path)) return true;
     std::string canonical;
-    if (canonical_directory_.empty() &&
-        CanonicalPath(directory_, canonical_directory_) != kDosOk) {
+    if (canonical_directory_.empty() && CanonicalPath(directory_, canonical_directory_) != kDosOk) {
       canonical_directory_.clear();
     }
     if (CanonicalPath(path, canonical) == kDosOk && !canonical_directory_.empty() &&

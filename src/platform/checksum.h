@@ -1,7 +1,7 @@
 // The checksum of the program's own files (the journal's headers and records,
 // the companion state file): CRC-32 as zlib computes it.
-#ifndef CLIENTDB_DOS_CHECKSUM_H_
-#define CLIENTDB_DOS_CHECKSUM_H_
+#ifndef CLIENTDB_PLATFORM_CHECKSUM_H_
+#define CLIENTDB_PLATFORM_CHECKSUM_H_
 
 #include <cstdint>
 #include <string_view>
@@ -14,4 +14,4 @@ uint32_t Crc32(std::string_view bytes, uint32_t crc = 0);
 
 }  // namespace clientdb
 
-#endif  // CLIENTDB_DOS_CHECKSUM_H_
+#endif  // CLIENTDB_PLATFORM_CHECKSUM_H_

@@ -3,7 +3,7 @@
 // program's journal is read, never written; bulk writes are durable at the
 // end; checkpoints start new epochs whose old records are never replayed; a
 // step that reaches past a key file's mapping is left out.
-#include "dos/journal.h"
+#include "journal/journal.h"
 
 #include <filesystem>
 

@@ -1,4 +1,4 @@
-#include "dos/checksum.h"
+#include "platform/checksum.h"
 
 #include <zlib.h>
 

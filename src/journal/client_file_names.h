@@ -1,8 +1,8 @@
 // The names of the client files of a storage place, as the files that the
 // program acts on (its journal, a restore plan) may name them: a plain name
 // of the place's own directory, never a path.
-#ifndef CLIENTDB_DOS_CLIENT_FILE_NAMES_H_
-#define CLIENTDB_DOS_CLIENT_FILE_NAMES_H_
+#ifndef CLIENTDB_JOURNAL_CLIENT_FILE_NAMES_H_
+#define CLIENTDB_JOURNAL_CLIENT_FILE_NAMES_H_
 
 #include <string_view>
 
@@ -17,4 +17,4 @@ bool IsClientFileName(std::string_view name);
 
 }  // namespace clientdb
 
-#endif  // CLIENTDB_DOS_CLIENT_FILE_NAMES_H_
+#endif  // CLIENTDB_JOURNAL_CLIENT_FILE_NAMES_H_

@@ -14,8 +14,8 @@
 // (NAME.KEY, NAME.DTA, CLIENT.DB) or its copy. A plan that names anything
 // else, a path, or a symbolic link that leads out of the directory, is
 // refused whole: nothing of it is done and it is left where it is.
-#ifndef CLIENTDB_DOS_RESTORE_PLAN_H_
-#define CLIENTDB_DOS_RESTORE_PLAN_H_
+#ifndef CLIENTDB_JOURNAL_RESTORE_PLAN_H_
+#define CLIENTDB_JOURNAL_RESTORE_PLAN_H_
 
 #include <string>
 #include <string_view>
@@ -27,7 +27,7 @@ inline constexpr char kRestorePlanName[] = "CLIENTDB.RST";
 inline constexpr char kRestoringSuffix[] = ".restoring";
 
 // A name a plan may give as a file to put in place or remove: a client file
-// (dos/client_file_names.h) or CLIENT.DB, without regard to case.
+// (journal/client_file_names.h) or CLIENT.DB, without regard to case.
 bool IsRestorableName(std::string_view name);
 
 struct RestorePlan {
@@ -75,4 +75,4 @@ std::string RefusedPlanText(const std::string& directory, const std::string& rea
 
 }  // namespace clientdb
 
-#endif  // CLIENTDB_DOS_RESTORE_PLAN_H_
+#endif  // CLIENTDB_JOURNAL_RESTORE_PLAN_H_

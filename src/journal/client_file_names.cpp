@@ -1,4 +1,4 @@
-#include "dos/client_file_names.h"
+#include "journal/client_file_names.h"
 
 #include <algorithm>
 
