@@ -24,9 +24,10 @@ constexpr int kClientStateField = 23;
 constexpr int kSexField = 3, kBirthDateField = 4, kAgeField = 5;
 // The required fields a row may leave blank with incomplete_allowed, and
 // values that pass the record screen's checks of them, which stand in for
-// the blanks while the rest of the row is checked.
+// the blanks while the rest of the row is checked (nullptr: no check of the
+// record screen asks for it).
 constexpr std::pair<int, const char*> kCompletableFields[] = {
-    {kSexField, "M"}, {kAgeField, "0"}, {kClientStateField, "CA"}};
+    {kSexField, nullptr}, {kAgeField, "0"}, {kClientStateField, "CA"}};
 constexpr int kOfficeStateField = 4;
 // The ZIP codes of the home and the office address: text fields that a
 // spreadsheet turns into numbers.
@@ -384,7 +385,7 @@ bool ClientImport::EndRow() {
     UpperCase(work_.field_values[kClientLastScreen][kOfficeStateField]);
     auto& values = work_.field_values[kClientFirstScreen];
     for (const auto& [field, stand_in] : kCompletableFields) {
-      if (is_blank(field)) values[field] = stand_in;
+      if (is_blank(field) && stand_in != nullptr) values[field] = stand_in;
     }
     const auto fault =
         CheckRecordToStore(RecordLayout::kMasterTwoScreen, kClientFirstScreen, kClientLastScreen,
@@ -414,7 +415,8 @@ bool ClientImport::EndRow() {
   }
   ++result_.good;
   if (row_truncated_) ++result_.truncated;
-  if (!blank.empty()) {
+  auto note_incomplete = [&] {
+    if (blank.empty()) return;
     IncompleteClient incomplete{
         line_,
         Cp437ToUtf8(TrimmedView(work_.field_values[kClientFirstScreen][kClientNameField])),
@@ -422,10 +424,11 @@ bool ClientImport::EndRow() {
         {}};
     for (int field : blank) incomplete.lacks.push_back(NameOf(kClientFirstScreen, field));
     result_.incomplete.push_back(std::move(incomplete));
-  }
+  };
   bool known = false;
   master_.FindKey(ClientKeyText(work_.field_values[kClientFirstScreen][kClientNameField]), known);
   if (!known) ++result_.new_clients;
+  if (options_.check_only) note_incomplete();
   if (options_.check_only || result_.failed) return true;
   SaveRequest request;
   request.import = true;
@@ -443,6 +446,7 @@ bool ClientImport::EndRow() {
     ++result_.kept;
   } else {
     ++result_.saved;
+    note_incomplete();
   }
   return true;
 }
