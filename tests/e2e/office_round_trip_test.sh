@@ -3,7 +3,8 @@
 # xlsx export of 40 sample clients, re-saved as CSV by `soffice --headless
 # --convert-to csv` (the CSV read as LibreOffice reads any CSV: every number
 # a number, leading zeros gone; the workbook with its text, date and number
-# cells), each imported into a home without clients, where every client
+# cells), and the workbook re-saved as a workbook by LibreOffice, each
+# imported into a home without clients, where every client
 # comes back with the same stored fields: the export of the new home is the
 # export of the old one. Skipped (77) without soffice; under CI=true that is
 # a failure.
@@ -37,23 +38,33 @@ soffice --headless "-env:UserInstallation=file://$WORK/profile" \
 for f in fromcsv fromxlsx; do
   [ -s "$WORK/saved/$f.csv" ] || fail "soffice wrote no $f.csv: $(cat "$WORK/soffice.log")"
 done
+# And the workbook saved again as a workbook (LibreOffice's own xlsx).
+soffice --headless "-env:UserInstallation=file://$WORK/profile" --convert-to xlsx \
+  --outdir "$WORK/resaved" "$WORK/fromxlsx.xlsx" >"$WORK/soffice.log" 2>&1 ||
+  fail "soffice failed: $(cat "$WORK/soffice.log")"
+[ -s "$WORK/resaved/fromxlsx.xlsx" ] || fail "soffice wrote no workbook: $(cat "$WORK/soffice.log")"
 # LibreOffice did what spreadsheets do: a zero-filled field is a bare number.
 grep -q '^"Sarah Adams","Sarah","Female",100491,34,' "$WORK/saved/fromcsv.csv" ||
   fail "LibreOffice's CSV is not what it was: $(sed -n 2p "$WORK/saved/fromcsv.csv")"
 
-for f in fromcsv fromxlsx; do
+for f in fromcsv fromxlsx resaved; do
   home="$WORK/home-$f"
   mkdir "$home"
   cp -r "$E2E_SHARE/." "$home"
-  out="$("$BIN" --home "$home" import --csv "$WORK/saved/$f.csv" 2>&1)" || fail "import of $f: $out"
-  [ "$out" = "40 clients imported from $WORK/saved/$f.csv" ] || fail "import of $f: $out"
+  file="$WORK/saved/$f.csv"
+  kind=--csv
+  [ "$f" = resaved ] && file="$WORK/resaved/fromxlsx.xlsx" kind=--xlsx
+  out="$("$BIN" --home "$home" import $kind "$file" 2>&1)" || fail "import of $f: $out"
+  [ "$out" = "40 clients imported from $file" ] || fail "import of $f: $out"
   "$BIN" --home "$home" export --csv "$WORK/back-$f.csv" --all >/dev/null || fail "export of $f"
 done
 # The workbook keeps every field. The CSV keeps every field but text that a
 # spreadsheet takes for a number (the sample's office extension 000 becomes
 # 0): that text has no width to pad back to.
-cmp -s "$WORK/fromcsv.csv" "$WORK/back-fromxlsx.csv" ||
-  fail "the xlsx round trip changed: $(diff "$WORK/fromcsv.csv" "$WORK/back-fromxlsx.csv" | head -5)"
+for f in fromxlsx resaved; do
+  cmp -s "$WORK/fromcsv.csv" "$WORK/back-$f.csv" ||
+    fail "the $f round trip changed: $(diff "$WORK/fromcsv.csv" "$WORK/back-$f.csv" | head -5)"
+done
 /usr/bin/python3 - "$WORK/fromcsv.csv" "$WORK/back-fromcsv.csv" <<'PY' || fail "the CSV round trip changed"
 import csv, sys
 before = list(csv.reader(open(sys.argv[1], newline='', encoding='utf-8'), strict=True))
@@ -69,7 +80,7 @@ if changed:
     print('changed:', changed[:10], file=sys.stderr)
     sys.exit(1)
 PY
-for f in fromcsv fromxlsx; do
+for f in fromcsv fromxlsx resaved; do
   out="$("$E2E_TOOL" check-data "$WORK/home-$f" 2>&1)" || fail "check-data after $f: $out"
 done
 echo PASS
