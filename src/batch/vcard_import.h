@@ -5,7 +5,8 @@
 //        is N's first given name, else the name's first word
 //   GENDER (4.0; M, F), X-GENDER                      sex
 //   BDAY (19870615, 1987-06-15, 1987-06-15T..., with a year)  date of birth,
-//        and the age on today's date as the record screen proposes it
+//        and the age on today's date as the record screen proposes it; a
+//        BDAY of month and day only leaves them blank
 //   ADR;TYPE=home (or the first without a type)        home street, city,
 //        state (a full state name becomes its abbreviation), ZIP code
 //   ADR;TYPE=work                                      office address
