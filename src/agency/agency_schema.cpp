@@ -163,7 +163,8 @@ CREATE TRIGGER entries_changed AFTER INSERT OR UPDATE OR DELETE ON clientdb.entr
 -- Builds clientdb.master_fields, one column per stored field of the master
 -- screens, from the field list the program passes when the drive is created
 -- (column names quoted here with %I, never pasted by the program).
--- kind: text, number, toggle (options: the toggle list), date, time.
+-- kind: text, number, toggle (options: the toggle list), date, date_or_age (a date, or an
+-- age of 1-2 digits stored as age 0 0), time.
 CREATE FUNCTION clientdb.create_master_view(names text[], offsets integer[], lengths integer[],
                                             kinds text[], options text[])
 RETURNS void LANGUAGE plpgsql AS $$
@@ -180,13 +181,18 @@ BEGIN
       WHEN 'toggle' THEN format('nullif(split_part(%L, '','', get_byte(r.data, %s)), '''')',
                                 options[i], offsets[i])
       WHEN 'date' THEN format('clientdb.stamp_text(%s)', part)
+      WHEN 'date_or_age' THEN format('CASE WHEN get_byte(r.data, %1$s) <> 0 AND '
+                                     'get_byte(r.data, %1$s + 1) = 0 AND get_byte(r.data, %1$s + 2) = 0 '
+                                     'THEN ''age '' || get_byte(r.data, %1$s) '
+                                     'ELSE clientdb.stamp_text(%2$s) END', offsets[i], part)
       WHEN 'time' THEN format('CASE WHEN %1$s = ''\x0000''::bytea THEN NULL ELSE '
                               'to_char(get_byte(%1$s, 0), ''FM00'') || '':'' || '
                               'to_char(get_byte(%1$s, 1), ''FM00'') END', part)
     END;
     columns := columns || format(', %s AS %I', expression, names[i]);
   END LOOP;
-  EXECUTE format('CREATE OR REPLACE VIEW clientdb.master_fields AS '
+  DROP VIEW IF EXISTS clientdb.master_fields;
+  EXECUTE format('CREATE VIEW clientdb.master_fields AS '
                  'SELECT e.record_number AS client_number, clientdb.cp437_text(e.key_text) AS name%s '
                  'FROM clientdb.entries e JOIN clientdb.data_files f USING (file_id) '
                  'JOIN clientdb.records r ON r.file_id = e.file_id AND r.record_number = e.record_number '
