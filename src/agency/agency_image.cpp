@@ -69,45 +69,63 @@ AgencyStatus OneSnapshot(SqlConnection& sql, bool own) {
 
 }  // namespace
 
+std::string ParseDataFileImage(std::string_view base_name, const DataFileImage& image,
+                               ParsedDataFile& parsed) {
+  parsed = ParsedDataFile{};
+  parsed.base_name = std::string(base_name);
+  UpperCase(parsed.base_name);
+  const std::string_view key = image.key_file;
+  if (key.size() < static_cast<size_t>(kKeyRecordLength)) return "the key file has no header";
+  parsed.header = std::string(key.substr(0, kKeyRecordLength));
+  const KeyHeader header = DecodeKeyHeader(parsed.header);
+  const size_t entries_end = (static_cast<size_t>(header.entry_count) + 1) * kKeyRecordLength;
+  if (key.size() < entries_end) return "the key file holds fewer entries than its header counts";
+  if (header.record_length <= 0) return "the header's record length is 0";
+  const KeyOrder order = KeyOrderFor(parsed.base_name);
+  parsed.name_order = order == KeyOrder::kName;
+  if (std::string fault = CheckEntries(image, header.entry_count, order, parsed.sort_keys);
+      !fault.empty()) {
+    return fault;
+  }
+  parsed.entry_count = header.entry_count;
+  parsed.record_length = header.record_length;
+  parsed.entries = key.substr(kKeyRecordLength, entries_end - kKeyRecordLength);
+  parsed.key_tail = key.substr(entries_end);
+  const size_t length = static_cast<size_t>(header.record_length);
+  parsed.record_count = image.record_file.size() / length;
+  if (parsed.record_count > 65535) return "the record file holds more than 65,535 records";
+  const std::string_view records = image.record_file;
+  parsed.records = records.substr(0, parsed.record_count * length);
+  parsed.record_tail = records.substr(parsed.record_count * length);
+  return "";
+}
+
 AgencyStatus StoreDataFileImage(SqlConnection& sql, std::string_view base_name,
                                 const DataFileImage& image) {
-  std::string name(base_name);
-  UpperCase(name);
-  if (image.key_file.size() < static_cast<size_t>(kKeyRecordLength)) {
-    return Refused(name, "the key file has no header");
-  }
-  const KeyHeader header = DecodeKeyHeader(image.key_file.substr(0, kKeyRecordLength));
-  const size_t entries_end = (static_cast<size_t>(header.entry_count) + 1) * kKeyRecordLength;
-  if (image.key_file.size() < entries_end) {
-    return Refused(name, "the key file holds fewer entries than its header counts");
-  }
-  if (header.record_length <= 0) return Refused(name, "the header's record length is 0");
-  const KeyOrder order = KeyOrderFor(name);
-  std::vector<std::string> sort_keys;
-  if (std::string fault = CheckEntries(image, header.entry_count, order, sort_keys);
-      !fault.empty()) {
+  ParsedDataFile parsed;
+  if (std::string fault = ParseDataFileImage(base_name, image, parsed); !fault.empty()) {
+    std::string name(base_name);
+    UpperCase(name);
     return Refused(name, fault);
   }
-  const size_t length = static_cast<size_t>(header.record_length);
-  const size_t whole = image.record_file.size() / length;
-  if (whole > 65535) return Refused(name, "the record file holds more than 65,535 records");
-
+  const KeyHeader header = DecodeKeyHeader(parsed.header);
+  const std::string& name = parsed.base_name;
   return InTransaction(sql, [&]() -> AgencyStatus {
     SqlResult gone =
         sql.Execute("DELETE FROM clientdb.data_files WHERE base_name = $1", {SqlParam::Text(name)});
     if (!gone.ok()) return AgencyStatus::FromSql(gone.error());
-    const std::string& key = image.key_file;
+    const std::string_view key = parsed.header;
     SqlResult file = sql.Execute(
         "INSERT INTO clientdb.data_files (base_name, key_order, record_length, file_version, "
         "free_count, next_record, current_client, reserved, created, key_tail, record_tail) "
         "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11) RETURNING file_id",
-        {SqlParam::Text(name), SqlParam::Text(order == KeyOrder::kName ? "name" : "client_record"),
+        {SqlParam::Text(name), SqlParam::Text(parsed.name_order ? "name" : "client_record"),
          SqlParam::Int(header.record_length), SqlParam::Bytes(key.substr(6, 4)),
          SqlParam::Int(header.free_count), SqlParam::Int(header.next_record),
          SqlParam::Int(header.current_client),
          SqlParam::Bytes(key.substr(kReservedOffset, kReservedLength)),
-         SqlParam::Bytes(key.substr(30, kStampLength)), SqlParam::Bytes(key.substr(entries_end)),
-         SqlParam::Bytes(image.record_file.substr(whole * length))});
+         SqlParam::Bytes(key.substr(30, kStampLength)), SqlParam::Bytes(parsed.key_tail),
+         SqlParam::Bytes(parsed.record_tail)});
     if (!file.ok()) return AgencyStatus::FromSql(file.error());
     const SqlParam file_id = SqlParam::Int(file.Int(0, 0));
     // All entries in one statement: the entry bytes as one value, cut apart
@@ -115,19 +133,21 @@ AgencyStatus StoreDataFileImage(SqlConnection& sql, std::string_view base_name,
     SqlResult entries = sql.Execute(
         "INSERT INTO clientdb.entries (file_id, key_text, sort_key, record_number, batch_flag, "
         "updated) SELECT $1, substring($2::bytea FROM (n::integer - 1) * 36 + 1 FOR 26), k, "
-        "get_byte($2::bytea, (n::integer - 1) * 36 + 26) + 256 * get_byte($2::bytea, (n::integer - 1) * 36 + 27), "
-        "get_byte($2::bytea, (n::integer - 1) * 36 + 28) + 256 * get_byte($2::bytea, (n::integer - 1) * 36 + 29), "
+        "get_byte($2::bytea, (n::integer - 1) * 36 + 26) + "
+        "256 * get_byte($2::bytea, (n::integer - 1) * 36 + 27), "
+        "get_byte($2::bytea, (n::integer - 1) * 36 + 28) + "
+        "256 * get_byte($2::bytea, (n::integer - 1) * 36 + 29), "
         "substring($2::bytea FROM (n::integer - 1) * 36 + 31 FOR 6) "
         "FROM unnest($3::bytea[]) WITH ORDINALITY AS s (k, n)",
-        {file_id, SqlParam::Bytes(key.substr(kKeyRecordLength, entries_end - kKeyRecordLength)),
-         SqlParam::Text(ByteaArrayValue(sort_keys))});
+        {file_id, SqlParam::Bytes(parsed.entries),
+         SqlParam::Text(ByteaArrayValue(parsed.sort_keys))});
     if (!entries.ok()) return AgencyStatus::FromSql(entries.error());
     SqlResult records = sql.Execute(
         "INSERT INTO clientdb.records (file_id, record_number, data) "
         "SELECT $1, i + 1, substring($2::bytea FROM i * $3 + 1 FOR $3) "
         "FROM generate_series(0, $4 - 1) AS i",
-        {file_id, SqlParam::Bytes(std::string_view(image.record_file).substr(0, whole * length)),
-         SqlParam::Int(static_cast<int64_t>(length)), SqlParam::Int(static_cast<int64_t>(whole))});
+        {file_id, SqlParam::Bytes(parsed.records), SqlParam::Int(parsed.record_length),
+         SqlParam::Int(static_cast<int64_t>(parsed.record_count))});
     if (!records.ok()) return AgencyStatus::FromSql(records.error());
     return {};
   });

@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "agency/agency_status.h"
 #include "platform/sql_connection.h"
@@ -19,6 +20,26 @@ struct DataFileImage {
   std::string key_file;     // base.KEY
   std::string record_file;  // base.DTA
 };
+
+// An image taken apart for the tables: the header, the entries' bytes with
+// their sort keys, the whole records and what follows each file's last part.
+struct ParsedDataFile {
+  std::string base_name;  // in capitals
+  bool name_order = true;  // KeyOrder::kName, else kClientRecord
+  std::string header;      // the key file's 36 header bytes
+  int entry_count = 0;
+  int record_length = 0;
+  std::string_view entries;  // entry_count entries of 36 bytes
+  std::vector<std::string> sort_keys;
+  std::string_view key_tail;
+  std::string_view records;  // record_count whole records
+  size_t record_count = 0;
+  std::string_view record_tail;
+};
+// Takes the image apart (views into image), or returns the fault that keeps
+// it out of the tables (see StoreDataFileImage); empty when it fits.
+std::string ParseDataFileImage(std::string_view base_name, const DataFileImage& image,
+                               ParsedDataFile& parsed);
 
 // Stores the image as the data file base_name, replacing whole a file of that
 // name (its marks go with it). Refuses (kFailed, naming the fault) an image
