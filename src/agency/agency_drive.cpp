@@ -332,6 +332,133 @@ AgencyStatus AgencyDrive::WriteRecord(const AgencyFile& file, int record_number,
   });
 }
 
+AgencyStatus AgencyDrive::ReadNotes(int first_record, int max_lines,
+                                    std::vector<std::string>& lines) {
+  lines.clear();
+  if (first_record == 0 || max_lines <= 0) return {};
+  // The chain in one statement, as far as max_lines records.
+  SqlResult rows = sql_.Execute(
+      "WITH RECURSIVE chain (record_number, data, depth) AS ("
+      " SELECT record_number, data, 1 FROM clientdb.notes WHERE record_number = $1"
+      " UNION ALL SELECT n.record_number, n.data, c.depth + 1 FROM chain c"
+      " JOIN clientdb.notes n ON n.record_number = get_byte(c.data, 0) + 256 * get_byte(c.data, 1)"
+      " WHERE c.depth < $2) "
+      "SELECT record_number, data FROM chain ORDER BY depth",
+      {SqlParam::Int(first_record), SqlParam::Int(max_lines)});
+  if (!rows.ok()) return AgencyStatus::FromSql(rows.error());
+  std::set<int64_t> seen;
+  for (int r = 0; r < rows.rows(); ++r) {
+    if (!seen.insert(rows.Int(r, 0)).second) break;  // back to a record of the chain
+    std::string_view text = std::string_view(rows.Bytes(r, 1)).substr(2);
+    lines.emplace_back(text.substr(0, std::min(text.find('\0'), text.size())));
+  }
+  return {};
+}
+
+AgencyStatus AgencyDrive::LockNotes(NotesCounts& counts) {
+  SqlResult rows = sql_.Execute(
+      "SELECT used_count, free_count, next_record, length(rest) = 62, "
+      "(SELECT coalesce(max(record_number), 0) FROM clientdb.notes) "
+      "FROM clientdb.notes_file FOR UPDATE");
+  if (!rows.ok()) return AgencyStatus::FromSql(rows.error());
+  if (rows.rows() != 1) return NotFound("no notes file");
+  counts.records = static_cast<int>(rows.Int(0, 4));
+  if (rows.Int(0, 3) == 0) {
+    // A notes file not yet written (or shorter than its header) starts afresh.
+    counts = NotesCounts{0, 0, 1, counts.records};
+    return {};
+  }
+  counts.used = static_cast<int>(rows.Int(0, 0));
+  counts.free = static_cast<int>(rows.Int(0, 1));
+  counts.next = static_cast<int>(rows.Int(0, 2));
+  return {};
+}
+
+AgencyStatus AgencyDrive::NotesLink(int r, int& link) {
+  SqlResult rows = sql_.Execute("SELECT data FROM clientdb.notes WHERE record_number = $1",
+                                {SqlParam::Int(r)});
+  if (!rows.ok()) return AgencyStatus::FromSql(rows.error());
+  link = rows.rows() > 0 ? GetWord(rows.Bytes(0, 0), 0) : -1;
+  return {};
+}
+
+AgencyStatus AgencyDrive::PutNotesRecord(int r, int link, std::string_view line) {
+  std::string record(68, '\0');
+  PutWord(record, 0, link);
+  line = line.substr(0, 66);
+  record.replace(2, line.size(), line);
+  SqlResult rows = sql_.Execute(
+      "INSERT INTO clientdb.notes (record_number, data) VALUES ($1, $2) "
+      "ON CONFLICT (record_number) DO UPDATE SET data = EXCLUDED.data",
+      {SqlParam::Int(r), SqlParam::Bytes(record)});
+  return rows.ok() ? AgencyStatus{} : AgencyStatus::FromSql(rows.error());
+}
+
+AgencyStatus AgencyDrive::ReplaceNotes(int old_link, const std::vector<std::string>& lines,
+                                       int& new_link) {
+  new_link = old_link;
+  int first = 0;
+  AgencyStatus status = InTransaction(sql_, [&]() -> AgencyStatus {
+    NotesCounts c;
+    if (AgencyStatus locked = LockNotes(c); !locked.ok()) return locked;
+    // Records handed out from a header that does not match the records
+    // would overwrite another client's notes.
+    if (c.used + c.free > c.records || (c.free == 0 && c.next <= c.used) ||
+        (c.free > 0 && (c.next < 1 || c.next > c.used + c.free))) {
+      return AgencyStatus::Failed(AgencyCode::kFailed,
+                                  "the notes header does not match its records");
+    }
+    // Free the old chain: each record links to the next freed one, the last
+    // to the old head of the free chain, and the chain's first becomes the head.
+    int freed = 0;
+    for (int r = old_link; r != 0; ++freed) {
+      int link = 0;
+      if (AgencyStatus read = NotesLink(r, link); !read.ok()) return read;
+      if (link < 0) break;  // past the records: nothing more to free
+      --c.used;
+      ++c.free;
+      const bool last = link == 0 || freed + 1 >= c.records;
+      if (AgencyStatus put = PutNotesRecord(r, last ? c.next : link, ""); !put.ok()) return put;
+      if (last) {
+        ++freed;
+        break;
+      }
+      r = link;
+    }
+    if (freed > 0) c.next = old_link;
+    const int n = static_cast<int>(lines.size());
+    if (n > c.free && c.used + c.free + (n - c.free) > kMaxRecordNumber) {
+      return AgencyStatus::Failed(AgencyCode::kFull, "the notes file holds the most records");
+    }
+    for (int i = 0; i < n; ++i) {
+      const int r = c.next;
+      if (c.free == 0) {
+        c.next = r + 1;
+      } else {
+        int link = 0;
+        if (AgencyStatus read = NotesLink(r, link); !read.ok()) return read;
+        --c.free;
+        // A broken free chain falls back to the lowest record never used.
+        if (link < 1) link = c.used + 1 + c.free + 1;
+        c.next = link;
+      }
+      ++c.used;
+      if (AgencyStatus put = PutNotesRecord(r, i == n - 1 ? 0 : c.next, lines[i]); !put.ok()) {
+        return put;
+      }
+      if (i == 0) first = r;
+    }
+    SqlResult header = sql_.Execute(
+        "UPDATE clientdb.notes_file SET used_count = $1, free_count = $2, next_record = $3, "
+        "rest = CASE WHEN length(rest) = 62 THEN rest ELSE $4 END, present = true",
+        {SqlParam::Int(c.used), SqlParam::Int(c.free), SqlParam::Int(c.next),
+         SqlParam::Bytes(std::string(62, '\0'))});
+    return header.ok() ? AgencyStatus{} : AgencyStatus::FromSql(header.error());
+  });
+  if (status.ok()) new_link = first;
+  return status;
+}
+
 AgencyStatus AgencyDrive::SetMark(const AgencyFile& file, int record_number, bool marked) {
   SqlResult rows =
       marked ? sql_.Execute(

@@ -101,6 +101,17 @@ class AgencyDrive {
   AgencyStatus WriteRecord(const AgencyFile& file, int record_number, std::string_view data,
                            int64_t expected_change, int64_t* new_change = nullptr);
 
+  // --- the notes (NOTES.DTA's chains, as notes_file.h keeps them)
+  // The chain from first_record, at most max_lines lines (a chain that runs
+  // in a circle or past the records ends there).
+  AgencyStatus ReadNotes(int first_record, int max_lines, std::vector<std::string>& lines);
+  // Frees the chain from old_link (0 = none) and writes lines as a new chain,
+  // taking freed records first, then new ones: new_link receives its first
+  // record (0 for no lines). kFull when the lines do not fit in the format's
+  // 32,767 records; kFailed when the notes header cannot be trusted to hand
+  // out records. Nothing changes unless all of it is done.
+  AgencyStatus ReplaceNotes(int old_link, const std::vector<std::string>& lines, int& new_link);
+
   // --- this agent's marks and current client
   AgencyStatus SetMark(const AgencyFile& file, int record_number, bool marked);
   AgencyStatus ClearMarks(const AgencyFile& file);
@@ -119,6 +130,16 @@ class AgencyDrive {
   // Locks the file's header row and reads its counts into header.
   AgencyStatus LockHeader(const AgencyFile& file, KeyHeader& header);
   AgencyStatus CountEntries(int file_id, int& count);
+  struct NotesCounts {
+    int used = 0;
+    int free = 0;
+    int next = 1;
+    int records = 0;  // chain records the file holds
+  };
+  AgencyStatus LockNotes(NotesCounts& counts);
+  // The link in chain record r: -1 when there is no such record.
+  AgencyStatus NotesLink(int r, int& link);
+  AgencyStatus PutNotesRecord(int r, int link, std::string_view line);
 
   SqlConnection& sql_;
   std::string agent_;
