@@ -11,7 +11,7 @@
 #include "agency/master_view.h"
 #include "data_file_checker.h"
 #include "dos/dos.h"
-#include "dos/journal.h"
+#include "journal/journal.h"
 #include "dos/text.h"
 #include "platform/drives.h"
 #include "platform/host_clock.h"
@@ -68,7 +68,7 @@ bool HoldsClientFiles(const fs::path& directory) {
          fs::exists(directory / kNotesFileName);
 }
 
-bool ReadWhole(const JournalFile& file, std::string& bytes) {
+bool ReadWhole(const JournalHandle& file, std::string& bytes) {
   bytes.assign(static_cast<size_t>(file.Size()), '\0');
   return bytes.empty() || file.ReadAt(0, bytes);
 }
@@ -97,7 +97,7 @@ bool ReadFilesDrive(Dos& dos, const fs::path& directory, DriveImage& image, std:
     }
   }
   if (fs::exists(directory / kNotesFileName)) {
-    JournalFile notes;
+    JournalHandle notes;
     if (dos.journals().OpenFile(std::string("C:") + kNotesFileName, JournalHold::kOnDisk,
                                 HostFile::Mode::kRead, notes) != kDosOk ||
         !ReadWhole(notes, image.notes)) {
@@ -117,7 +117,7 @@ bool WriteFilesDrive(Dos& dos, const DriveImage& image, std::string& error) {
     writes.emplace_back(base + ".DTA", &bytes.record_file);
   }
   if (image.has_notes) writes.emplace_back(kNotesFileName, &image.notes);
-  std::vector<JournalFile> handles(writes.size());
+  std::vector<JournalHandle> handles(writes.size());
   for (size_t i = 0; i < writes.size(); ++i) {
     if (int failed = dos.journals().OpenFile("C:" + writes[i].first, JournalHold::kOnDisk,
                                              HostFile::Mode::kOpenOrCreate, handles[i])) {

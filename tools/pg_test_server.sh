@@ -8,6 +8,7 @@
 # server can be started (PostgreSQL not installed), the reason is written to
 # DIR/unavailable and the script still succeeds, so that the tests skip with
 # that reason (under CI=true they fail instead).
+# start DIR durable: the same with fsync on, for benchmarks of durable commits.
 # stop: stops the cluster that start started; the data directory is removed.
 #
 # initdb refuses to run as root: as root the cluster belongs to the user
@@ -17,7 +18,7 @@ set -uo pipefail
 action="${1:-}"
 dir="${2:-}"
 if [ -z "$action" ] || [ -z "$dir" ]; then
-  echo "usage: $0 start|stop DIR" >&2
+  echo "usage: $0 start|stop DIR [durable]" >&2
   exit 2
 fi
 mkdir -p "$dir"
@@ -68,9 +69,11 @@ case "$action" in
       unavailable "initdb failed (see $dir/initdb.log)"
     fi
     # The test cluster needs no durability across a power cut: fsync off
-    # keeps the tests quick.
+    # keeps the tests quick (benchmarks ask for it with "durable").
+    fsync=off
+    [ "${3:-}" = durable ] && fsync=on
     if ! "${run_as[@]}" "$pg_ctl" -D "$data" -l "$dir/server.log" -w -t 60 \
-          -o "-c listen_addresses='' -k $socket -c fsync=off -c max_connections=200" \
+          -o "-c listen_addresses='' -k $socket -c fsync=$fsync -c max_connections=200" \
           start >/dev/null 2>&1; then
       unavailable "the test server did not start (see $dir/server.log)"
     fi
