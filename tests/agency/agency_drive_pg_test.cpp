@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <thread>
 
 #include "agency/agency_schema.h"
@@ -315,6 +319,44 @@ TEST_F(AgencyDriveTest, AFailedStepUndoesTheWholeGroup) {
   }
   ASSERT_TRUE(sql_->Reconnect().empty());
   EXPECT_EQ(Names(*drive_, master_), (std::vector<std::string>{"Adams, Kim"}));
+}
+
+// A program killed (-9) in the middle of a save: the server undoes its
+// transaction, nothing of the save is stored and the file's lock is free.
+TEST_F(AgencyDriveTest, AProgramKilledInTheMiddleOfASaveLeavesNothing) {
+  Insert("Adams, Kim");
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    SqlError error;
+    auto sql = ConnectSql(db_.conninfo(), error);
+    AgencyDrive drive(*sql, "ben");
+    AgencyFile master;
+    AgencyTransaction save(*sql);
+    KeyEntry entry = Named("Brooks, Emma");
+    const bool half = drive.OpenDataFile("MASTER", 3.4, 40, kNow, master).ok() &&
+                      drive.InsertEntry(master, entry, "half").ok() &&
+                      drive.WriteRecord(master, 1, "changed", kOverwrite).ok();
+    const char said = half ? 'y' : 'n';
+    (void)!write(ready[1], &said, 1);
+    pause();
+    _exit(0);
+  }
+  char said = 0;
+  ASSERT_EQ(read(ready[0], &said, 1), 1);
+  EXPECT_EQ(said, 'y');
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
+  // The next insertion takes the lock at once and the record the killed one took.
+  EXPECT_EQ(Insert("Cole, Ada"), 2);
+  EXPECT_EQ(Names(*drive_, master_), (std::vector<std::string>{"Adams, Kim", "Cole, Ada"}));
+  AgencyRecord first;
+  ASSERT_TRUE(drive_->ReadRecord(master_, 1, first).ok());
+  EXPECT_EQ(first.data.substr(0, 4), "data");
 }
 
 }  // namespace
