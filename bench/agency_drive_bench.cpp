@@ -113,8 +113,10 @@ void BM_AgencySaveOfAClient(benchmark::State& state) {
     return;
   }
   AgencyDrive drive(*sql, "bench");
-  Master master;
-  if (!FillMaster(drive, master)) {
+  // Filled once: the benchmark runs this function again for its iteration counts.
+  static Master master;
+  static const bool filled = FillMaster(drive, master);
+  if (!filled) {
     state.SkipWithError("MASTER could not be filled");
     return;
   }
@@ -146,7 +148,7 @@ void BM_AgencyNewClient(benchmark::State& state) {
     state.SkipWithError("MASTER could not be opened");
     return;
   }
-  int i = 0;
+  static int i = 0;  // new names across the runs of this function
   for (auto _ : state) {
     KeyEntry entry;
     entry.key_text = PaddedKeyText("New " + std::to_string(i++));
