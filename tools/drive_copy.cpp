@@ -343,6 +343,8 @@ bool DatabaseToFiles(const std::string& source, const fs::path& directory, std::
 }  // namespace
 
 bool IsDatabaseTarget(std::string_view argument) {
+  std::error_code failed;
+  if (fs::is_directory(fs::path(argument), failed)) return false;
   return argument.find("://") != std::string_view::npos ||
          argument.find('=') != std::string_view::npos;
 }

@@ -3,7 +3,8 @@
 //
 // FROM and TO are each a directory or a database: a libpq URI
 // ("postgresql:///agency") or connection string ("service=agency",
-// "host=/run/postgresql dbname=agency"), anything with "://" or "=".
+// "host=/run/postgresql dbname=agency"): anything with "://" or "=" that is
+// not an existing directory.
 // Every data file (*.KEY with its .DTA) and NOTES.DTA is copied byte for
 // byte, in one transaction on the database side and one journal record on
 // the files side, so that a copy cut short leaves nothing. The source of

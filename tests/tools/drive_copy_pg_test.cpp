@@ -95,6 +95,12 @@ TEST_F(DriveCopyTest, ACopyNeverReplacesClientFilesAndRefusesADamagedSource) {
     EXPECT_NE(error.find(c.named), std::string::npos) << c.what << ": " << error;
   }
   EXPECT_TRUE(ClientFiles(empty).empty());
+  // A directory whose name looks like a connection string is still a directory.
+  EXPECT_TRUE(IsDatabaseTarget("service=agency"));
+  EXPECT_TRUE(IsDatabaseTarget("postgresql:///agency"));
+  EXPECT_FALSE(IsDatabaseTarget(home.path()));
+  fs::create_directory(empty.Path("a=b"));
+  EXPECT_FALSE(IsDatabaseTarget(empty.Path("a=b")));
 
   // A record file cut short fails check-data: nothing goes into the database.
   testing::PgTestDatabase other;
