@@ -1,5 +1,7 @@
 #include "drive_copy.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -258,6 +260,43 @@ void Report(const DriveImage& image, std::FILE* out) {
   }
 }
 
+// A scratch directory of this run's own, removed when it ends.
+class ScratchDirectory {
+ public:
+  ScratchDirectory() {
+    std::error_code failed;
+    std::string pattern = (fs::temp_directory_path(failed) / "clientdb-check-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~ScratchDirectory() {
+    std::error_code failed;
+    if (!path_.empty()) fs::remove_all(path_, failed);
+  }
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// check-data of the files the image makes, written into a scratch directory.
+int CheckImage(const DriveImage& image, const std::string& version, std::FILE* out,
+               std::string& error) {
+  ScratchDirectory scratch;
+  if (scratch.path().empty()) {
+    error = "no scratch directory for the check";
+    return -1;
+  }
+  {
+    DriveMap drives(scratch.path(), HostSettings{});
+    SystemClock clock;
+    Dos dos(drives, clock);
+    if (!WriteFilesDrive(dos, image, error)) return -1;
+  }
+  return CheckDataDirectory(scratch.path(), version, out, error);
+}
+
 bool FilesToDatabase(const fs::path& directory, const std::string& target, std::FILE* out,
                      std::string& error) {
   const int problems = CheckDataDirectory(directory, "", out, error);
@@ -281,6 +320,14 @@ bool FilesToDatabase(const fs::path& directory, const std::string& target, std::
   if (sql == nullptr || !WriteDatabase(*sql, dos, image, out, error)) return false;
   DriveImage back;
   if (!ReadDatabase(*sql, back, error) || !SameImages(image, back, error)) return false;
+  // check-data on the database's side too, on the files it gives back.
+  std::fprintf(out, "the database's files: ");
+  const int found = CheckImage(back, "", out, error);
+  if (found < 0) return false;
+  if (found > 0) {
+    error = "check-data finds " + std::to_string(found) + " problem(s) in the database's files";
+    return false;
+  }
   Report(image, out);
   return true;
 }
@@ -347,6 +394,21 @@ bool IsDatabaseTarget(std::string_view argument) {
   if (fs::is_directory(fs::path(argument), failed)) return false;
   return argument.find("://") != std::string_view::npos ||
          argument.find('=') != std::string_view::npos;
+}
+
+int CheckDatabaseDrive(const std::string& target, const std::string& version, std::FILE* out,
+                       std::string& error) {
+  std::unique_ptr<SqlConnection> sql = Connect(target, error);
+  if (sql == nullptr) return -1;
+  bool present = false;
+  if (!SchemaPresent(*sql, present, error)) return -1;
+  if (!present) {
+    error = "the database holds no client files";
+    return -1;
+  }
+  DriveImage image;
+  if (!ReadDatabase(*sql, image, error)) return -1;
+  return CheckImage(image, version, out, error);
 }
 
 bool CopyDrive(const std::string& from, const std::string& to, std::FILE* out,

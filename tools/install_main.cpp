@@ -89,7 +89,8 @@ constexpr std::array kCommands = {
             "print the records of FILE as hex and text (--scrambled: unscramble each first)",
             nullptr, PrintRecords},
     Command{"check-data", "DIR [VERSION]",
-            "check the data files of a storage directory (read only); exit 1 on any problem",
+            "check the data files of a storage directory, or of a PostgreSQL drive (DIR = "
+            "postgresql://... or service=NAME), read only; exit 1 on any problem",
             nullptr, CheckDataCommand},
     Command{"copy-drive", "FROM TO",
             "copy a storage drive's client files whole between a directory and a PostgreSQL "

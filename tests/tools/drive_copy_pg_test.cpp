@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "data_file_checker.h"
 #include "sample_data.h"
 #include "support/pg_test_database.h"
 #include "support/temp_directory.h"
@@ -67,6 +68,12 @@ TEST_F(DriveCopyTest, FilesToTheDatabaseAndBackAreByteForByteTheSame) {
       "SELECT string_agg(base_name, ' ' ORDER BY base_name) FROM clientdb.data_files");
   EXPECT_EQ(files.Bytes(0, 0), "AGENT AUTO MASTER POLICY");
 
+  // check-data takes the database as it takes a directory.
+  std::FILE* out = std::tmpfile();
+  EXPECT_EQ(CheckDatabaseDrive(db_.conninfo(), "", out, error), 0) << error;
+  std::fclose(out);
+  EXPECT_TRUE(CheckDataCommand({db_.conninfo()}, error)) << error;
+
   TempDirectory back;
   ASSERT_TRUE(Copy(db_.conninfo(), back.path(), error)) << error;
   EXPECT_EQ(ClientFiles(back), before);
@@ -110,6 +117,8 @@ TEST_F(DriveCopyTest, ACopyNeverReplacesClientFilesAndRefusesADamagedSource) {
   EXPECT_NE(error.find("check-data finds"), std::string::npos) << error;
   auto sql = other.Connect();
   EXPECT_EQ(sql->Execute("SELECT 1 FROM pg_namespace WHERE nspname = 'clientdb'").rows(), 0);
+  EXPECT_FALSE(CheckDataCommand({other.conninfo()}, error));
+  EXPECT_EQ(error, "the database holds no client files");
 }
 
 }  // namespace
