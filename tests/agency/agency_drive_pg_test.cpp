@@ -8,8 +8,10 @@
 
 #include <thread>
 
+#include "agency/agency_image.h"
 #include "agency/agency_schema.h"
 #include "dos/coding.h"
+#include "support/fault_sql_connection.h"
 #include "support/pg_test_database.h"
 
 namespace clientdb {
@@ -311,7 +313,7 @@ TEST_F(AgencyDriveTest, AFailedStepUndoesTheWholeGroup) {
     AgencyTransaction group(*sql_);
     Insert("Brooks, Emma");
     ASSERT_TRUE(db_.admin()
-                    .Execute("SELECT pg_terminate_backend($1)", {SqlParam::Int(sql_->server_pid())})
+                    .Execute("SELECT pg_terminate_backend($1, 5000)", {SqlParam::Int(sql_->server_pid())})
                     .ok());
     KeyEntry entry = Named("Cole, Ada");
     EXPECT_EQ(drive_->InsertEntry(master_, entry, "").code, AgencyCode::kConnectionLost);
@@ -319,6 +321,61 @@ TEST_F(AgencyDriveTest, AFailedStepUndoesTheWholeGroup) {
   }
   ASSERT_TRUE(sql_->Reconnect().empty());
   EXPECT_EQ(Names(*drive_, master_), (std::vector<std::string>{"Adams, Kim"}));
+}
+
+// A new client with its notes, one transaction, with the connection lost at
+// each of its statements in turn (BEGIN and COMMIT among them): every time
+// the tables are as before and the failure is named as a lost connection;
+// with no loss it is stored whole.
+TEST_F(AgencyDriveTest, AConnectionLostAtAnyStatementOfASaveUndoesItWhole) {
+  Insert("Adams, Kim");
+  int first_notes = 0;
+  ASSERT_TRUE(drive_->ReplaceNotes(0, {"kept"}, first_notes).ok());
+  auto observer = db_.Connect();
+  auto snapshot = [&] {
+    DataFileImage master;
+    std::string notes;
+    bool present = false;
+    EXPECT_TRUE(LoadDataFileImage(*observer, "MASTER", master).ok());
+    EXPECT_TRUE(LoadNotesImage(*observer, notes, present).ok());
+    return master.key_file + master.record_file + notes;
+  };
+  const std::string before = snapshot();
+  testing::FaultSqlConnection faulty(*sql_, db_.admin());
+  AgencyDrive drive(faulty, "anna");
+  for (int n = 1;; ++n) {
+    ASSERT_LT(n, 100) << "the save never completed";
+    if (!sql_->connected()) {
+      ASSERT_TRUE(sql_->Reconnect().empty());
+    }
+    faulty.FailAt(n);
+    AgencyStatus status;
+    {
+      AgencyTransaction save(faulty);
+      status = save.begun();
+      KeyEntry entry = Named("Cole, Ada");
+      if (status.ok()) status = drive.InsertEntry(master_, entry, "");
+      int link = 0;
+      if (status.ok()) status = drive.ReplaceNotes(0, {"one", "two"}, link);
+      std::string record = "cole";
+      record.resize(40, '\0');
+      PutWord(record, 38, link);
+      if (status.ok()) status = drive.WriteRecord(master_, entry.record_number, record, kOverwrite);
+      if (status.ok()) status = save.Commit();
+    }
+    if (n > faulty.statements()) {
+      ASSERT_TRUE(status.ok()) << status.message;
+      break;
+    }
+    EXPECT_EQ(status.code, AgencyCode::kConnectionLost) << "statement " << n;
+    EXPECT_EQ(snapshot(), before) << "statement " << n;
+  }
+  EXPECT_EQ(Names(*drive_, master_), (std::vector<std::string>{"Adams, Kim", "Cole, Ada"}));
+  AgencyRecord cole;
+  ASSERT_TRUE(drive_->ReadRecord(master_, 2, cole).ok());
+  std::vector<std::string> lines;
+  ASSERT_TRUE(drive_->ReadNotes(GetWord(cole.data, 38), 30, lines).ok());
+  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two"}));
 }
 
 // A program killed (-9) in the middle of a save: the server undoes its

@@ -83,7 +83,7 @@ TEST_F(SqlConnectionTest, ALostConnectionIsNamedAndCanBeOpenedAgain) {
   ASSERT_TRUE(sql_->Begin().empty());
   ASSERT_TRUE(sql_->Execute("INSERT INTO t (k) VALUES ($1)", {SqlParam::Bytes("a")}).ok());
   ASSERT_TRUE(db_.admin()
-                  .Execute("SELECT pg_terminate_backend($1)", {SqlParam::Int(sql_->server_pid())})
+                  .Execute("SELECT pg_terminate_backend($1, 5000)", {SqlParam::Int(sql_->server_pid())})
                   .ok());
   SqlResult lost = sql_->Execute("INSERT INTO t (k) VALUES ($1)", {SqlParam::Bytes("b")});
   EXPECT_FALSE(lost.ok());
