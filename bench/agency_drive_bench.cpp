@@ -124,8 +124,9 @@ void BM_AgencySaveOfAClient(benchmark::State& state) {
   for (auto _ : state) {
     const int record = 1 + i++ % kClients;
     AgencyTransaction save(*sql);
-    if (!drive.WriteRecord(master.file, record, Record(i), master.changes[record],
-                           &master.changes[record])
+    if (!drive
+             .WriteRecord(master.file, record, Record(i), master.changes[record],
+                          &master.changes[record])
              .ok() ||
         !drive.WriteStamp(master.file, record, StampFromDateTime(kNow)).ok() ||
         !save.Commit().ok()) {

@@ -13,8 +13,8 @@
 #include "agency/master_view.h"
 #include "data_file_checker.h"
 #include "dos/dos.h"
-#include "journal/journal.h"
 #include "dos/text.h"
+#include "journal/journal.h"
 #include "platform/drives.h"
 #include "platform/host_clock.h"
 #include "platform/sql_connection.h"
@@ -169,8 +169,8 @@ bool ReadDatabase(SqlConnection& sql, DriveImage& image, std::string& error) {
   SqlResult isolation = sql.Execute("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY");
   AgencyDrive drive(sql, "");
   std::vector<std::string> bases;
-  AgencyStatus status = isolation.ok() ? drive.ListDataFiles(bases)
-                                       : AgencyStatus::FromSql(isolation.error());
+  AgencyStatus status =
+      isolation.ok() ? drive.ListDataFiles(bases) : AgencyStatus::FromSql(isolation.error());
   for (size_t i = 0; i < bases.size() && status.ok(); ++i) {
     status = LoadDataFileImage(sql, bases[i], image.files[bases[i]]);
   }
@@ -230,7 +230,8 @@ bool SameImages(const DriveImage& a, const DriveImage& b, std::string& error) {
       error = base + " is missing after the copy";
       return false;
     }
-    if (other->second.key_file != bytes.key_file || other->second.record_file != bytes.record_file) {
+    if (other->second.key_file != bytes.key_file ||
+        other->second.record_file != bytes.record_file) {
       error = base + " differs after the copy";
       return false;
     }
@@ -411,8 +412,7 @@ int CheckDatabaseDrive(const std::string& target, const std::string& version, st
   return CheckImage(image, version, out, error);
 }
 
-bool CopyDrive(const std::string& from, const std::string& to, std::FILE* out,
-               std::string& error) {
+bool CopyDrive(const std::string& from, const std::string& to, std::FILE* out, std::string& error) {
   const bool from_database = IsDatabaseTarget(from);
   const bool to_database = IsDatabaseTarget(to);
   if (from_database == to_database) {

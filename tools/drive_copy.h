@@ -27,12 +27,11 @@ bool IsDatabaseTarget(std::string_view argument);
 
 // Copies the drive; writes what it copied, one line per file, to out.
 // False with error set when the copy is refused or fails (nothing copied).
-bool CopyDrive(const std::string& from, const std::string& to, std::FILE* out,
-               std::string& error);
+bool CopyDrive(const std::string& from, const std::string& to, std::FILE* out, std::string& error);
 
 // check-data of a database's drive: its files, as copy-drive would write
-// them, checked in a scratch directory (version as check-data's). The number of problems, or -1 with
-// error set.
+// them, checked in a scratch directory (version as check-data's). The number of problems, or -1
+// with error set.
 int CheckDatabaseDrive(const std::string& target, const std::string& version, std::FILE* out,
                        std::string& error);
 

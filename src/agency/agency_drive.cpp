@@ -63,8 +63,8 @@ KeyEntry EntryFromRow(const SqlResult& rows, int row) {
 }  // namespace
 
 AgencyStatus AgencyDrive::CountEntries(int file_id, int& count) {
-  SqlResult rows = sql_.Execute("SELECT count(*) FROM clientdb.entries WHERE file_id = $1",
-                                {Id(file_id)});
+  SqlResult rows =
+      sql_.Execute("SELECT count(*) FROM clientdb.entries WHERE file_id = $1", {Id(file_id)});
   if (!rows.ok()) return AgencyStatus::FromSql(rows.error());
   count = static_cast<int>(rows.Int(0, 0));
   return {};
@@ -85,9 +85,9 @@ AgencyStatus AgencyDrive::OpenDataFile(std::string_view base_name, double new_ve
          SqlParam::Int(new_record_length), SqlParam::Bytes(version),
          SqlParam::Bytes(EncodeStamp(fresh.created))});
     if (!created.ok()) return AgencyStatus::FromSql(created.error());
-    SqlResult rows = sql_.Execute(std::string("SELECT ") + kFileColumns +
-                                      " FROM clientdb.data_files WHERE base_name = $1",
-                                  {SqlParam::Text(name)});
+    SqlResult rows = sql_.Execute(
+        std::string("SELECT ") + kFileColumns + " FROM clientdb.data_files WHERE base_name = $1",
+        {SqlParam::Text(name)});
     if (!rows.ok()) return AgencyStatus::FromSql(rows.error());
     if (rows.rows() != 1) return NotFound("no data file " + name);
     file = AgencyFile{};
@@ -98,9 +98,9 @@ AgencyStatus AgencyDrive::OpenDataFile(std::string_view base_name, double new_ve
 
 AgencyStatus AgencyDrive::ReadHeader(AgencyFile& file) {
   return InTransaction(sql_, [&]() -> AgencyStatus {
-    SqlResult rows = sql_.Execute(std::string("SELECT ") + kFileColumns +
-                                      " FROM clientdb.data_files WHERE file_id = $1",
-                                  {Id(file.file_id)});
+    SqlResult rows = sql_.Execute(
+        std::string("SELECT ") + kFileColumns + " FROM clientdb.data_files WHERE file_id = $1",
+        {Id(file.file_id)});
     if (!rows.ok()) return AgencyStatus::FromSql(rows.error());
     if (rows.rows() != 1) return NotFound("no data file " + file.base_name);
     ReadFileRow(rows, file);
@@ -223,11 +223,12 @@ AgencyStatus AgencyDrive::DeleteEntry(const AgencyFile& file, int record_number,
   return InTransaction(sql_, [&]() -> AgencyStatus {
     KeyHeader header;
     if (AgencyStatus locked = LockHeader(file, header); !locked.ok()) return locked;
-    SqlResult gone = sql_.Execute(
-        "DELETE FROM clientdb.entries WHERE file_id = $1 AND record_number = $2",
-        {Id(file.file_id), SqlParam::Int(record_number)});
+    SqlResult gone =
+        sql_.Execute("DELETE FROM clientdb.entries WHERE file_id = $1 AND record_number = $2",
+                     {Id(file.file_id), SqlParam::Int(record_number)});
     if (!gone.ok()) return AgencyStatus::FromSql(gone.error());
-    if (gone.affected() == 0) return NotFound("no entry of record " + std::to_string(record_number));
+    if (gone.affected() == 0)
+      return NotFound("no entry of record " + std::to_string(record_number));
     std::string link;
     PutWord(link, 0, header.next_record);
     // The freed record keeps the rest of its bytes unless it is cleared.
@@ -268,7 +269,8 @@ AgencyStatus AgencyDrive::MoveEntry(const AgencyFile& file, int record_number,
         {Id(file.file_id), SqlParam::Int(record_number), SqlParam::Bytes(PaddedKeyText(key_text)),
          SqlParam::Bytes(sort_key)});
     if (!moved.ok()) return AgencyStatus::FromSql(moved.error());
-    if (moved.affected() == 0) return NotFound("no entry of record " + std::to_string(record_number));
+    if (moved.affected() == 0)
+      return NotFound("no entry of record " + std::to_string(record_number));
     return {};
   });
 }
@@ -323,9 +325,8 @@ AgencyStatus AgencyDrive::WriteRecord(const AgencyFile& file, int record_number,
     if (written.rows() == 0) {
       AgencyRecord stored;
       if (AgencyStatus read = ReadRecord(file, record_number, stored); !read.ok()) return read;
-      return AgencyStatus::Failed(AgencyCode::kChanged,
-                                  "record " + std::to_string(record_number) +
-                                      " was changed by another agent");
+      return AgencyStatus::Failed(AgencyCode::kChanged, "record " + std::to_string(record_number) +
+                                                            " was changed by another agent");
     }
     if (new_change != nullptr) *new_change = written.Int(0, 0);
     return {};
@@ -375,8 +376,8 @@ AgencyStatus AgencyDrive::LockNotes(NotesCounts& counts) {
 }
 
 AgencyStatus AgencyDrive::NotesLink(int r, int& link) {
-  SqlResult rows = sql_.Execute("SELECT data FROM clientdb.notes WHERE record_number = $1",
-                                {SqlParam::Int(r)});
+  SqlResult rows =
+      sql_.Execute("SELECT data FROM clientdb.notes WHERE record_number = $1", {SqlParam::Int(r)});
   if (!rows.ok()) return AgencyStatus::FromSql(rows.error());
   link = rows.rows() > 0 ? GetWord(rows.Bytes(0, 0), 0) : -1;
   return {};
@@ -505,8 +506,8 @@ AgencyStatus AgencyDrive::SetCurrentClient(int client_number) {
 }
 
 AgencyStatus AgencyDrive::ReadCurrentClient(int& client_number) {
-  SqlResult rows = sql_.Execute(
-      "SELECT current_client FROM clientdb.agent_state WHERE agent = $1", {SqlParam::Text(agent_)});
+  SqlResult rows = sql_.Execute("SELECT current_client FROM clientdb.agent_state WHERE agent = $1",
+                                {SqlParam::Text(agent_)});
   if (!rows.ok()) return AgencyStatus::FromSql(rows.error());
   client_number = rows.rows() > 0 ? static_cast<int>(rows.Int(0, 0)) : 0;
   return {};

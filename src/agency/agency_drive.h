@@ -40,7 +40,7 @@ struct AgencyFile {
   int file_id = 0;
   std::string base_name;  // "MASTER", "POLICY"
   KeyOrder order = KeyOrder::kName;
-  KeyHeader header;       // entry_count counted from the entries
+  KeyHeader header;  // entry_count counted from the entries
   std::array<uint8_t, 16> reserved{};
 };
 

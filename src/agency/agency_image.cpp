@@ -41,8 +41,8 @@ std::string CheckEntries(const DataFileImage& image, int count, KeyOrder order,
   std::set<int> records;
   for (int i = 0; i < count; ++i) {
     const KeyEntry entry = DecodeKeyEntry(
-        std::string_view(image.key_file).substr((static_cast<size_t>(i) + 1) * kKeyRecordLength,
-                                                kKeyRecordLength));
+        std::string_view(image.key_file)
+            .substr((static_cast<size_t>(i) + 1) * kKeyRecordLength, kKeyRecordLength));
     if (entry.record_number < 1 || entry.record_number > kMaxRecordNumber) {
       return "entry " + std::to_string(i + 1) + " names record " +
              std::to_string(entry.record_number) + ", outside 1-32767";
@@ -165,7 +165,8 @@ AgencyStatus LoadDataFileImage(SqlConnection& sql, std::string_view base_name,
         "reserved, created, key_tail, record_tail FROM clientdb.data_files WHERE base_name = $1",
         {SqlParam::Text(name)});
     if (!file.ok()) return AgencyStatus::FromSql(file.error());
-    if (file.rows() == 0) return AgencyStatus::Failed(AgencyCode::kNotFound, "no data file " + name);
+    if (file.rows() == 0)
+      return AgencyStatus::Failed(AgencyCode::kNotFound, "no data file " + name);
     const SqlParam file_id = SqlParam::Int(file.Int(0, 0));
     SqlResult entries = sql.Execute(
         "SELECT key_text, record_number, batch_flag, updated FROM clientdb.entries "

@@ -24,7 +24,7 @@ struct DataFileImage {
 // An image taken apart for the tables: the header, the entries' bytes with
 // their sort keys, the whole records and what follows each file's last part.
 struct ParsedDataFile {
-  std::string base_name;  // in capitals
+  std::string base_name;   // in capitals
   bool name_order = true;  // KeyOrder::kName, else kClientRecord
   std::string header;      // the key file's 36 header bytes
   int entry_count = 0;

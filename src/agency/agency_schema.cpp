@@ -210,8 +210,8 @@ AgencyStatus EnsureAgencySchema(SqlConnection& sql) {
     // One program creates the tables; another that starts at the same moment waits here.
     SqlResult lock = sql.Execute("SELECT pg_advisory_xact_lock(7426001)");
     if (!lock.ok()) return AgencyStatus::FromSql(lock.error());
-    SqlResult present = sql.Execute(
-        "SELECT count(*) FROM pg_catalog.pg_namespace WHERE nspname = 'clientdb'");
+    SqlResult present =
+        sql.Execute("SELECT count(*) FROM pg_catalog.pg_namespace WHERE nspname = 'clientdb'");
     if (!present.ok()) return AgencyStatus::FromSql(present.error());
     if (present.Int(0, 0) == 0) {
       SqlError created = sql.ExecuteScript(kSchemaV1);

@@ -48,7 +48,8 @@ AgencyStatus InTransaction(SqlConnection& sql, Body&& body) {
     if (sql.connected()) sql.Rollback();
     return status;
   }
-  if (SqlError committed = sql.Commit(); !committed.empty()) return AgencyStatus::FromSql(committed);
+  if (SqlError committed = sql.Commit(); !committed.empty())
+    return AgencyStatus::FromSql(committed);
   return status;
 }
 

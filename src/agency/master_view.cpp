@@ -59,8 +59,8 @@ std::vector<ViewField> MasterViewFields(int first_screen, int last_screen,
       const FieldDef def = tables.Def(screen, field);
       const int size = FieldStoredSize(def);
       if (const char* kind = KindOf(def.type()); kind != nullptr && size > 0) {
-        ViewField column{"s" + std::to_string(screen) + "_f" + std::to_string(field), offset,
-                         size, kind, ""};
+        ViewField column{"s" + std::to_string(screen) + "_f" + std::to_string(field), offset, size,
+                         kind, ""};
         if (def.type() == kToggle && def.length >= 1 && def.length <= kMaxToggleLists) {
           column.options = Cp437ToUtf8(tables.toggle_lists[def.length]);
         }

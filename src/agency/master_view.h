@@ -17,7 +17,7 @@ namespace clientdb {
 // A column of the view: the field's bytes at offset in the record, decoded
 // by kind ("text", "number", "toggle", "date", "date_or_age", "time").
 struct ViewField {
-  std::string name;     // s4_f1: screen 4, field 1
+  std::string name;  // s4_f1: screen 4, field 1
   int offset = 0;
   int length = 0;
   std::string kind;

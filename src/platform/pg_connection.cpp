@@ -137,7 +137,8 @@ SqlResult PgConnection::Decode(const PGresult* result) const {
 std::string PgConnection::Prepared(std::string_view sql, const std::vector<SqlParam>& params,
                                    SqlError& error) {
   std::string cache_key;
-  for (const SqlParam& param : params) cache_key += param.kind == SqlParam::Kind::kBytes ? 'b' : 't';
+  for (const SqlParam& param : params)
+    cache_key += param.kind == SqlParam::Kind::kBytes ? 'b' : 't';
   cache_key += '|';
   cache_key += sql;
   auto found = prepared_.find(cache_key);
@@ -148,8 +149,8 @@ std::string PgConnection::Prepared(std::string_view sql, const std::vector<SqlPa
   }
   std::string name = "clientdb_" + std::to_string(prepared_.size() + 1);
   std::string text(sql);
-  PGresult* result = PQprepare(conn_, name.c_str(), text.c_str(), static_cast<int>(params.size()),
-                               types.data());
+  PGresult* result =
+      PQprepare(conn_, name.c_str(), text.c_str(), static_cast<int>(params.size()), types.data());
   if (result == nullptr || PQresultStatus(result) != PGRES_COMMAND_OK) {
     error = ResultError(result);
     PQclear(result);
@@ -299,7 +300,8 @@ std::unique_ptr<SqlConnection> ConnectSql(std::string_view target, SqlError& err
     return nullptr;
   }
   // Statements' notices (NOTICE, WARNING) are not written to stderr over the page.
-  PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
+  PQsetNoticeProcessor(
+      conn, [](void*, const char*) {}, nullptr);
   error = {};
   return std::make_unique<PgConnection>(conn, std::move(secret));
 }

@@ -38,8 +38,12 @@ TEST_F(AgencyAsFilesTest, ChainsAreKeptAsNotesDtaKeepsThem) {
     int client;
     std::vector<std::string> lines;
   } steps[] = {
-      {0, Lines(3, "anna ")}, {1, Lines(2, "ben ")},  {0, Lines(5, "anna, longer ")},
-      {2, Lines(1, "cy ")},   {1, {}},                {0, Lines(1, "anna, short ")},
+      {0, Lines(3, "anna ")},
+      {1, Lines(2, "ben ")},
+      {0, Lines(5, "anna, longer ")},
+      {2, Lines(1, "cy ")},
+      {1, {}},
+      {0, Lines(1, "anna, short ")},
       {1, {"ben again", std::string(70, 'x'), "soft\xff"}},
   };
   int file_links[3] = {0, 0, 0};
@@ -60,7 +64,8 @@ TEST_F(AgencyAsFilesTest, ChainsAreKeptAsNotesDtaKeepsThem) {
   }
   for (int client = 0; client < 3; ++client) {
     std::vector<std::string> from_file, from_table;
-    if (file_links[client] != 0) ReadNotes(dos_, kHome, file_links[client], kMaxNoteLines, from_file);
+    if (file_links[client] != 0)
+      ReadNotes(dos_, kHome, file_links[client], kMaxNoteLines, from_file);
     ASSERT_TRUE(drive.ReadNotes(table_links[client], kMaxNoteLines, from_table).ok());
     EXPECT_EQ(from_table, from_file) << client;
   }
@@ -69,8 +74,8 @@ TEST_F(AgencyAsFilesTest, ChainsAreKeptAsNotesDtaKeepsThem) {
 TEST_F(AgencyAsFilesTest, AChainInACircleEndsAndADamagedHeaderHandsOutNothing) {
   AgencyDrive drive(*sql_, "anna");
   // Records 1 -> 2 -> 1: read once each.
-  const std::string circle = EncodeNotesHeader({2, 0, 3}) + EncodeNotesRecord(2, "one") +
-                             EncodeNotesRecord(1, "two");
+  const std::string circle =
+      EncodeNotesHeader({2, 0, 3}) + EncodeNotesRecord(2, "one") + EncodeNotesRecord(1, "two");
   ASSERT_TRUE(StoreNotesImage(*sql_, circle).ok());
   std::vector<std::string> lines;
   ASSERT_TRUE(drive.ReadNotes(1, kMaxNoteLines, lines).ok());

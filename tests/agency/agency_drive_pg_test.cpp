@@ -1,13 +1,11 @@
-#include "agency/agency_drive.h"
-
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <thread>
 
+#include "agency/agency_drive.h"
 #include "agency/agency_image.h"
 #include "agency/agency_schema.h"
 #include "dos/coding.h"
@@ -312,9 +310,10 @@ TEST_F(AgencyDriveTest, AFailedStepUndoesTheWholeGroup) {
   {
     AgencyTransaction group(*sql_);
     Insert("Brooks, Emma");
-    ASSERT_TRUE(db_.admin()
-                    .Execute("SELECT pg_terminate_backend($1, 5000)", {SqlParam::Int(sql_->server_pid())})
-                    .ok());
+    ASSERT_TRUE(
+        db_.admin()
+            .Execute("SELECT pg_terminate_backend($1, 5000)", {SqlParam::Int(sql_->server_pid())})
+            .ok());
     KeyEntry entry = Named("Cole, Ada");
     EXPECT_EQ(drive_->InsertEntry(master_, entry, "").code, AgencyCode::kConnectionLost);
     EXPECT_EQ(group.Commit().code, AgencyCode::kConnectionLost);

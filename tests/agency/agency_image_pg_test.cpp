@@ -1,8 +1,7 @@
-#include "agency/agency_image.h"
-
 #include <gtest/gtest.h>
 
 #include "agency/agency_drive.h"
+#include "agency/agency_image.h"
 #include "agency/agency_schema.h"
 #include "agency/master_view.h"
 #include "dos/coding.h"
@@ -15,7 +14,8 @@ namespace {
 
 const DateTime kNow{2026, 3, 14, 9, 30, 0};
 
-std::string Entry(std::string_view name, int record, int flag, std::string_view stamp = "\3\16\32\11\36\0") {
+std::string Entry(std::string_view name, int record, int flag,
+                  std::string_view stamp = "\3\16\32\11\36\0") {
   KeyEntry entry;
   entry.key_text = PaddedKeyText(name);
   entry.record_number = record;
@@ -56,12 +56,14 @@ TEST_F(AgencyImageTest, DataFilesComeBackByteForByte) {
     DataFileImage image;
   } cases[] = {
       {"a new file: the header alone", "MASTER", {KeyFile(0, 0, 1, ""), ""}},
-      {"entries, a left-over entry, a freed record, a torn last record", "MASTER",
+      {"entries, a left-over entry, a freed record, a torn last record",
+       "MASTER",
        {KeyFile(2, 1, 2,
                 Entry("Adams, Kim", 3, 1) + Entry("smith, john", 1, 0) + Entry("Zed", 2, 0),
                 /*reserved=*/true),
         std::string("client-1") + std::string("\4\0\0\0\0\0\0\0", 8) + "client-3" + "tor"}},
-      {"a screen-system file in client order", "POLICY",
+      {"a screen-system file in client order",
+       "POLICY",
        {KeyFile(2, 0, 3,
                 Entry(ClientRecordKey(1, "Life").substr(0, 26), 2, 0) +
                     Entry(ClientRecordKey(258, "auto").substr(0, 26), 1, 0)),
@@ -96,8 +98,9 @@ TEST_F(AgencyImageTest, DataFilesComeBackByteForByte) {
 }
 
 TEST_F(AgencyImageTest, AFileTheTablesCannotHoldAsItIsIsRefusedWhole) {
-  ASSERT_TRUE(StoreDataFileImage(*sql_, "MASTER", {KeyFile(1, 0, 2, Entry("Keep", 1, 0)), "12345678"})
-                  .ok());
+  ASSERT_TRUE(
+      StoreDataFileImage(*sql_, "MASTER", {KeyFile(1, 0, 2, Entry("Keep", 1, 0)), "12345678"})
+          .ok());
   struct Case {
     const char* what;
     DataFileImage image;
@@ -105,9 +108,13 @@ TEST_F(AgencyImageTest, AFileTheTablesCannotHoldAsItIsIsRefusedWhole) {
   } cases[] = {
       {"no header", {"short", ""}, "no header"},
       {"fewer entries than counted", {KeyFile(2, 0, 3, Entry("A", 1, 0)), ""}, "fewer entries"},
-      {"out of key order", {KeyFile(2, 0, 3, Entry("B", 1, 0) + Entry("a", 2, 0)), ""}, "key order"},
+      {"out of key order",
+       {KeyFile(2, 0, 3, Entry("B", 1, 0) + Entry("a", 2, 0)), ""},
+       "key order"},
       {"equal keys", {KeyFile(2, 0, 3, Entry("a", 1, 0) + Entry(" A", 2, 0)), ""}, "key order"},
-      {"a record twice", {KeyFile(2, 0, 3, Entry("A", 1, 0) + Entry("B", 1, 0)), ""}, "two entries"},
+      {"a record twice",
+       {KeyFile(2, 0, 3, Entry("A", 1, 0) + Entry("B", 1, 0)), ""},
+       "two entries"},
       {"record 0", {KeyFile(1, 0, 2, Entry("A", 0, 0)), ""}, "outside"},
   };
   for (const Case& c : cases) {
@@ -143,10 +150,14 @@ TEST_F(AgencyImageTest, TheMasterViewDecodesTheFieldsForReports) {
     int decimals;
     const char* value;
   } fields[] = {
-      {kAlphanumeric, 12, 0, "Brooks, Emma"}, {kNumeric, 6, 2, "1234.5"},
-      {kToggle, 1, 0, "Female"},              {kDashedDate, 8, 0, "03-14-26"},
-      {kTime, 5, 0, "09:30"},                 {kConcealed, 4, 0, "1234"},
-      {kDateOrAge, 6, 0, "45"},               {kAlphanumeric, 5, 0, "Zo\x84"},
+      {kAlphanumeric, 12, 0, "Brooks, Emma"},
+      {kNumeric, 6, 2, "1234.5"},
+      {kToggle, 1, 0, "Female"},
+      {kDashedDate, 8, 0, "03-14-26"},
+      {kTime, 5, 0, "09:30"},
+      {kConcealed, 4, 0, "1234"},
+      {kDateOrAge, 6, 0, "45"},
+      {kAlphanumeric, 5, 0, "Zo\x84"},
   };
   tables.screen_count = 4;
   tables.screen_table[4].field_count = static_cast<int>(std::size(fields));
@@ -167,7 +178,8 @@ TEST_F(AgencyImageTest, TheMasterViewDecodesTheFieldsForReports) {
   ASSERT_TRUE(CreateMasterFieldsView(*sql_, columns).ok());
   AgencyDrive drive(*sql_, "anna");
   AgencyFile master;
-  ASSERT_TRUE(drive.OpenDataFile("MASTER", 3.4, static_cast<int>(record.size()), kNow, master).ok());
+  ASSERT_TRUE(
+      drive.OpenDataFile("MASTER", 3.4, static_cast<int>(record.size()), kNow, master).ok());
   KeyEntry entry;
   entry.key_text = PaddedKeyText("Brooks, Emma");
   ASSERT_TRUE(drive.InsertEntry(master, entry, record).ok());

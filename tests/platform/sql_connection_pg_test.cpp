@@ -37,7 +37,8 @@ TEST_F(SqlConnectionTest, ValuesTravelAsParametersAndComeBackAsStored) {
   ASSERT_TRUE(sql_->Execute("INSERT INTO t VALUES ($1, $2, $3)",
                             {SqlParam::Bytes(""), SqlParam::Null(), SqlParam::Null()})
                   .ok());
-  SqlResult rows = sql_->Execute("SELECT k, n, s, n::bigint * 100000, n IS NULL FROM t ORDER BY k DESC");
+  SqlResult rows =
+      sql_->Execute("SELECT k, n, s, n::bigint * 100000, n IS NULL FROM t ORDER BY k DESC");
   ASSERT_TRUE(rows.ok()) << rows.error().message;
   ASSERT_EQ(rows.rows(), 2);
   EXPECT_EQ(rows.Bytes(0, 0), bytes);
@@ -82,9 +83,10 @@ TEST_F(SqlConnectionTest, FailuresCarryTheirCodeAndUndoTheTransaction) {
 TEST_F(SqlConnectionTest, ALostConnectionIsNamedAndCanBeOpenedAgain) {
   ASSERT_TRUE(sql_->Begin().empty());
   ASSERT_TRUE(sql_->Execute("INSERT INTO t (k) VALUES ($1)", {SqlParam::Bytes("a")}).ok());
-  ASSERT_TRUE(db_.admin()
-                  .Execute("SELECT pg_terminate_backend($1, 5000)", {SqlParam::Int(sql_->server_pid())})
-                  .ok());
+  ASSERT_TRUE(
+      db_.admin()
+          .Execute("SELECT pg_terminate_backend($1, 5000)", {SqlParam::Int(sql_->server_pid())})
+          .ok());
   SqlResult lost = sql_->Execute("INSERT INTO t (k) VALUES ($1)", {SqlParam::Bytes("b")});
   EXPECT_FALSE(lost.ok());
   EXPECT_TRUE(lost.error().connection_lost);
@@ -102,8 +104,8 @@ TEST_F(SqlConnectionTest, NotificationsArriveWithoutWaiting) {
   ASSERT_TRUE(sql_->Listen("clientdb_entries").empty());
   EXPECT_TRUE(sql_->PollNotifications().empty());
   auto other = db_.Connect();
-  ASSERT_TRUE(other->Execute("SELECT pg_notify('clientdb_entries', $1)", {SqlParam::Text("MASTER")})
-                  .ok());
+  ASSERT_TRUE(
+      other->Execute("SELECT pg_notify('clientdb_entries', $1)", {SqlParam::Text("MASTER")}).ok());
   std::vector<SqlNotification> notes;
   for (int i = 0; i < 200 && notes.empty(); ++i) {
     notes = sql_->PollNotifications();
@@ -117,8 +119,8 @@ TEST_F(SqlConnectionTest, NotificationsArriveWithoutWaiting) {
 }
 
 TEST_F(SqlConnectionTest, AServiceNameIsLookedUpInTheServiceFile) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("clientdb-pgservice-" + std::to_string(getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("clientdb-pgservice-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const std::string file = (dir / "pg_service.conf").string();
   {

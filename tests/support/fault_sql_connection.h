@@ -40,9 +40,7 @@ class FaultSqlConnection final : public SqlConnection {
   SqlError Reconnect() override { return inner_.Reconnect(); }
   int server_pid() const override { return inner_.server_pid(); }
   SqlError Listen(std::string_view channel) override { return inner_.Listen(channel); }
-  std::vector<SqlNotification> PollNotifications() override {
-    return inner_.PollNotifications();
-  }
+  std::vector<SqlNotification> PollNotifications() override { return inner_.PollNotifications(); }
 
  private:
   bool Fault() {
@@ -51,7 +49,8 @@ class FaultSqlConnection final : public SqlConnection {
     admin_.Execute("SELECT pg_terminate_backend($1, 5000)", {SqlParam::Int(inner_.server_pid())});
     // The session ends a moment after the signal; wait until it has.
     for (int i = 0; i < 2000 && inner_.connected(); ++i) {
-      if (inner_.Execute("SELECT 1", {}).ok()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (inner_.Execute("SELECT 1", {}).ok())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
   }

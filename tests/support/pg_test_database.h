@@ -100,12 +100,12 @@ class PgTestDatabase {
 }  // namespace clientdb::testing
 
 // In a test or SetUp: skips (fails under CI=true) when db has no server.
-#define CLIENTDB_REQUIRE_PG(db)                                                \
-  do {                                                                         \
-    if (!(db).available()) {                                                   \
-      if (::clientdb::testing::RunningInCi()) FAIL() << (db).reason();         \
-      GTEST_SKIP() << (db).reason();                                           \
-    }                                                                          \
+#define CLIENTDB_REQUIRE_PG(db)                                        \
+  do {                                                                 \
+    if (!(db).available()) {                                           \
+      if (::clientdb::testing::RunningInCi()) FAIL() << (db).reason(); \
+      GTEST_SKIP() << (db).reason();                                   \
+    }                                                                  \
   } while (0)
 
 #endif  // CLIENTDB_TESTS_SUPPORT_PG_TEST_DATABASE_H_

@@ -1,10 +1,9 @@
-#include "drive_copy.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "data_file_checker.h"
+#include "drive_copy.h"
 #include "sample_data.h"
 #include "support/pg_test_database.h"
 #include "support/temp_directory.h"
@@ -53,19 +52,20 @@ TEST_F(DriveCopyTest, FilesToTheDatabaseAndBackAreByteForByteTheSame) {
   TempDirectory home;
   MakeSampleHome(home, 30);
   const auto before = ClientFiles(home);
-  ASSERT_TRUE(before.count("MASTER.KEY") && before.count("NOTES.DTA") && before.count("POLICY.DTA"));
+  ASSERT_TRUE(before.count("MASTER.KEY") && before.count("NOTES.DTA") &&
+              before.count("POLICY.DTA"));
   std::string error;
   ASSERT_TRUE(Copy(home.path(), db_.conninfo(), error)) << error;
 
   // The tables read as a person would: the clients by name, decoded.
   auto sql = db_.Connect();
-  SqlResult clients = sql->Execute(
-      "SELECT count(*), count(DISTINCT name) FROM clientdb.master_fields");
+  SqlResult clients =
+      sql->Execute("SELECT count(*), count(DISTINCT name) FROM clientdb.master_fields");
   ASSERT_TRUE(clients.ok()) << clients.error().message;
   EXPECT_EQ(clients.Int(0, 0), 30);
   EXPECT_EQ(clients.Int(0, 1), 30);
-  SqlResult files = sql->Execute(
-      "SELECT string_agg(base_name, ' ' ORDER BY base_name) FROM clientdb.data_files");
+  SqlResult files =
+      sql->Execute("SELECT string_agg(base_name, ' ' ORDER BY base_name) FROM clientdb.data_files");
   EXPECT_EQ(files.Bytes(0, 0), "AGENT AUTO MASTER POLICY");
 
   // check-data takes the database as it takes a directory.
