@@ -1,8 +1,10 @@
 // A client's save on a PostgreSQL drive beside the floor of the same work in
 // the same run: one INSERT ... ON CONFLICT DO UPDATE of a row of the same
 // size through libpq in a transaction of its own. The save is the record
-// written with its change check and the entry's stamp, in one transaction;
-// a new client is the entry and its record taken from MASTER's header.
+// written with its change check and the entry's stamp, in one statement;
+// a new client is the entry and its record taken from MASTER's header. The
+// client list's read of 30,000 entries from the tables is measured beside the
+// same read from MASTER.KEY through DataFile.
 //
 // Needs a server that syncs its commits: $CLIENTDB_BENCH_PG, a keyword=value
 // connection string (tools/pg_test_server.sh start DIR durable starts one and
@@ -10,12 +12,16 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "agency/agency_drive.h"
+#include "agency/agency_image.h"
 #include "agency/agency_schema.h"
+#include "bench_drive.h"
 #include "platform/sql_connection.h"
 
 namespace clientdb {
@@ -123,13 +129,10 @@ void BM_AgencySaveOfAClient(benchmark::State& state) {
   int i = 0;
   for (auto _ : state) {
     const int record = 1 + i++ % kClients;
-    AgencyTransaction save(*sql);
     if (!drive
-             .WriteRecord(master.file, record, Record(i), master.changes[record],
-                          &master.changes[record])
-             .ok() ||
-        !drive.WriteStamp(master.file, record, StampFromDateTime(kNow)).ok() ||
-        !save.Commit().ok()) {
+             .SaveRecord(master.file, record, Record(i), master.changes[record],
+                         StampFromDateTime(kNow), &master.changes[record])
+             .ok()) {
       state.SkipWithError("the save failed");
       return;
     }
@@ -160,6 +163,78 @@ void BM_AgencyNewClient(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_AgencyNewClient)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+// MASTER with 30,000 clients, as a key file and a record file.
+DataFileImage ThirtyThousand() {
+  constexpr int kListed = 30000;
+  KeyHeader header = NewKeyHeader(3.4, kRecordLength, kNow);
+  header.entry_count = kListed;
+  header.next_record = kListed + 1;
+  std::vector<std::string> names;
+  for (int i = 1; i <= kListed; ++i) names.push_back("Client " + std::to_string(100000 + i));
+  DataFileImage image{EncodeKeyHeader(header), ""};
+  for (int i = 0; i < kListed; ++i) {
+    KeyEntry entry;
+    entry.key_text = PaddedKeyText(names[i]);
+    entry.record_number = i + 1;
+    image.key_file += EncodeKeyEntry(entry);
+    image.record_file += Record(i + 1);
+  }
+  return image;
+}
+
+// The client list's read of its entries: every entry of 30,000 in key order,
+// from MASTER.KEY opened through DataFile ...
+void BM_ListEntriesFromTheKeyFile(benchmark::State& state) {
+  static const DataFileImage image = ThirtyThousand();
+  BenchDrive drive;
+  {
+    std::FILE* key = std::fopen((drive.path + "/MASTER.KEY").c_str(), "wb");
+    std::FILE* data = std::fopen((drive.path + "/MASTER.DTA").c_str(), "wb");
+    std::fwrite(image.key_file.data(), 1, image.key_file.size(), key);
+    std::fwrite(image.record_file.data(), 1, image.record_file.size(), data);
+    std::fclose(key);
+    std::fclose(data);
+  }
+  std::vector<KeyEntry> entries;
+  for (auto _ : state) {
+    DataFile master;
+    if (master.Open(drive.dos, "C:MASTER", DataFile::Access::kReadOnly, 3.4, kRecordLength) != 0 ||
+        !master.ReadEntries(1, master.entry_count(), entries) || entries.size() != 30000) {
+      state.SkipWithError("MASTER could not be read");
+      return;
+    }
+    benchmark::DoNotOptimize(entries.data());
+  }
+}
+BENCHMARK(BM_ListEntriesFromTheKeyFile)->Unit(benchmark::kMillisecond);
+
+// ... and from the tables, with this agent's marks.
+void BM_ListEntriesFromTheTables(benchmark::State& state) {
+  SqlConnection* sql = Database().sql();
+  if (sql == nullptr) {
+    state.SkipWithError("no bench server: set CLIENTDB_BENCH_PG");
+    return;
+  }
+  static const bool stored = EnsureAgencySchema(*sql).ok() &&
+                             StoreDataFileImage(*sql, "LIST", ThirtyThousand()).ok() &&
+                             sql->Execute("ANALYZE clientdb.entries").ok();
+  AgencyDrive drive(*sql, "bench");
+  AgencyFile list;
+  if (!stored || !drive.OpenDataFile("LIST", 3.4, kRecordLength, kNow, list).ok()) {
+    state.SkipWithError("the list could not be stored");
+    return;
+  }
+  std::vector<KeyEntry> entries;
+  for (auto _ : state) {
+    if (!drive.ReadEntries(list, entries).ok() || entries.size() != 30000) {
+      state.SkipWithError("the entries could not be read");
+      return;
+    }
+    benchmark::DoNotOptimize(entries.data());
+  }
+}
+BENCHMARK(BM_ListEntriesFromTheTables)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace clientdb

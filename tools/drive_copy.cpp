@@ -219,6 +219,9 @@ bool WriteDatabase(SqlConnection& sql, Dos& dos, const DriveImage& image, std::F
     return false;
   }
   if (!view) std::fprintf(out, "no master screens here: clientdb.master_fields not built\n");
+  // The planner's statistics of the tables just filled, so that the client
+  // list reads along the key order's index from the first start.
+  sql.Execute("ANALYZE clientdb.data_files, clientdb.entries, clientdb.records, clientdb.notes");
   return true;
 }
 

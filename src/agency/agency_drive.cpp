@@ -30,25 +30,26 @@ std::string Upper(std::string_view text) {
 // The header and identity of a data_files row selected with kFileColumns.
 constexpr char kFileColumns[] =
     "file_id, base_name, key_order, record_length, file_version, free_count, next_record, "
-    "current_client, reserved, created";
+    "current_client, reserved, created, entry_count";
 
 void ReadFileRow(const SqlResult& rows, AgencyFile& file) {
   file.file_id = static_cast<int>(rows.Int(0, 0));
   file.base_name = rows.Bytes(0, 1);
   file.order = rows.Bytes(0, 2) == "name" ? KeyOrder::kName : KeyOrder::kClientRecord;
   file.header.record_length = static_cast<int>(rows.Int(0, 3));
-  const std::string& version = rows.Bytes(0, 4);
+  const std::string_view version = rows.Bytes(0, 4);
   for (size_t i = 0; i < file.header.file_version.size() && i < version.size(); ++i) {
     file.header.file_version[i] = static_cast<uint8_t>(version[i]);
   }
   file.header.free_count = static_cast<int>(rows.Int(0, 5));
   file.header.next_record = static_cast<int>(rows.Int(0, 6));
   file.header.current_client = static_cast<int>(rows.Int(0, 7));
-  const std::string& reserved = rows.Bytes(0, 8);
+  const std::string_view reserved = rows.Bytes(0, 8);
   for (size_t i = 0; i < file.reserved.size() && i < reserved.size(); ++i) {
     file.reserved[i] = static_cast<uint8_t>(reserved[i]);
   }
   file.header.created = DecodeStamp(rows.Bytes(0, 9));
+  file.header.entry_count = static_cast<int>(rows.Int(0, 10));
 }
 
 KeyEntry EntryFromRow(const SqlResult& rows, int row) {
@@ -61,14 +62,6 @@ KeyEntry EntryFromRow(const SqlResult& rows, int row) {
 }
 
 }  // namespace
-
-AgencyStatus AgencyDrive::CountEntries(int file_id, int& count) {
-  SqlResult rows =
-      sql_.Execute("SELECT count(*) FROM clientdb.entries WHERE file_id = $1", {Id(file_id)});
-  if (!rows.ok()) return AgencyStatus::FromSql(rows.error());
-  count = static_cast<int>(rows.Int(0, 0));
-  return {};
-}
 
 AgencyStatus AgencyDrive::OpenDataFile(std::string_view base_name, double new_version,
                                        int new_record_length, const DateTime& now,
@@ -92,7 +85,7 @@ AgencyStatus AgencyDrive::OpenDataFile(std::string_view base_name, double new_ve
     if (rows.rows() != 1) return NotFound("no data file " + name);
     file = AgencyFile{};
     ReadFileRow(rows, file);
-    return CountEntries(file.file_id, file.header.entry_count);
+    return AgencyStatus{};
   });
 }
 
@@ -104,7 +97,7 @@ AgencyStatus AgencyDrive::ReadHeader(AgencyFile& file) {
     if (!rows.ok()) return AgencyStatus::FromSql(rows.error());
     if (rows.rows() != 1) return NotFound("no data file " + file.base_name);
     ReadFileRow(rows, file);
-    return CountEntries(file.file_id, file.header.entry_count);
+    return AgencyStatus{};
   });
 }
 
@@ -112,13 +105,13 @@ AgencyStatus AgencyDrive::ListDataFiles(std::vector<std::string>& base_names) {
   SqlResult rows = sql_.Execute("SELECT base_name FROM clientdb.data_files ORDER BY base_name");
   if (!rows.ok()) return AgencyStatus::FromSql(rows.error());
   base_names.clear();
-  for (int r = 0; r < rows.rows(); ++r) base_names.push_back(rows.Bytes(r, 0));
+  for (int r = 0; r < rows.rows(); ++r) base_names.emplace_back(rows.Bytes(r, 0));
   return {};
 }
 
 AgencyStatus AgencyDrive::LockHeader(const AgencyFile& file, KeyHeader& header) {
   SqlResult rows = sql_.Execute(
-      "SELECT free_count, next_record, record_length FROM clientdb.data_files "
+      "SELECT free_count, next_record, record_length, entry_count FROM clientdb.data_files "
       "WHERE file_id = $1 FOR UPDATE",
       {Id(file.file_id)});
   if (!rows.ok()) return AgencyStatus::FromSql(rows.error());
@@ -127,20 +120,33 @@ AgencyStatus AgencyDrive::LockHeader(const AgencyFile& file, KeyHeader& header) 
   header.free_count = static_cast<int>(rows.Int(0, 0));
   header.next_record = static_cast<int>(rows.Int(0, 1));
   header.record_length = static_cast<int>(rows.Int(0, 2));
-  return CountEntries(file.file_id, header.entry_count);
+  header.entry_count = static_cast<int>(rows.Int(0, 3));
+  return {};
 }
 
 AgencyStatus AgencyDrive::ReadEntries(const AgencyFile& file, std::vector<KeyEntry>& entries) {
+  // The entries in key order along their index, and this agent's marks (few)
+  // apart: cheaper than joining them row by row.
   SqlResult rows = sql_.Execute(
-      "SELECT e.key_text, e.record_number, (m.agent IS NOT NULL), e.updated "
-      "FROM clientdb.entries e LEFT JOIN clientdb.marks m ON m.agent = $2 "
-      "AND m.file_id = e.file_id AND m.record_number = e.record_number "
-      "WHERE e.file_id = $1 ORDER BY e.sort_key",
-      {Id(file.file_id), SqlParam::Text(agent_)});
+      "SELECT key_text, record_number, false, updated FROM clientdb.entries "
+      "WHERE file_id = $1 ORDER BY sort_key",
+      {Id(file.file_id)});
   if (!rows.ok()) return AgencyStatus::FromSql(rows.error());
+  std::vector<int> marked;
+  if (AgencyStatus marks = MarkedRecords(file, marked); !marks.ok()) return marks;
+  std::vector<bool> is_marked(kMaxRecordNumber + 1, false);
+  for (const int record : marked) {
+    if (record >= 1 && record <= kMaxRecordNumber) is_marked[record] = true;
+  }
   entries.clear();
   entries.reserve(rows.rows());
-  for (int r = 0; r < rows.rows(); ++r) entries.push_back(EntryFromRow(rows, r));
+  for (int r = 0; r < rows.rows(); ++r) {
+    entries.push_back(EntryFromRow(rows, r));
+    KeyEntry& entry = entries.back();
+    if (entry.record_number >= 1 && entry.record_number <= kMaxRecordNumber) {
+      entry.batch_flag = is_marked[entry.record_number] ? 1 : 0;
+    }
+  }
   return {};
 }
 
@@ -211,7 +217,8 @@ AgencyStatus AgencyDrive::InsertEntry(const AgencyFile& file, KeyEntry& entry,
     if (!written.ok()) return AgencyStatus::FromSql(written.error());
     if (change_count != nullptr) *change_count = written.Int(0, 0);
     SqlResult counts = sql_.Execute(
-        "UPDATE clientdb.data_files SET free_count = $2, next_record = $3 WHERE file_id = $1",
+        "UPDATE clientdb.data_files SET entry_count = entry_count + 1, free_count = $2, "
+        "next_record = $3 WHERE file_id = $1",
         {Id(file.file_id), SqlParam::Int(free), SqlParam::Int(next)});
     if (!counts.ok()) return AgencyStatus::FromSql(counts.error());
     return {};
@@ -243,7 +250,8 @@ AgencyStatus AgencyDrive::DeleteEntry(const AgencyFile& file, int record_number,
          SqlParam::Bytes(std::string(static_cast<size_t>(header.record_length), '\0'))});
     if (!freed.ok()) return AgencyStatus::FromSql(freed.error());
     SqlResult counts = sql_.Execute(
-        "UPDATE clientdb.data_files SET free_count = $2, next_record = $3 WHERE file_id = $1",
+        "UPDATE clientdb.data_files SET entry_count = entry_count - 1, free_count = $2, "
+        "next_record = $3 WHERE file_id = $1",
         {Id(file.file_id), SqlParam::Int(header.free_count + 1), SqlParam::Int(record_number)});
     if (!counts.ok()) return AgencyStatus::FromSql(counts.error());
     return {};
@@ -333,6 +341,32 @@ AgencyStatus AgencyDrive::WriteRecord(const AgencyFile& file, int record_number,
   });
 }
 
+AgencyStatus AgencyDrive::SaveRecord(const AgencyFile& file, int record_number,
+                                     std::string_view data, int64_t expected_change,
+                                     const Stamp& stamp, int64_t* new_change) {
+  std::string bytes(data);
+  bytes.resize(static_cast<size_t>(file.header.record_length), '\0');
+  // One statement is one transaction of its own, or a step of the caller's.
+  SqlResult saved = sql_.Execute(
+      "WITH written AS (UPDATE clientdb.records SET data = $3, change_count = change_count + 1 "
+      "WHERE file_id = $1 AND record_number = $2 AND ($4 < 0 OR change_count = $4) "
+      "RETURNING change_count), "
+      "stamped AS (UPDATE clientdb.entries SET updated = $5 WHERE file_id = $1 "
+      "AND record_number = $2 AND EXISTS (SELECT 1 FROM written) RETURNING 1) "
+      "SELECT (SELECT change_count FROM written), (SELECT count(*) FROM stamped)",
+      {Id(file.file_id), SqlParam::Int(record_number), SqlParam::Bytes(bytes),
+       SqlParam::Int(expected_change), SqlParam::Bytes(EncodeStamp(stamp))});
+  if (!saved.ok()) return AgencyStatus::FromSql(saved.error());
+  if (saved.IsNull(0, 0)) {
+    AgencyRecord stored;
+    if (AgencyStatus read = ReadRecord(file, record_number, stored); !read.ok()) return read;
+    return AgencyStatus::Failed(AgencyCode::kChanged, "record " + std::to_string(record_number) +
+                                                          " was changed by another agent");
+  }
+  if (new_change != nullptr) *new_change = saved.Int(0, 0);
+  return {};
+}
+
 AgencyStatus AgencyDrive::ReadNotes(int first_record, int max_lines,
                                     std::vector<std::string>& lines) {
   lines.clear();
@@ -350,7 +384,7 @@ AgencyStatus AgencyDrive::ReadNotes(int first_record, int max_lines,
   std::set<int64_t> seen;
   for (int r = 0; r < rows.rows(); ++r) {
     if (!seen.insert(rows.Int(r, 0)).second) break;  // back to a record of the chain
-    std::string_view text = std::string_view(rows.Bytes(r, 1)).substr(2);
+    std::string_view text = rows.Bytes(r, 1).substr(2);
     lines.emplace_back(text.substr(0, std::min(text.find('\0'), text.size())));
   }
   return {};

@@ -112,6 +112,13 @@ class AgencyDrive {
   // out records. Nothing changes unless all of it is done.
   AgencyStatus ReplaceNotes(int old_link, const std::vector<std::string>& lines, int& new_link);
 
+  // A client's save in one statement: WriteRecord and WriteStamp of the same
+  // entry together (both or neither), for the common save of an existing
+  // client; kChanged and kNotFound as WriteRecord.
+  AgencyStatus SaveRecord(const AgencyFile& file, int record_number, std::string_view data,
+                          int64_t expected_change, const Stamp& stamp,
+                          int64_t* new_change = nullptr);
+
   // --- this agent's marks and current client
   AgencyStatus SetMark(const AgencyFile& file, int record_number, bool marked);
   AgencyStatus ClearMarks(const AgencyFile& file);
@@ -129,7 +136,6 @@ class AgencyDrive {
  private:
   // Locks the file's header row and reads its counts into header.
   AgencyStatus LockHeader(const AgencyFile& file, KeyHeader& header);
-  AgencyStatus CountEntries(int file_id, int& count);
   struct NotesCounts {
     int used = 0;
     int free = 0;

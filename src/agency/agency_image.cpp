@@ -117,15 +117,16 @@ AgencyStatus StoreDataFileImage(SqlConnection& sql, std::string_view base_name,
     const std::string_view key = parsed.header;
     SqlResult file = sql.Execute(
         "INSERT INTO clientdb.data_files (base_name, key_order, record_length, file_version, "
-        "free_count, next_record, current_client, reserved, created, key_tail, record_tail) "
-        "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11) RETURNING file_id",
+        "free_count, next_record, current_client, reserved, created, key_tail, record_tail, "
+        "entry_count) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12) "
+        "RETURNING file_id",
         {SqlParam::Text(name), SqlParam::Text(parsed.name_order ? "name" : "client_record"),
          SqlParam::Int(header.record_length), SqlParam::Bytes(key.substr(6, 4)),
          SqlParam::Int(header.free_count), SqlParam::Int(header.next_record),
          SqlParam::Int(header.current_client),
          SqlParam::Bytes(key.substr(kReservedOffset, kReservedLength)),
          SqlParam::Bytes(key.substr(30, kStampLength)), SqlParam::Bytes(parsed.key_tail),
-         SqlParam::Bytes(parsed.record_tail)});
+         SqlParam::Bytes(parsed.record_tail), SqlParam::Int(parsed.entry_count)});
     if (!file.ok()) return AgencyStatus::FromSql(file.error());
     const SqlParam file_id = SqlParam::Int(file.Int(0, 0));
     // All entries in one statement: the entry bytes as one value, cut apart
@@ -176,7 +177,7 @@ AgencyStatus LoadDataFileImage(SqlConnection& sql, std::string_view base_name,
     KeyHeader header;
     header.entry_count = entries.rows();
     header.record_length = static_cast<int>(file.Int(0, 1));
-    const std::string& version = file.Bytes(0, 2);
+    const std::string_view version = file.Bytes(0, 2);
     for (size_t i = 0; i < header.file_version.size() && i < version.size(); ++i) {
       header.file_version[i] = static_cast<uint8_t>(version[i]);
     }
@@ -207,7 +208,7 @@ AgencyStatus LoadDataFileImage(SqlConnection& sql, std::string_view base_name,
       // A record never written reads as zero bytes, as in a record file.
       const size_t at = static_cast<size_t>(records.Int(r, 0) - 1) * length;
       image.record_file.resize(at, '\0');
-      std::string data = records.Bytes(r, 1);
+      std::string data(records.Bytes(r, 1));
       data.resize(length, '\0');
       image.record_file += data;
     }
@@ -256,13 +257,14 @@ AgencyStatus LoadNotesImage(SqlConnection& sql, std::string& bytes, bool& presen
     present = file.rows() > 0 && file.Int(0, 5) != 0;
     bytes.clear();
     if (!present) return {};
-    const std::string& rest = file.Bytes(0, 3);
+    const std::string_view rest = file.Bytes(0, 3);
     if (rest.size() == static_cast<size_t>(kNotesRecordLength - kNotesCountsLength)) {
       NotesHeader header{static_cast<int>(file.Int(0, 0)), static_cast<int>(file.Int(0, 1)),
                          static_cast<int>(file.Int(0, 2))};
-      bytes = EncodeNotesHeader(header).substr(0, kNotesCountsLength) + rest;
+      bytes = EncodeNotesHeader(header).substr(0, kNotesCountsLength);
+      bytes += rest;
     } else {
-      bytes = rest;
+      bytes.assign(rest);
     }
     SqlResult records =
         sql.Execute("SELECT record_number, data FROM clientdb.notes ORDER BY record_number");

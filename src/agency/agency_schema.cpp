@@ -24,6 +24,7 @@ CREATE TABLE clientdb.data_files (
   key_order text NOT NULL CHECK (key_order IN ('name', 'client_record')),
   record_length integer NOT NULL CHECK (record_length BETWEEN 1 AND 65535),
   file_version bytea NOT NULL CHECK (length(file_version) = 4),
+  entry_count integer NOT NULL DEFAULT 0 CHECK (entry_count BETWEEN 0 AND 32767),
   free_count integer NOT NULL DEFAULT 0 CHECK (free_count BETWEEN 0 AND 65535),
   next_record integer NOT NULL DEFAULT 1 CHECK (next_record BETWEEN 0 AND 65535),
   current_client integer NOT NULL DEFAULT 0 CHECK (current_client BETWEEN 0 AND 65535),
@@ -34,7 +35,7 @@ CREATE TABLE clientdb.data_files (
   record_tail bytea NOT NULL DEFAULT ''
 );
 COMMENT ON TABLE clientdb.data_files IS
-  'A data file of the drive: the header of its key file. free_count and next_record are the free chain''s counts as the files keep them; key_tail holds the key file''s records past the entries (left over from deletions), record_tail the record file''s bytes past its last whole record.';
+  'A data file of the drive: the header of its key file. entry_count is the number of its rows in clientdb.entries, kept with each insertion and deletion; free_count and next_record are the free chain''s counts as the files keep them; key_tail holds the key file''s records past the entries (left over from deletions), record_tail the record file''s bytes past its last whole record.';
 
 -- The entries of the key files. key_text is stored as the file holds it
 -- (code page 437, blank-padded to 26 bytes); sort_key is its normalised

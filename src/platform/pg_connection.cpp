@@ -102,34 +102,36 @@ SqlError PgConnection::ResultError(const PGresult* result) const {
 
 SqlResult PgConnection::Decode(const PGresult* result) const {
   SqlResult rows;
-  int columns = PQnfields(result);
+  const int columns = PQnfields(result);
+  const int count = PQntuples(result);
   const char* affected = PQcmdTuples(const_cast<PGresult*>(result));
-  rows.SetShape(columns, affected != nullptr && *affected != '\0' ? std::atoll(affected) : 0);
+  rows.SetShape(columns, count,
+                affected != nullptr && *affected != '\0' ? std::atoll(affected) : 0);
   std::vector<Oid> types(columns);
   for (int c = 0; c < columns; ++c) types[c] = PQftype(result, c);
-  int count = PQntuples(result);
   for (int r = 0; r < count; ++r) {
-    std::vector<SqlResult::Cell> row(columns);
     for (int c = 0; c < columns; ++c) {
-      if (PQgetisnull(result, r, c)) continue;
-      SqlResult::Cell& cell = row[c];
-      cell.is_null = false;
+      if (PQgetisnull(result, r, c)) {
+        rows.AddNull();
+        continue;
+      }
       const char* value = PQgetvalue(result, r, c);
-      int length = PQgetlength(result, r, c);
+      const int length = PQgetlength(result, r, c);
       switch (types[c]) {
         case kInt2Oid:
         case kInt4Oid:
         case kInt8Oid:
-        case kOidOid:
         case kBoolOid:
-          cell.number = BigEndian(value, length);
-          if (types[c] == kOidOid) cell.number &= 0xFFFFFFFF;
+          rows.AddNumber(BigEndian(value, length));
+          break;
+        case kOidOid:
+          rows.AddNumber(BigEndian(value, length) & 0xFFFFFFFF);
           break;
         default:
-          cell.bytes.assign(value, length);
+          rows.AddBytes(value, static_cast<size_t>(length));
       }
     }
-    rows.AddRow(std::move(row));
+    rows.EndRow();
   }
   return rows;
 }
@@ -258,22 +260,6 @@ std::string PasswordOf(const char* const* keywords, const char* const* values) {
 }
 
 }  // namespace
-
-bool SqlResult::IsNull(int row, int column) const {
-  if (row < 0 || row >= rows() || column < 0 || column >= columns_) return true;
-  return cells_[row][column].is_null;
-}
-
-const std::string& SqlResult::Bytes(int row, int column) const {
-  static const std::string kEmpty;
-  if (IsNull(row, column)) return kEmpty;
-  return cells_[row][column].bytes;
-}
-
-int64_t SqlResult::Int(int row, int column) const {
-  if (IsNull(row, column)) return 0;
-  return cells_[row][column].number;
-}
 
 std::unique_ptr<SqlConnection> ConnectSql(std::string_view target, SqlError& error) {
   std::string text(target);

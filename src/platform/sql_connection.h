@@ -47,7 +47,8 @@ inline constexpr char kSqlUniqueViolation[] = "23505";
 inline constexpr char kSqlSerializationFailure[] = "40001";
 inline constexpr char kSqlDeadlockDetected[] = "40P01";
 
-// The rows of one statement, or its failure.
+// The rows of one statement, or its failure. The cells' bytes are held in
+// one buffer, so that a result of many rows costs few allocations.
 class SqlResult {
  public:
   SqlResult() = default;
@@ -56,33 +57,56 @@ class SqlResult {
   bool ok() const { return error_.empty(); }
   const SqlError& error() const { return error_; }
 
-  int rows() const { return static_cast<int>(cells_.size()); }
+  int rows() const { return rows_; }
   int columns() const { return columns_; }
   // Rows changed by an INSERT, UPDATE or DELETE.
   int64_t affected() const { return affected_; }
-  bool IsNull(int row, int column) const;
-  // The column's bytes (a bytea as stored, a text column's UTF-8); empty for NULL.
-  const std::string& Bytes(int row, int column) const;
+  bool IsNull(int row, int column) const { return Find(row, column) == nullptr; }
+  // The column's bytes (a bytea as stored, a text column's UTF-8); empty for
+  // NULL. Valid while the result lives.
+  std::string_view Bytes(int row, int column) const {
+    const Cell* cell = Find(row, column);
+    return cell == nullptr ? std::string_view() : std::string_view(bytes_).substr(cell->offset, cell->length);
+  }
   // An integer column (smallint, integer or bigint) or a boolean; 0 for NULL.
-  int64_t Int(int row, int column) const;
+  int64_t Int(int row, int column) const {
+    const Cell* cell = Find(row, column);
+    return cell == nullptr ? 0 : cell->number;
+  }
 
-  // Filled by the connection that ran the statement.
-  struct Cell {
-    bool is_null = true;
-    std::string bytes;
-    int64_t number = 0;
-  };
-  void SetShape(int columns, int64_t affected) {
+  // Filled by the connection that ran the statement, row by row.
+  void SetShape(int columns, int rows, int64_t affected) {
     columns_ = columns;
     affected_ = affected;
+    cells_.reserve(static_cast<size_t>(columns) * static_cast<size_t>(rows));
   }
-  void AddRow(std::vector<Cell> row) { cells_.push_back(std::move(row)); }
+  void AddNull() { cells_.push_back(Cell{0, 0, 0, true}); }
+  void AddNumber(int64_t number) { cells_.push_back(Cell{number, 0, 0, false}); }
+  void AddBytes(const char* data, size_t length) {
+    cells_.push_back(Cell{0, bytes_.size(), length, false});
+    bytes_.append(data, length);
+  }
+  void EndRow() { ++rows_; }
 
  private:
+  struct Cell {
+    int64_t number;
+    size_t offset;
+    size_t length;
+    bool is_null;
+  };
+  const Cell* Find(int row, int column) const {
+    if (row < 0 || row >= rows_ || column < 0 || column >= columns_) return nullptr;
+    const Cell& cell = cells_[static_cast<size_t>(row) * columns_ + column];
+    return cell.is_null ? nullptr : &cell;
+  }
+
   SqlError error_;
   int columns_ = 0;
+  int rows_ = 0;
   int64_t affected_ = 0;
-  std::vector<std::vector<Cell>> cells_;
+  std::vector<Cell> cells_;
+  std::string bytes_;
 };
 
 // A notification sent with NOTIFY channel, 'payload' by any session.

@@ -16,6 +16,7 @@ namespace clientdb {
 namespace {
 
 const DateTime kNow{2026, 3, 14, 9, 30, 0};
+const Stamp kStampZero{};
 
 KeyEntry Named(std::string_view name) {
   KeyEntry entry;
@@ -210,6 +211,21 @@ TEST_F(AgencyDriveTest, TwoAgentsSaveDifferentClientsAtOnceAndAConflictIsCaught)
   ASSERT_TRUE(ben.WriteRecord(ben_master, brooks, "emma ben", kOverwrite, &written).ok());
   EXPECT_EQ(written, check.change_count + 1);
   EXPECT_EQ(ben.WriteRecord(ben_master, 77, "x", 1).code, AgencyCode::kNotFound);
+
+  // The one-statement save: the record and its stamp, or neither.
+  const Stamp later{4, 1, 26, 10, 0, 0};
+  ASSERT_TRUE(drive_->ReadRecord(master_, smith, anna_read).ok());
+  ASSERT_TRUE(ben.SaveRecord(ben_master, smith, "john ben", anna_read.change_count, later).ok());
+  EXPECT_EQ(
+      drive_->SaveRecord(master_, smith, "john anna", anna_read.change_count, kStampZero).code,
+      AgencyCode::kChanged);
+  KeyEntry entry;
+  ASSERT_TRUE(drive_->FindEntry(master_, "Smith, John", entry).ok());
+  EXPECT_EQ(entry.updated, later);
+  ASSERT_TRUE(drive_->ReadRecord(master_, smith, check).ok());
+  EXPECT_EQ(check.data.substr(0, 8), "john ben");
+  EXPECT_TRUE(drive_->SaveRecord(master_, smith, "john anna", kOverwrite, kStampZero).ok());
+  EXPECT_EQ(drive_->SaveRecord(master_, 77, "x", kOverwrite, later).code, AgencyCode::kNotFound);
 }
 
 TEST_F(AgencyDriveTest, TwoAgentsAddingTheSameNameAtOnceGetOneEntry) {
