@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <vector>
 
 namespace clientdb {
 
@@ -49,15 +50,27 @@ int RecordSize(int first_screen, int last_screen, const ScreenTables& tables) {
 
 bool BuildRecord(int first_screen, int last_screen, const ScreenTables& tables,
                  std::string& record) {
-  if (record.size() < static_cast<size_t>(RecordSize(first_screen, last_screen, tables))) {
-    return false;
-  }
+  // The layout is decoded once: first to check the size, then to write.
+  struct Placed {
+    int screen;
+    int field;
+    FieldDef def;
+  };
+  std::vector<Placed> fields;
+  fields.reserve(static_cast<size_t>(kMaxFields) * 2);
+  size_t size = 0;
   ForEachField(first_screen, last_screen, tables,
                [&](int screen, int field, const FieldDef& def, size_t position) {
-                 const std::string bytes =
-                     EncodeField(def, tables.field_values[screen][field], tables.toggle_lists);
-                 record.replace(position, bytes.size(), bytes);
+                 fields.push_back({screen, field, def});
+                 size = position + static_cast<size_t>(FieldStoredSize(def));
                });
+  if (record.size() < size) return false;
+  char* out = record.data();
+  for (const Placed& placed : fields) {
+    EncodeFieldInto(placed.def, tables.field_values[placed.screen][placed.field],
+                    tables.toggle_lists, out);
+    out += FieldStoredSize(placed.def);
+  }
   return true;
 }
 
