@@ -208,6 +208,13 @@ bool ClientImport::Finish() {
       result_.unfinished_error = master_.journal()->last_error();
       if (result_.unfinished_error == kDosOk) result_.unfinished_error = kDosGeneralFailure;
     }
+    if (durable < result_.saved && !result_.failed) {
+      // Saves of the last group did not reach the disk: the import stopped
+      // at the first of them.
+      result_.stopped_line = saved_lines_[static_cast<size_t>(durable)];
+      const Journal* journal = master_.journal();
+      result_.disk_full = journal != nullptr && journal->last_error() == kDosDiskFull;
+    }
     result_.unsaved += result_.saved - durable;
     result_.saved = durable;
     result_.failed = true;
@@ -381,6 +388,7 @@ bool ClientImport::EndRow() {
     ++result_.kept;
   } else {
     ++result_.saved;
+    saved_lines_.push_back(line_);
   }
   return true;
 }

@@ -724,32 +724,54 @@ bool Journal::Commit() {
     Rollback();
     return false;
   }
-  std::string payload;
+  // The record is built in one piece: its header, then the payload after it.
+  size_t payload_size = 0;
   for (const Step& step : steps_) {
-    payload.push_back(static_cast<char>(step.kind));
-    payload.push_back(static_cast<char>(step.file->name.size()));
-    payload += step.file->name;
-    Put64(payload, step.offset);
-    Put64(payload, step.length);
-    if (step.kind == kMove) Put64(payload, step.target);
-    if (step.kind != kMove) payload += step.data;
+    payload_size += 2 + step.file->name.size() + 16 + (step.kind == kMove ? 8 : step.data.size());
   }
   std::string record(kRecordMagic, 4);
-  Put32(record, static_cast<uint32_t>(payload.size()));
+  Put32(record, static_cast<uint32_t>(payload_size));
   Put64(record, epoch_);
   Put64(record, sequence_);
-  Put32(record, Crc32(payload, Crc32(std::string_view(record).substr(4, 20))));
-  record += payload;
+  const size_t crc_at = record.size();
+  record.reserve(crc_at + 4 + payload_size);
+  Put32(record, 0);
+  for (const Step& step : steps_) {
+    record.push_back(static_cast<char>(step.kind));
+    record.push_back(static_cast<char>(step.file->name.size()));
+    record += step.file->name;
+    Put64(record, step.offset);
+    Put64(record, step.length);
+    if (step.kind == kMove) Put64(record, step.target);
+    if (step.kind != kMove) record += step.data;
+  }
+  const std::string_view bytes(record);
+  const uint32_t crc = Crc32(bytes.substr(crc_at + 4), Crc32(bytes.substr(4, crc_at - 4)));
+  for (int i = 0; i < 4; ++i) record[crc_at + i] = static_cast<char>(crc >> (8 * i));
   // Room for the journal's growth and for what the data files grow by is
   // checked before any byte is written: a full disk refuses the operation
   // whole instead of cutting the files short.
   const uint64_t growth = GrowthOf(steps_);
   bool written = HaveRoom(growth) && Reserve(append_at_ + record.size()) &&
                  (!header_pending_ || WriteHeader());
-  if (written) {
-    IoResult result = io().WriteAt(journal_, append_at_, record);
-    written = result.error == kDosOk && result.count == record.size();
-    if (!written) last_error_ = result.error != kDosOk ? result.error : kDosDiskFull;
+  if (written && !sync_each_commit_) {
+    // A bulk writer's records wait in memory and reach the journal file in
+    // large writes, all of them before the group's sync.
+    if (unwritten_.size() + record.size() > kJournalWriteBytes) written = WriteUnwritten();
+    if (written) {
+      if (unwritten_.empty()) {
+        unwritten_at_ = append_at_;
+        unwritten_.reserve(kJournalWriteBytes);
+      }
+      unwritten_ += record;
+    }
+  } else if (written) {
+    written = WriteUnwritten();
+    if (written) {
+      IoResult result = io().WriteAt(journal_, append_at_, record);
+      written = result.error == kDosOk && result.count == record.size();
+      if (!written) last_error_ = result.error != kDosOk ? result.error : kDosDiskFull;
+    }
   }
   if (written && sync_each_commit_ && (io().Sync(journal_) != kDosOk || !SyncDirectory())) {
     // Not known to be durable: spoil the record so that no replay takes it.
@@ -794,9 +816,25 @@ bool Journal::Commit() {
   return true;
 }
 
+// Writes the records a bulk writer left in memory to the journal file. A
+// failure loses records of operations not yet durable: no further write is
+// taken, and the writer learns it from its sync.
+bool Journal::WriteUnwritten() {
+  if (unwritten_.empty()) return true;
+  IoResult result = io().WriteAt(journal_, unwritten_at_, unwritten_);
+  if (result.error != kDosOk || result.count != unwritten_.size()) {
+    last_error_ = result.error != kDosOk ? result.error : kDosDiskFull;
+    failed_ = true;
+    return false;
+  }
+  unwritten_.clear();
+  return true;
+}
+
 // Syncs the records appended since the last sync, then applies their writes
 // to the data files and writes the key files from memory.
 bool Journal::ApplyCommitted() {
+  if (!WriteUnwritten()) return false;
   if (records_unsynced_) {
     if (io().Sync(journal_) != kDosOk || !SyncDirectory()) {
       // Whether the group's records are on the disk is not known: none of
@@ -812,18 +850,37 @@ bool Journal::ApplyCommitted() {
   group_bytes_ = 0;
   group_operations_ = 0;
   bool ok = true;
-  for (const Step& step : pending_) {
-    JournaledFile& file = *step.file;
-    IoResult applied = io().WriteAt(file.host, step.offset, step.data);
-    if (applied.error != kDosOk || applied.count != step.data.size()) {
+  // Writes that continue one another in a file (an import's new records)
+  // go to it as one.
+  std::string run;
+  if (pending_.size() > 1) run.reserve(kJournalWriteBytes);
+  JournaledFile* run_file = nullptr;
+  uint64_t run_offset = 0;
+  auto write_run = [&] {
+    if (run_file == nullptr) return;
+    IoResult applied = io().WriteAt(run_file->host, run_offset, run);
+    if (applied.error != kDosOk || applied.count != run.size()) {
       if (ok) last_error_ = applied.error != kDosOk ? applied.error : kDosDiskFull;
       ok = false;
     }
+    run.clear();
+    run_file = nullptr;
+  };
+  for (const Step& step : pending_) {
+    JournaledFile& file = *step.file;
+    if (run_file != &file || run_offset + run.size() != step.offset ||
+        run.size() + step.data.size() > kJournalWriteBytes) {
+      write_run();
+      run_file = &file;
+      run_offset = step.offset;
+    }
+    run += step.data;
     file.disk_size = std::max(file.disk_size, step.offset + step.length);
     file.unsynced = true;
     file.pending_steps = 0;
     file.pending_end = 0;
   }
+  write_run();
   pending_.clear();
   unapplied_growth_ = 0;
   for (auto& [path, file] : files_) {

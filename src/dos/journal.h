@@ -75,8 +75,11 @@ inline constexpr uint64_t kJournalCheckpointBytes = 8u << 20;
 inline constexpr uint64_t kJournalGrowthBytes = 1u << 20;
 // A bulk writer's group of commits is synced once when it holds this many
 // bytes or operations.
-inline constexpr uint64_t kJournalGroupBytes = 8u << 20;
+inline constexpr uint64_t kJournalGroupBytes = 4u << 20;
 inline constexpr int kJournalGroupOperations = 8192;
+// A bulk writer's records are written to the journal file, and its group's
+// writes to the data files, in pieces of at most this size.
+inline constexpr uint64_t kJournalWriteBytes = 256u << 10;
 // Free space an operation never takes, and the margin below which the free
 // space is asked for again rather than counted down.
 inline constexpr uint64_t kJournalSpareBytes = 64u << 10;
@@ -209,6 +212,7 @@ class Journal : public std::enable_shared_from_this<Journal> {
   bool AddMove(JournaledFile& file, uint64_t offset, uint64_t length, uint64_t target);
   bool Commit();
   bool SyncDirectory();
+  bool WriteUnwritten();
   bool ApplyCommitted();
   uint64_t GrowthOf(const std::vector<Step>& steps) const;
   bool HaveRoom(uint64_t bytes);
@@ -248,6 +252,8 @@ class Journal : public std::enable_shared_from_this<Journal> {
   uint64_t room_ = 0;  // free bytes of the disk as last counted
   uint64_t unapplied_growth_ = 0;  // what committed, unapplied operations add to the files
   std::vector<Step> pending_;  // committed, waiting for their group's sync
+  std::string unwritten_;      // a bulk writer's records not yet in the journal file
+  uint64_t unwritten_at_ = 0;  // where they go
   std::string foreign_bytes_;  // the other program's journal, for in-memory files
   std::map<std::string, std::unique_ptr<JournaledFile>> files_;  // by host path
   std::vector<HostFile> closed_unsynced_;

@@ -187,7 +187,7 @@ void EncodeFieldInto(const FieldDef& def, std::string_view value,
   switch (def.type()) {
     case kAlphanumeric:
     case kConcealed: {
-      const size_t size = static_cast<size_t>(FieldStoredSize(def));
+      const auto size = static_cast<size_t>(std::max(def.length, 0));
       const size_t kept = std::min(size, value.size());
       std::memcpy(out, value.data(), kept);
       std::memset(out + kept, '\0', size - kept);

@@ -52,24 +52,27 @@ bool BuildRecord(int first_screen, int last_screen, const ScreenTables& tables,
                  std::string& record) {
   // The layout is decoded once: first to check the size, then to write.
   struct Placed {
-    int screen;
-    int field;
+    const std::string* value;
     FieldDef def;
+    size_t size;
   };
   std::vector<Placed> fields;
   fields.reserve(static_cast<size_t>(kMaxFields) * 2);
   size_t size = 0;
-  ForEachField(first_screen, last_screen, tables,
-               [&](int screen, int field, const FieldDef& def, size_t position) {
-                 fields.push_back({screen, field, def});
-                 size = position + static_cast<size_t>(FieldStoredSize(def));
-               });
+  for (int screen = FirstScreen(first_screen); screen <= LastScreen(last_screen); ++screen) {
+    for (int field = 1; field <= FieldCount(screen, tables); ++field) {
+      const FieldDef def = DecodeFieldLayout(tables.field_defs[screen][field]);
+      const auto stored = static_cast<size_t>(FieldStoredSize(def));
+      fields.push_back({&tables.field_values[screen][field], def, stored});
+      size += stored;
+    }
+  }
   if (record.size() < size) return false;
   char* out = record.data();
   for (const Placed& placed : fields) {
-    EncodeFieldInto(placed.def, tables.field_values[placed.screen][placed.field],
-                    tables.toggle_lists, out);
-    out += FieldStoredSize(placed.def);
+    if (placed.size == 0) continue;
+    EncodeFieldInto(placed.def, *placed.value, tables.toggle_lists, out);
+    out += placed.size;
   }
   return true;
 }

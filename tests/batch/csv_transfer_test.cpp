@@ -326,6 +326,25 @@ TEST_F(CsvImportTest, FieldNamesFromTheMergeFieldTable) {
 // names it with the rows not saved, or (when every save is in the journal
 // but the files could not take them) says the changes are unfinished; after
 // the next open the files are sound and every row counted as saved is there.
+// An import writes its journal records and its new records in large
+// pieces, not one write (or two) per row.
+TEST_F(CsvImportTest, AnImportWritesInLargePieces) {
+  std::string text = "Name,Sex,Age,Field 1.23\r\n";
+  constexpr int kRows = 200;
+  for (int i = 0; i < kRows; ++i) {
+    text += "Ann Lee" + std::to_string(1000 + i) + ",female,30,tx\r\n";
+  }
+  CountingFileIo counter;
+  dos_->set_file_io(&counter);
+  const CsvImportResult result = Import(text);
+  dos_->set_file_io(nullptr);
+  EXPECT_EQ(result.saved, kRows);
+  EXPECT_LT(counter.writes(), 20);
+  master_.Close();
+  OpenStorage();
+  EXPECT_EQ(static_cast<int>(Keys(master_).size()), kRows);
+}
+
 TEST_F(CsvImportTest, ADiskFullAtAnyWriteStopsTheImportAndSaysWhere) {
   const std::string text =
       "Name,Sex,Age,Field 1.23\r\nAnn Lee,female,30,tx\r\nBob Stone,male,40,ca\r\n"
