@@ -68,6 +68,8 @@ inline constexpr int kJournalGroupOperations = 8192;
 // A bulk writer's records are written to the journal file, and its group's
 // writes to the data files, in pieces of at most this size.
 inline constexpr uint64_t kJournalWriteBytes = 256u << 10;
+// The journal file's space is reserved (written with zeros) a page at a time.
+inline constexpr uint64_t kJournalPageBytes = 4096;
 // Free space an operation never takes, and the margin below which the free
 // space is asked for again rather than counted down.
 inline constexpr uint64_t kJournalSpareBytes = 64u << 10;

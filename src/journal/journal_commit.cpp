@@ -258,13 +258,21 @@ bool Journal::Reserve(uint64_t end) {
     target = (end + 4095) / 4096 * 4096;
     if (!HaveRoom(target - allocated_)) return false;
   }
-  const std::string zeros(static_cast<size_t>(target - allocated_), '\0');
-  IoResult result = io().WriteAt(journal_, allocated_, zeros);
-  if (result.error != kDosOk || result.count != zeros.size()) {
-    last_error_ = result.error != kDosOk ? result.error : kDosDiskFull;
-    // What the step did write is given back: the file keeps its old size.
-    io().Truncate(journal_, allocated_);
-    return false;
+  // The zeros go in page-sized writes: the page cache holds a file in
+  // pieces as large as the writes that made them, and a sync writes out a
+  // dirty piece whole. A durable commit then syncs the page it wrote, not
+  // a megabyte around it.
+  const std::string zeros(kJournalPageBytes, '\0');
+  for (uint64_t at = allocated_; at < target;) {
+    const uint64_t piece = std::min<uint64_t>(kJournalPageBytes - at % kJournalPageBytes, target - at);
+    IoResult result = io().WriteAt(journal_, at, std::string_view(zeros).substr(0, piece));
+    if (result.error != kDosOk || result.count != piece) {
+      last_error_ = result.error != kDosOk ? result.error : kDosDiskFull;
+      // What the step did write is given back: the file keeps its old size.
+      io().Truncate(journal_, allocated_);
+      return false;
+    }
+    at += piece;
   }
   allocated_ = target;
   return true;
