@@ -17,14 +17,19 @@
 // holds it is durable. A durable commit syncs its record and then applies
 // it; a bulk writer's commits form groups (kJournalGroupBytes or
 // kJournalGroupOperations), each synced once and then applied, and Sync ends
-// the open group. Until its group is applied a write is read from memory.
+// the open group. Until its group is applied a write is read from memory;
+// the group's records reach the journal file in writes of up to
+// kJournalWriteBytes before its sync, and its writes that continue one
+// another in a data file are applied as one.
 // Before a record is appended, the disk must hold the journal's growth and
 // what the data files grow by with kJournalSpareBytes to spare: a full disk
 // refuses the operation before any byte of it is written (last_error 39).
 // A checkpoint (when the journal passes kJournalCheckpointBytes, and when the
 // last file of the place is closed) writes and syncs the files and starts a
 // new epoch at offset 32. The journal file grows in zero-filled steps of
-// kJournalGrowthBytes and is used again from the start in each epoch.
+// kJournalGrowthBytes (the zeros written a page at a time, so that a durable
+// commit's sync writes the pages it touched, not a large cached piece around
+// them) and is used again from the start in each epoch.
 //
 // The parts: journal_format.h (the bytes of the journal file and their
 // checksums), journal.cpp (open files and the open operation),
