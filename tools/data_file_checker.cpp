@@ -4,8 +4,9 @@
 #include <map>
 
 #include "dos/dos.h"
-#include "journal/restore_plan.h"
+#include "drive_copy.h"
 #include "dos/text.h"
+#include "journal/restore_plan.h"
 #include "platform/drives.h"
 #include "platform/headless_terminal.h"
 #include "platform/host_clock.h"
@@ -78,7 +79,7 @@ int CheckDataDirectory(const std::filesystem::path& directory, const std::string
   const int recovered = dos.journals().Recover("C:");
   if (recovered == kJournalNotCompleted) {
     // The files are not checked as they stand: the journal holds their fix.
-    error = UnfinishedChangesText("C:", dos.journals().UnfinishedError("C:"));
+    error = UnfinishedChangesText("C:", dos.journals().UnfinishedCause("C:"));
     return -1;
   }
   if (recovered > 0) std::fprintf(out, "unfinished changes to the client files were completed\n");
@@ -95,12 +96,15 @@ int CheckDataDirectory(const std::filesystem::path& directory, const std::string
 
 bool CheckDataCommand(const std::vector<std::string>& arguments, std::string& error) {
   if (arguments.empty() || arguments.size() > 2) {
-    error = "usage: clientdb-install check-data DIR [VERSION]";
+    error = "usage: clientdb-install check-data DIR|DATABASE [VERSION]";
     return false;
   }
   const std::string& directory = arguments[0];
-  const int problems =
-      CheckDataDirectory(directory, arguments.size() > 1 ? arguments[1] : "", stdout, error);
+  const std::string version = arguments.size() > 1 ? arguments[1] : "";
+  // A database's drive is checked on the files it gives back.
+  const int problems = IsDatabaseTarget(directory)
+                           ? CheckDatabaseDrive(directory, version, stdout, error)
+                           : CheckDataDirectory(directory, version, stdout, error);
   if (problems < 0) return false;
   if (problems == 0) return true;
   error =
