@@ -21,7 +21,7 @@ endfunction()
 
 # The layers of src/, lowest first. Each links the one below it and may include
 # the headers of every layer below it, never of one above (tests/layering_check.cmake).
-set(CLIENTDB_LAYERS platform journal dos ui screens store output search printing batch shell)
+set(CLIENTDB_LAYERS platform journal dos ui screens store agency output search printing batch shell)
 # Layers that stand beside the layer before them in the list, on one level:
 # such a layer links what that one links, neither includes the other's headers,
 # and the layer after the level links them all. Finding (search) and sorting
