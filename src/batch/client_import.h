@@ -81,8 +81,8 @@ struct ImportResult {
   int unsaved = 0;         // rows from there on, and saved rows not made durable
   bool disk_full = false;  // it stopped because the disk is full
   // Every save is in the journal, but the files could not take them all
-  // (the next start completes them): why (39: the disk is full).
-  int unfinished_error = 0;
+  // (the next start completes them): why (a full disk); ok otherwise.
+  Status unfinished;
 };
 
 // A field of the client record and its name in messages (the column's

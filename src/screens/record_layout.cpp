@@ -149,7 +149,7 @@ bool WriteStoredFieldOf(File& file, int record_length, uint32_t record_number, i
   const std::string bytes = EncodeField(tables.Def(screen, field),
                                         tables.field_values[screen][field], tables.toggle_lists);
   if (bytes.empty()) return true;
-  return file.WriteAt(offset, bytes);
+  return static_cast<bool>(file.WriteAt(offset, bytes));
 }
 
 }  // namespace

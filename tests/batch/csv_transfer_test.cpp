@@ -118,7 +118,7 @@ TEST_F(CsvImportTest, RoundTripThroughAnEmptyHomeGivesTheSameFile) {
   replace.replace_existing = true;  // the client saved just before, changed
   int number = 0;
   ASSERT_EQ(SaveClient(*env_, master_, tables_, replace, number), SaveResult::kSaved);
-  master_.WriteBatchFlag(1, 1);
+  EXPECT_TRUE(master_.WriteBatchFlag(1, 1));
   AddClient(master_, "Zo\x89 M\x81ller, Jr.");  // "Zoë Müller, Jr."
   AddClient(master_, "=cmd|' /C calc'!A0");
   const std::string exported = Export();
@@ -360,14 +360,14 @@ TEST_F(CsvImportTest, ADiskFullAtAnyWriteStopsTheImportAndSaysWhere) {
     const CsvImportResult result = Import(text);
     master_.Close();
     dos_->set_file_io(nullptr);
-    if (result.failed && result.unfinished_error == kDosOk) {
+    if (result.failed && result.unfinished.dos_error() == kDosOk) {
       stopped = true;
       EXPECT_TRUE(result.disk_full);
       EXPECT_GE(result.stopped_line, 2);
       EXPECT_EQ(result.saved + result.unsaved, 3);
     } else if (result.failed) {
       unfinished = true;
-      EXPECT_EQ(result.unfinished_error, kDosDiskFull);
+      EXPECT_EQ(result.unfinished.dos_error(), kDosDiskFull);
       EXPECT_EQ(result.saved, 3);
     } else {
       EXPECT_EQ(result.saved, 3);
@@ -401,7 +401,7 @@ TEST_F(CsvImportTest, AnImportOnASmallDiskStopsBeforeTheDiskIsFull) {
     dos_->set_file_io(nullptr);
     ASSERT_TRUE(result.failed);
     EXPECT_TRUE(result.disk_full);
-    EXPECT_EQ(result.unfinished_error, kDosOk);
+    EXPECT_EQ(result.unfinished.dos_error(), kDosOk);
     EXPECT_EQ(result.saved + result.unsaved, 300);
     EXPECT_EQ(result.stopped_line, result.saved + 2);
     EXPECT_GE(disk.free_bytes(), kJournalSpareBytes);
