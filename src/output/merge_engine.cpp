@@ -273,7 +273,8 @@ class Merger {
     if (!port_.is_screen && lines > 0 && port_.line_on_page + lines >= page_length) {
       port_.page_started = true;
     }
-    port_.line_on_page = (port_.line_on_page + lines) % page_length;
+    port_.line_on_page += lines;
+    if (port_.line_on_page >= page_length) port_.line_on_page %= page_length;
     lines_written_ += lines;
   }
 
