@@ -1,5 +1,6 @@
 // Stored encoding of single field values (see record_layout.h).
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -79,7 +80,19 @@ void ZeroFill(std::string& text, int digits) {
 
 std::string DecodeNumber(const FieldDef& def, std::string_view bytes) {
   if (bytes == std::string_view(kEmptyNumber, kMbfBytes)) return "";
-  std::string text = RoundedNumberText(MbfValue(bytes), def.decimals);
+  const double x = MbfValue(bytes);
+  std::string text;
+  const double whole = std::floor(x + 0.5);
+  if (def.decimals <= 0 && std::fabs(whole) < 1e7) {
+    // A whole number of at most seven digits (ZIP codes, telephone parts,
+    // counts): its digits, as RoundedNumberText writes them.
+    char digits[16];
+    const std::to_chars_result end =
+        std::to_chars(digits, digits + sizeof digits, static_cast<long>(whole));
+    text.assign(digits, end.ptr);
+  } else {
+    text = RoundedNumberText(x, def.decimals);
+  }
   if (def.type() == kZeroFilledNumber) ZeroFill(text, def.length);
   return text;
 }
