@@ -257,4 +257,14 @@ std::string DecodeField(const FieldDef& def, std::string_view bytes,
   }
 }
 
+void DecodeFieldInto(const FieldDef& def, std::string_view bytes,
+                     const ToggleListTable& toggle_lists, std::string& value) {
+  if (def.type() == kAlphanumeric || def.type() == kConcealed) {
+    const std::string_view text = bytes.substr(0, static_cast<size_t>(FieldStoredSize(def)));
+    value.assign(text.substr(0, text.find('\0')));
+    return;
+  }
+  value = DecodeField(def, bytes, toggle_lists);
+}
+
 }  // namespace clientdb

@@ -191,12 +191,7 @@ void StoredPrintValues::Decode(const Place& place, std::string& value) const {
   const std::string_view record = place.in_system ? system_ : master_;
   const std::string_view bytes =
       place.position >= record.size() ? std::string_view() : record.substr(place.position, place.size);
-  const int type = place.def.type();
-  if (type == kAlphanumeric || type == kConcealed) {
-    value.assign(bytes.substr(0, bytes.find('\0')));  // as DecodeField, in the room of value
-    return;
-  }
-  value = DecodeField(place.def, bytes, tables_.toggle_lists);
+  DecodeFieldInto(place.def, bytes, tables_.toggle_lists, value);
 }
 
 const std::string& StoredPrintValues::Printed(int screen, int field) const {

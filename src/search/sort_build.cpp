@@ -126,7 +126,8 @@ void ReadFields(const JournalFile& file, int record_length, const std::vector<St
           value.clear();
           continue;
         }
-        value = DecodeField(field.def, stored.substr(field.offset, field.size), tables.toggle_lists);
+        DecodeFieldInto(field.def, stored.substr(field.offset, field.size), tables.toggle_lists,
+                        value);
       }
       found(record);
     }
@@ -156,7 +157,7 @@ void ReadFields(const JournalFile& file, int record_length, const std::vector<St
             continue;
           }
           const std::string_view bytes(block.data() + base + field.offset - low, field.size);
-          value = DecodeField(field.def, bytes, tables.toggle_lists);
+          DecodeFieldInto(field.def, bytes, tables.toggle_lists, value);
         }
         found(records[r]);
       }

@@ -26,14 +26,6 @@ std::string TwoDigits(int n) {
   return std::string{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
 }
 
-// "John Smith" -> "Smith, John"; a name without a blank stays.
-std::string TurnedName(std::string value) {
-  TrimBoth(value);
-  const size_t blank = value.find_last_of(' ');
-  if (blank == std::string::npos) return value;
-  return value.substr(blank + 1) + ", " + value.substr(0, blank);
-}
-
 std::string NumberKey(const std::string& value, int width, int decimals) {
   if (value.empty()) return value;
   int nuls = 0;
@@ -91,8 +83,20 @@ std::string KeyYear(const std::string& yy, bool birth_date, int current_year) {
 
 namespace {
 
-std::string KeyText(std::string value, const SortKeyMaker::Part& part, int current_year) {
-  if (part.turn_name) value = TurnedName(std::move(value));
+// The key text of value for part, made in place.
+void ToKeyText(std::string& value, const SortKeyMaker::Part& part, int current_year) {
+  if (part.turn_name) {
+    // "John Smith" -> "Smith, John"; a name without a blank stays.
+    TrimBoth(value);
+    const size_t blank = value.find_last_of(' ');
+    if (blank != std::string::npos) {
+      const size_t last = value.size() - blank - 1;
+      std::rotate(value.begin(), value.begin() + static_cast<std::ptrdiff_t>(blank + 1),
+                  value.end());  // "SmithJohn "
+      value.pop_back();
+      value.insert(last, ", ");
+    }
+  }
   switch (part.type) {
     case kAlphanumeric:
     case kToggle:
@@ -100,22 +104,30 @@ std::string KeyText(std::string value, const SortKeyMaker::Part& part, int curre
     case kFileName:
       TrimBoth(value);
       UpperCase(value);
-      return value;
+      return;
     case kNumeric:
     case kPercent:
     case kZeroFilledNumber:
-      return NumberKey(value, part.key.width, part.decimals);
+      value = NumberKey(value, part.key.width, part.decimals);
+      return;
     case kDashedDate:
-      if (value.size() < 8) return value;
-      return KeyYear(value.substr(6, 2), part.birth_date, current_year) + "-" + value.substr(0, 2) +
-             "-" + value.substr(3, 2);
+      if (value.size() < 8) return;
+      value = KeyYear(value.substr(6, 2), part.birth_date, current_year) + "-" +
+              value.substr(0, 2) + "-" + value.substr(3, 2);
+      return;
     case kDateOrAge:
     case kDate:
-      if (value.size() < 6) return value;  // empty, or an age
-      return KeyYear(value.substr(4, 2), part.birth_date, current_year) + value.substr(0, 4);
+      if (value.size() < 6) return;  // empty, or an age
+      value = KeyYear(value.substr(4, 2), part.birth_date, current_year) + value.substr(0, 4);
+      return;
     default:
-      return value;
+      return;
   }
+}
+
+std::string KeyText(std::string value, const SortKeyMaker::Part& part, int current_year) {
+  ToKeyText(value, part, current_year);
+  return value;
 }
 
 bool ValidPlace(int screen, int field) {
@@ -153,9 +165,10 @@ SortKeyMaker::SortKeyMaker(const SortKeys& keys, const ScreenTables& tables,
 }
 
 void SortKeyMaker::Make(const ScreenTables& tables, std::string& record) const {
+  std::string& text = text_;
   for (const Part& part : parts_) {
-    const std::string text =
-        KeyText(tables.field_values[part.key.screen][part.key.field], part, current_year_);
+    text.assign(tables.field_values[part.key.screen][part.key.field]);
+    ToKeyText(text, part, current_year_);
     const size_t start = static_cast<size_t>(part.key.start - 1);
     if (start >= record.size()) continue;
     const size_t width = std::min(static_cast<size_t>(part.key.width), record.size() - start);

@@ -109,6 +109,7 @@ class SortKeyMaker {
  private:
   std::vector<Part> parts_;
   int current_year_ = 2026;
+  mutable std::string text_;  // room for a key text
 };
 
 }  // namespace clientdb
