@@ -21,7 +21,7 @@ endfunction()
 
 # The layers of src/, lowest first. Each links the one below it and may include
 # the headers of every layer below it, never of one above (tests/layering_check.cmake).
-set(CLIENTDB_LAYERS platform dos ui screens store output search batch shell)
+set(CLIENTDB_LAYERS platform journal dos ui screens store output search printing batch shell)
 
 # clientdb_layers(): one library per layer, each linking the layer below it.
 function(clientdb_layers)

@@ -13,7 +13,7 @@
 #include <map>
 #include <string>
 
-#include "dos/restore_plan.h"
+#include "journal/restore_plan.h"
 #include "fuzz_support.h"
 
 namespace {

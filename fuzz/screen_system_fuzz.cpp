@@ -13,10 +13,10 @@
 #include "fuzz_support.h"
 #include "program_run.h"
 #include "screens/defaults_file.h"
+#include "screens/option_files.h"
 #include "screens/record_layout.h"
 #include "screens/screen_loader.h"
 #include "screens/screen_painter.h"
-#include "search/option_files.h"
 
 namespace clientdb {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "batch/state_file.h"
-#include "dos/checksum.h"
+#include "platform/checksum.h"
 #include "ui/shared_state.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "dos/checksum.h"
+#include "platform/checksum.h"
 #include "fuzz_support.h"
 #include "program_run.h"
 #include "store/data_file_check.h"

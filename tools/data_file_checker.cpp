@@ -4,7 +4,7 @@
 #include <map>
 
 #include "dos/dos.h"
-#include "dos/restore_plan.h"
+#include "journal/restore_plan.h"
 #include "dos/text.h"
 #include "platform/drives.h"
 #include "platform/headless_terminal.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "batch/module_table.h"
-#include "dos/checksum.h"
+#include "platform/checksum.h"
 #include "dos/mbf.h"
 #include "platform/host_files.h"
 

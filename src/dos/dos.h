@@ -39,7 +39,8 @@
 #include <string_view>
 #include <vector>
 
-#include "dos/journal.h"
+#include "journal/journal_env.h"
+#include "journal/journal_set.h"
 #include "platform/clock.h"
 #include "platform/drives.h"
 #include "platform/file_io.h"
@@ -93,7 +94,8 @@ struct DosFreeSpaceInfo {
   uint32_t sectors_per_cluster = 0xFFFF;
 };
 
-class Dos {
+// Dos is the journals' JournalEnv: they resolve, open and write through it.
+class Dos : public JournalEnv {
  public:
   Dos(DriveMap& drives, Clock& clock);
   Dos(const Dos&) = delete;
@@ -102,10 +104,10 @@ class Dos {
   DriveMap& drives() { return drives_; }
   const DriveMap& drives() const { return drives_; }
   Clock& clock() { return clock_; }
-  // The journals of the client files' storage places (dos/journal.h).
+  // The journals of the client files' storage places (journal/journal.h).
   JournalSet& journals() { return journals_; }
   // What the journals write and sync through; tests put a faulty one in.
-  FileIo& file_io() { return *file_io_; }
+  FileIo& file_io() override { return *file_io_; }
   void set_file_io(FileIo* io) { file_io_ = io != nullptr ? io : &host_io_; }
 
   // --- drives
@@ -171,11 +173,11 @@ class Dos {
   int DosRename(std::string_view from, std::string_view to);
   // The host path of a DOS name (an existing file's own spelling, else the
   // name in capitals).
-  int ResolveName(std::string_view dos_name, std::string& host_path) const;
+  int ResolveName(std::string_view dos_name, std::string& host_path) const override;
   // Opens a file by DOS name. kRead and kReadWrite need an existing file (2);
   // kOpenOrCreate creates only a missing file; kCreateTruncate empties.
   // A directory or device is refused with 5.
-  int OpenHostFile(std::string_view dos_name, HostFile::Mode mode, HostFile& file) const;
+  int OpenHostFile(std::string_view dos_name, HostFile::Mode mode, HostFile& file) const override;
 
   // --- machine and date
   Equipment BiosEquipment() const;

@@ -131,7 +131,7 @@ bool ReadStoredField(const RecordFile& file, int record_length, uint32_t record_
   return ReadStoredFieldOf(file, record_length, record_number, first_screen, screen, field, tables);
 }
 
-bool ReadStoredField(const JournalFile& file, int record_length, uint32_t record_number,
+bool ReadStoredField(const JournalHandle& file, int record_length, uint32_t record_number,
                      int first_screen, int screen, int field, ScreenTables& tables) {
   return ReadStoredFieldOf(file, record_length, record_number, first_screen, screen, field, tables);
 }
@@ -160,7 +160,7 @@ bool WriteStoredField(RecordFile& file, int record_length, uint32_t record_numbe
                             tables);
 }
 
-bool WriteStoredField(JournalFile& file, int record_length, uint32_t record_number,
+bool WriteStoredField(JournalHandle& file, int record_length, uint32_t record_number,
                       int first_screen, int screen, int field, const ScreenTables& tables) {
   return WriteStoredFieldOf(file, record_length, record_number, first_screen, screen, field,
                             tables);

@@ -47,7 +47,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dos/journal.h"
+#include "journal/journal.h"
 #include "dos/record_file.h"
 #include "screens/field_def.h"
 #include "screens/screen_tables.h"
@@ -107,7 +107,7 @@ bool StoredFieldOffset(int record_length, uint32_t record_number, int first_scre
 bool ReadStoredField(const RecordFile& file, int record_length, uint32_t record_number,
                      int first_screen, int screen, int field, ScreenTables& tables);
 // The same from a file of the client files' journal (a DataFile's record file).
-bool ReadStoredField(const JournalFile& file, int record_length, uint32_t record_number,
+bool ReadStoredField(const JournalHandle& file, int record_length, uint32_t record_number,
                      int first_screen, int screen, int field, ScreenTables& tables);
 // Encodes field_values[screen][field] and writes it in place. False when the
 // place is not valid or the write failed. Fields without stored bytes
@@ -115,7 +115,7 @@ bool ReadStoredField(const JournalFile& file, int record_length, uint32_t record
 bool WriteStoredField(RecordFile& file, int record_length, uint32_t record_number, int first_screen,
                       int screen, int field, const ScreenTables& tables);
 // The same through the client files' journal (a DataFile's record file).
-bool WriteStoredField(JournalFile& file, int record_length, uint32_t record_number,
+bool WriteStoredField(JournalHandle& file, int record_length, uint32_t record_number,
                       int first_screen, int screen, int field, const ScreenTables& tables);
 
 // Characters typed into a field and characters it shows on lists and

@@ -512,7 +512,7 @@ constexpr size_t kScanBlockBytes = size_t{1} << 20;
 // bytes valid for the call; a record cut by the end of the file is filled
 // up with NUL bytes, one past it is skipped.
 template <typename Item, typename Visit>
-void ScanRecords(const JournalFile& file, int record_length, const std::vector<Item>& wanted,
+void ScanRecords(const JournalHandle& file, int record_length, const std::vector<Item>& wanted,
                  Visit visit) {
   if (record_length <= 0 || wanted.empty()) return;
   const uint64_t length = static_cast<uint64_t>(record_length);

@@ -21,9 +21,9 @@
 #include <string_view>
 #include <vector>
 
+#include "screens/data_mode.h"
 #include "screens/screen_tables.h"
 #include "search/conditions.h"
-#include "search/data_mode.h"
 
 namespace clientdb {
 

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "screens/data_mode.h"
 #include "screens/defaults_list.h"
+#include "screens/option_files.h"
 #include "search/conditions.h"
-#include "search/data_mode.h"
-#include "search/option_files.h"
 #include "ui/message_file.h"
 
 namespace clientdb {

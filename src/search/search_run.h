@@ -9,9 +9,9 @@
 
 #include "platform/clock.h"
 #include "screens/current_age.h"
+#include "screens/data_mode.h"
 #include "screens/screen_tables.h"
 #include "search/conditions.h"
-#include "search/data_mode.h"
 #include "search/matching.h"
 #include "search/search_dialogs.h"
 #include "store/key_file.h"

@@ -1,8 +1,8 @@
 #include "shell/batch_functions.h"
 
 #include "output/output_port.h"
+#include "printing/print_run.h"
 #include "screens/field_editor.h"
-#include "search/print_run.h"
 #include "shell/client_editing.h"
 #include "shell/family.h"
 #include "shell/location_map.h"

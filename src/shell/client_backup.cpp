@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <set>
 
-#include "dos/client_file_names.h"
-#include "dos/restore_plan.h"
+#include "journal/client_file_names.h"
+#include "journal/restore_plan.h"
 #include "store/data_file_check.h"
 #include "store/data_file_open.h"
 #include "store/drive_check.h"

@@ -9,7 +9,7 @@
 #include "batch/vcard_import.h"
 #include "batch/xlsx_transfer.h"
 #include "dos/dos.h"
-#include "dos/restore_plan.h"
+#include "journal/restore_plan.h"
 #include "dos/text.h"
 #include "platform/headless_terminal.h"
 #include "platform/host_files.h"

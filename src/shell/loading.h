@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "screens/option_files.h"
 #include "screens/screen_tables.h"
-#include "search/option_files.h"
 #include "shell/shell.h"
 #include "shell/shell_state.h"
 
@@ -49,7 +49,7 @@ bool LockStorage(Shell& shell);
 bool OpenMaster(Shell& shell);
 
 // Shows a box for each restore plan of the storage drive that opening its
-// files found and did not carry out (dos/restore_plan.h).
+// files found and did not carry out (journal/restore_plan.h).
 void ShowRefusedRestorePlans(Shell& shell);
 
 // Step 5: appends the systems of CLIENT.SUB, with their option files, after

@@ -3,7 +3,7 @@
 #ifndef CLIENTDB_SHELL_SEARCH_COMMAND_H_
 #define CLIENTDB_SHELL_SEARCH_COMMAND_H_
 
-#include "search/data_mode.h"
+#include "screens/data_mode.h"
 #include "shell/shell.h"
 
 namespace clientdb {

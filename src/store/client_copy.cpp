@@ -23,7 +23,7 @@ std::string StemOf(const std::string& file_name) {
 // The further record files of a screen-system data file, open on both places.
 struct RecordFilePair {
   RecordFile source;
-  JournalFile target;  // written through the target place's journal
+  JournalHandle target;  // written through the target place's journal
 };
 
 // The key an entry is stored under on the target.

@@ -17,12 +17,12 @@ std::string StemOf(const std::string& file_name) {
 
 // The further record files of a screen-system data file (beside its .DTA),
 // open for the freed records' links; a file that cannot be opened is skipped.
-std::vector<JournalFile> OpenFurtherRecordFiles(Dos& dos, const std::string& location,
+std::vector<JournalHandle> OpenFurtherRecordFiles(Dos& dos, const std::string& location,
                                                 const std::string& base_name) {
-  std::vector<JournalFile> extras;
+  std::vector<JournalHandle> extras;
   for (const std::string& name : RecordFilesOf(dos, location, base_name)) {
     if (name == base_name + ".DTA") continue;
-    JournalFile extra;
+    JournalHandle extra;
     if (dos.journals().OpenFile(location + name, JournalHold::kOnDisk, HostFile::Mode::kReadWrite,
                                 extra) == kDosOk) {
       extras.push_back(std::move(extra));
@@ -46,7 +46,7 @@ bool DeleteClientRun(Dos& dos, const std::string& location, const std::string& b
   if (first == 0) return true;
   if (!RunFault(file, first, count).empty()) return false;  // nothing goes into a damaged file
 
-  std::vector<JournalFile> extras = OpenFurtherRecordFiles(dos, location, base_name);
+  std::vector<JournalHandle> extras = OpenFurtherRecordFiles(dos, location, base_name);
   bool ok = true;
   for (int i = 0; i < count; ++i) {
     int freed = 0;
@@ -57,7 +57,7 @@ bool DeleteClientRun(Dos& dos, const std::string& location, const std::string& b
     }
     std::string bytes;
     PutWord(bytes, 0, link);
-    for (JournalFile& extra : extras) {
+    for (JournalHandle& extra : extras) {
       ok = extra.WriteAt(static_cast<uint64_t>(freed - 1) * file.record_length(), bytes) && ok;
     }
   }
@@ -84,14 +84,14 @@ bool DeleteClientRuns(Dos& dos, const std::string& location, const std::string& 
     for (int i = 0; i < count; ++i) order.push_back(first + i);
   }
   if (order.empty()) return true;
-  std::vector<JournalFile> extras = OpenFurtherRecordFiles(dos, location, base_name);
+  std::vector<JournalHandle> extras = OpenFurtherRecordFiles(dos, location, base_name);
   std::vector<std::pair<int, int>> freed;
   if (!file.DeleteEntries(order, false, &freed)) return false;
   bool ok = true;
   for (const auto& [record, link] : freed) {
     std::string bytes;
     PutWord(bytes, 0, link);
-    for (JournalFile& extra : extras) {
+    for (JournalHandle& extra : extras) {
       ok = extra.WriteAt(static_cast<uint64_t>(record - 1) * file.record_length(), bytes) && ok;
     }
   }
@@ -170,7 +170,7 @@ bool DeleteClients(StoreEnv& env, DataFile& master, const std::vector<int>& inde
   StoreTransaction transaction(master);
   bool ok = true;
   if (std::any_of(notes_links.begin(), notes_links.end(), [](int link) { return link != 0; })) {
-    JournalFile notes;
+    JournalHandle notes;
     ok = OpenNotesForWriting(env.dos, master.location(), notes) == kDosOk;
     for (size_t i = 0; ok && i < notes_links.size(); ++i) ok = FreeNotes(notes, notes_links[i]);
   }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dos/dates.h"
-#include "dos/journal.h"
+#include "journal/journal.h"
 #include "dos/record_file.h"
 #include "dos/text.h"
 #include "screens/record_layout.h"

@@ -11,7 +11,7 @@ constexpr int kEntryBlock = 512;  // key entries read at a time
 
 }  // namespace
 
-bool RecordFileImage::Load(const JournalFile& file, int record_length, uint64_t max_bytes) {
+bool RecordFileImage::Load(const JournalHandle& file, int record_length, uint64_t max_bytes) {
   record_length_ = record_length;
   file_ = nullptr;
   mapping_ = {};

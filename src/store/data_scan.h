@@ -30,7 +30,7 @@ class RecordFileImage {
   RecordFileImage& operator=(const RecordFileImage&) = delete;
   // Reads the file (or, when it is larger than max_bytes, keeps it for
   // reads of single records); false when it cannot be read.
-  bool Load(const JournalFile& file, int record_length, uint64_t max_bytes = kMaxImageBytes);
+  bool Load(const JournalHandle& file, int record_length, uint64_t max_bytes = kMaxImageBytes);
   // Record n (from 1), record_length bytes, or empty when n is not in the
   // file. The view is valid until the next call.
   std::string_view Record(uint32_t record_number);
@@ -45,7 +45,7 @@ class RecordFileImage {
   std::string_view bytes_;  // the mapping or the copy
   std::string cut_;  // a record cut by the end of the file, filled up, or read alone
   int record_length_ = 0;
-  const JournalFile* file_ = nullptr;  // a file read record by record
+  const JournalHandle* file_ = nullptr;  // a file read record by record
 };
 
 // The entries of a key file, read in blocks as the pass moves on.

@@ -52,7 +52,7 @@
 
 #include "dos/coding.h"
 #include "dos/dos.h"
-#include "dos/journal.h"
+#include "journal/journal.h"
 #include "dos/record_file.h"
 #include "platform/clock.h"
 
@@ -140,7 +140,7 @@ int GetNotesLink(std::string_view record);  // the last two bytes
 void PutNotesLink(std::string& record, int link);
 
 // An open data file: both files, read and written through the journal of
-// their storage place (dos/journal.h), and the name it was opened by. The
+// their storage place (journal/journal.h), and the name it was opened by. The
 // key file is held in memory, shared by every DataFile of the same files in
 // one Dos. Every write method is one operation of its own, whole or not at
 // all; a caller that makes several writes one operation wraps them in a
@@ -264,10 +264,10 @@ class DataFile {
 
   // The two files as this program holds them (the key file as in memory).
   // Writes through them are journaled like every other.
-  const JournalFile& key_file() const { return keys_; }
-  const JournalFile& record_file() const { return records_; }
-  JournalFile& key_file() { return keys_; }
-  JournalFile& record_file() { return records_; }
+  const JournalHandle& key_file() const { return keys_; }
+  const JournalHandle& record_file() const { return records_; }
+  JournalHandle& key_file() { return keys_; }
+  JournalHandle& record_file() { return records_; }
   // The journal of the files' storage place (nullptr when closed).
   Journal* journal() const { return is_open() ? &keys_.journal() : nullptr; }
 
@@ -287,8 +287,8 @@ class DataFile {
   mutable KeyHeader header_;
   int entry_limit_ = -1;  // LimitEntries
   bool read_only_drive_ = false;
-  JournalFile keys_;
-  JournalFile records_;
+  JournalHandle keys_;
+  JournalHandle records_;
 };
 
 }  // namespace clientdb

@@ -13,7 +13,7 @@ namespace {
 std::string NotesName(std::string_view location) { return std::string(location) + kNotesFileName; }
 
 // NOTES.DTA through the journal of its storage place.
-int OpenNotes(Dos& dos, std::string_view location, HostFile::Mode mode, JournalFile& file) {
+int OpenNotes(Dos& dos, std::string_view location, HostFile::Mode mode, JournalHandle& file) {
   return dos.journals().OpenFile(NotesName(location), JournalHold::kOnDisk, mode, file);
 }
 
@@ -23,7 +23,7 @@ uint64_t RecordOffset(uint32_t record_number) {
 
 // File record n, NUL-filled where the file ends; false when it lies wholly
 // past the end.
-bool GetRecord(const JournalFile& file, uint32_t record_number, std::string& record) {
+bool GetRecord(const JournalHandle& file, uint32_t record_number, std::string& record) {
   record.assign(kNotesRecordLength, '\0');
   if (record_number == 0) return false;
   std::string bytes(kNotesRecordLength, '\0');
@@ -33,34 +33,34 @@ bool GetRecord(const JournalFile& file, uint32_t record_number, std::string& rec
   return true;
 }
 
-bool PutRecord(JournalFile& file, uint32_t record_number, std::string_view record) {
+bool PutRecord(JournalHandle& file, uint32_t record_number, std::string_view record) {
   return file.WriteAt(RecordOffset(record_number), record);
 }
 
-int RecordCount(const JournalFile& file) {
+int RecordCount(const JournalHandle& file) {
   return static_cast<int>((file.Size() + kNotesRecordLength - 1) / kNotesRecordLength);
 }
 
-bool ReadHeader(const JournalFile& file, NotesHeader& header) {
+bool ReadHeader(const JournalHandle& file, NotesHeader& header) {
   std::string record;
   if (!GetRecord(file, 1, record)) return false;
   header = DecodeNotesHeader(record);
   return true;
 }
 
-bool WriteHeader(JournalFile& file, const NotesHeader& header) {
+bool WriteHeader(JournalHandle& file, const NotesHeader& header) {
   return PutRecord(file, 1, EncodeNotesHeader(header));
 }
 
 // The link of chain record r, or -1 when it cannot be read.
-int ReadLink(const JournalFile& file, int r) {
+int ReadLink(const JournalHandle& file, int r) {
   std::string record;
   if (r < 1 || !GetRecord(file, static_cast<uint32_t>(r) + 1, record)) return -1;
   return GetWord(record, 0);
 }
 
 // Why the header cannot be trusted to hand out records (see NotesHeaderFault).
-std::string HeaderFault(const JournalFile& file, const NotesHeader& header) {
+std::string HeaderFault(const JournalHandle& file, const NotesHeader& header) {
   const int records = static_cast<int>(file.SizeBytes() / kNotesRecordLength) - 1;
   const std::string name = kNotesFileName;
   const int used = header.used_count;
@@ -83,7 +83,7 @@ std::string HeaderFault(const JournalFile& file, const NotesHeader& header) {
 
 // Records in the chain from first (a broken or cyclic chain is counted only
 // as far as the file holds records).
-int ChainLength(const JournalFile& file, int first) {
+int ChainLength(const JournalHandle& file, int first) {
   const int limit = RecordCount(file);
   int length = 0;
   for (int r = first; r != 0 && length < limit; ++length) {
@@ -191,7 +191,7 @@ int NotesReader::Read(int first_record, int max_lines, std::vector<std::string>&
 namespace {
 
 // WriteNotes within an open transaction of the file's journal.
-int WriteChain(StoreEnv& env, std::string_view location, JournalFile& file,
+int WriteChain(StoreEnv& env, std::string_view location, JournalHandle& file,
                const std::vector<std::string>& lines) {
   if (file.Size() == 0 && !WriteHeader(file, NotesHeader{})) return 0;
   NotesHeader header;
@@ -222,7 +222,7 @@ int WriteChain(StoreEnv& env, std::string_view location, JournalFile& file,
   return first;
 }
 
-bool FreeChain(JournalFile& file, int first_record) {
+bool FreeChain(JournalHandle& file, int first_record) {
   NotesHeader header;
   if (!ReadHeader(file, header)) return false;
   const int limit = RecordCount(file);
@@ -248,7 +248,7 @@ bool FreeChain(JournalFile& file, int first_record) {
 
 int WriteNotes(StoreEnv& env, std::string_view location, const std::vector<std::string>& lines) {
   if (lines.empty()) return 0;
-  JournalFile file;
+  JournalHandle file;
   if (OpenNotes(env.dos, location, HostFile::Mode::kOpenOrCreate, file) != kDosOk) return 0;
   JournalTransaction transaction(&file.journal());
   const int first = WriteChain(env, location, file, lines);
@@ -257,18 +257,18 @@ int WriteNotes(StoreEnv& env, std::string_view location, const std::vector<std::
 
 bool FreeNotes(Dos& dos, std::string_view location, int first_record) {
   if (first_record == 0) return true;
-  JournalFile file;
+  JournalHandle file;
   if (OpenNotes(dos, location, HostFile::Mode::kReadWrite, file) != kDosOk) return false;
   return FreeNotes(file, first_record);
 }
 
-bool FreeNotes(JournalFile& file, int first_record) {
+bool FreeNotes(JournalHandle& file, int first_record) {
   if (first_record == 0) return true;
   JournalTransaction transaction(&file.journal());
   return transaction.Commit(FreeChain(file, first_record));
 }
 
-int OpenNotesForWriting(Dos& dos, std::string_view location, JournalFile& file) {
+int OpenNotesForWriting(Dos& dos, std::string_view location, JournalHandle& file) {
   return OpenNotes(dos, location, HostFile::Mode::kReadWrite, file);
 }
 
@@ -276,7 +276,7 @@ bool ReplaceNotes(StoreEnv& env, std::string_view location, int old_link,
                   const std::vector<std::string>& lines, int& new_link) {
   new_link = old_link;
   const int n = static_cast<int>(lines.size());
-  JournalFile file;
+  JournalHandle file;
   const HostFile::Mode mode = n > 0 ? HostFile::Mode::kOpenOrCreate : HostFile::Mode::kReadWrite;
   if (OpenNotes(env.dos, location, mode, file) != kDosOk) return old_link == 0 && n == 0;
   NotesHeader header;
@@ -298,7 +298,7 @@ bool ReplaceNotes(StoreEnv& env, std::string_view location, int old_link,
 }
 
 int NotesRecordsLeft(Dos& dos, std::string_view location) {
-  JournalFile file;
+  JournalHandle file;
   NotesHeader header;
   if (OpenNotes(dos, location, HostFile::Mode::kRead, file) != kDosOk || file.SizeBytes() == 0 ||
       !ReadHeader(file, header)) {
@@ -308,7 +308,7 @@ int NotesRecordsLeft(Dos& dos, std::string_view location) {
 }
 
 std::string NotesHeaderFault(Dos& dos, std::string_view location) {
-  JournalFile file;
+  JournalHandle file;
   NotesHeader header;
   if (OpenNotes(dos, location, HostFile::Mode::kRead, file) != kDosOk) {
     const std::string what = UnusableFileText(dos.drives().Inspect(NotesName(location)).state);

@@ -29,7 +29,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dos/journal.h"
+#include "journal/journal.h"
 #include "store/store_env.h"
 
 namespace clientdb {
@@ -69,7 +69,7 @@ class NotesReader {
  private:
   Dos& dos_;
   std::string location_;
-  JournalFile file_;
+  JournalHandle file_;
   ReadMapping mapping_;  // the file, when it could be mapped
   int open_error_ = 0;
   std::string record_;
@@ -84,9 +84,9 @@ int WriteNotes(StoreEnv& env, std::string_view location, const std::vector<std::
 // Returns the chain that starts at first_record to the free chain.
 bool FreeNotes(Dos& dos, std::string_view location, int first_record);
 // The same in NOTES.DTA open for writing (a batch frees many chains).
-bool FreeNotes(JournalFile& file, int first_record);
+bool FreeNotes(JournalHandle& file, int first_record);
 // Opens NOTES.DTA of location for reading and writing: 0 or the DOS error.
-int OpenNotesForWriting(Dos& dos, std::string_view location, JournalFile& file);
+int OpenNotesForWriting(Dos& dos, std::string_view location, JournalHandle& file);
 
 // Replaces a client's notes: when the new lines fit (counting the records
 // that freeing the old chain gives back), frees the old chain (old_link, 0 =

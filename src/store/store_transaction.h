@@ -19,7 +19,7 @@
 
 #include <memory>
 
-#include "dos/journal.h"
+#include "journal/journal.h"
 #include "store/key_file.h"
 
 namespace clientdb {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "dos/checksum.h"
+#include "platform/checksum.h"
 #include "support/temp_directory.h"
 #include "ui/default_tables.h"
 

@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "dos/restore_plan.h"
+#include "journal/restore_plan.h"
 #include "shell/backup_command.h"
 #include "shell_fixture.h"
 #include "store/storage_lock.h"

@@ -30,7 +30,7 @@ class DataScanTest : public testing::Test {
 // by the end of the file filled up with NUL bytes, one past it empty.
 TEST_F(DataScanTest, RecordImageHeldOrReadRecordByRecord) {
   home_.Write("DATA.DTA", "aaaabbbbcc");
-  JournalFile file;
+  JournalHandle file;
   ASSERT_EQ(dos_.journals().OpenFile("DATA.DTA", JournalHold::kOnDisk, HostFile::Mode::kRead, file),
             0);
   for (uint64_t max_bytes : {RecordFileImage::kMaxImageBytes, uint64_t{4}}) {
@@ -47,7 +47,7 @@ TEST_F(DataScanTest, RecordImageHeldOrReadRecordByRecord) {
 // that write (not a mapping of the file on disk without it).
 TEST_F(DataScanTest, RecordImageSeesTheOpenOperationsWrites) {
   home_.Write("DATA.DTA", "aaaabbbbcccc");
-  JournalFile file;
+  JournalHandle file;
   ASSERT_EQ(
       dos_.journals().OpenFile("DATA.DTA", JournalHold::kOnDisk, HostFile::Mode::kReadWrite, file),
       0);

@@ -1,0 +1,337 @@
+#include "printing/print_run.h"
+
+#include <optional>
+
+#include "dos/record_file.h"
+#include "output/document_text.h"
+#include "output/merge_engine.h"
+#include "output/merge_fields.h"
+#include "output/merge_problems.h"
+#include "output/quickletter.h"
+#include "printing/print_values.h"
+#include "printing/sort_build.h"
+#include "printing/sort_file.h"
+#include "printing/sort_priorities.h"
+#include "screens/record_layout.h"
+#include "screens/screen_loader.h"
+#include "store/data_file_open.h"
+#include "store/data_scan.h"
+#include "store/notes_file.h"
+#include "ui/message_box.h"
+#include "ui/message_numbers.h"
+
+namespace clientdb {
+namespace {
+
+constexpr int kMasterFirstScreen = 4;
+constexpr int kMasterLastScreen = 5;
+constexpr char kSoftBreak = '\xFF';
+// The keyboard is looked at (and the job buffer sent on) at most this often
+// between paragraphs: each look draws the page and asks the terminal. The
+// clock is asked after every so many paragraphs only (a paragraph takes
+// about a microsecond).
+constexpr int64_t kPauseCheckMs = 50;
+constexpr int kParagraphsPerClockLook = 8;
+// The sorted order visits the client records out of file order: each is
+// fetched into the cache this many items ahead.
+constexpr int kPrefetchAhead = 8;
+
+std::vector<int> Screens(const ScreenSet& set) {
+  std::vector<int> screens;
+  for (size_t i = 0; i < set.size(); ++i) screens.push_back(ScreenAt(set, i));
+  return screens;
+}
+
+class Run {
+ public:
+  Run(PrintRunContext& context, bool merge)
+      : c_(context),
+        merge_(merge),
+        print_{context.edit,
+               context.messages,
+               context.devices,
+               context.shared.printer_codes,
+               context.shared.port_devices,
+               StoragePath(context),
+               context.arrows_text} {}
+
+  PrintRunResult Go() {
+    const bool back_to_mode = c_.db_mode == 0 && !c_.systems.empty();
+    enum class Step { kDataMode, kPriorities, kPort, kDocument };
+    Step step = Step::kDataMode;
+    for (;;) {
+      switch (step) {
+        case Step::kDataMode:
+          if (!ChooseDataMode()) return result_;
+          step = Step::kPriorities;
+          break;
+        case Step::kPriorities:
+          if (ChoosePriorities()) {
+            step = Step::kPort;
+          } else if (back_to_mode) {
+            step = Step::kDataMode;
+          } else {
+            return result_;
+          }
+          break;
+        case Step::kPort:
+          step = SelectOutputPort(print_, port_) ? Step::kDocument : Step::kPriorities;
+          break;
+        case Step::kDocument: {
+          const std::optional<std::string> document =
+              SelectQuickletter(ui(), c_.env.dos, ListMode(), c_.edit.keys, c_.edit.colors);
+          if (!document) {
+            // Back to the page length, or to the port menu for the screen.
+            if (port_.is_screen || !AskPageLength(print_, port_.page_length)) step = Step::kPort;
+            break;
+          }
+          document_ = *document;
+          const MergeFieldsResult loaded = LoadMergeFields(c_.env.dos, c_.shared.storage_drive,
+                                                           SystemBase(), SystemFirst(), fields_);
+          if (loaded.status != MergeFieldsStatus::kLoaded) {
+            ShowMergeFieldsProblem(ui(), c_.edit.colors, c_.messages, loaded);
+            break;  // the Quickletter again
+          }
+          if (sets_.data_mode > 0 && !OpenSystem()) {
+            if (!back_to_mode) return result_;
+            step = Step::kDataMode;
+            break;
+          }
+          Print();
+          return result_;
+        }
+      }
+    }
+  }
+
+ private:
+  static std::string StoragePath(const PrintRunContext& context) {
+    return context.master.location();
+  }
+  Ui& ui() { return c_.edit.ui; }
+  const DataModeSystem* System() const {
+    if (sets_.data_mode < 1 || sets_.data_mode > static_cast<int>(c_.systems.size())) {
+      return nullptr;
+    }
+    return &c_.systems[static_cast<size_t>(sets_.data_mode - 1)];
+  }
+  std::string SystemBase() const { return System() ? System()->name : std::string(); }
+  int SystemFirst() const { return System() ? System()->first_screen : 0; }
+  int SystemLast() const { return System() ? System()->last_screen : 0; }
+  QuickletterMode ListMode() const {
+    QuickletterMode mode;
+    mode.mode = sets_.data_mode;
+    if (System() != nullptr) {
+      mode.title = System()->title;
+      mode.base_name = System()->name;
+    }
+    return mode;
+  }
+
+  bool ChooseDataMode() {
+    DataModeContext mode{ui(),       c_.edit.keys, c_.edit.colors, c_.messages,
+                         c_.db_mode, c_.systems,   c_.arrows_text};
+    return SelectDataMode(mode, "Client Database", "PRINT MODE SELECTION", sets_) ==
+           kDataModeChosen;
+  }
+
+  bool ChoosePriorities() {
+    SortPriorityDialog dialog{ui(),      c_.edit.colors,  c_.edit.keys,
+                              c_.tables, c_.sort_options, c_.show_map};
+    return SelectSortPriorities(dialog, Screens(sets_.allowed()), keys_) == kSortChosen;
+  }
+
+  bool OpenSystem() {
+    const std::string name = std::string(1, kSilentOpen) + SystemBase();
+    return OpenDataFile(c_.env, c_.shared.storage_drive, ".", name, c_.shared.file_version,
+                        SystemFirst(), SystemLast(), c_.tables, 0, system_);
+  }
+
+  DateKeyRule DateRule() const {
+    const int policy_first =
+        System() != nullptr && System()->name == "POLICY" ? System()->first_screen : 0;
+    return DateKeyRule{c_.edit.current_year, BirthDateFields(c_.tables, policy_first),
+                       AgeRule{c_.env.dos.clock().Now(), c_.shared.age_nearest != 0}};
+  }
+
+  // Steps 7 to 12.
+  void Print() {
+    InitFieldValues(c_.tables);
+    SortSource source{c_.env.dos, c_.master};
+    source.master_screens = Screens(sets_.master);
+    source.system_screens = Screens(sets_.system);
+    if (system_.is_open()) {
+      source.system = &system_;
+      source.system_first_screen = SystemFirst();
+    }
+    source.date_rule = DateRule();
+    int count = 0;
+    const std::string work_name = SortFileName(c_.master);
+    const SortBuildResult built =
+        BuildSortFile(ui(), c_.edit.colors, c_.messages, source, keys_, c_.tables, count);
+    keys_.Clear();
+    if (built == SortBuildResult::kEmpty) {
+      Show(sets_.data_mode == 0 ? kMsgNothingToPrint : kMsgNoRecordToPrint, kMsgTypeBox);
+    } else if (built == SortBuildResult::kFailed) {
+      WorkFileFailed(work_name);
+    } else {
+      PrintItems(work_name, source.date_rule);
+    }
+    c_.env.dos.DosDelete(work_name);
+    system_.Close();
+    fields_ = MergeFieldTable{};
+  }
+
+  void PrintItems(const std::string& work_name, const DateKeyRule& rule) {
+    RecordFile work;
+    std::string header(kSortHeaderMinLength, '\0');
+    int n = 0;
+    int length = 0;
+    if (work.Open(c_.env.dos, work_name, 1, RecordFile::Mode::kRead) != kDosOk ||
+        !work.ReadAt(0, header) || !ReadSortHeader(header, n, length)) {
+      WorkFileFailed(work_name);
+      return;
+    }
+    work.SetRecordLength(length);
+    // The document is read once for the whole run.
+    std::vector<std::string> document;
+    if (ReadTextLines(c_.env.dos, document_, document) != kDosOk) {
+      ShowMergeProblem(ui(), c_.edit.colors, MergeStatus::kDocumentMissing, document_);
+      return;
+    }
+    if (!OpenOutput(print_, port_)) return;
+    result_.printed = true;
+    // The files are looked up once for the run; the record files are read
+    // through mappings, so the sorted order costs no read per client.
+    const ReadMapping work_bytes = work.MapForReading();
+    master_records_.Load(c_.master.record_file(), c_.master.record_length());
+    if (system_.is_open()) system_records_.Load(system_.record_file(), system_.record_length());
+    notes_.emplace(c_.env.dos, c_.master.location());
+    Clock& clock = c_.env.dos.clock();
+    bool looked = false;
+    int64_t last_look = 0;
+    int paragraphs = 0;
+    const DateTime now = clock.Now();
+    MergeRun run{fields_,
+                 c_.shared.printer_codes,
+                 c_.shared.today_text,
+                 now.hour,
+                 now.minute,
+                 [&](OutputPort& port, int& abort) {
+                   if (looked && !port.aborted && ++paragraphs < kParagraphsPerClockLook) return;
+                   paragraphs = 0;
+                   const int64_t ms = clock.CoarseMonotonicMs();
+                   if (looked && !port.aborted && ms - last_look < kPauseCheckMs) return;
+                   looked = true;
+                   last_look = ms;
+                   CheckPause(print_, port, abort);
+                 }};
+    StoredPrintValues values(c_.tables, rule, kMasterFirstScreen, kMasterLastScreen,
+                             system_.is_open() ? SystemFirst() : 0, SystemLast());
+    int abort = 0;
+    std::string record;
+    const size_t record_bytes = static_cast<size_t>(length);
+    KeyEntry ahead;
+    const size_t master_length = static_cast<size_t>(c_.master.record_length());
+    auto prefetch = [&](int k) {
+      const uint64_t at = static_cast<uint64_t>(k) * record_bytes;
+      if (k > n || !work_bytes.mapped() || at + record_bytes > work_bytes.bytes().size()) return;
+      const std::string_view item = work_bytes.bytes().substr(static_cast<size_t>(at), record_bytes);
+      if (c_.master.ReadEntry(SortMasterIndex(item), ahead) && ahead.record_number >= 1) {
+        master_records_.Prefetch(static_cast<uint32_t>(ahead.record_number), 0, master_length);
+      }
+    };
+    for (int k = 1; k <= kPrefetchAhead; ++k) prefetch(k);
+    for (int k = 1; k <= n && abort == 0; ++k) {
+      prefetch(k + kPrefetchAhead);
+      const uint64_t at = static_cast<uint64_t>(k) * record_bytes;  // record k + 1
+      if (work_bytes.mapped() && at + record_bytes <= work_bytes.bytes().size()) {
+        record.assign(work_bytes.bytes().substr(static_cast<size_t>(at), record_bytes));
+      } else if (!work.Get(static_cast<uint32_t>(k + 1), record)) {
+        break;
+      }
+      std::vector<std::string> notes;
+      if (!LoadItem(record, values, notes)) continue;
+      MergeLines(document, port_, run, MergeClient{values, notes}, abort);
+      ++result_.items;
+      // The page ends after each letter, an aborted one too: on the screen
+      // the text printed so far is shown before it is cleared.
+      if (merge_) EndPage(port_, c_.shared.printer_codes);
+    }
+    result_.aborted = abort != 0;
+    if (!merge_) EndPage(port_, c_.shared.printer_codes);
+    CloseOutput(print_, port_);
+    notes_.reset();
+  }
+
+  // The print values of one sort record: the client's MASTER record and
+  // notes, and with a screen system the record of its entry.
+  bool LoadItem(const std::string& record, StoredPrintValues& values,
+                std::vector<std::string>& notes) {
+    KeyEntry entry;
+    if (!c_.master.ReadEntry(SortMasterIndex(record), entry) || entry.record_number < 1) {
+      return false;
+    }
+    const std::string_view stored =
+        master_records_.Record(static_cast<uint32_t>(entry.record_number));
+    if (stored.empty()) return false;
+    const int link = GetNotesLink(stored);
+    if (link != 0) {
+      notes_->Read(link, kMaxNoteLines, notes);
+      for (std::string& line : notes) {
+        if (!line.empty() && line.back() == kSoftBreak) line.pop_back();
+      }
+    }
+    if (!system_.is_open()) {
+      values.Set(stored, entry.updated, {}, Stamp{});
+      return true;
+    }
+    KeyEntry system_entry;
+    if (!system_.ReadEntry(SortSystemIndex(record), system_entry) ||
+        system_entry.record_number < 1) {
+      return false;
+    }
+    const std::string_view system_stored =
+        system_records_.Record(static_cast<uint32_t>(system_entry.record_number));
+    if (system_stored.empty()) return false;
+    values.Set(stored, entry.updated, system_stored, system_entry.updated);
+    return true;
+  }
+
+  void WorkFileFailed(const std::string& name) {
+    int column = 0;
+    int row = 0;
+    MessageBox(ui(), column, row,
+               {"The print file " + name + " could not be written", "on the Client Storage drive.",
+                "Nothing was printed.", "", "Press the [Enter] key to continue."},
+               c_.edit.colors);
+  }
+
+  int Show(int number, int type) {
+    int column = 0;
+    int row = 0;
+    int key = 0;
+    c_.messages.ShowMessage(ui(), c_.edit.colors, number, type, column, row, key);
+    return key;
+  }
+
+  PrintRunContext& c_;
+  bool merge_;
+  PrintContext print_;
+  PrintRunResult result_;
+  ScreenSets sets_;
+  SortKeys keys_;
+  OutputPort port_;
+  std::string document_;
+  MergeFieldTable fields_;
+  DataFile system_;
+  RecordFileImage master_records_;
+  RecordFileImage system_records_;
+  std::optional<NotesReader> notes_;
+};
+
+}  // namespace
+
+PrintRunResult PrintRun(PrintRunContext& context, bool merge) { return Run(context, merge).Go(); }
+
+}  // namespace clientdb
