@@ -264,7 +264,16 @@ class Merger {
  private:
   const std::string& Code(PrinterCode code) const { return PortCode(port_, run_.codes, code); }
 
-  void Write(std::string_view bytes) { PortWrite(port_, bytes); }
+  // PortWrite, with the bytes put straight into the job buffer while it has
+  // room (what PortWrite does before it sends a full buffer on).
+  void Write(std::string_view bytes) {
+    if (port_.console == nullptr && port_.channel != nullptr && !port_.failed && !port_.aborted &&
+        port_.pending.size() + bytes.size() < kPortBufferBytes) {
+      port_.pending.append(bytes);
+      return;
+    }
+    PortWrite(port_, bytes);
+  }
 
   void Count(int lines) {
     const int page_length = std::max(port_.page_length, 1);
@@ -505,7 +514,8 @@ std::string MergeTimeText(int hour, int minute) {
 MergeStatus MergeLines(const std::vector<std::string>& document, OutputPort& port,
                        const MergeRun& run, const MergeClient& client, int& abort) {
   if (run.plan == nullptr || run.plan->is_screen != port.is_screen ||
-      run.plan->port_index != port.port_index || run.plan->document != document) {
+      run.plan->port_index != port.port_index ||
+      (&document != run.document && run.plan->document != document)) {
     run.plan = MakePlan(document, run, port);
   }
   Merger merger(port, run, *run.plan, client);

@@ -64,6 +64,11 @@ struct MergeRun {
   // codes split into text and fields, and the bytes of each paragraph that
   // names no field kept as first written (the same for every client).
   mutable std::shared_ptr<MergePlan> plan{};
+  // The lines every merge of the run takes, when the caller holds them
+  // unchanged for the run (the print run): they are not compared again.
+  // Other lines are compared with those prepared, and prepared anew when
+  // they differ.
+  const std::vector<std::string>* document = nullptr;
 };
 
 // One client: the print values and the notes lines (without soft breaks).

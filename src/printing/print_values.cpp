@@ -213,10 +213,11 @@ const std::string& StoredPrintValues::Printed(size_t index) const {
   if (place.long_date && !value.empty() && (place.def.type() == kDate || value.size() == 6)) {
     value = PrintLongDate(value, place.birth_date, rule_.current_year);
   }
-  if (place.state && IsStateCode(value)) {
-    const char code[2] = {static_cast<char>(value[0] >= 'a' && value[0] <= 'z' ? value[0] - 32 : value[0]),
-                          static_cast<char>(value[1] >= 'a' && value[1] <= 'z' ? value[1] - 32 : value[1])};
-    value.assign(StateName(std::string_view(code, 2)));
+  if (place.state && value.size() == 2) {
+    auto capital = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    const char code[2] = {capital(value[0]), capital(value[1])};
+    const std::string_view name = StateName(std::string_view(code, 2));
+    if (!name.empty()) value.assign(name);  // a state code
   }
   return value;
 }

@@ -15,15 +15,29 @@ namespace {}  // namespace
 
 void SortRecords(std::string& block, size_t record_length) {
   const size_t count = block.size() / record_length;
-  std::vector<uint32_t> order(count);
-  for (size_t i = 0; i < count; ++i) order[i] = static_cast<uint32_t>(i);
   const char* base = block.data();
-  std::sort(order.begin(), order.end(), [base, record_length](uint32_t a, uint32_t b) {
-    return std::memcmp(base + a * record_length, base + b * record_length, record_length) < 0;
+  // Each record's first eight bytes as a number that orders as the bytes
+  // do: most comparisons end there, and only equal ones read the records.
+  struct Item {
+    uint64_t prefix;
+    uint32_t record;
+  };
+  const size_t prefix_bytes = std::min<size_t>(record_length, 8);
+  std::vector<Item> order(count);
+  for (size_t i = 0; i < count; ++i) {
+    uint64_t prefix = 0;
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(base + i * record_length);
+    for (size_t b = 0; b < 8; ++b) prefix = (prefix << 8) | (b < prefix_bytes ? bytes[b] : 0);
+    order[i] = Item{prefix, static_cast<uint32_t>(i)};
+  }
+  std::sort(order.begin(), order.end(), [base, record_length](const Item& a, const Item& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    return std::memcmp(base + size_t{a.record} * record_length, base + size_t{b.record} * record_length,
+                       record_length) < 0;
   });
   std::string sorted;
   sorted.reserve(block.size());
-  for (uint32_t i : order) sorted.append(base + i * record_length, record_length);
+  for (const Item& item : order) sorted.append(base + size_t{item.record} * record_length, record_length);
   block.swap(sorted);
 }
 
