@@ -390,8 +390,10 @@ class Merger {
         WrapParagraphInto(line, left_margin_, right_margin_, Indent(line), alignment_, run_.wrapped);
     for (size_t i = 0; i < count; ++i) {
       std::string& wrapped = run_.wrapped[i];
-      PlaceTabs(wrapped);
-      RenderFormatCodes(wrapped);
+      if (wrapped.find(kCodeOpen) != std::string::npos) {  // tabs and formatting codes
+        PlaceTabs(wrapped);
+        RenderFormatCodes(wrapped);
+      }
       out += wrapped;
       out += kPrintLineEnd;
     }

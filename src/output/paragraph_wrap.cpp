@@ -144,6 +144,7 @@ size_t WrapParagraphInto(std::string_view text, int left_margin, int right_margi
     return line;
   };
   const size_t margin_blanks = static_cast<size_t>(std::max(left_margin - 1, 0));
+  const bool text_has_code = text.find(kCodeOpen) != std::string_view::npos;
   LineCodes codes;
   size_t pos = 0;
   while (pos < text.size()) {
@@ -151,12 +152,9 @@ size_t WrapParagraphInto(std::string_view text, int left_margin, int right_margi
       ++pos;
       continue;
     }
-    size_t end = pos;
-    bool has_code = false;
-    while (end < text.size() && text[end] != ' ') {
-      has_code = has_code || text[end] == kCodeOpen;
-      ++end;
-    }
+    size_t end = std::min(text.find(' ', pos), text.size());
+    const bool has_code = text_has_code && text.substr(pos, end - pos).find(kCodeOpen) !=
+                                               std::string_view::npos;
     const std::string_view word = text.substr(pos, end - pos);
     pos = end;
     if (count == 0) {
