@@ -110,6 +110,17 @@ void DeriveClientPrintValues(ScreenTables& tables, const Stamp& updated, const D
 
 namespace {
 
+// StampDateText into the room of value.
+void StampDateInto(const Stamp& stamp, std::string& value) {
+  value.clear();
+  for (const int part : {stamp.month, stamp.day, stamp.year}) {
+    const int n = std::clamp(part, 0, 99);
+    if (!value.empty()) value += '-';
+    value += static_cast<char>('0' + n / 10);
+    value += static_cast<char>('0' + n % 10);
+  }
+}
+
 size_t PlaceIndex(int screen, int field) {
   return static_cast<size_t>(screen) * (kMaxFields + 1) + static_cast<size_t>(field);
 }
@@ -250,10 +261,14 @@ void StoredPrintValues::Zero(int field, std::string& value) const {
   const bool home = field >= 20 && field <= 24 && Printed(kFirst, 29) == "Home";
   switch (field) {
     case 1:
-      value = StampDateText(master_updated_);
+      StampDateInto(master_updated_, value);
       return;
     case 5:
-      value = system_first_ > 0 ? StampDateText(system_updated_) : std::string();
+      if (system_first_ > 0) {
+        StampDateInto(system_updated_, value);
+      } else {
+        value.clear();
+      }
       return;
     case 10: return Joined(kFirst, 6, 7, 8, '-', '-', value);
     case 11: return Joined(kFirst, 16, 17, 18, '-', '-', value);

@@ -33,13 +33,6 @@ char PartByte(std::string_view text) {
   return static_cast<char>(static_cast<int>(number));
 }
 
-// A stored date or time byte as two digits; above 99 shows as 99.
-std::string TwoDigits(char byte) {
-  int number = static_cast<uint8_t>(byte);
-  if (number > 99) number = 99;
-  return {static_cast<char>('0' + number / 10), static_cast<char>('0' + number % 10)};
-}
-
 std::string EncodeNumber(std::string_view value) {
   if (value.empty()) return std::string(kEmptyNumber, kMbfBytes);
   std::string bytes = MbfBytes(TextToNumber(value));
@@ -110,34 +103,6 @@ char EncodeToggle(const FieldDef& def, std::string_view value,
     list.remove_prefix(comma + 1);
   }
   return 1;
-}
-
-std::string DecodeToggle(const FieldDef& def, char byte, const ToggleListTable& toggle_lists) {
-  const size_t ordinal = static_cast<uint8_t>(byte);
-  if (ordinal == 0) return "";
-  // Option ordinal of the comma-separated list, found in place.
-  const int list_number = def.length;
-  if (list_number < 1 || list_number > kMaxToggleLists) return "";
-  const std::string_view list = toggle_lists[static_cast<size_t>(list_number)];
-  if (list.empty()) return "";
-  size_t start = 0;
-  for (size_t n = 1; n < ordinal; ++n) {
-    const size_t comma = list.find(',', start);
-    if (comma == std::string_view::npos) return "";
-    start = comma + 1;
-  }
-  const size_t comma = list.find(',', start);
-  return std::string(list.substr(start, comma == std::string_view::npos ? comma : comma - start));
-}
-
-std::string DecodeDate(int type, std::string_view bytes) {
-  const std::string month = TwoDigits(bytes[0]);
-  const std::string day = TwoDigits(bytes[1]);
-  const std::string year = TwoDigits(bytes[2]);
-  if (month == "00" && day == "00" && year == "00") return "";
-  if (type == kDashedDate) return month + "-" + day + "-" + year;
-  if (day == "00" && year == "00") return month;  // an age
-  return month + day + year;
 }
 
 }  // namespace
@@ -226,45 +191,93 @@ std::string EncodeField(const FieldDef& def, std::string_view value,
   }
 }
 
-std::string DecodeField(const FieldDef& def, std::string_view bytes,
-                        const ToggleListTable& toggle_lists) {
-  const size_t size = static_cast<size_t>(FieldStoredSize(def));
-  if (def.type() == kAlphanumeric || def.type() == kConcealed) {
-    const std::string_view text = bytes.substr(0, size);
-    return std::string(text.substr(0, text.find('\0')));
-  }
-  std::string padded(bytes.substr(0, size));
-  padded.resize(size, '\0');
-  switch (def.type()) {
-    case kNumeric:
-    case kPercent:
-    case kZeroFilledNumber:
-      return DecodeNumber(def, padded);
-    case kToggle:
-      return DecodeToggle(def, padded[0], toggle_lists);
-    case kDashedDate:
-    case kDateOrAge:
-    case kDate:
-      return DecodeDate(def.type(), padded);
-    case kTime: {
-      const std::string hour = TwoDigits(padded[0]);
-      const std::string minute = TwoDigits(padded[1]);
-      if (hour == "00" && minute == "00") return "";
-      return hour + ":" + minute;
-    }
-    default:
-      return "";
-  }
+namespace {
+
+// A stored date or time byte as two digits, appended; above 99 shows as 99.
+void AppendTwoDigits(std::string& value, uint8_t byte) {
+  const int number = byte > 99 ? 99 : byte;
+  value += static_cast<char>('0' + number / 10);
+  value += static_cast<char>('0' + number % 10);
 }
+
+}  // namespace
 
 void DecodeFieldInto(const FieldDef& def, std::string_view bytes,
                      const ToggleListTable& toggle_lists, std::string& value) {
-  if (def.type() == kAlphanumeric || def.type() == kConcealed) {
-    const std::string_view text = bytes.substr(0, static_cast<size_t>(FieldStoredSize(def)));
-    value.assign(text.substr(0, text.find('\0')));
-    return;
+  const size_t size = static_cast<size_t>(FieldStoredSize(def));
+  // Byte i of the field; bytes past the end read as NUL.
+  auto byte_at = [&](size_t i) -> uint8_t {
+    return i < size && i < bytes.size() ? static_cast<uint8_t>(bytes[i]) : 0;
+  };
+  value.clear();
+  switch (def.type()) {
+    case kAlphanumeric:
+    case kConcealed: {
+      const std::string_view text = bytes.substr(0, size);
+      value.assign(text.substr(0, text.find('\0')));
+      return;
+    }
+    case kNumeric:
+    case kPercent:
+    case kZeroFilledNumber: {
+      const char number[kMbfBytes] = {static_cast<char>(byte_at(0)), static_cast<char>(byte_at(1)),
+                                      static_cast<char>(byte_at(2)), static_cast<char>(byte_at(3))};
+      value = DecodeNumber(def, std::string_view(number, kMbfBytes));
+      return;
+    }
+    case kToggle: {
+      const size_t ordinal = byte_at(0);
+      // Option ordinal of the comma-separated list, found in place.
+      const int list_number = def.length;
+      if (ordinal == 0 || list_number < 1 || list_number > kMaxToggleLists) return;
+      const std::string_view list = toggle_lists[static_cast<size_t>(list_number)];
+      size_t start = 0;
+      for (size_t n = 1; n < ordinal; ++n) {
+        const size_t comma = list.find(',', start);
+        if (comma == std::string_view::npos) return;
+        start = comma + 1;
+      }
+      const size_t comma = list.find(',', start);
+      value.assign(list.substr(start, comma == std::string_view::npos ? comma : comma - start));
+      return;
+    }
+    case kDashedDate:
+    case kDateOrAge:
+    case kDate: {
+      const uint8_t month = byte_at(0);
+      const uint8_t day = byte_at(1);
+      const uint8_t year = byte_at(2);
+      if (month == 0 && day == 0 && year == 0) return;
+      AppendTwoDigits(value, month);
+      if (def.type() == kDashedDate) {
+        value += '-';
+        AppendTwoDigits(value, day);
+        value += '-';
+        AppendTwoDigits(value, year);
+        return;
+      }
+      if (day == 0 && year == 0) return;  // an age
+      AppendTwoDigits(value, day);
+      AppendTwoDigits(value, year);
+      return;
+    }
+    case kTime: {
+      if (byte_at(0) == 0 && byte_at(1) == 0) return;
+      AppendTwoDigits(value, byte_at(0));
+      value += ':';
+      AppendTwoDigits(value, byte_at(1));
+      return;
+    }
+    default:
+      return;
   }
-  value = DecodeField(def, bytes, toggle_lists);
+}
+
+std::string DecodeField(const FieldDef& def, std::string_view bytes,
+                        const ToggleListTable& toggle_lists) {
+  std::string value;
+  DecodeFieldInto(def, bytes, toggle_lists, value);
+  return value;
 }
 
 }  // namespace clientdb
