@@ -71,20 +71,43 @@ void ZeroFill(std::string& text, int digits) {
   }
 }
 
+// The stored number rounded to a whole one, floor(x + 0.5), worked out on
+// the MBF bits; false when it is not below 2^31 in magnitude.
+bool RoundedWhole(std::string_view bytes, int64_t& whole) {
+  const int exponent = static_cast<uint8_t>(bytes[3]);
+  if (exponent == 0) {
+    whole = 0;
+    return true;
+  }
+  const int64_t mantissa = 0x800000 | (static_cast<int64_t>(bytes[2] & 0x7F) << 16) |
+                           (static_cast<int64_t>(static_cast<uint8_t>(bytes[1])) << 8) |
+                           static_cast<uint8_t>(bytes[0]);
+  const bool negative = (bytes[2] & 0x80) != 0;
+  const int shift = 152 - exponent;  // x = mantissa / 2^shift
+  if (shift <= 0) {
+    if (-shift > 7) return false;  // 2^31 and above
+    whole = (negative ? -mantissa : mantissa) << -shift;
+  } else if (shift > 62) {
+    whole = 0;  // below a half either way
+  } else {
+    const int64_t half = int64_t{1} << (shift - 1);
+    whole = (negative ? half - mantissa : mantissa + half) >> shift;  // floors
+  }
+  return true;
+}
+
 std::string DecodeNumber(const FieldDef& def, std::string_view bytes) {
   if (bytes == std::string_view(kEmptyNumber, kMbfBytes)) return "";
-  const double x = MbfValue(bytes);
   std::string text;
-  const double whole = std::floor(x + 0.5);
-  if (def.decimals <= 0 && std::fabs(whole) < 1e7) {
+  int64_t whole = 0;
+  if (def.decimals <= 0 && RoundedWhole(bytes, whole) && whole < 10000000 && whole > -10000000) {
     // A whole number of at most seven digits (ZIP codes, telephone parts,
     // counts): its digits, as RoundedNumberText writes them.
     char digits[16];
-    const std::to_chars_result end =
-        std::to_chars(digits, digits + sizeof digits, static_cast<long>(whole));
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, whole);
     text.assign(digits, end.ptr);
   } else {
-    text = RoundedNumberText(x, def.decimals);
+    text = RoundedNumberText(MbfValue(bytes), def.decimals);
   }
   if (def.type() == kZeroFilledNumber) ZeroFill(text, def.length);
   return text;
