@@ -390,11 +390,14 @@ class Merger {
         WrapParagraphInto(line, left_margin_, right_margin_, Indent(line), alignment_, run_.wrapped);
     for (size_t i = 0; i < count; ++i) {
       std::string& wrapped = run_.wrapped[i];
-      if (wrapped.find(kCodeOpen) != std::string::npos) {  // tabs and formatting codes
+      const size_t open = wrapped.find(kCodeOpen);
+      if (open == std::string::npos) {
+        out += wrapped;
+      } else if (!RenderPairedCodes(wrapped, open, out)) {  // tabs and formatting codes
         PlaceTabs(wrapped);
         RenderFormatCodes(wrapped);
+        out += wrapped;
       }
-      out += wrapped;
       out += kPrintLineEnd;
     }
     lines = static_cast<int>(count);
@@ -470,6 +473,43 @@ class Merger {
       line.erase(pos, close - pos + 1);
       if (target > column) line.insert(pos, static_cast<size_t>(target - column), ' ');
     }
+  }
+
+  // PlaceTabs and RenderFormatCodes in one pass, for a line whose codes
+  // (the first at open) each end before the next begins: the line as they
+  // leave it is appended to out. False, with out as it was, for any other.
+  bool RenderPairedCodes(std::string_view line, size_t open, std::string& out) const {
+    for (size_t pos = open; pos != std::string_view::npos;) {
+      const size_t close = line.find(kCodeClose, pos + 1);
+      if (close == std::string_view::npos) return false;
+      pos = line.find(kCodeOpen, pos + 1);
+      if (pos < close) return false;  // a code inside a code
+    }
+    int visible = 0;  // the columns of the line so far (codes take none)
+    size_t from = 0;
+    for (size_t pos = open; pos != std::string_view::npos; pos = line.find(kCodeOpen, from)) {
+      out.append(line.substr(from, pos - from));
+      visible += static_cast<int>(pos - from);
+      const size_t close = line.find(kCodeClose, pos + 1);
+      const std::string_view name = line.substr(pos + 1, close - pos - 1);
+      from = close + 1;
+      if (name.starts_with(kTabCode.substr(1))) {
+        const int target = LeadingNumber(name.substr(kTabCode.size() - 1)).value_or(0);
+        if (target > visible + 1) {
+          out.append(static_cast<size_t>(target - visible - 1), ' ');
+          visible = target - 1;
+        }
+        continue;
+      }
+      for (const FormatCode& code : kFormatCodes) {
+        if (name == code.name) {
+          out += Code(code.code);
+          break;
+        }
+      }
+    }
+    out.append(line.substr(from));
+    return true;
   }
 
   // Formatting codes become the port's control strings; other codes vanish.

@@ -102,6 +102,12 @@ TEST_F(MergeEngineTest, TabsIndentAndFormattingCodes) {
   codes_[kPortDiskFile][kCodePitch10] = "<10>";
   EXPECT_EQ(Merge({Code("Bold+") + "Smith" + Code("Bold-") + Code("TAB:10") + "|"}),
             "<10></b><b>Smith</b>" + std::string(4, ' ') + "|\r\n");
+  // Tabs count the columns of text only, formatting codes between them too.
+  // A code inside a code ends at the first close ("x «TAB:12" is one code,
+  // the blank after it indents the line) and the tab in it is placed first.
+  EXPECT_EQ(Merge({"ab" + Code("TAB:10") + "c" + Code("Bold+") + "d" + Code("TAB:5") + "e",
+                   kOpen + "x " + Code("TAB:12") + " y" + kClose + "z"}),
+            "<10></b>ab       c<b>de\r\n z\r\n");
 }
 
 TEST_F(MergeEngineTest, APrinterPortNamedConsWritesNoPrinterCodes) {
