@@ -117,6 +117,38 @@ bool EndsSentence(std::string_view line) {
   return !(bare.size() == 2 && IsLetter(static_cast<unsigned char>(bare[0])));
 }
 
+// The line of a text that fits between the margins as it stands: its words
+// one blank apart, none of them ending with a period, every code closed
+// inside its word. It is the text after its leading blanks, behind the
+// margin and the indent. False for any other text.
+bool AsOneLine(std::string_view text, size_t blanks, int right_margin, std::string& line) {
+  size_t start = 0;
+  while (start < text.size() && text[start] == ' ') ++start;
+  if (start == text.size()) return false;
+  size_t width = blanks;
+  bool in_code = false;
+  for (size_t i = start; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_code) {
+      if (c == ' ' || c == kCodeOpen) return false;
+      in_code = c != kCodeClose;
+      continue;
+    }
+    if (c == kCodeOpen) {
+      in_code = true;
+      continue;
+    }
+    if (c == ' ' && (text[i - 1] == ' ' || text[i - 1] == '.' || i + 1 == text.size())) {
+      return false;
+    }
+    ++width;
+  }
+  if (in_code || width > static_cast<size_t>(std::max(right_margin, 0))) return false;
+  line.assign(blanks, ' ');
+  line.append(text.substr(start));
+  return true;
+}
+
 }  // namespace
 
 int CodeCharacters(std::string_view text) {
@@ -144,6 +176,15 @@ size_t WrapParagraphInto(std::string_view text, int left_margin, int right_margi
     return line;
   };
   const size_t margin_blanks = static_cast<size_t>(std::max(left_margin - 1, 0));
+  // Most paragraphs of a list or an address are one line that fits.
+  if (lines.empty()) lines.emplace_back();
+  if (AsOneLine(text, margin_blanks + static_cast<size_t>(std::max(indent, 0)), right_margin,
+                lines[0])) {
+    if (alignment == Alignment::kRight || alignment == Alignment::kCenter) {
+      Align(lines[0], 1, left_margin, right_margin, alignment);
+    }
+    return 1;
+  }
   const bool text_has_code = text.find(kCodeOpen) != std::string_view::npos;
   LineCodes codes;
   size_t pos = 0;
