@@ -1,6 +1,7 @@
 #include "output/paragraph_wrap.h"
 
 #include <algorithm>
+#include <array>
 
 namespace clientdb {
 namespace {
@@ -118,32 +119,49 @@ bool EndsSentence(std::string_view line) {
 }
 
 // The line of a text that fits between the margins as it stands: its words
-// one blank apart, none of them ending with a period, every code closed
-// inside its word. It is the text after its leading blanks, behind the
+// one blank apart, none of them ending a sentence, every code closed inside
+// its word. It is the text after its leading blanks, behind the
 // margin and the indent. False for any other text.
 bool AsOneLine(std::string_view text, size_t blanks, int right_margin, std::string& line) {
   size_t start = 0;
   while (start < text.size() && text[start] == ' ') ++start;
   if (start == text.size()) return false;
-  size_t width = blanks;
-  bool in_code = false;
-  for (size_t i = start; i < text.size(); ++i) {
-    const char c = text[i];
-    if (in_code) {
-      if (c == ' ' || c == kCodeOpen) return false;
-      in_code = c != kCodeClose;
+  // The bytes the scan stops at: blanks, and the ends of codes.
+  static constexpr std::array<bool, 256> kStop = [] {
+    std::array<bool, 256> stop{};
+    stop[' '] = true;
+    stop[static_cast<unsigned char>(kCodeOpen)] = true;
+    return stop;
+  }();
+  const char* bytes = text.data();
+  const size_t size = text.size();
+  size_t code_bytes = 0;
+  for (size_t i = start;; ++i) {
+    while (i < size && !kStop[static_cast<unsigned char>(bytes[i])]) ++i;
+    if (i == size) break;
+    if (bytes[i] == ' ') {
+      if (bytes[i - 1] == ' ' || i + 1 == size) return false;
+      // A period ends a sentence (two blanks after it) unless it ends an
+      // initial: one letter and the period.
+      if (bytes[i - 1] == '.' &&
+          !(i >= start + 2 && IsLetter(static_cast<unsigned char>(bytes[i - 2])) &&
+            (i == start + 2 || bytes[i - 3] == ' '))) {
+        return false;
+      }
       continue;
     }
-    if (c == kCodeOpen) {
-      in_code = true;
-      continue;
+    // A code: closed before the next blank or code.
+    size_t close = i + 1;
+    while (close < size && bytes[close] != kCodeClose) {
+      if (bytes[close] == ' ' || bytes[close] == kCodeOpen) return false;
+      ++close;
     }
-    if (c == ' ' && (text[i - 1] == ' ' || text[i - 1] == '.' || i + 1 == text.size())) {
-      return false;
-    }
-    ++width;
+    if (close == size) return false;
+    code_bytes += close - i + 1;
+    i = close;
   }
-  if (in_code || width > static_cast<size_t>(std::max(right_margin, 0))) return false;
+  const size_t width = blanks + (size - start) - code_bytes;
+  if (width > static_cast<size_t>(std::max(right_margin, 0))) return false;
   line.assign(blanks, ' ');
   line.append(text.substr(start));
   return true;

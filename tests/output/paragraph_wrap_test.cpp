@@ -193,7 +193,7 @@ TEST(WrapParagraphIntoTest, ReusesTheRoomOfEarlierLines) {
 TEST(WrapParagraphTest, AOneLineParagraphAsWordByWord) {
   const std::string tab = "\xAETAB:20\xAF";
   const std::vector<std::string> texts = {
-      "John Smith",         "  John Smith",     "John  Smith",       "Dr. John Smith",
+      "John Smith",         "  John Smith",     "John  Smith",       "Dr. John Smith", "Ann M. Lee", "M. Lee", "\xAE" "b\xAFM. Lee", "Ann M.",
       "J. Smith Jr.",       "ab" + tab + "cd",  "\xAE" "Bold+\xAF Smith", "\xAEx y\xAF z",
       "\xAEopen x",         "a\xAF b",           std::string(19, 'x'), std::string(20, 'x'),
       std::string(21, 'x'), "12345678 1234567890", "12345678 12345678901",
