@@ -245,7 +245,17 @@ void DecodeFieldInto(const FieldDef& def, std::string_view bytes,
     case kZeroFilledNumber: {
       const char number[kMbfBytes] = {static_cast<char>(byte_at(0)), static_cast<char>(byte_at(1)),
                                       static_cast<char>(byte_at(2)), static_cast<char>(byte_at(3))};
-      value = DecodeNumber(def, std::string_view(number, kMbfBytes));
+      const std::string_view stored(number, kMbfBytes);
+      int64_t whole = 0;
+      if (stored != std::string_view(kEmptyNumber, kMbfBytes) && def.decimals <= 0 &&
+          RoundedWhole(stored, whole) && whole < 10000000 && whole > -10000000) {
+        // DecodeNumber's digits of a whole number, written in place.
+        char digits[16];
+        value.assign(digits, std::to_chars(digits, digits + sizeof digits, whole).ptr);
+        if (def.type() == kZeroFilledNumber) ZeroFill(value, def.length);
+        return;
+      }
+      value = DecodeNumber(def, stored);
       return;
     }
     case kToggle: {
