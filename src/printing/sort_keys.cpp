@@ -164,14 +164,64 @@ SortKeyMaker::SortKeyMaker(const SortKeys& keys, const ScreenTables& tables,
   }
 }
 
+namespace {
+
+std::string_view TrimmedView(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// Puts text into key[0, width) in capitals from *at on; the bytes that do
+// not fit are dropped.
+void PutCapitals(std::string_view text, char* key, size_t width, size_t& at) {
+  for (const char c : text) {
+    if (at == width) return;
+    key[at++] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+}
+
+}  // namespace
+
+// The key text of a text field written straight into its part of the
+// record (what ToKeyText gives, cut to the width): trimmed, in capitals,
+// a name turned ("Smith, John"). The rest of the part is NUL bytes.
+void SortKeyMaker::PutText(std::string_view value, const Part& part, char* key,
+                           size_t width) const {
+  std::string_view text = TrimmedView(value);
+  size_t at = 0;
+  const size_t blank = part.turn_name ? text.find_last_of(' ') : std::string_view::npos;
+  if (blank == std::string_view::npos) {
+    PutCapitals(text, key, width, at);
+  } else {
+    // The part after the last blank, ", ", the part before it: trimmed as
+    // a whole, which takes NULs at the start of the one and blanks at the
+    // end of the other.
+    std::string_view after = text.substr(blank + 1);
+    while (!after.empty() && IsBlank(after.front())) after.remove_prefix(1);
+    std::string_view before = text.substr(0, blank);
+    while (!before.empty() && IsBlank(before.back())) before.remove_suffix(1);
+    PutCapitals(after, key, width, at);
+    PutCapitals(", ", key, width, at);
+    PutCapitals(before, key, width, at);
+  }
+  std::fill(key + at, key + width, '\0');
+}
+
 void SortKeyMaker::Make(const ScreenTables& tables, std::string& record) const {
   std::string& text = text_;
   for (const Part& part : parts_) {
-    text.assign(tables.field_values[part.key.screen][part.key.field]);
-    ToKeyText(text, part, current_year_);
+    const std::string& value = tables.field_values[part.key.screen][part.key.field];
     const size_t start = static_cast<size_t>(part.key.start - 1);
     if (start >= record.size()) continue;
     const size_t width = std::min(static_cast<size_t>(part.key.width), record.size() - start);
+    if (part.type == kAlphanumeric || part.type == kToggle || part.type == kConcealed ||
+        part.type == kFileName) {
+      PutText(value, part, record.data() + start, width);
+      continue;
+    }
+    text.assign(value);
+    ToKeyText(text, part, current_year_);
     const size_t length = std::min(text.size(), width);
     std::copy_n(text.begin(), length, record.begin() + static_cast<std::ptrdiff_t>(start));
     std::fill_n(record.begin() + static_cast<std::ptrdiff_t>(start + length), width - length, '\0');

@@ -25,6 +25,7 @@
 #include <array>
 #include <bitset>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "screens/current_age.h"
@@ -107,6 +108,8 @@ class SortKeyMaker {
   };
 
  private:
+  void PutText(std::string_view value, const Part& part, char* key, size_t width) const;
+
   std::vector<Part> parts_;
   int current_year_ = 2026;
   mutable std::string text_;  // room for a key text
