@@ -369,6 +369,10 @@ class Merger {
     }
     if (counted) Count(lines);
     if (insert_notes_) {
+      if (client_.read_notes != nullptr && !notes_read_) {
+        (*client_.read_notes)();
+        notes_read_ = true;
+      }
       for (const std::string& note : client_.notes) PortWriteLine(port_, note);
       Count(static_cast<int>(client_.notes.size()));
     }
@@ -542,6 +546,7 @@ class Merger {
   bool had_mark_ = false;
   bool insert_notes_ = false;
   bool page_break_ = false;
+  bool notes_read_ = false;
 };
 
 }  // namespace

@@ -72,9 +72,12 @@ struct MergeRun {
 };
 
 // One client: the print values and the notes lines (without soft breaks).
+// read_notes, when given, fills the notes the first time a paragraph of
+// the merge inserts them: a document that prints no notes reads none.
 struct MergeClient {
   const MergeValues& values;
   const std::vector<std::string>& notes;
+  const std::function<void()>* read_notes = nullptr;
 };
 
 enum class MergeStatus {

@@ -253,6 +253,8 @@ class Run {
       }
     };
     std::vector<std::string> notes;
+    // The item's notes, read when its merge prints them.
+    const std::function<void()> read_notes = [&] { ReadItemNotes(notes); };
     for (int k = 1; k <= kPrefetchAhead; ++k) prefetch(k);
     for (int k = 1; k <= n && abort == 0; ++k) {
       prefetch(k + kPrefetchAhead);
@@ -268,7 +270,7 @@ class Run {
       const size_t slot = static_cast<size_t>(k) % ahead.size();
       const bool read_ahead = ahead_index[slot] != 0 && ahead_index[slot] == SortMasterIndex(item);
       if (!LoadItem(item, read_ahead ? &ahead[slot] : nullptr, values, notes)) continue;
-      MergeLines(document, port_, run, MergeClient{values, notes}, abort);
+      MergeLines(document, port_, run, MergeClient{values, notes, &read_notes}, abort);
       ++result_.items;
       // The page ends after each letter, an aborted one too: on the screen
       // the text printed so far is shown before it is cleared.
@@ -280,8 +282,8 @@ class Run {
     notes_.reset();
   }
 
-  // The print values of one sort record: the client's MASTER record and
-  // notes, and with a screen system the record of its entry.
+  // The print values of one sort record: the client's MASTER record (and
+  // where its notes begin), and with a screen system the record of its entry.
   // master_entry: the item's MASTER entry when it is read already.
   bool LoadItem(std::string_view record, const KeyEntry* master_entry, StoredPrintValues& values,
                 std::vector<std::string>& notes) {
@@ -295,13 +297,7 @@ class Run {
     const std::string_view stored =
         master_records_.Record(static_cast<uint32_t>(entry.record_number));
     if (stored.empty()) return false;
-    const int link = GetNotesLink(stored);
-    if (link != 0) {
-      notes_->Read(link, kMaxNoteLines, notes);
-      for (std::string& line : notes) {
-        if (!line.empty() && line.back() == kSoftBreak) line.pop_back();
-      }
-    }
+    notes_link_ = GetNotesLink(stored);
     if (!system_.is_open()) {
       values.Set(stored, entry.updated, {}, Stamp{});
       return true;
@@ -316,6 +312,16 @@ class Run {
     if (system_stored.empty()) return false;
     values.Set(stored, entry.updated, system_stored, system_entry.updated);
     return true;
+  }
+
+  // The notes of the item LoadItem took, without their soft breaks.
+  void ReadItemNotes(std::vector<std::string>& notes) {
+    notes.clear();
+    if (notes_link_ == 0) return;
+    notes_->Read(notes_link_, kMaxNoteLines, notes);
+    for (std::string& line : notes) {
+      if (!line.empty() && line.back() == kSoftBreak) line.pop_back();
+    }
   }
 
   void WorkFileFailed(const std::string& name) {
@@ -348,6 +354,7 @@ class Run {
   RecordFileImage master_records_;
   RecordFileImage system_records_;
   std::optional<NotesReader> notes_;
+  int notes_link_ = 0;     // the first notes record of the item
   KeyEntry entry_;         // room for the entries of an item
   KeyEntry system_entry_;
 };

@@ -116,10 +116,14 @@ void ToKeyText(std::string& value, const SortKeyMaker::Part& part, int current_y
               value.substr(0, 2) + "-" + value.substr(3, 2);
       return;
     case kDateOrAge:
-    case kDate:
+    case kDate: {
       if (value.size() < 6) return;  // empty, or an age
-      value = KeyYear(value.substr(4, 2), part.birth_date, current_year) + value.substr(0, 4);
+      // YYMMDD: the year's place in its window, then the month and day.
+      const std::string year = KeyYear(value.substr(4, 2), part.birth_date, current_year);
+      value.resize(4);
+      value.insert(0, year);
       return;
+    }
     default:
       return;
   }
