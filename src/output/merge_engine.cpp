@@ -390,8 +390,8 @@ class Merger {
       lines = 1;
       return true;
     }
-    const size_t count =
-        WrapParagraphInto(line, left_margin_, right_margin_, Indent(line), alignment_, run_.wrapped);
+    const size_t count = WrapParagraphInto(line, left_margin_, right_margin_, Indent(line),
+                                           alignment_, run_.wrapped);
     for (size_t i = 0; i < count; ++i) {
       std::string& wrapped = run_.wrapped[i];
       const size_t open = wrapped.find(kCodeOpen);

@@ -212,8 +212,8 @@ size_t WrapParagraphInto(std::string_view text, int left_margin, int right_margi
       continue;
     }
     size_t end = std::min(text.find(' ', pos), text.size());
-    const bool has_code = text_has_code && text.substr(pos, end - pos).find(kCodeOpen) !=
-                                               std::string_view::npos;
+    const bool has_code =
+        text_has_code && text.substr(pos, end - pos).find(kCodeOpen) != std::string_view::npos;
     const std::string_view word = text.substr(pos, end - pos);
     pos = end;
     if (count == 0) {

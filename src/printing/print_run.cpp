@@ -354,8 +354,8 @@ class Run {
   RecordFileImage master_records_;
   RecordFileImage system_records_;
   std::optional<NotesReader> notes_;
-  int notes_link_ = 0;     // the first notes record of the item
-  KeyEntry entry_;         // room for the entries of an item
+  int notes_link_ = 0;  // the first notes record of the item
+  KeyEntry entry_;      // room for the entries of an item
   KeyEntry system_entry_;
 };
 

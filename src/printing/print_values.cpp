@@ -270,18 +270,35 @@ void StoredPrintValues::Zero(int field, std::string& value) const {
         value.clear();
       }
       return;
-    case 10: return Joined(kFirst, 6, 7, 8, '-', '-', value);
-    case 11: return Joined(kFirst, 16, 17, 18, '-', '-', value);
-    case 12: return Telephone(kFirst, 25, value);
-    case 13: return Telephone(kSecond, 6, value);
-    case 14: return Joined(kFirst, 31, 32, 33, ':', ' ', value);
-    case 15: return Joined(kFirst, 37, 38, 39, ':', ' ', value);
-    case 20: value = home ? Printed(kFirst, 21) : Printed(kSecond, 2); return;
-    case 21: value = home ? Printed(kFirst, 22) : Printed(kSecond, 3); return;
-    case 22: value = home ? Printed(kFirst, 23) : Printed(kSecond, 4); return;
-    case 23: value = home ? Printed(kFirst, 24) : Printed(kSecond, 5); return;
-    case 24: return home ? Telephone(kFirst, 25, value) : Telephone(kSecond, 6, value);
-    default: value.clear(); return;
+    case 10:
+      return Joined(kFirst, 6, 7, 8, '-', '-', value);
+    case 11:
+      return Joined(kFirst, 16, 17, 18, '-', '-', value);
+    case 12:
+      return Telephone(kFirst, 25, value);
+    case 13:
+      return Telephone(kSecond, 6, value);
+    case 14:
+      return Joined(kFirst, 31, 32, 33, ':', ' ', value);
+    case 15:
+      return Joined(kFirst, 37, 38, 39, ':', ' ', value);
+    case 20:
+      value = home ? Printed(kFirst, 21) : Printed(kSecond, 2);
+      return;
+    case 21:
+      value = home ? Printed(kFirst, 22) : Printed(kSecond, 3);
+      return;
+    case 22:
+      value = home ? Printed(kFirst, 23) : Printed(kSecond, 4);
+      return;
+    case 23:
+      value = home ? Printed(kFirst, 24) : Printed(kSecond, 5);
+      return;
+    case 24:
+      return home ? Telephone(kFirst, 25, value) : Telephone(kSecond, 6, value);
+    default:
+      value.clear();
+      return;
   }
 }
 

@@ -36,16 +36,17 @@ void SortRecords(std::string& block, size_t record_length) {
     order[i] = Item{high, low, static_cast<uint32_t>(i)};
   }
   const size_t rest = record_length - prefix_bytes;
-  std::sort(order.begin(), order.end(), [base, record_length, prefix_bytes, rest](const Item& a,
-                                                                                 const Item& b) {
-    if (a.high != b.high) return a.high < b.high;
-    if (a.low != b.low) return a.low < b.low;
-    return std::memcmp(base + size_t{a.record} * record_length + prefix_bytes,
-                       base + size_t{b.record} * record_length + prefix_bytes, rest) < 0;
-  });
+  std::sort(order.begin(), order.end(),
+            [base, record_length, prefix_bytes, rest](const Item& a, const Item& b) {
+              if (a.high != b.high) return a.high < b.high;
+              if (a.low != b.low) return a.low < b.low;
+              return std::memcmp(base + size_t{a.record} * record_length + prefix_bytes,
+                                 base + size_t{b.record} * record_length + prefix_bytes, rest) < 0;
+            });
   std::string sorted;
   sorted.reserve(block.size());
-  for (const Item& item : order) sorted.append(base + size_t{item.record} * record_length, record_length);
+  for (const Item& item : order)
+    sorted.append(base + size_t{item.record} * record_length, record_length);
   block.swap(sorted);
 }
 

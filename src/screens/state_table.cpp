@@ -42,7 +42,7 @@ namespace {
 constexpr int kLetters = 26;
 
 // The entry of each pair of capitals: index + 1 into kStates, 0 for none.
-constexpr std::array<uint8_t, kLetters * kLetters> kStateByLetters = [] {
+constexpr std::array<uint8_t, kLetters* kLetters> kStateByLetters = [] {
   std::array<uint8_t, kLetters * kLetters> table{};
   for (size_t i = 0; i < kStates.size(); ++i) {
     table[static_cast<size_t>((kStates[i].code[0] - 'A') * kLetters + (kStates[i].code[1] - 'A'))] =
@@ -56,7 +56,8 @@ constexpr std::array<uint8_t, kLetters * kLetters> kStateByLetters = [] {
 std::string_view StateName(std::string_view code) {
   if (code.size() != 2) return {};  // every code is two capitals
   if (code[0] < 'A' || code[0] > 'Z' || code[1] < 'A' || code[1] > 'Z') return {};
-  const uint8_t entry = kStateByLetters[static_cast<size_t>((code[0] - 'A') * kLetters + (code[1] - 'A'))];
+  const uint8_t entry =
+      kStateByLetters[static_cast<size_t>((code[0] - 'A') * kLetters + (code[1] - 'A'))];
   return entry == 0 ? std::string_view() : kStates[entry - 1].name;
 }
 

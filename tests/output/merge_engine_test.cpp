@@ -191,15 +191,17 @@ TEST_F(MergeEngineTest, ARunPrintsEveryClientAsAFreshRunWould) {
   const std::string words = "One two three. Four five six seven eight nine ten eleven twelve.";
   const std::vector<Lines> documents = {
       {Mark("Letter:Left:9:40") + Code("Date"), "", Code("Name"), "Dear " + Code("Spouse Name"),
-       Mark("Text:Full:9:40") + words + " " + words, Code("Notes"), Mark("Close:Right:1:40") + words,
-       Code("Page"), "At " + Code("Time")},
+       Mark("Text:Full:9:40") + words + " " + words, Code("Notes"),
+       Mark("Close:Right:1:40") + words, Code("Page"), "At " + Code("Time")},
       // A heading that takes its margins from where the page starts.
       {Mark("Heading:Center") + "Title " + Code("TAB:20") + "x", Mark("a:Left:5:30") + Code("Name"),
        words, Mark("b:Left:1:79") + Code("City") + " " + words, Mark("m") + "   "},
   };
   codes_[kPortDiskFile][kCodePageEject] = "\f";
   const std::vector<std::pair<std::string, std::string>> clients = {
-      {"John Smith", "Springfield"}, {"", ""}, {"Ann " + Code("City"), "Salem " + Code("Date")},
+      {"John Smith", "Springfield"},
+      {"", ""},
+      {"Ann " + Code("City"), "Salem " + Code("Date")},
       {"Mary Ann Lee", "Dover"}};
   for (size_t d = 0; d < documents.size(); ++d) {
     std::string shared_out;

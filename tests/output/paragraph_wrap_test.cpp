@@ -192,12 +192,29 @@ TEST(WrapParagraphIntoTest, ReusesTheRoomOfEarlierLines) {
 // lines, at the edge of the margin and past it, for each alignment.
 TEST(WrapParagraphTest, AOneLineParagraphAsWordByWord) {
   const std::string tab = "\xAETAB:20\xAF";
-  const std::vector<std::string> texts = {
-      "John Smith",         "  John Smith",     "John  Smith",       "Dr. John Smith", "Ann M. Lee", "M. Lee", "\xAE" "b\xAFM. Lee", "Ann M.",
-      "J. Smith Jr.",       "ab" + tab + "cd",  "\xAE" "Bold+\xAF Smith", "\xAEx y\xAF z",
-      "\xAEopen x",         "a\xAF b",           std::string(19, 'x'), std::string(20, 'x'),
-      std::string(21, 'x'), "12345678 1234567890", "12345678 12345678901",
-      "12345678901234 \xAE" "abcdef"};  // an open code is text: the line is full
+  const std::vector<std::string> texts = {"John Smith",
+                                          "  John Smith",
+                                          "John  Smith",
+                                          "Dr. John Smith",
+                                          "Ann M. Lee",
+                                          "M. Lee",
+                                          "\xAE"
+                                          "b\xAFM. Lee",
+                                          "Ann M.",
+                                          "J. Smith Jr.",
+                                          "ab" + tab + "cd",
+                                          "\xAE"
+                                          "Bold+\xAF Smith",
+                                          "\xAEx y\xAF z",
+                                          "\xAEopen x",
+                                          "a\xAF b",
+                                          std::string(19, 'x'),
+                                          std::string(20, 'x'),
+                                          std::string(21, 'x'),
+                                          "12345678 1234567890",
+                                          "12345678 12345678901",
+                                          "12345678901234 \xAE"
+                                          "abcdef"};  // an open code is text: the line is full
   for (const std::string& text : texts) {
     for (const Alignment alignment :
          {Alignment::kLeft, Alignment::kFull, Alignment::kRight, Alignment::kCenter}) {
