@@ -112,13 +112,13 @@ namespace {
 
 // StampDateText into the room of value.
 void StampDateInto(const Stamp& stamp, std::string& value) {
-  value.clear();
-  for (const int part : {stamp.month, stamp.day, stamp.year}) {
-    const int n = std::clamp(part, 0, 99);
-    if (!value.empty()) value += '-';
-    value += static_cast<char>('0' + n / 10);
-    value += static_cast<char>('0' + n % 10);
-  }
+  auto digit = [](int part, int unit) {
+    return static_cast<char>('0' + std::clamp(part, 0, 99) / unit % 10);
+  };
+  const char text[8] = {digit(stamp.month, 10), digit(stamp.month, 1), '-',
+                        digit(stamp.day, 10),   digit(stamp.day, 1),   '-',
+                        digit(stamp.year, 10),  digit(stamp.year, 1)};
+  value.assign(text, sizeof text);
 }
 
 size_t PlaceIndex(int screen, int field) {

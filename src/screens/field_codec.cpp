@@ -216,11 +216,13 @@ std::string EncodeField(const FieldDef& def, std::string_view value,
 
 namespace {
 
-// A stored date or time byte as two digits, appended; above 99 shows as 99.
-void AppendTwoDigits(std::string& value, uint8_t byte) {
+// A stored date or time byte as two digits at text[at]; above 99 shows as
+// 99. Returns the position after them.
+size_t PutTwoDigits(char* text, size_t at, uint8_t byte) {
   const int number = byte > 99 ? 99 : byte;
-  value += static_cast<char>('0' + number / 10);
-  value += static_cast<char>('0' + number % 10);
+  text[at] = static_cast<char>('0' + number / 10);
+  text[at + 1] = static_cast<char>('0' + number % 10);
+  return at + 2;
 }
 
 }  // namespace
@@ -281,24 +283,27 @@ void DecodeFieldInto(const FieldDef& def, std::string_view bytes,
       const uint8_t day = byte_at(1);
       const uint8_t year = byte_at(2);
       if (month == 0 && day == 0 && year == 0) return;
-      AppendTwoDigits(value, month);
+      char text[8];
+      size_t length = PutTwoDigits(text, 0, month);
       if (def.type() == kDashedDate) {
-        value += '-';
-        AppendTwoDigits(value, day);
-        value += '-';
-        AppendTwoDigits(value, year);
-        return;
+        text[length++] = '-';
+        length = PutTwoDigits(text, length, day);
+        text[length++] = '-';
+        length = PutTwoDigits(text, length, year);
+      } else if (day != 0 || year != 0) {  // else an age
+        length = PutTwoDigits(text, length, day);
+        length = PutTwoDigits(text, length, year);
       }
-      if (day == 0 && year == 0) return;  // an age
-      AppendTwoDigits(value, day);
-      AppendTwoDigits(value, year);
+      value.assign(text, length);
       return;
     }
     case kTime: {
       if (byte_at(0) == 0 && byte_at(1) == 0) return;
-      AppendTwoDigits(value, byte_at(0));
-      value += ':';
-      AppendTwoDigits(value, byte_at(1));
+      char text[5];
+      PutTwoDigits(text, 0, byte_at(0));
+      text[2] = ':';
+      PutTwoDigits(text, 3, byte_at(1));
+      value.assign(text, sizeof text);
       return;
     }
     default:
