@@ -137,10 +137,19 @@ class AgendaFixture {
     list.conditions = {Condition{0, 0, 1, kConditionKeyWord, kMissingWord}};
     list.group_count = 1;
     const ScreenSets sets = MasterScreenSets(0);
-    const SearchPass pass{drive_.ui,        drive_.colors, shell_.messages,
-                          dos_,             shell_.tables, shell_.master,
-                          nullptr,          sets,          0,
-                          list,             kQualifyEvery, ShippedDateWindow(2026, 0),
+    const DateWindow window = ShippedDateWindow(dos_.clock().Now().year, 0);
+    const SearchPass pass{drive_.ui,
+                          drive_.colors,
+                          shell_.messages,
+                          dos_,
+                          shell_.tables,
+                          shell_.master,
+                          nullptr,
+                          sets,
+                          0,
+                          list,
+                          kQualifyEvery,
+                          window,
                           kSearchRefreshMs};
     for (auto _ : state) benchmark::DoNotOptimize(SearchClients(pass).matched);
   }

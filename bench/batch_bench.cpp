@@ -103,9 +103,9 @@ SortKeys ThreePriorities(const ScreenTables& tables) {
 
 void BuildAndSort(SampleShell& sample, benchmark::State& state) {
   Shell& shell = sample.shell();
-  SortSource source{sample.dos(), shell.master};
+  const DateKeyRule rule(sample.dos().clock().Now().year, BirthDateFields(shell.tables, 0));
+  SortSource source{.dos = sample.dos(), .master = shell.master, .date_rule = rule};
   source.master_screens = {4, 5};
-  source.date_rule = DateKeyRule{2026, BirthDateFields(shell.tables, 0)};
   const SortKeys keys = ThreePriorities(shell.tables);
   int count = 0;
   bool sorted = false;
@@ -154,7 +154,7 @@ BENCHMARK(BM_SortCommandOnTheSameKeys)->Unit(benchmark::kMillisecond);
 void BM_ListPrintToTheDiskFile(benchmark::State& state) {
   SampleShell sample;
   Shell& shell = sample.shell();
-  FieldEditContext edit(shell.ui, shell.keys(), shell.colors());
+  FieldEditContext edit(shell.ui, shell.keys(), shell.colors(), shell.dos.clock().Now().year);
   const PrintDevices devices{sample.dos().drives()};
   const DataModeContext modes = MakeDataModeContext(shell);
   shell.shared.port_devices = {"LPT1:", "LPT2:", "CONS:", "OUTPUT.FIL"};
@@ -234,7 +234,7 @@ void BM_ScaleKeyWordSearch(benchmark::State& state) {
   list.conditions = {Condition{0, 0, 1, kConditionKeyWord, "Zanzibar"}};
   list.group_count = 1;
   const ScreenSets sets = MasterScreenSets(0);
-  const DateWindow window = ShippedDateWindow(2026, 0);
+  const DateWindow window = ShippedDateWindow(sample.dos().clock().Now().year, 0);
   const SearchPass pass{sample.drive().ui, sample.drive().colors, shell.messages, sample.dos(),
                         shell.tables,      shell.master,          nullptr,        sets,
                         0,                 list,                  kQualifyEvery,  window,
@@ -251,7 +251,7 @@ void BM_ScaleListPrint(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   SampleShell sample(n);
   Shell& shell = sample.shell();
-  FieldEditContext edit(shell.ui, shell.keys(), shell.colors());
+  FieldEditContext edit(shell.ui, shell.keys(), shell.colors(), shell.dos.clock().Now().year);
   const PrintDevices devices{sample.dos().drives()};
   const DataModeContext modes = MakeDataModeContext(shell);
   shell.shared.port_devices = {"LPT1:", "LPT2:", "CONS:", "OUTPUT.FIL"};

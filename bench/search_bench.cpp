@@ -59,7 +59,8 @@ class SearchFixture {
         std::abort();
       }
     }
-    const DateWindow window = ShippedDateWindow(2026, data_mode == 1 ? sets.system.front() : 0);
+    const DateWindow window =
+        ShippedDateWindow(dos_.clock().Now().year, data_mode == 1 ? sets.system.front() : 0);
     const SearchPass pass{drive_.ui,
                           drive_.colors,
                           shell_.messages,

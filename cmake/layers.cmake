@@ -21,14 +21,24 @@ endfunction()
 
 # The layers of src/, lowest first. Each links the one below it and may include
 # the headers of every layer below it, never of one above (tests/layering_check.cmake).
-set(CLIENTDB_LAYERS platform journal dos ui screens store output search printing batch shell)
+set(CLIENTDB_LAYERS platform journal dos ui screens store agency output search printing batch shell)
+# Layers that stand beside the layer before them in the list, on one level:
+# such a layer links what that one links, neither includes the other's headers,
+# and the layer after the level links them all. Finding (search) and sorting
+# and printing (printing) share nothing but what lies below them.
+set(CLIENTDB_BESIDE_LAYERS printing)
 
-# clientdb_layers(): one library per layer, each linking the layer below it.
+# clientdb_layers(): one library per layer, each linking the level below it.
 function(clientdb_layers)
-  set(lower "")
+  set(level "")  # the layers of the level being built
+  set(lower "")  # the layers of the level below it
   foreach(layer IN LISTS CLIENTDB_LAYERS)
+    if(NOT layer IN_LIST CLIENTDB_BESIDE_LAYERS)
+      set(lower ${level})
+      set(level "")
+    endif()
     clientdb_layer(${layer} ${lower})
-    set(lower ${layer})
+    list(APPEND level ${layer})
   endforeach()
 endfunction()
 

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "dos/dos.h"
+#include "drive_copy.h"
 #include "journal/restore_plan.h"
 #include "dos/text.h"
 #include "platform/drives.h"
@@ -95,12 +96,15 @@ int CheckDataDirectory(const std::filesystem::path& directory, const std::string
 
 bool CheckDataCommand(const std::vector<std::string>& arguments, std::string& error) {
   if (arguments.empty() || arguments.size() > 2) {
-    error = "usage: clientdb-install check-data DIR [VERSION]";
+    error = "usage: clientdb-install check-data DIR|DATABASE [VERSION]";
     return false;
   }
   const std::string& directory = arguments[0];
-  const int problems =
-      CheckDataDirectory(directory, arguments.size() > 1 ? arguments[1] : "", stdout, error);
+  const std::string version = arguments.size() > 1 ? arguments[1] : "";
+  // A database's drive is checked on the files it gives back.
+  const int problems = IsDatabaseTarget(directory)
+                           ? CheckDatabaseDrive(directory, version, stdout, error)
+                           : CheckDataDirectory(directory, version, stdout, error);
   if (problems < 0) return false;
   if (problems == 0) return true;
   error =

@@ -237,9 +237,8 @@ bool TryScreensOnTerminal(const std::filesystem::path& directory, const std::fil
   OptionTables options;
   LoadOptionFiles(dos, base.string(), options, 0, nullptr);
 
-  FieldEditContext context(ui, keys, colors);
+  FieldEditContext context(ui, keys, colors, clock->Now().year);
   context.help = help.is_open() ? &help : nullptr;
-  context.current_year = clock->Now().year;
   const DefaultsContext defaults{context, dos, *clock, *tables, options.defaults.entries};
   const ProposalContext proposals{defaults, 0};
   context.propose = MakeProposalHook(proposals);

@@ -9,6 +9,7 @@
 
 #include "data_file_checker.h"
 #include "document_compiler.h"
+#include "drive_copy.h"
 #include "dos/text.h"
 #include "field_editor_demo.h"
 #include "installation.h"
@@ -88,8 +89,14 @@ constexpr std::array kCommands = {
             "print the records of FILE as hex and text (--scrambled: unscramble each first)",
             nullptr, PrintRecords},
     Command{"check-data", "DIR [VERSION]",
-            "check the data files of a storage directory (read only); exit 1 on any problem",
+            "check the data files of a storage directory, or of a PostgreSQL drive (DIR = "
+            "postgresql://... or service=NAME), read only; exit 1 on any problem",
             nullptr, CheckDataCommand},
+    Command{"copy-drive", "FROM TO",
+            "copy a storage drive's client files whole between a directory and a PostgreSQL "
+            "database (postgresql://... or service=NAME), either way, byte for byte, checked "
+            "by check-data on the files' side",
+            nullptr, CopyDriveCommand},
     Command{"document-add", "HOME \"CATEGORY\" \"DESCRIPTION\" SOURCE.txt [DATA-MODE]",
             "add a letter of your own: compile the UTF-8 SOURCE.txt (« » codes, ► ◄ format marks) "
             "into a "

@@ -10,6 +10,7 @@
 #include "dos/text.h"
 #include "platform/cp437.h"
 #include "screens/leaving_checks.h"
+#include "screens/record_layout.h"
 #include "screens/record_screen_setup.h"
 #include "screens/stored_record_checks.h"
 #include "store/client_save.h"
@@ -20,6 +21,13 @@ namespace {
 
 constexpr int kRequiredClientFields[] = {1, 3, 5, 23};
 constexpr int kClientStateField = 23;
+constexpr int kSexField = 3, kBirthDateField = 4, kAgeField = 5;
+// The required fields a row may leave blank with incomplete_allowed, and
+// values that pass the record screen's checks of them, which stand in for
+// the blanks while the rest of the row is checked (nullptr: no check of the
+// record screen asks for it).
+constexpr std::pair<int, const char*> kCompletableFields[] = {
+    {kSexField, nullptr}, {kAgeField, "0"}, {kClientStateField, "CA"}};
 constexpr int kOfficeStateField = 4;
 // The ZIP codes of the home and the office address: text fields that a
 // spreadsheet turns into numbers.
@@ -320,12 +328,52 @@ void ClientImport::SetNumber(int screen, int field, double number, bool date, in
   SetText(screen, field, text, column, name);
 }
 
+// The completable fields that the row leaves blank, after those of a stored
+// client of the same name have been taken over.
+std::vector<int> ClientImport::BlankRequiredFields() {
+  auto& values = work_.field_values[kClientFirstScreen];
+  auto blank = [&values] {
+    std::vector<int> fields;
+    for (const auto& [field, stand_in] : kCompletableFields) {
+      if (TrimmedView(values[field]).empty()) fields.push_back(field);
+    }
+    return fields;
+  };
+  std::vector<int> fields = blank();
+  if (fields.empty()) return fields;
+  bool known = false;
+  const int position = master_.FindKey(ClientKeyText(values[kClientNameField]), known);
+  KeyEntry entry;
+  std::string record;
+  if (!known || !master_.ReadEntry(position, entry) ||
+      !master_.ReadRecord(entry.record_number, record)) {
+    return fields;
+  }
+  if (!stored_) stored_ = std::make_unique<ScreenTables>(work_);
+  SplitRecord(kClientFirstScreen, kClientLastScreen, record, *stored_);
+  const auto& own = stored_->field_values[kClientFirstScreen];
+  for (int field : fields) {
+    if (TrimmedView(own[field]).empty()) continue;
+    values[field] = own[field];
+    // The age and the date of birth go together.
+    if (field == kAgeField && TrimmedView(values[kBirthDateField]).empty()) {
+      values[kBirthDateField] = own[kBirthDateField];
+    }
+  }
+  return blank();
+}
+
 bool ClientImport::EndRow() {
+  std::vector<int> blank;
+  if (!row_bad_ && options_.incomplete_allowed) blank = BlankRequiredFields();
+  auto is_blank = [&blank](int field) {
+    return std::find(blank.begin(), blank.end(), field) != blank.end();
+  };
   if (!row_bad_) {
     for (int field : kRequiredClientFields) {
       std::string value = work_.field_values[kClientFirstScreen][field];
       TrimBoth(value);
-      if (value.empty()) {
+      if (value.empty() && !is_blank(field)) {
         Problem(ColumnOf(kClientFirstScreen, field),
                 NameOf(kClientFirstScreen, field) + ": a value is required");
         break;
@@ -335,9 +383,15 @@ bool ClientImport::EndRow() {
   if (!row_bad_) {
     UpperCase(work_.field_values[kClientFirstScreen][kClientStateField]);
     UpperCase(work_.field_values[kClientLastScreen][kOfficeStateField]);
-    if (const auto fault =
-            CheckRecordToStore(RecordLayout::kMasterTwoScreen, kClientFirstScreen,
-                               kClientLastScreen, work_, options_.messages, !direct_values_)) {
+    auto& values = work_.field_values[kClientFirstScreen];
+    for (const auto& [field, stand_in] : kCompletableFields) {
+      if (is_blank(field) && stand_in != nullptr) values[field] = stand_in;
+    }
+    const auto fault =
+        CheckRecordToStore(RecordLayout::kMasterTwoScreen, kClientFirstScreen, kClientLastScreen,
+                           work_, options_.messages, !direct_values_);
+    for (int field : blank) values[field].clear();
+    if (fault) {
       Problem(ColumnOf(fault->screen, fault->field),
               NameOf(fault->screen, fault->field) + ": " + fault->reason);
     }
@@ -361,9 +415,20 @@ bool ClientImport::EndRow() {
   }
   ++result_.good;
   if (row_truncated_) ++result_.truncated;
+  auto note_incomplete = [&] {
+    if (blank.empty()) return;
+    IncompleteClient incomplete{
+        line_,
+        Cp437ToUtf8(TrimmedView(work_.field_values[kClientFirstScreen][kClientNameField])),
+        {},
+        {}};
+    for (int field : blank) incomplete.lacks.push_back(NameOf(kClientFirstScreen, field));
+    result_.incomplete.push_back(std::move(incomplete));
+  };
   bool known = false;
   master_.FindKey(ClientKeyText(work_.field_values[kClientFirstScreen][kClientNameField]), known);
   if (!known) ++result_.new_clients;
+  if (options_.check_only) note_incomplete();
   if (options_.check_only || result_.failed) return true;
   SaveRequest request;
   request.import = true;
@@ -381,6 +446,7 @@ bool ClientImport::EndRow() {
     ++result_.kept;
   } else {
     ++result_.saved;
+    note_incomplete();
   }
   return true;
 }

@@ -41,11 +41,29 @@ struct ImportProblem {
 };
 
 struct ImportOptions {
+  // year: the clock's year where the import starts.
+  explicit ImportOptions(int year) : current_year(year) {}
+
   WriteMode mode = WriteMode::kAlways;
   bool check_only = false;  // check every row, save none
   bool truncate = false;    // cut text longer than its field instead of refusing the row
-  int current_year = 2026;  // the century windows of four-digit years
+  int current_year;         // the century windows of four-digit years
   const MessageFile* messages = nullptr;  // the record screen's texts
+  // A row may leave the client's sex, age (and date of birth) and home state
+  // blank, as the cards of a phone's address book do: it is saved with them
+  // blank (marked, as every imported client) and listed in
+  // ImportResult::incomplete. A client it replaces keeps its own values of
+  // them, so that an import never blanks what is stored.
+  bool incomplete_allowed = false;
+};
+
+// A client saved (or, with check_only, good) without some of the values the
+// record screen asks for.
+struct IncompleteClient {
+  int line = 0;
+  std::string name;                // the client's name as the row gave it
+  std::vector<std::string> lacks;  // the names of the blank fields
+  std::string why;                 // what the file lacks that would give them
 };
 
 struct ImportResult {
@@ -57,6 +75,7 @@ struct ImportResult {
   int truncated = 0;    // rows with a text cut to its field (--truncate)
   int new_clients = 0;  // good rows of clients that MASTER does not hold yet
   std::vector<ImportProblem> problems;
+  std::vector<IncompleteClient> incomplete;  // incomplete_allowed: good rows with blanks
   bool failed = false;  // a save failed: the import stopped there
   int stopped_line = 0;    // the line of the row whose save failed
   int unsaved = 0;         // rows from there on, and saved rows not made durable
@@ -134,6 +153,7 @@ class ClientImport {
   std::string NameOf(int screen, int field) const;
   int ColumnOf(int screen, int field) const;
   static bool IsClientField(int screen, int field);
+  std::vector<int> BlankRequiredFields();
 
   StoreEnv& env_;
   DataFile& master_;
@@ -156,6 +176,8 @@ class ClientImport {
   // a row, never store a wrong one).
   std::unordered_map<uint64_t, int> rows_by_key_;
   bool finished_ = false;
+  // A stored client read to complete an incomplete row (made when needed).
+  std::unique_ptr<ScreenTables> stored_;
 };
 
 }  // namespace clientdb

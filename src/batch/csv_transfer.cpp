@@ -481,10 +481,9 @@ CsvImportResult CsvClientImport(StoreEnv& env, DataFile& master, const ScreenTab
                                 const std::vector<CsvColumn>& columns, std::string_view text,
                                 WriteMode mode, bool check_only) {
   CsvReader reader(TextSource(text));
-  CsvImportOptions options;
+  CsvImportOptions options(env.dos.clock().Now().year);
   options.mode = mode;
   options.check_only = check_only;
-  options.current_year = env.dos.clock().Now().year;
   options.messages = env.messages;
   return CsvClientImport(env, master, tables, columns, reader, options);
 }

@@ -140,6 +140,7 @@ struct CsvImportResult : ImportResult {
   std::vector<std::string> warnings;  // columns that are no field, ignored
 };
 struct CsvImportOptions : ImportOptions {
+  using ImportOptions::ImportOptions;
   bool cp1252 = false;  // the file is Windows-1252, not UTF-8
 };
 // Reads a client file row by row: the header names the columns (names

@@ -118,7 +118,7 @@ bool AskDrive(TransferContext& context, TransferDirection direction,
   for (const std::string& d : drives) lists[1] += (lists[1].empty() ? "" : ",") + d;
   SingleFieldParams params;
   params.length = 1;
-  FieldEditContext edit(ui, context.keys, context.env.colors);
+  FieldEditContext edit(ui, context.keys, context.env.colors, context.env.dos.clock().Now().year);
   std::string value = drive;
   const int code =
       EditSingleField(edit, row + place.row_offset, column + place.column_offset, 100 + kToggle,

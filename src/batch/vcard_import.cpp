@@ -31,15 +31,25 @@ std::string FirstCharacters(const std::string& utf8, int count) {
   return utf8.substr(0, end);
 }
 
+// What the card lacks that would give the blank fields of an incomplete
+// client: "no GENDER, no BDAY with a year".
+std::string MissingProperties(const MappedCard& mapped) {
+  std::string why;
+  auto add = [&why](const char* text) { why += (why.empty() ? "the card has " : ", ") + std::string(text); };
+  if (!Gives(mapped, kHome, kSex)) add("no GENDER of M or F");
+  if (!Gives(mapped, kHome, kAge)) {
+    add(mapped.birthday_without_year ? "a BDAY without a year" : "no BDAY");
+  }
+  if (!Gives(mapped, kHome, kHomeState)) add("no home address with a state");
+  return why;
+}
+
 void ImportCard(ClientImport& import, const VCard& card, const ScreenTables& tables,
-                const std::vector<ImportField>& fields, const DateTime& today, int age_nearest) {
+                const std::vector<ImportField>& fields, const DateTime& today, int age_nearest,
+                std::vector<std::string>& reasons) {
   const MappedCard mapped = MapVCard(card, tables, today, age_nearest);
   import.BeginRow(card.line);
-  bool birthday_refused = false;
-  for (const CsvProblem& problem : mapped.problems) {
-    birthday_refused = birthday_refused || problem.text.starts_with("Birth date");
-    import.RefuseRow(0, problem.text);
-  }
+  for (const CsvProblem& problem : mapped.problems) import.RefuseRow(0, problem.text);
   for (const ClientValue& value : mapped.values) {
     std::string text = value.utf8;
     if (value.screen == kHome && value.field == kSalutation) {
@@ -48,20 +58,9 @@ void ImportCard(ClientImport& import, const VCard& card, const ScreenTables& tab
     }
     import.SetText(value.screen, value.field, text, 0, NameOf(fields, value.screen, value.field));
   }
-  // What a client needs and the card does not give, with the property that
-  // would give it (most cards of a phone have no GENDER).
-  const struct {
-    int field;
-    const char* lacks;
-  } needed[] = {{kSex, "GENDER of M or F"},
-                {kAge, "BDAY with a year"},
-                {kHomeState, "home address with a state"}};
-  for (const auto& n : needed) {
-    if (Gives(mapped, kHome, n.field) || (n.field == kAge && birthday_refused)) continue;
-    import.RefuseRow(0, NameOf(fields, kHome, n.field) + ": a value is required (the card has no " +
-                            n.lacks + ")");
-  }
+  const size_t incomplete = import.result().incomplete.size();
   import.EndRow();
+  if (import.result().incomplete.size() > incomplete) reasons.push_back(MissingProperties(mapped));
 }
 
 }  // namespace
@@ -73,7 +72,10 @@ ImportResult VCardClientImport(StoreEnv& env, DataFile& master, const ScreenTabl
   std::vector<VCard> cards;
   std::vector<VCardProblem> unreadable;
   ReadVCards(text, cards, unreadable);
-  ClientImport import(env, master, tables, fields, options);
+  ImportOptions card_options = options;
+  card_options.incomplete_allowed = true;
+  ClientImport import(env, master, tables, fields, card_options);
+  std::vector<std::string> reasons;  // of each incomplete client
   // The cards and the parts that cannot be read, in the order of the file.
   size_t next_problem = 0;
   auto refuse_unreadable_before = [&](int line) {
@@ -87,11 +89,15 @@ ImportResult VCardClientImport(StoreEnv& env, DataFile& master, const ScreenTabl
   for (const VCard& card : cards) {
     if (import.stopped()) break;
     refuse_unreadable_before(card.line);
-    ImportCard(import, card, tables, fields, today, age_nearest);
+    ImportCard(import, card, tables, fields, today, age_nearest, reasons);
   }
   if (!import.stopped()) refuse_unreadable_before(std::numeric_limits<int>::max());
   import.Finish();
-  return import.result();
+  ImportResult result = import.result();
+  for (size_t i = 0; i < result.incomplete.size() && i < reasons.size(); ++i) {
+    result.incomplete[i].why = reasons[i];
+  }
+  return result;
 }
 
 }  // namespace clientdb

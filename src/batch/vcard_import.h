@@ -5,7 +5,8 @@
 //        is N's first given name, else the name's first word
 //   GENDER (4.0; M, F), X-GENDER                      sex
 //   BDAY (19870615, 1987-06-15, 1987-06-15T..., with a year)  date of birth,
-//        and the age on today's date as the record screen proposes it
+//        and the age on today's date as the record screen proposes it; a
+//        BDAY of month and day only leaves them blank
 //   ADR;TYPE=home (or the first without a type)        home street, city,
 //        state (a full state name becomes its abbreviation), ZIP code
 //   ADR;TYPE=work                                      office address
@@ -43,6 +44,7 @@ struct ClientValue {
 struct MappedCard {
   std::vector<ClientValue> values;
   std::vector<CsvProblem> problems;  // values the fields cannot take
+  bool birthday_without_year = false;  // a BDAY of month and day only
 };
 
 // The client fields of a card; today gives the age and the century of the
@@ -53,8 +55,10 @@ MappedCard MapVCard(const VCard& card, const ScreenTables& tables, const DateTim
 // Reads a vCard file into MASTER through the row-to-client path of every
 // import (ClientImport): each card is one row (its line the BEGIN:VCARD
 // line, column 0), checked as the record screen checks a record; a card that
-// fails is listed and not saved, with what it lacks of the fields a client
-// needs (sex, age, home state) named after the property that would give it.
+// fails is listed and not saved. A card without the sex, the date of birth
+// or the home state that a client needs (most cards of a phone) is saved
+// with them blank and listed in the result's incomplete clients, with the
+// properties that would give them.
 ImportResult VCardClientImport(StoreEnv& env, DataFile& master, const ScreenTables& tables,
                                const std::vector<ImportField>& fields, std::string_view text,
                                const ImportOptions& options, const DateTime& today,

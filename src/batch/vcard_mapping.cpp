@@ -152,7 +152,19 @@ class CardMapper {
     for (char c : text) {
       if (c >= '0' && c <= '9') digits += c;
     }
-    const bool has_year = !text.starts_with("--");
+    // Month and day only: --MMDD (4.0), --MM-DD (3.0), or a year that
+    // X-APPLE-OMIT-YEAR names as a stand-in. The date of birth then stays
+    // blank, as for a card without BDAY.
+    bool has_year = !text.starts_with("--");
+    for (const auto& [name, value] : p.parameters) {
+      if (name == "X-APPLE-OMIT-YEAR" && digits.size() == 8 && digits.starts_with(value)) {
+        has_year = false;
+      }
+    }
+    if (!has_year && (digits.size() == 4 || digits.size() == 8)) {
+      mapped_.birthday_without_year = true;
+      return;
+    }
     if (!has_year || digits.size() != 8 ||
         text.find_first_not_of("0123456789-") != std::string::npos) {
       Problem(p.line, "Birth date: the birthday " + text +

@@ -258,10 +258,6 @@ void ReadVCards(std::string_view text, std::vector<VCard>& cards,
     }
     if (upper == "END:VCARD") {
       in_card = false;
-      if (card.version.empty() && !card_bad) {
-        problems.push_back({card.line, "the card has no VERSION"});
-        card_bad = true;
-      }
       if (!card_bad) cards.push_back(std::move(card));
       continue;
     }

@@ -46,7 +46,8 @@ struct VCardProblem {
 // Reads every card of text (a UTF-8 byte order mark at the start is
 // skipped). Lines outside a card that are not blank, a card without END, a
 // line without a colon, an unknown version or character set are problems; a
-// card with a problem is left out of cards.
+// card with a problem is left out of cards. A card without VERSION (abook
+// writes them so) is read by the same rules as the others.
 void ReadVCards(std::string_view text, std::vector<VCard>& cards,
                 std::vector<VCardProblem>& problems);
 

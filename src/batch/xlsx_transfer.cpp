@@ -62,6 +62,7 @@ class SheetWriter {
     }
     for (const CsvColumn& column : columns_) {
       const FieldDef def = tables_.Def(column.screen, column.field);
+      defs_.push_back(def);
       double width = static_cast<double>(column.name.size());
       const bool text = !IsBareNumberType(def.type()) || def.type() == kZeroFilledNumber;
       if (IsDateType(def.type())) {
@@ -82,9 +83,9 @@ class SheetWriter {
     ++row_;
     if (offset_ > 0 && !name.empty()) xlsx_.Text(row_, 0, FieldTextUtf8(name));
     int col = offset_;
-    for (const CsvColumn& column : columns_) {
-      Cell(col++, tables_.Def(column.screen, column.field),
-           tables_.field_values[column.screen][column.field]);
+    for (size_t i = 0; i < columns_.size(); ++i) {
+      const CsvColumn& column = columns_[i];
+      Cell(col++, defs_[i], tables_.field_values[column.screen][column.field]);
     }
   }
 
@@ -113,6 +114,7 @@ class SheetWriter {
 
   const ScreenTables& tables_;
   const std::vector<CsvColumn>& columns_;
+  std::vector<FieldDef> defs_;  // of the columns, decoded once
   int year_;
   int offset_;
   int row_ = 0;

@@ -1,6 +1,5 @@
-// The port calls of a print run that talk to the user: the OUTPUT PORT
-// SELECTION dialog, opening and closing with the "printing" window, the
-// pause check and the stop at each full screen of the screen port.
+#include "output/output_port_dialogs.h"
+
 #include <charconv>
 #include <vector>
 

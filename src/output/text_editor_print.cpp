@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "output/output_port_dialogs.h"
 #include "platform/host_files.h"
 #include "ui/help_window.h"
 #include "ui/menu.h"

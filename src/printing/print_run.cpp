@@ -8,6 +8,7 @@
 #include "output/merge_engine.h"
 #include "output/merge_fields.h"
 #include "output/merge_problems.h"
+#include "output/output_port_dialogs.h"
 #include "output/quickletter.h"
 #include "printing/print_values.h"
 #include "printing/sort_build.h"
@@ -158,14 +159,13 @@ class Run {
   // Steps 7 to 12.
   void Print() {
     InitFieldValues(c_.tables);
-    SortSource source{c_.env.dos, c_.master};
+    SortSource source{.dos = c_.env.dos, .master = c_.master, .date_rule = DateRule()};
     source.master_screens = Screens(sets_.master);
     source.system_screens = Screens(sets_.system);
     if (system_.is_open()) {
       source.system = &system_;
       source.system_first_screen = SystemFirst();
     }
-    source.date_rule = DateRule();
     int count = 0;
     const std::string work_name = SortFileName(c_.master);
     const SortBuildResult built =

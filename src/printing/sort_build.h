@@ -27,7 +27,7 @@ struct SortSource {
   int system_first_screen = 0;        // the screens of the system's record
   std::vector<int> master_screens{};  // 4 and 5, or 3 on the one-screen layout
   std::vector<int> system_screens{};
-  DateKeyRule date_rule{};
+  DateKeyRule date_rule;  // given by every caller: it holds the clock's year
 };
 
 enum class SortBuildResult {

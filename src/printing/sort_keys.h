@@ -70,12 +70,16 @@ using FieldSet = std::array<std::bitset<kMaxFields + 1>, kMaxScreens + 1>;
 // system loaded from policy_first_screen (0 when it is not loaded).
 FieldSet BirthDateFields(const ScreenTables& tables, int policy_first_screen);
 
-// What the key of a date depends on besides its value.
+// What the key of a date depends on besides its value: the clock's year
+// where the run starts (the century windows) and the dates of birth.
 // Ages of the master record are those of today (screens/current_age.h).
 struct DateKeyRule {
-  int current_year = 2026;
-  FieldSet birth_dates{};
-  AgeRule ages{};
+  explicit DateKeyRule(int year, FieldSet births = {}, AgeRule age_rule = {})
+      : current_year(year), birth_dates(births), ages(age_rule) {}
+
+  int current_year;
+  FieldSet birth_dates;
+  AgeRule ages;
 };
 
 // The two-digit key year of a stored two-digit year text: its position in
@@ -111,7 +115,7 @@ class SortKeyMaker {
   void PutText(std::string_view value, const Part& part, char* key, size_t width) const;
 
   std::vector<Part> parts_;
-  int current_year_ = 2026;
+  int current_year_;
   mutable std::string text_;  // room for a key text
 };
 

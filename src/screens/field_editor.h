@@ -63,14 +63,16 @@ using ProposalHook =
 
 // What every field edited in a run shares.
 struct FieldEditContext {
-  FieldEditContext(Ui& ui_in, const KeyTable& keys_in, const ColorTable& colors_in)
-      : ui(ui_in), keys(keys_in), colors(colors_in) {}
+  // current_year_in: the clock's year where the run starts (the century of long dates).
+  FieldEditContext(Ui& ui_in, const KeyTable& keys_in, const ColorTable& colors_in,
+                   int current_year_in)
+      : ui(ui_in), keys(keys_in), colors(colors_in), current_year(current_year_in) {}
 
   Ui& ui;
   const KeyTable& keys;
   const ColorTable& colors;
   const HelpFile* help = nullptr;  // the open help file; none = help shows the type line only
-  int current_year = 2026;         // century of long dates
+  int current_year;                // century of long dates
   ProposalHook propose;            // empty: proposals do nothing
 };
 

@@ -1,3 +1,5 @@
+#include "search/condition_dialogs.h"
+
 #include <string>
 #include <vector>
 
@@ -7,7 +9,6 @@
 #include "screens/field_editor.h"
 #include "screens/record_layout.h"
 #include "search/dialog_support.h"
-#include "search/search_dialogs.h"
 #include "ui/window.h"
 
 namespace clientdb {

@@ -106,8 +106,7 @@ bool DateWindow::IsBirthDate(int screen, int field) const {
 }
 
 DateWindow ShippedDateWindow(int current_year, int policy_first_screen) {
-  DateWindow window;
-  window.current_year = current_year;
+  DateWindow window(current_year);
   window.birth_dates = {{4, 4}, {4, 14}, {5, 12}, {5, 16}, {5, 20}, {5, 24}};
   for (int field = 1; field <= kOneScreenFieldCount; ++field) {
     const FieldPlace place = OneScreenPlace(field);

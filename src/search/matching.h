@@ -19,6 +19,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "screens/data_mode.h"
@@ -27,13 +28,17 @@
 
 namespace clientdb {
 
-// The century windows of date ranges.
+// The century windows of date ranges, around the clock's year where the
+// search starts.
 struct DateWindow {
   struct Place {
     int screen = 0;
     int field = 0;
   };
-  int current_year = 2026;
+  explicit DateWindow(int year, std::vector<Place> births = {})
+      : current_year(year), birth_dates(std::move(births)) {}
+
+  int current_year;
   std::vector<Place> birth_dates;  // fields read through the birth-year window
 
   bool IsBirthDate(int screen, int field) const;

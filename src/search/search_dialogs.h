@@ -1,7 +1,7 @@
 // The dialogs that ask for the conditions of a search: the search type menu
 // (SelectSearchConditions) and, for each marked type, its condition: the key
-// word, a date (AskDateCondition), a number (AskNumberCondition), a saved
-// default, an entry of a data file, or a value of the field's kind.
+// word, a date or a number (search/condition_dialogs.h), a saved default, an
+// entry of a data file, or a value of the field's kind.
 #ifndef CLIENTDB_SEARCH_SEARCH_DIALOGS_H_
 #define CLIENTDB_SEARCH_SEARCH_DIALOGS_H_
 
@@ -54,22 +54,6 @@ SearchTypeItems BuildSearchTypeItems(const OptionTable& options, const ScreenSet
 // with a box, and the dialog starts again.
 int SelectSearchConditions(const SearchDialogContext& context, const ScreenSet& allowed,
                            ConditionList& list);
-
-// A range of two dates asked as the date condition asks it, in the format
-// MM/DD/YY ("From Date", "To Date" under label), each checked; from and to
-// hold the six digits MMDDYY in and out. False when cancelled.
-bool AskDateRange(const SearchDialogContext& context, std::string_view label, std::string& from,
-                  std::string& to);
-
-// The date condition: the format menu, the mode menu (today, one date, a
-// range), then the dates, checked. text receives the condition text and
-// kind kConditionEqual or kConditionRange. Returns 0, or 1 when cancelled.
-int AskDateCondition(const SearchDialogContext& context, std::string_view label, std::string& text,
-                     int& kind);
-// The number condition for field of screen: one value or a range, typed in
-// fields of the searched field's kind. Returns 0, or 1 when cancelled.
-int AskNumberCondition(const SearchDialogContext& context, std::string_view label, int screen,
-                       int field, std::string& text, int& kind);
 
 // A data file's key text as a name: the text after the last comma, a blank
 // and the text before it, each without blanks at its ends ("Smith, John"

@@ -4,9 +4,9 @@
 #include <optional>
 
 #include "dos/dates.h"
-#include "output/output_port.h"
+#include "output/output_port_dialogs.h"
 #include "screens/defaults_list.h"
-#include "search/search_dialogs.h"
+#include "search/condition_dialogs.h"
 #include "shell/agenda_source.h"
 #include "shell/damaged_store.h"
 #include "shell/location_map.h"
@@ -98,8 +98,7 @@ void ShowMap(Shell& shell) {
 
 // The two dates of "A range of dates"; false when cancelled.
 bool AskRange(Shell& shell, CivilDate& from, CivilDate& to) {
-  FieldEditContext edit(shell.ui, shell.keys(), shell.colors());
-  edit.current_year = shell.dos.clock().Now().year;
+  FieldEditContext edit(shell.ui, shell.keys(), shell.colors(), shell.dos.clock().Now().year);
   const DefaultsContext defaults{edit, shell.dos, shell.dos.clock(), shell.tables,
                                  shell.options.defaults.entries};
   const SearchDialogContext dialogs{defaults, shell.options.search, shell.messages,
@@ -292,8 +291,7 @@ class AgendaWindow {
   // [F4]: the agenda through the output port selection, with a heading on
   // every page.
   void Print() {
-    FieldEditContext edit(shell_.ui, shell_.keys(), shell_.colors());
-    edit.current_year = shell_.dos.clock().Now().year;
+    FieldEditContext edit(shell_.ui, shell_.keys(), shell_.colors(), shell_.dos.clock().Now().year);
     const PrintDevices devices{shell_.dos.drives()};
     PrintContext print{edit,
                        shell_.messages,

@@ -12,8 +12,7 @@
 namespace clientdb {
 
 void RunPrintRun(Shell& shell, bool merge) {
-  FieldEditContext edit(shell.ui, shell.keys(), shell.colors());
-  edit.current_year = shell.dos.clock().Now().year;
+  FieldEditContext edit(shell.ui, shell.keys(), shell.colors(), shell.dos.clock().Now().year);
   const PrintDevices devices{shell.dos.drives(), ProcessEnvironment(), &shell.shared.printer_codes};
   const DataModeContext modes = MakeDataModeContext(shell);
   PrintRunContext context{edit,          shell.store_env, shell.messages,    devices,

@@ -286,11 +286,10 @@ class Command {
 
   ImportOptions Options() {
     Shell& s = shell();
-    ImportOptions options;
+    ImportOptions options(off_.dos.clock().Now().year);
     options.mode = command_.mode;
     options.check_only = command_.check_only;
     options.truncate = command_.truncate;
-    options.current_year = off_.dos.clock().Now().year;
     options.messages = &s.messages;
     return options;
   }
@@ -306,7 +305,7 @@ class Command {
       return Fail(command_.file + " cannot be read");
     }
     auto source = [&] { return Standard() ? TextSource(input) : FileSource(file); };
-    CsvImportOptions options;
+    CsvImportOptions options(off_.dos.clock().Now().year);
     static_cast<ImportOptions&>(options) = Options();
     options.cp1252 = command_.cp1252;
     const CsvFileSniff sniff = SniffCsv(source());
@@ -366,6 +365,13 @@ class Command {
       if (problem.column > 0) place += ":" + std::to_string(problem.column);
       std::fprintf(err_, "%s: %s\n", place.c_str(), problem.text.c_str());
     }
+    for (const IncompleteClient& client : result.incomplete) {
+      std::string text = FileName() + ":" + std::to_string(client.line) + ": " + client.name +
+                         (command_.check_only ? ": would be saved without " : ": saved without ") +
+                         Listed(client.lacks);
+      if (!client.why.empty()) text += " (" + client.why + ")";
+      std::fprintf(err_, "%s\n", text.c_str());
+    }
     const int bad = result.refused;
     std::string cut;
     if (result.truncated > 0) {
@@ -373,9 +379,10 @@ class Command {
             (result.truncated == 1 ? " with a text" : "s with texts") + " cut to the field's width";
     }
     if (command_.check_only) {
-      std::fprintf(out_, "%d %s%s of %s %s good, %d refused%s; nothing was changed\n", result.good,
-                   what.c_str(), result.good == 1 ? "" : "s", FileName().c_str(),
-                   result.good == 1 ? "is" : "are", bad, cut.c_str());
+      std::fprintf(out_, "%d %s%s of %s %s good, %d refused%s%s; nothing was changed\n",
+                   result.good, what.c_str(), result.good == 1 ? "" : "s", FileName().c_str(),
+                   result.good == 1 ? "is" : "are", bad, cut.c_str(),
+                   IncompleteText(result, true).c_str());
       // The new clients must fit in MASTER's 32,767 entries.
       const int room = std::max(0, kMaxRecordNumber - s.master.entry_count());
       if (result.new_clients > room) {
@@ -394,6 +401,7 @@ class Command {
     if (bad > 0)
       line += ", " + std::to_string(bad) + " " + what + (bad == 1 ? "" : "s") + " refused";
     line += cut;
+    line += IncompleteText(result, false);
     std::fprintf(out_, "%s\n", line.c_str());
     if (result.failed && result.unfinished_error != kDosOk) {
       return Fail(UnfinishedChangesText(DriveName(), result.unfinished_error));
@@ -412,6 +420,34 @@ class Command {
       return Fail(stop);
     }
     return bad == 0 ? 0 : 1;
+  }
+
+  // "Sex, Age and State".
+  static std::string Listed(const std::vector<std::string>& names) {
+    std::string text;
+    for (size_t i = 0; i < names.size(); ++i) {
+      text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    }
+    return text;
+  }
+
+  // "; 2 clients lack Sex, Age or Home State: they are marked (complete
+  // them on the record screen)", or nothing.
+  static std::string IncompleteText(const ImportResult& result, bool check_only) {
+    const size_t count = result.incomplete.size();
+    if (count == 0) return {};
+    std::vector<std::string> names;
+    for (const IncompleteClient& client : result.incomplete) {
+      for (const std::string& name : client.lacks) {
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+      }
+    }
+    std::string listed = Listed(names);
+    if (count > 1 && names.size() > 1) listed.replace(listed.rfind(" and "), 5, " or ");
+    const std::string it = count == 1 ? "it" : "they";
+    return "; " + std::to_string(count) + (count == 1 ? " client lacks " : " clients lack ") +
+           listed + ": " + it + (check_only ? " would be" : count == 1 ? " is" : " are") +
+           " marked (complete " + (count == 1 ? "it" : "them") + " on the record screen)";
   }
 
   const TransferCommand& command_;

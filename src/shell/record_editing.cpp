@@ -14,9 +14,8 @@ namespace clientdb {
 
 ClientRecordResult RunRecordScreen(Shell& shell, const RecordRun& run,
                                    std::vector<std::string>& notes) {
-  FieldEditContext edit(shell.ui, shell.keys(), shell.colors());
+  FieldEditContext edit(shell.ui, shell.keys(), shell.colors(), shell.dos.clock().Now().year);
   edit.help = &shell.help;
-  edit.current_year = shell.dos.clock().Now().year;
   const DefaultsContext defaults{edit, shell.dos, shell.dos.clock(), shell.tables,
                                  shell.options.defaults.entries};
   ShellRecordActions actions(shell, edit);

@@ -19,8 +19,7 @@ DataModeContext MakeDataModeContext(Shell& shell) {
 }
 
 void RunSearchCommand(Shell& shell) {
-  FieldEditContext edit(shell.ui, shell.keys(), shell.colors());
-  edit.current_year = shell.dos.clock().Now().year;
+  FieldEditContext edit(shell.ui, shell.keys(), shell.colors(), shell.dos.clock().Now().year);
   const DefaultsContext defaults{edit, shell.dos, shell.dos.clock(), shell.tables,
                                  shell.options.defaults.entries};
   const LocationMapSource map{shell.dos, shell.shared.client_summary};

@@ -544,10 +544,9 @@ TEST_F(SpreadsheetImportTest, SemicolonsWindows1252AndTruncation) {
   EXPECT_TRUE(SniffCsv(TextSource("Name\nZo\xC3\xAB\n")).utf8);
 
   CsvReader reader(TextSource(semicolons), ';');
-  CsvImportOptions options;
+  CsvImportOptions options(dos_->clock().Now().year);
   options.cp1252 = true;
   options.truncate = true;
-  options.current_year = 2026;
   const CsvImportResult result =
       CsvClientImport(*env_, master_, tables_, Columns(), reader, options);
   EXPECT_TRUE(result.problems.empty()) << result.problems.front().text;

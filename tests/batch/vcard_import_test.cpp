@@ -66,6 +66,17 @@ TEST(VCardReaderTest, FoldingEscapesParametersAndOldPhones) {
   EXPECT_EQ(VCardComponents("Doe\\;Jr;John\\"), (std::vector<std::string>{"Doe;Jr", "John\\"}));
 }
 
+// abook writes its cards without VERSION, in the bare types of 2.1.
+TEST(VCardReaderTest, CardsWithoutVersion) {
+  std::vector<VCardProblem> problems;
+  const std::vector<VCard> cards =
+      Read("BEGIN:VCARD\nFN:Carl Vega\nTEL;CELL:(775) 555-0199\nEND:VCARD\n", &problems);
+  EXPECT_TRUE(problems.empty());
+  ASSERT_EQ(cards.size(), 1u);
+  EXPECT_EQ(cards[0].version, "");
+  EXPECT_EQ(cards[0].properties[1].types, std::vector<std::string>{"cell"});
+}
+
 TEST(VCardReaderTest, WhatCannotBeReadIsNamedWithItsLine) {
   const struct {
     const char* text;
@@ -75,7 +86,6 @@ TEST(VCardReaderTest, WhatCannotBeReadIsNamedWithItsLine) {
       {"hello\r\n", 1, "outside BEGIN:VCARD"},
       {"BEGIN:VCARD\r\nVERSION:4.0\r\nFN:A\r\n", 1, "has no END:VCARD"},
       {"BEGIN:VCARD\r\nVERSION:5.0\r\nEND:VCARD\r\n", 2, "version 5.0 is not read"},
-      {"BEGIN:VCARD\r\nFN:A\r\nEND:VCARD\r\n", 1, "has no VERSION"},
       {"BEGIN:VCARD\r\nVERSION:4.0\r\nFN no colon\r\nEND:VCARD\r\n", 3, "without a colon"},
       {"BEGIN:VCARD\r\nVERSION:3.0\r\nFN;CHARSET=KOI8-R:x\r\nEND:VCARD\r\n", 3, "KOI8-R"},
       {"BEGIN:VCARD\r\nVERSION:3.0\r\nBEGIN:VCARD\r\nEND:VCARD\r\n", 3, "a card inside a card"},
@@ -159,7 +169,6 @@ TEST(VCardMappingTest, ValuesTheFieldsCannotTakeAreNamed) {
     const char* properties;
     const char* problem;
   } cases[] = {
-      {"BDAY:--0615\r\n", "has no year"},
       {"BDAY;VALUE=text:circa 1950\r\n", "not a date"},
       {"BDAY:19870231\r\n", "not a valid date"},
       {"BDAY:19200101\r\n", "more than 99 years ago"},  // 20 would read as 2020
@@ -173,6 +182,19 @@ TEST(VCardMappingTest, ValuesTheFieldsCannotTakeAreNamed) {
     EXPECT_NE(mapped.problems[0].text.find(c.problem), std::string::npos)
         << mapped.problems[0].text;
   }
+}
+
+// A birthday of month and day only (a phone's contact) leaves the date of
+// birth blank: the client is saved without it.
+TEST(VCardMappingTest, BirthdaysWithoutAYear) {
+  for (const char* bday : {"BDAY:--0615\r\n", "BDAY:--06-15\r\n",
+                           "BDAY;X-APPLE-OMIT-YEAR=1604:1604-06-15\r\n"}) {
+    const MappedCard mapped = Map(bday);
+    EXPECT_TRUE(mapped.problems.empty()) << bday;
+    EXPECT_TRUE(mapped.birthday_without_year) << bday;
+    EXPECT_EQ(Field(mapped, 4, 4), "") << bday;
+  }
+  EXPECT_FALSE(Map("BDAY:19870615\r\n").birthday_without_year);
 }
 
 }  // namespace

@@ -22,8 +22,7 @@ class XlsxTransferTest : public TransferTest {
                         MergeFieldNames(*dos_, "C:.\\", "", 0));
   }
   XlsxImportResult Import(const std::string& path) {
-    ImportOptions options;
-    options.current_year = 2026;
+    ImportOptions options(dos_->clock().Now().year);
     return XlsxClientImport(*env_, master_, tables_, Columns(), path, options);
   }
   std::string Stored(int screen, int field) {

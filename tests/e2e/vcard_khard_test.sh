@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # vCards with khard at the other end: the exported cards, one .vcf a card in a
 # vdir, are all listed by `khard list` with their UIDs (none refused); a card
-# that khard writes (`khard new`) and the phone-style cards of the fixture are
-# imported back, and the client files stay sound.
+# that khard writes (`khard new`), the phone-style cards of the fixture and
+# cards written by abook and python3-vobject are imported back (those without
+# sex, birthday or state saved without them and named), and the client files
+# stay sound.
 BIN="$1"
 source "$(dirname "$0")/tmux_harness.sh" || exit 1
 if ! command -v khard >/dev/null; then
@@ -72,15 +74,71 @@ out="$("$BIN" --home "$E2E_HOME" export --vcard - 2>/dev/null)" || fail "export 
 grep -q $'^ADR;TYPE=home:;;12 Oak St;Davis;CA;95616;\r$' <<<"$out" || fail "Ann Lee's address: $out"
 grep -q $'^TEL;TYPE=home,voice;VALUE=text:(530) 555-0142\r$' <<<"$out" || fail "Ann Lee's phone: $out"
 
-# Phone-style cards (2.1 with quoted-printable, 3.0 of a phone): two good,
-# one without sex, age and state refused with its line.
+# Phone-style cards (2.1 with quoted-printable, 3.0 of a phone): all three
+# in, the one without sex, age and state saved without them and named.
 fixture="$(dirname "$0")/../shell/data/phone_contacts.vcf"
-out="$("$BIN" --home "$E2E_HOME" import --vcard "$fixture" 2>"$WORK/import.err")"
-[ $? = 1 ] || fail "a refused card did not give exit status 1"
+out="$("$BIN" --home "$E2E_HOME" import --vcard "$fixture" 2>"$WORK/import.err")" ||
+  fail "phone import: $out $(cat "$WORK/import.err")"
 # (Ann Lee's card of the phone replaces the one from khard.)
-[ "$out" = "2 clients imported from $fixture, 1 card refused" ] || fail "phone import: $out"
-grep -q ':27: Sex: a value is required' "$WORK/import.err" || fail "no refusal: $(cat "$WORK/import.err")"
+[ "$out" = "3 clients imported from $fixture; 1 client lacks Sex, Age and Home State: it is marked (complete it on the record screen)" ] ||
+  fail "phone import: $out"
+grep -q ':27: Bob Stone: saved without Sex, Age and Home State' "$WORK/import.err" ||
+  fail "Bob Stone not named: $(cat "$WORK/import.err")"
 "$BIN" --home "$E2E_HOME" export --vcard - --all 2>/dev/null | grep -q 'FN:Jürgen Müller' ||
   fail "the quoted-printable name did not come through"
+
+# Cards that abook writes (no VERSION, bare 2.1 types) and python3-vobject
+# writes (3.0), neither with a sex or a birthday.
+if command -v abook >/dev/null; then
+  cat >"$WORK/contacts.abook" <<'ABOOK'
+[format]
+program=abook
+version=0.6.1
+
+[0]
+name=Carl Vega
+email=carl@example.com
+address=7 Pine Rd
+city=Reno
+state=NV
+zip=89501
+phone=(775) 555-0188
+mobile=(775) 555-0199
+
+[1]
+name=Dora Fox
+email=dora@example.com
+mobile=+1 775 555 0111
+ABOOK
+  abook --convert --informat abook --infile "$WORK/contacts.abook" --outformat vcard \
+    --outfile "$WORK/abook.vcf" || fail "abook --convert failed"
+  out="$("$BIN" --home "$E2E_HOME" import --vcard "$WORK/abook.vcf" 2>"$WORK/abook.err")" ||
+    fail "abook's cards: $out $(cat "$WORK/abook.err")"
+  [ "$out" = "2 clients imported from $WORK/abook.vcf; 2 clients lack Sex, Age or Home State: they are marked (complete them on the record screen)" ] ||
+    fail "abook's cards: $out"
+  grep -q ': Carl Vega: saved without Sex and Age (the card has no GENDER of M or F, no BDAY)' \
+    "$WORK/abook.err" || fail "Carl Vega: $(cat "$WORK/abook.err")"
+else
+  echo "abook is not installed: its cards are not tried (apt-get install -y abook)"
+fi
+if [ -x /usr/bin/python3 ] && /usr/bin/python3 -c 'import vobject' 2>/dev/null; then
+  /usr/bin/python3 - "$WORK/vobject.vcf" <<'PY' || fail "vobject failed"
+import sys, vobject
+card = vobject.vCard()
+card.add('n').value = vobject.vcard.Name(family='Gray', given='Eve')
+card.add('fn').value = 'Eve Gray'
+tel = card.add('tel'); tel.value = '(916) 555-0142'; tel.type_param = 'CELL'
+adr = card.add('adr'); adr.value = vobject.vcard.Address(street='3 Elm St', city='Davis', region='CA', code='95616'); adr.type_param = 'HOME'
+card.add('bday').value = '1990-04-02'
+open(sys.argv[1], 'w').write(card.serialize())
+PY
+  out="$("$BIN" --home "$E2E_HOME" import --vcard "$WORK/vobject.vcf" 2>"$WORK/vobject.err")" ||
+    fail "vobject's card: $out $(cat "$WORK/vobject.err")"
+  grep -q ': Eve Gray: saved without Sex (the card has no GENDER of M or F)' "$WORK/vobject.err" ||
+    fail "Eve Gray: $out $(cat "$WORK/vobject.err")"
+  csv="$("$BIN" --home "$E2E_HOME" export --csv - --all 2>/dev/null)"
+  grep -q '^Eve Gray,Eve,,040290,36,.*,3 Elm St,Davis,CA,95616,' <<<"$csv" ||
+    fail "Eve Gray as stored: $(grep '^Eve' <<<"$csv")"
+fi
 e2e_check_data
 echo PASS

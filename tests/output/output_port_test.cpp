@@ -10,6 +10,7 @@
 #include "dos/dos.h"
 #include "output/merge_engine.h"
 #include "output/merge_problems.h"
+#include "output/output_port_dialogs.h"
 #include "output/merge_test_support.h"
 #include "support/headless_ui.h"
 #include "support/temp_directory.h"
@@ -25,7 +26,7 @@ class OutputPortTest : public ::testing::Test {
   OutputPortTest()
       : drives_(home_.path(), Settings()),
         dos_(drives_, h_.clock),
-        edit_(h_.ui, h_.keys, h_.colors),
+        edit_(h_.ui, h_.keys, h_.colors, h_.clock.Now().year),
         devices_{drives_, TableEnvironment({{"PATH", "/nonexistent"}})},
         context_{edit_, messages_, devices_, codes_, {"LPT1:", "LPT2:", "CONS:", "OUTPUT.FIL"},
                  "",    "\x18\x19"} {}

@@ -51,7 +51,8 @@ class SortBuildTest : public StoreTest {
   }
 
   SortSource Source(bool with_policy) {
-    SortSource source{dos_, master_};
+    SortSource source{
+        .dos = dos_, .master = master_, .date_rule = DateKeyRule(dos_.clock().Now().year)};
     source.master_screens = {4, 5};
     if (with_policy) {
       source.system = &policy_;

@@ -157,7 +157,7 @@ class DefaultsTest : public testing::Test {
   Dos dos_{drives_, h_.clock};
   std::unique_ptr<ScreenTables> tables_ = std::make_unique<ScreenTables>();
   std::vector<OptionEntry> directory_;
-  FieldEditContext edit_{h_.ui, h_.keys, h_.colors};
+  FieldEditContext edit_{h_.ui, h_.keys, h_.colors, h_.clock.Now().year};
   DefaultsContext context_{edit_, dos_, h_.clock, *tables_, directory_};
 };
 

@@ -111,7 +111,7 @@ class FieldEditorTest : public testing::Test {
   FieldEditOptions options_;
   int calc_code_ = 0;
   int auto_help_ = 0;
-  FieldEditContext context_{h_.ui, h_.keys, h_.colors};
+  FieldEditContext context_{h_.ui, h_.keys, h_.colors, h_.clock.Now().year};
 };
 
 }  // namespace clientdb

@@ -90,7 +90,6 @@ class FakeRecordScreenActions : public RecordScreenActions {
 class RecordScreenTest : public testing::Test {
  protected:
   static constexpr int kPolicyScreen = 6;
-  static constexpr int kYear = 2026;
 
   struct Run {
     bool finished = false;  // EditClientRecord returned
@@ -100,7 +99,7 @@ class RecordScreenTest : public testing::Test {
   RecordScreenTest()
       : drives_(dir_.path(), HostSettings{}),
         dos_(drives_, h_.clock),
-        edit_(h_.ui, h_.keys, h_.colors),
+        edit_(h_.ui, h_.keys, h_.colors, h_.clock.Now().year),
         defaults_{edit_, dos_, h_.clock, tables_, defaults_directory_},
         services_(edit_, tables_, defaults_, messages_, actions_, auto_help_, dialer_state_) {}
 
@@ -123,7 +122,6 @@ class RecordScreenTest : public testing::Test {
     ASSERT_EQ(messages_.OpenMessageFile(dos_, "CLIENT"), 0);
     InitFieldValues(tables_);
     edit_.help = &help_;
-    edit_.current_year = kYear;
     settings_.today_text = "December 22, 2026";
   }
 

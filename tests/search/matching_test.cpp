@@ -15,6 +15,9 @@ namespace {
 
 using namespace std::string_literals;
 
+// The year the century windows of these tests lie around.
+constexpr int kYear = 2026;
+
 Condition DateCondition(int format, std::string_view from, std::string_view to = {}) {
   Condition c;
   c.kind = to.empty() ? kConditionEqual : kConditionRange;
@@ -125,30 +128,30 @@ TEST(MatchConditions, GroupsAndQualifyModes) {
       {0, kFileDateField, 3, kConditionRange, "\x01" + RangeText("010189", "123189")}};
   list.group_count = 3;
   std::string groups;
-  MatchConditions(allowed, tables, list, DateWindow{}, groups);
+  MatchConditions(allowed, tables, list, DateWindow(kYear), groups);
   EXPECT_EQ(groups, "\x01\x01\x00"s);
   EXPECT_FALSE(Qualifies(groups, kQualifyEvery));
   EXPECT_TRUE(Qualifies(groups, kQualifyAny));
 
   // EVERY with a key word and a date range: both must hold.
   tables.field_values[0][kFileDateField] = "06-15-89";
-  MatchConditions(allowed, tables, list, DateWindow{}, groups);
+  MatchConditions(allowed, tables, list, DateWindow(kYear), groups);
   EXPECT_TRUE(Qualifies(groups, kQualifyEvery));
   tables.field_values[4][1] = "John Doe";
-  MatchConditions(allowed, tables, list, DateWindow{}, groups);
+  MatchConditions(allowed, tables, list, DateWindow(kYear), groups);
   EXPECT_FALSE(Qualifies(groups, kQualifyEvery));
 
   // The key word is looked for on the allowed screens only.
   list.conditions = {{0, kKeyWordField, 1, kConditionKeyWord, "bost"}};
   list.group_count = 1;
-  MatchConditions(allowed, tables, list, DateWindow{}, groups);
+  MatchConditions(allowed, tables, list, DateWindow(kYear), groups);
   EXPECT_EQ(groups, "\x01"s);
-  MatchConditions(ScreenRange(4, 4), tables, list, DateWindow{}, groups);
+  MatchConditions(ScreenRange(4, 4), tables, list, DateWindow(kYear), groups);
   EXPECT_EQ(groups, "\x00"s);
 }
 
 TEST(ShippedDateWindow, NamesTheDatesOfBirthOnEveryLayout) {
-  const DateWindow window = ShippedDateWindow(2026, 6);
+  const DateWindow window = ShippedDateWindow(kYear, 6);
   for (auto [screen, field] :
        {std::pair{4, 4}, {4, 14}, {5, 12}, {5, 24}, {3, 4}, {3, 9}, {6, 19}, {6, 23}}) {
     EXPECT_TRUE(window.IsBirthDate(screen, field)) << screen << "." << field;
@@ -240,7 +243,7 @@ TEST(KeyWordScan, AgreesWithTheUnpackedValues) {
       const Condition condition{0, kKeyWordField, 1, kConditionKeyWord, word};
       const KeyWordScan scan(word, tables.toggle_lists);
       EXPECT_EQ(scan.InRecord(record, scan.MakePlan(places)),
-                MatchCondition(condition, allowed, tables, DateWindow{}))
+                MatchCondition(condition, allowed, tables, DateWindow(kYear)))
           << "'" << word << "' in " << v.text;
     }
   }

@@ -52,7 +52,7 @@ class SearchDialogsTest : public testing::Test {
   Dos dos_{drives_, h_.clock};
   std::unique_ptr<SearchTables> t_ = std::make_unique<SearchTables>();
   std::vector<OptionEntry> directory_;
-  FieldEditContext edit_{h_.ui, h_.keys, h_.colors};
+  FieldEditContext edit_{h_.ui, h_.keys, h_.colors, h_.clock.Now().year};
   DefaultsContext defaults_{edit_, dos_, h_.clock, t_->tables, directory_};
   OptionTable options_{kSearchOptionsCapacity};
   MessageFile messages_;

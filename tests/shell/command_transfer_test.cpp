@@ -281,14 +281,23 @@ TEST_F(CommandTransferTest, VCardRoundTripKeepsTheUids) {
 TEST_F(CommandTransferTest, PhoneCardsWithQuotedPrintableAndACardThatLacksRequiredFields) {
   const std::string file =
       std::string(CLIENTDB_SOURCE_DIR) + "/tests/shell/data/phone_contacts.vcf";
-  EXPECT_EQ(Command("import", {"--vcard", file}), 1);
-  EXPECT_EQ(out, "2 clients imported from " + file + ", 1 card refused\n");
-  EXPECT_EQ(err, file + ":27: Sex: a value is required (the card has no GENDER of M or F)\n" +
-                     file + ":27: Age: a value is required (the card has no BDAY with a year)\n" +
-                     file +
-                     ":27: Home State: a value is required (the card has no home address with a "
-                     "state)\n");
-  EXPECT_EQ(Keys("MASTER"), (std::vector<std::string>{"Lee, Ann", "M\x81ller, J\x81rgen"}));
+  EXPECT_EQ(Command("import", {"--vcard", file, "--check"}), 0) << err;
+  EXPECT_EQ(out, "3 cards of " + file +
+                     " are good, 0 refused; 1 client lacks Sex, Age and Home State: it would be "
+                     "marked (complete it on the record screen); nothing was changed\n");
+  EXPECT_EQ(err, file + ":27: Bob Stone: would be saved without Sex, Age and Home State (the card "
+                        "has no GENDER of M or F, no BDAY, no home address with a state)\n");
+  EXPECT_EQ(Command("import", {"--vcard", file}), 0) << err;
+  EXPECT_EQ(out, "3 clients imported from " + file +
+                     "; 1 client lacks Sex, Age and Home State: it is marked (complete it on the "
+                     "record screen)\n");
+  EXPECT_EQ(err, file + ":27: Bob Stone: saved without Sex, Age and Home State (the card has no "
+                        "GENDER of M or F, no BDAY, no home address with a state)\n");
+  EXPECT_EQ(Keys("MASTER"),
+            (std::vector<std::string>{"Lee, Ann", "M\x81ller, J\x81rgen", "Stone, Bob"}));
+  // Marked as every imported client, and stored with the three fields blank.
+  EXPECT_EQ(Command("export", {"--csv", "-"}), 0) << err;
+  EXPECT_NE(out.find("\r\nBob Stone,Bob,,,,"), std::string::npos) << out;
   ExpectSoundFiles();
   const std::string cards = home_.Path("back.vcf");
   EXPECT_EQ(Command("export", {"--vcard", cards}), 0) << err;
@@ -301,6 +310,35 @@ TEST_F(CommandTransferTest, PhoneCardsWithQuotedPrintableAndACardThatLacksRequir
                            "ORG:Lee & Sons\\, Inc.\r\n", "EMAIL:ann@example.com\r\n"}) {
     EXPECT_NE(text.find(line), std::string::npos) << line << text;
   }
+}
+
+// A phone's card of a client stored whole replaces the client's record but
+// never blanks the sex, the date of birth and age, or the state it lacks;
+// cards that lack them in other ways (no year in BDAY, a blank GENDER) are
+// saved incomplete, the others as they come.
+TEST_F(CommandTransferTest, PhoneCardsNeverBlankWhatIsStored) {
+  const std::string whole = home_.Path("whole.vcf");
+  home_.Write("whole.vcf",
+              "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Ann Lee\r\nGENDER:F\r\nBDAY:19851123\r\n"
+              "ADR;TYPE=home:;;12 Oak St;Davis;CA;95616;\r\nEND:VCARD\r\n");
+  ASSERT_EQ(Command("import", {"--vcard", whole}), 0) << err;
+  const std::string phone = home_.Path("phone.vcf");
+  home_.Write("phone.vcf",
+              "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nTEL;TYPE=CELL:(530) 555-0142\r\n"
+              "END:VCARD\r\n"
+              "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Tom Ray\r\nBDAY:--0315\r\nGENDER:\r\n"
+              "ADR;TYPE=home:;;1 Elm St;Reno;NV;89501;\r\nEND:VCARD\r\n");
+  EXPECT_EQ(Command("import", {"--vcard", phone}), 0) << err;
+  EXPECT_EQ(out, "2 clients imported from " + phone +
+                     "; 1 client lacks Sex and Age: it is marked (complete it on the record "
+                     "screen)\n");
+  EXPECT_EQ(err, phone + ":6: Tom Ray: saved without Sex and Age (the card has no GENDER of M or "
+                         "F, a BDAY without a year)\n");
+  EXPECT_EQ(Command("export", {"--csv", "-", "--all"}), 0) << err;
+  EXPECT_NE(out.find("\r\nAnn Lee,Ann,Female,112385,41,"), std::string::npos) << out;
+  EXPECT_NE(out.find(",(530) 555-0142,"), std::string::npos) << out;
+  EXPECT_NE(out.find("\r\nTom Ray,Tom,,,,"), std::string::npos) << out;
+  ExpectSoundFiles();
 }
 
 TEST_F(CommandTransferTest, StandardOutputAndInput) {

@@ -314,7 +314,7 @@ TEST_F(SearchCommandTest, EscStopsTheSearchWithTheCountSoFar) {
   list.conditions = {{0, kKeyWordField, 1, kConditionKeyWord, "able"}};
   list.group_count = 1;
   const ScreenSets sets = MasterScreenSets(0);
-  const DateWindow window = ShippedDateWindow(2026, 0);
+  const DateWindow window = ShippedDateWindow(clock.Now().year, 0);
   const SearchPass pass{h_.ui,           h_.colors, s.messages, dos,  s.tables,      s.master,
                         nullptr,         sets,      0,          list, kQualifyEvery, window,
                         kSearchRefreshMs};

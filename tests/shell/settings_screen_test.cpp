@@ -34,7 +34,7 @@ class SettingsScreenTest : public testing::Test {
 
   SettingsOutcome Edit(const char* keys) {
     h_.Keys(keys);
-    FieldEditContext context(h_.ui, h_.keys, h_.colors);
+    FieldEditContext context(h_.ui, h_.keys, h_.colors, h_.clock.Now().year);
     context.help = &help_;
     LocationMapSource map{dos_, summary_, kLocationFileName, ""};
     SettingsOutcome outcome = EditSettingsFile(context, dos_, tables_, 1, "MODEM.DAT", auto_help_,

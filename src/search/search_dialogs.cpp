@@ -1,3 +1,5 @@
+#include "search/search_dialogs.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -6,8 +8,8 @@
 #include "screens/defaults_file.h"
 #include "screens/defaults_support.h"
 #include "screens/field_editor.h"
+#include "search/condition_dialogs.h"
 #include "search/dialog_support.h"
-#include "search/search_dialogs.h"
 #include "store/pick_record.h"
 #include "ui/help_window.h"
 #include "ui/menu.h"

@@ -1,0 +1,240 @@
+// A client's save on a PostgreSQL drive beside the floor of the same work in
+// the same run: one INSERT ... ON CONFLICT DO UPDATE of a row of the same
+// size through libpq in a transaction of its own. The save is the record
+// written with its change check and the entry's stamp, in one statement;
+// a new client is the entry and its record taken from MASTER's header. The
+// client list's read of 30,000 entries from the tables is measured beside the
+// same read from MASTER.KEY through DataFile.
+//
+// Needs a server that syncs its commits: $CLIENTDB_BENCH_PG, a keyword=value
+// connection string (tools/pg_test_server.sh start DIR durable starts one and
+// writes it to DIR/conninfo). Without it the benchmarks are skipped.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "agency/agency_drive.h"
+#include "agency/agency_image.h"
+#include "agency/agency_schema.h"
+#include "bench_drive.h"
+#include "platform/sql_connection.h"
+
+namespace clientdb {
+namespace {
+
+constexpr int kRecordLength = 838;  // MASTER's record of the shipped screens
+constexpr int kClients = 1000;
+const DateTime kNow{2026, 3, 14, 9, 30, 0};
+
+// A database of its own on the bench server, dropped at the end.
+class BenchDatabase {
+ public:
+  BenchDatabase() {
+    const char* server = std::getenv("CLIENTDB_BENCH_PG");
+    if (server == nullptr || *server == '\0') return;
+    SqlError error;
+    admin_ = ConnectSql(server, error);
+    if (admin_ == nullptr) return;
+    name_ = "clientdb_bench_" + std::to_string(getpid());
+    if (!admin_->Execute("CREATE DATABASE " + name_).ok()) return;
+    sql_ = ConnectSql(std::string(server) + " dbname=" + name_, error);
+  }
+  ~BenchDatabase() {
+    sql_.reset();
+    if (admin_ != nullptr) admin_->Execute("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
+  }
+  SqlConnection* sql() { return sql_.get(); }
+
+ private:
+  std::unique_ptr<SqlConnection> admin_;
+  std::unique_ptr<SqlConnection> sql_;
+  std::string name_;
+};
+
+BenchDatabase& Database() {
+  static BenchDatabase* database = new BenchDatabase();
+  return *database;
+}
+
+std::string Record(int i) {
+  std::string record(kRecordLength, 'x');
+  record.replace(0, std::to_string(i).size(), std::to_string(i));
+  return record;
+}
+
+void BM_FloorUpsertOfOneRow(benchmark::State& state) {
+  SqlConnection* sql = Database().sql();
+  if (sql == nullptr) {
+    state.SkipWithError("no bench server: set CLIENTDB_BENCH_PG");
+    return;
+  }
+  sql->Execute("CREATE TABLE IF NOT EXISTS floor (id integer PRIMARY KEY, data bytea NOT NULL)");
+  int i = 0;
+  for (auto _ : state) {
+    const int id = 1 + i++ % kClients;
+    if (!sql->Begin().empty() ||
+        !sql->Execute("INSERT INTO floor VALUES ($1, $2) ON CONFLICT (id) DO UPDATE "
+                      "SET data = EXCLUDED.data",
+                      {SqlParam::Int(id), SqlParam::Bytes(Record(i))})
+             .ok() ||
+        !sql->Commit().empty()) {
+      state.SkipWithError("the upsert failed");
+      return;
+    }
+  }
+}
+BENCHMARK(BM_FloorUpsertOfOneRow)->Unit(benchmark::kMicrosecond);
+
+// MASTER with kClients clients, and the change count of each record.
+struct Master {
+  AgencyFile file;
+  std::vector<int64_t> changes;
+};
+
+bool FillMaster(AgencyDrive& drive, Master& master) {
+  if (!EnsureAgencySchema(drive.sql()).ok() ||
+      !drive.OpenDataFile("MASTER", 3.4, kRecordLength, kNow, master.file).ok()) {
+    return false;
+  }
+  if (master.file.header.entry_count > 0) return false;
+  AgencyTransaction fill(drive.sql());
+  master.changes.assign(kClients + 1, 0);
+  for (int i = 1; i <= kClients; ++i) {
+    KeyEntry entry;
+    entry.key_text = PaddedKeyText("Client " + std::to_string(i * 7919 % kClients));
+    if (!drive.InsertEntry(master.file, entry, Record(i), &master.changes[i]).ok()) return false;
+  }
+  return fill.Commit().ok();
+}
+
+void BM_AgencySaveOfAClient(benchmark::State& state) {
+  SqlConnection* sql = Database().sql();
+  if (sql == nullptr) {
+    state.SkipWithError("no bench server: set CLIENTDB_BENCH_PG");
+    return;
+  }
+  AgencyDrive drive(*sql, "bench");
+  // Filled once: the benchmark runs this function again for its iteration counts.
+  static Master master;
+  static const bool filled = FillMaster(drive, master);
+  if (!filled) {
+    state.SkipWithError("MASTER could not be filled");
+    return;
+  }
+  int i = 0;
+  for (auto _ : state) {
+    const int record = 1 + i++ % kClients;
+    if (!drive
+             .SaveRecord(master.file, record, Record(i), master.changes[record],
+                         StampFromDateTime(kNow), &master.changes[record])
+             .ok()) {
+      state.SkipWithError("the save failed");
+      return;
+    }
+  }
+}
+BENCHMARK(BM_AgencySaveOfAClient)->Unit(benchmark::kMicrosecond);
+
+void BM_AgencyNewClient(benchmark::State& state) {
+  SqlConnection* sql = Database().sql();
+  if (sql == nullptr) {
+    state.SkipWithError("no bench server: set CLIENTDB_BENCH_PG");
+    return;
+  }
+  AgencyDrive drive(*sql, "bench");
+  AgencyFile master;
+  if (!drive.OpenDataFile("MASTER", 3.4, kRecordLength, kNow, master).ok()) {
+    state.SkipWithError("MASTER could not be opened");
+    return;
+  }
+  static int i = 0;  // new names across the runs of this function
+  for (auto _ : state) {
+    KeyEntry entry;
+    entry.key_text = PaddedKeyText("New " + std::to_string(i++));
+    if (!drive.InsertEntry(master, entry, Record(i)).ok()) {
+      state.SkipWithError("the new client was not stored");
+      return;
+    }
+  }
+}
+BENCHMARK(BM_AgencyNewClient)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+// MASTER with 30,000 clients, as a key file and a record file.
+DataFileImage ThirtyThousand() {
+  constexpr int kListed = 30000;
+  KeyHeader header = NewKeyHeader(3.4, kRecordLength, kNow);
+  header.entry_count = kListed;
+  header.next_record = kListed + 1;
+  std::vector<std::string> names;
+  for (int i = 1; i <= kListed; ++i) names.push_back("Client " + std::to_string(100000 + i));
+  DataFileImage image{EncodeKeyHeader(header), ""};
+  for (int i = 0; i < kListed; ++i) {
+    KeyEntry entry;
+    entry.key_text = PaddedKeyText(names[i]);
+    entry.record_number = i + 1;
+    image.key_file += EncodeKeyEntry(entry);
+    image.record_file += Record(i + 1);
+  }
+  return image;
+}
+
+// The client list's read of its entries: every entry of 30,000 in key order,
+// from MASTER.KEY opened through DataFile ...
+void BM_ListEntriesFromTheKeyFile(benchmark::State& state) {
+  static const DataFileImage image = ThirtyThousand();
+  BenchDrive drive;
+  {
+    std::FILE* key = std::fopen((drive.path + "/MASTER.KEY").c_str(), "wb");
+    std::FILE* data = std::fopen((drive.path + "/MASTER.DTA").c_str(), "wb");
+    std::fwrite(image.key_file.data(), 1, image.key_file.size(), key);
+    std::fwrite(image.record_file.data(), 1, image.record_file.size(), data);
+    std::fclose(key);
+    std::fclose(data);
+  }
+  std::vector<KeyEntry> entries;
+  for (auto _ : state) {
+    DataFile master;
+    if (master.Open(drive.dos, "C:MASTER", DataFile::Access::kReadOnly, 3.4, kRecordLength) != 0 ||
+        !master.ReadEntries(1, master.entry_count(), entries) || entries.size() != 30000) {
+      state.SkipWithError("MASTER could not be read");
+      return;
+    }
+    benchmark::DoNotOptimize(entries.data());
+  }
+}
+BENCHMARK(BM_ListEntriesFromTheKeyFile)->Unit(benchmark::kMillisecond);
+
+// ... and from the tables, with this agent's marks.
+void BM_ListEntriesFromTheTables(benchmark::State& state) {
+  SqlConnection* sql = Database().sql();
+  if (sql == nullptr) {
+    state.SkipWithError("no bench server: set CLIENTDB_BENCH_PG");
+    return;
+  }
+  static const bool stored = EnsureAgencySchema(*sql).ok() &&
+                             StoreDataFileImage(*sql, "LIST", ThirtyThousand()).ok() &&
+                             sql->Execute("ANALYZE clientdb.entries").ok();
+  AgencyDrive drive(*sql, "bench");
+  AgencyFile list;
+  if (!stored || !drive.OpenDataFile("LIST", 3.4, kRecordLength, kNow, list).ok()) {
+    state.SkipWithError("the list could not be stored");
+    return;
+  }
+  std::vector<KeyEntry> entries;
+  for (auto _ : state) {
+    if (!drive.ReadEntries(list, entries).ok() || entries.size() != 30000) {
+      state.SkipWithError("the entries could not be read");
+      return;
+    }
+    benchmark::DoNotOptimize(entries.data());
+  }
+}
+BENCHMARK(BM_ListEntriesFromTheTables)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace clientdb

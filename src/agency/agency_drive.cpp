@@ -1,0 +1,564 @@
+#include "agency/agency_drive.h"
+
+#include <algorithm>
+#include <set>
+
+#include "dos/coding.h"
+#include "dos/text.h"
+
+namespace clientdb {
+namespace {
+
+constexpr char kEntriesChannel[] = "clientdb_entries";
+
+const char* OrderName(KeyOrder order) {
+  return order == KeyOrder::kName ? "name" : "client_record";
+}
+
+SqlParam Id(int file_id) { return SqlParam::Int(file_id); }
+
+AgencyStatus NotFound(std::string what) {
+  return AgencyStatus::Failed(AgencyCode::kNotFound, std::move(what));
+}
+
+std::string Upper(std::string_view text) {
+  std::string upper(text);
+  UpperCase(upper);
+  return upper;
+}
+
+// The header and identity of a data_files row selected with kFileColumns.
+constexpr char kFileColumns[] =
+    "file_id, base_name, key_order, record_length, file_version, free_count, next_record, "
+    "current_client, reserved, created, entry_count";
+
+void ReadFileRow(const SqlResult& rows, AgencyFile& file) {
+  file.file_id = static_cast<int>(rows.Int(0, 0));
+  file.base_name = rows.Bytes(0, 1);
+  file.order = rows.Bytes(0, 2) == "name" ? KeyOrder::kName : KeyOrder::kClientRecord;
+  file.header.record_length = static_cast<int>(rows.Int(0, 3));
+  const std::string_view version = rows.Bytes(0, 4);
+  for (size_t i = 0; i < file.header.file_version.size() && i < version.size(); ++i) {
+    file.header.file_version[i] = static_cast<uint8_t>(version[i]);
+  }
+  file.header.free_count = static_cast<int>(rows.Int(0, 5));
+  file.header.next_record = static_cast<int>(rows.Int(0, 6));
+  file.header.current_client = static_cast<int>(rows.Int(0, 7));
+  const std::string_view reserved = rows.Bytes(0, 8);
+  for (size_t i = 0; i < file.reserved.size() && i < reserved.size(); ++i) {
+    file.reserved[i] = static_cast<uint8_t>(reserved[i]);
+  }
+  file.header.created = DecodeStamp(rows.Bytes(0, 9));
+  file.header.entry_count = static_cast<int>(rows.Int(0, 10));
+}
+
+KeyEntry EntryFromRow(const SqlResult& rows, int row) {
+  KeyEntry entry;
+  entry.key_text = rows.Bytes(row, 0);
+  entry.record_number = static_cast<int>(rows.Int(row, 1));
+  entry.batch_flag = static_cast<int>(rows.Int(row, 2));
+  entry.updated = DecodeStamp(rows.Bytes(row, 3));
+  return entry;
+}
+
+}  // namespace
+
+AgencyStatus AgencyDrive::OpenDataFile(std::string_view base_name, double new_version,
+                                       int new_record_length, const DateTime& now,
+                                       AgencyFile& file) {
+  const std::string name = Upper(base_name);
+  return InTransaction(sql_, [&]() -> AgencyStatus {
+    const KeyHeader fresh = NewKeyHeader(new_version, new_record_length, now);
+    const std::string version(fresh.file_version.begin(), fresh.file_version.end());
+    // A file another agent creates at the same moment is taken as it is.
+    SqlResult created = sql_.Execute(
+        "INSERT INTO clientdb.data_files (base_name, key_order, record_length, file_version, "
+        "created) VALUES ($1, $2, $3, $4, $5) ON CONFLICT (base_name) DO NOTHING",
+        {SqlParam::Text(name), SqlParam::Text(OrderName(KeyOrderFor(name))),
+         SqlParam::Int(new_record_length), SqlParam::Bytes(version),
+         SqlParam::Bytes(EncodeStamp(fresh.created))});
+    if (!created.ok()) return AgencyStatus::FromSql(created.error());
+    SqlResult rows = sql_.Execute(
+        std::string("SELECT ") + kFileColumns + " FROM clientdb.data_files WHERE base_name = $1",
+        {SqlParam::Text(name)});
+    if (!rows.ok()) return AgencyStatus::FromSql(rows.error());
+    if (rows.rows() != 1) return NotFound("no data file " + name);
+    file = AgencyFile{};
+    ReadFileRow(rows, file);
+    return AgencyStatus{};
+  });
+}
+
+AgencyStatus AgencyDrive::ReadHeader(AgencyFile& file) {
+  return InTransaction(sql_, [&]() -> AgencyStatus {
+    SqlResult rows = sql_.Execute(
+        std::string("SELECT ") + kFileColumns + " FROM clientdb.data_files WHERE file_id = $1",
+        {Id(file.file_id)});
+    if (!rows.ok()) return AgencyStatus::FromSql(rows.error());
+    if (rows.rows() != 1) return NotFound("no data file " + file.base_name);
+    ReadFileRow(rows, file);
+    return AgencyStatus{};
+  });
+}
+
+AgencyStatus AgencyDrive::ListDataFiles(std::vector<std::string>& base_names) {
+  SqlResult rows = sql_.Execute("SELECT base_name FROM clientdb.data_files ORDER BY base_name");
+  if (!rows.ok()) return AgencyStatus::FromSql(rows.error());
+  base_names.clear();
+  for (int r = 0; r < rows.rows(); ++r) base_names.emplace_back(rows.Bytes(r, 0));
+  return {};
+}
+
+AgencyStatus AgencyDrive::LockHeader(const AgencyFile& file, KeyHeader& header) {
+  SqlResult rows = sql_.Execute(
+      "SELECT free_count, next_record, record_length, entry_count FROM clientdb.data_files "
+      "WHERE file_id = $1 FOR UPDATE",
+      {Id(file.file_id)});
+  if (!rows.ok()) return AgencyStatus::FromSql(rows.error());
+  if (rows.rows() != 1) return NotFound("no data file " + file.base_name);
+  header = file.header;
+  header.free_count = static_cast<int>(rows.Int(0, 0));
+  header.next_record = static_cast<int>(rows.Int(0, 1));
+  header.record_length = static_cast<int>(rows.Int(0, 2));
+  header.entry_count = static_cast<int>(rows.Int(0, 3));
+  return {};
+}
+
+AgencyStatus AgencyDrive::ReadEntries(const AgencyFile& file, std::vector<KeyEntry>& entries) {
+  // The entries in key order along their index, and this agent's marks (few)
+  // apart: cheaper than joining them row by row.
+  SqlResult rows = sql_.Execute(
+      "SELECT key_text, record_number, false, updated FROM clientdb.entries "
+      "WHERE file_id = $1 ORDER BY sort_key",
+      {Id(file.file_id)});
+  if (!rows.ok()) return AgencyStatus::FromSql(rows.error());
+  std::vector<int> marked;
+  if (AgencyStatus marks = MarkedRecords(file, marked); !marks.ok()) return marks;
+  std::vector<bool> is_marked(kMaxRecordNumber + 1, false);
+  for (const int record : marked) {
+    if (record >= 1 && record <= kMaxRecordNumber) is_marked[record] = true;
+  }
+  entries.clear();
+  entries.reserve(rows.rows());
+  for (int r = 0; r < rows.rows(); ++r) {
+    entries.push_back(EntryFromRow(rows, r));
+    KeyEntry& entry = entries.back();
+    if (entry.record_number >= 1 && entry.record_number <= kMaxRecordNumber) {
+      entry.batch_flag = is_marked[entry.record_number] ? 1 : 0;
+    }
+  }
+  return {};
+}
+
+AgencyStatus AgencyDrive::FindEntry(const AgencyFile& file, std::string_view key_text,
+                                    KeyEntry& entry) {
+  SqlResult rows = sql_.Execute(
+      "SELECT e.key_text, e.record_number, (m.agent IS NOT NULL), e.updated "
+      "FROM clientdb.entries e LEFT JOIN clientdb.marks m ON m.agent = $3 "
+      "AND m.file_id = e.file_id AND m.record_number = e.record_number "
+      "WHERE e.file_id = $1 AND e.sort_key = $2",
+      {Id(file.file_id), SqlParam::Bytes(NormalizedKey(key_text, file.order)),
+       SqlParam::Text(agent_)});
+  if (!rows.ok()) return AgencyStatus::FromSql(rows.error());
+  if (rows.rows() == 0) return NotFound("no entry of that key in " + file.base_name);
+  entry = EntryFromRow(rows, 0);
+  return {};
+}
+
+AgencyStatus AgencyDrive::InsertEntry(const AgencyFile& file, KeyEntry& entry,
+                                      std::string_view record, int64_t* change_count) {
+  return InTransaction(sql_, [&]() -> AgencyStatus {
+    KeyHeader header;
+    if (AgencyStatus locked = LockHeader(file, header); !locked.ok()) return locked;
+    const std::string sort_key = NormalizedKey(entry.key_text, file.order);
+    SqlResult holder = sql_.Execute(
+        "SELECT record_number FROM clientdb.entries WHERE file_id = $1 AND sort_key = $2",
+        {Id(file.file_id), SqlParam::Bytes(sort_key)});
+    if (!holder.ok()) return AgencyStatus::FromSql(holder.error());
+    if (holder.rows() > 0) {
+      entry.record_number = static_cast<int>(holder.Int(0, 0));
+      return AgencyStatus::Failed(AgencyCode::kNameTaken, "another entry has that name");
+    }
+    const int count = header.entry_count;
+    const int taken = header.next_record;
+    if (count >= kMaxRecordNumber || taken < 1 || taken > kMaxRecordNumber) {
+      return AgencyStatus::Failed(AgencyCode::kFull, file.base_name + " holds the most entries");
+    }
+    int next = count + 2;  // entryCount + 1 after the insertion
+    int free = header.free_count;
+    if (free > 0) {
+      // The record being taken holds the next link of the free chain.
+      SqlResult link = sql_.Execute(
+          "SELECT data FROM clientdb.records WHERE file_id = $1 AND record_number = $2",
+          {Id(file.file_id), SqlParam::Int(taken)});
+      if (!link.ok()) return AgencyStatus::FromSql(link.error());
+      next = link.rows() > 0 ? GetWord(link.Bytes(0, 0), 0) : 0;
+      --free;
+      // A broken chain falls back to the lowest record never used.
+      if (next < 1 || next > kMaxRecordNumber) next = count + 1 + free + 1;
+    }
+    entry.record_number = taken;
+    SqlResult added = sql_.Execute(
+        "INSERT INTO clientdb.entries (file_id, key_text, sort_key, record_number, batch_flag, "
+        "updated) VALUES ($1, $2, $3, $4, $5, $6)",
+        {Id(file.file_id), SqlParam::Bytes(entry.key_text), SqlParam::Bytes(sort_key),
+         SqlParam::Int(taken), SqlParam::Int(0), SqlParam::Bytes(EncodeStamp(entry.updated))});
+    if (!added.ok()) return AgencyStatus::FromSql(added.error());
+    if (entry.batch_flag != 0) {
+      if (AgencyStatus marked = SetMark(file, taken, true); !marked.ok()) return marked;
+    }
+    std::string data(record);
+    data.resize(static_cast<size_t>(header.record_length), '\0');
+    SqlResult written = sql_.Execute(
+        "INSERT INTO clientdb.records (file_id, record_number, data) VALUES ($1, $2, $3) "
+        "ON CONFLICT (file_id, record_number) DO UPDATE SET data = EXCLUDED.data, "
+        "change_count = clientdb.records.change_count + 1 RETURNING change_count",
+        {Id(file.file_id), SqlParam::Int(taken), SqlParam::Bytes(data)});
+    if (!written.ok()) return AgencyStatus::FromSql(written.error());
+    if (change_count != nullptr) *change_count = written.Int(0, 0);
+    SqlResult counts = sql_.Execute(
+        "UPDATE clientdb.data_files SET entry_count = entry_count + 1, free_count = $2, "
+        "next_record = $3 WHERE file_id = $1",
+        {Id(file.file_id), SqlParam::Int(free), SqlParam::Int(next)});
+    if (!counts.ok()) return AgencyStatus::FromSql(counts.error());
+    return {};
+  });
+}
+
+AgencyStatus AgencyDrive::DeleteEntry(const AgencyFile& file, int record_number,
+                                      bool clear_record) {
+  return InTransaction(sql_, [&]() -> AgencyStatus {
+    KeyHeader header;
+    if (AgencyStatus locked = LockHeader(file, header); !locked.ok()) return locked;
+    SqlResult gone =
+        sql_.Execute("DELETE FROM clientdb.entries WHERE file_id = $1 AND record_number = $2",
+                     {Id(file.file_id), SqlParam::Int(record_number)});
+    if (!gone.ok()) return AgencyStatus::FromSql(gone.error());
+    if (gone.affected() == 0)
+      return NotFound("no entry of record " + std::to_string(record_number));
+    std::string link;
+    PutWord(link, 0, header.next_record);
+    // The freed record keeps the rest of its bytes unless it is cleared.
+    SqlResult freed = sql_.Execute(
+        "INSERT INTO clientdb.records AS r (file_id, record_number, data) "
+        "VALUES ($1, $2, $3 || substring($5::bytea FROM 3)) "
+        "ON CONFLICT (file_id, record_number) DO UPDATE SET data = CASE WHEN $4 "
+        "THEN EXCLUDED.data ELSE $3 || substring(r.data FROM 3) END, "
+        "change_count = r.change_count + 1",
+        {Id(file.file_id), SqlParam::Int(record_number), SqlParam::Bytes(link),
+         SqlParam::Text(clear_record ? "true" : "false"),
+         SqlParam::Bytes(std::string(static_cast<size_t>(header.record_length), '\0'))});
+    if (!freed.ok()) return AgencyStatus::FromSql(freed.error());
+    SqlResult counts = sql_.Execute(
+        "UPDATE clientdb.data_files SET entry_count = entry_count - 1, free_count = $2, "
+        "next_record = $3 WHERE file_id = $1",
+        {Id(file.file_id), SqlParam::Int(header.free_count + 1), SqlParam::Int(record_number)});
+    if (!counts.ok()) return AgencyStatus::FromSql(counts.error());
+    return {};
+  });
+}
+
+AgencyStatus AgencyDrive::MoveEntry(const AgencyFile& file, int record_number,
+                                    std::string_view key_text) {
+  return InTransaction(sql_, [&]() -> AgencyStatus {
+    KeyHeader header;
+    if (AgencyStatus locked = LockHeader(file, header); !locked.ok()) return locked;
+    const std::string sort_key = NormalizedKey(key_text, file.order);
+    SqlResult holder = sql_.Execute(
+        "SELECT record_number FROM clientdb.entries WHERE file_id = $1 AND sort_key = $2",
+        {Id(file.file_id), SqlParam::Bytes(sort_key)});
+    if (!holder.ok()) return AgencyStatus::FromSql(holder.error());
+    if (holder.rows() > 0 && holder.Int(0, 0) != record_number) {
+      return AgencyStatus::Failed(AgencyCode::kNameTaken, "another entry has that name");
+    }
+    SqlResult moved = sql_.Execute(
+        "UPDATE clientdb.entries SET key_text = $3, sort_key = $4 "
+        "WHERE file_id = $1 AND record_number = $2",
+        {Id(file.file_id), SqlParam::Int(record_number), SqlParam::Bytes(PaddedKeyText(key_text)),
+         SqlParam::Bytes(sort_key)});
+    if (!moved.ok()) return AgencyStatus::FromSql(moved.error());
+    if (moved.affected() == 0)
+      return NotFound("no entry of record " + std::to_string(record_number));
+    return {};
+  });
+}
+
+AgencyStatus AgencyDrive::WriteStamp(const AgencyFile& file, int record_number,
+                                     const Stamp& stamp) {
+  return InTransaction(sql_, [&]() -> AgencyStatus {
+    SqlResult written = sql_.Execute(
+        "UPDATE clientdb.entries SET updated = $3 WHERE file_id = $1 AND record_number = $2",
+        {Id(file.file_id), SqlParam::Int(record_number), SqlParam::Bytes(EncodeStamp(stamp))});
+    if (!written.ok()) return AgencyStatus::FromSql(written.error());
+    if (written.affected() == 0) {
+      return NotFound("no entry of record " + std::to_string(record_number));
+    }
+    return {};
+  });
+}
+
+AgencyStatus AgencyDrive::ReadRecord(const AgencyFile& file, int record_number,
+                                     AgencyRecord& record) {
+  SqlResult rows = sql_.Execute(
+      "SELECT data, change_count FROM clientdb.records WHERE file_id = $1 AND record_number = $2",
+      {Id(file.file_id), SqlParam::Int(record_number)});
+  if (!rows.ok()) return AgencyStatus::FromSql(rows.error());
+  if (rows.rows() == 0) return NotFound("no record " + std::to_string(record_number));
+  record.data = rows.Bytes(0, 0);
+  record.change_count = rows.Int(0, 1);
+  return {};
+}
+
+AgencyStatus AgencyDrive::WriteRecord(const AgencyFile& file, int record_number,
+                                      std::string_view data, int64_t expected_change,
+                                      int64_t* new_change) {
+  std::string bytes(data);
+  bytes.resize(static_cast<size_t>(file.header.record_length), '\0');
+  return InTransaction(sql_, [&]() -> AgencyStatus {
+    SqlResult written =
+        expected_change == kOverwrite
+            ? sql_.Execute(
+                  "INSERT INTO clientdb.records AS r (file_id, record_number, data) "
+                  "VALUES ($1, $2, $3) ON CONFLICT (file_id, record_number) DO UPDATE "
+                  "SET data = EXCLUDED.data, change_count = r.change_count + 1 "
+                  "RETURNING change_count",
+                  {Id(file.file_id), SqlParam::Int(record_number), SqlParam::Bytes(bytes)})
+            : sql_.Execute(
+                  "UPDATE clientdb.records SET data = $3, change_count = change_count + 1 "
+                  "WHERE file_id = $1 AND record_number = $2 AND change_count = $4 "
+                  "RETURNING change_count",
+                  {Id(file.file_id), SqlParam::Int(record_number), SqlParam::Bytes(bytes),
+                   SqlParam::Int(expected_change)});
+    if (!written.ok()) return AgencyStatus::FromSql(written.error());
+    if (written.rows() == 0) {
+      AgencyRecord stored;
+      if (AgencyStatus read = ReadRecord(file, record_number, stored); !read.ok()) return read;
+      return AgencyStatus::Failed(AgencyCode::kChanged, "record " + std::to_string(record_number) +
+                                                            " was changed by another agent");
+    }
+    if (new_change != nullptr) *new_change = written.Int(0, 0);
+    return {};
+  });
+}
+
+AgencyStatus AgencyDrive::SaveRecord(const AgencyFile& file, int record_number,
+                                     std::string_view data, int64_t expected_change,
+                                     const Stamp& stamp, int64_t* new_change) {
+  std::string bytes(data);
+  bytes.resize(static_cast<size_t>(file.header.record_length), '\0');
+  // One statement is one transaction of its own, or a step of the caller's.
+  SqlResult saved = sql_.Execute(
+      "WITH written AS (UPDATE clientdb.records SET data = $3, change_count = change_count + 1 "
+      "WHERE file_id = $1 AND record_number = $2 AND ($4 < 0 OR change_count = $4) "
+      "RETURNING change_count), "
+      "stamped AS (UPDATE clientdb.entries SET updated = $5 WHERE file_id = $1 "
+      "AND record_number = $2 AND EXISTS (SELECT 1 FROM written) RETURNING 1) "
+      "SELECT (SELECT change_count FROM written), (SELECT count(*) FROM stamped)",
+      {Id(file.file_id), SqlParam::Int(record_number), SqlParam::Bytes(bytes),
+       SqlParam::Int(expected_change), SqlParam::Bytes(EncodeStamp(stamp))});
+  if (!saved.ok()) return AgencyStatus::FromSql(saved.error());
+  if (saved.IsNull(0, 0)) {
+    AgencyRecord stored;
+    if (AgencyStatus read = ReadRecord(file, record_number, stored); !read.ok()) return read;
+    return AgencyStatus::Failed(AgencyCode::kChanged, "record " + std::to_string(record_number) +
+                                                          " was changed by another agent");
+  }
+  if (new_change != nullptr) *new_change = saved.Int(0, 0);
+  return {};
+}
+
+AgencyStatus AgencyDrive::ReadNotes(int first_record, int max_lines,
+                                    std::vector<std::string>& lines) {
+  lines.clear();
+  if (first_record == 0 || max_lines <= 0) return {};
+  // The chain in one statement, as far as max_lines records.
+  SqlResult rows = sql_.Execute(
+      "WITH RECURSIVE chain (record_number, data, depth) AS ("
+      " SELECT record_number, data, 1 FROM clientdb.notes WHERE record_number = $1"
+      " UNION ALL SELECT n.record_number, n.data, c.depth + 1 FROM chain c"
+      " JOIN clientdb.notes n ON n.record_number = get_byte(c.data, 0) + 256 * get_byte(c.data, 1)"
+      " WHERE c.depth < $2) "
+      "SELECT record_number, data FROM chain ORDER BY depth",
+      {SqlParam::Int(first_record), SqlParam::Int(max_lines)});
+  if (!rows.ok()) return AgencyStatus::FromSql(rows.error());
+  std::set<int64_t> seen;
+  for (int r = 0; r < rows.rows(); ++r) {
+    if (!seen.insert(rows.Int(r, 0)).second) break;  // back to a record of the chain
+    std::string_view text = rows.Bytes(r, 1).substr(2);
+    lines.emplace_back(text.substr(0, std::min(text.find('\0'), text.size())));
+  }
+  return {};
+}
+
+AgencyStatus AgencyDrive::LockNotes(NotesCounts& counts) {
+  SqlResult rows = sql_.Execute(
+      "SELECT used_count, free_count, next_record, length(rest) = 62, "
+      "(SELECT coalesce(max(record_number), 0) FROM clientdb.notes) "
+      "FROM clientdb.notes_file FOR UPDATE");
+  if (!rows.ok()) return AgencyStatus::FromSql(rows.error());
+  if (rows.rows() != 1) return NotFound("no notes file");
+  counts.records = static_cast<int>(rows.Int(0, 4));
+  if (rows.Int(0, 3) == 0) {
+    // A notes file not yet written (or shorter than its header) starts afresh.
+    counts = NotesCounts{0, 0, 1, counts.records};
+    return {};
+  }
+  counts.used = static_cast<int>(rows.Int(0, 0));
+  counts.free = static_cast<int>(rows.Int(0, 1));
+  counts.next = static_cast<int>(rows.Int(0, 2));
+  return {};
+}
+
+AgencyStatus AgencyDrive::NotesLink(int r, int& link) {
+  SqlResult rows =
+      sql_.Execute("SELECT data FROM clientdb.notes WHERE record_number = $1", {SqlParam::Int(r)});
+  if (!rows.ok()) return AgencyStatus::FromSql(rows.error());
+  link = rows.rows() > 0 ? GetWord(rows.Bytes(0, 0), 0) : -1;
+  return {};
+}
+
+AgencyStatus AgencyDrive::PutNotesRecord(int r, int link, std::string_view line) {
+  std::string record(68, '\0');
+  PutWord(record, 0, link);
+  line = line.substr(0, 66);
+  record.replace(2, line.size(), line);
+  SqlResult rows = sql_.Execute(
+      "INSERT INTO clientdb.notes (record_number, data) VALUES ($1, $2) "
+      "ON CONFLICT (record_number) DO UPDATE SET data = EXCLUDED.data",
+      {SqlParam::Int(r), SqlParam::Bytes(record)});
+  return rows.ok() ? AgencyStatus{} : AgencyStatus::FromSql(rows.error());
+}
+
+AgencyStatus AgencyDrive::ReplaceNotes(int old_link, const std::vector<std::string>& lines,
+                                       int& new_link) {
+  new_link = old_link;
+  int first = 0;
+  AgencyStatus status = InTransaction(sql_, [&]() -> AgencyStatus {
+    NotesCounts c;
+    if (AgencyStatus locked = LockNotes(c); !locked.ok()) return locked;
+    // Records handed out from a header that does not match the records
+    // would overwrite another client's notes.
+    if (c.used + c.free > c.records || (c.free == 0 && c.next <= c.used) ||
+        (c.free > 0 && (c.next < 1 || c.next > c.used + c.free))) {
+      return AgencyStatus::Failed(AgencyCode::kFailed,
+                                  "the notes header does not match its records");
+    }
+    // Free the old chain: each record links to the next freed one, the last
+    // to the old head of the free chain, and the chain's first becomes the head.
+    int freed = 0;
+    for (int r = old_link; r != 0; ++freed) {
+      int link = 0;
+      if (AgencyStatus read = NotesLink(r, link); !read.ok()) return read;
+      if (link < 0) break;  // past the records: nothing more to free
+      --c.used;
+      ++c.free;
+      const bool last = link == 0 || freed + 1 >= c.records;
+      if (AgencyStatus put = PutNotesRecord(r, last ? c.next : link, ""); !put.ok()) return put;
+      if (last) {
+        ++freed;
+        break;
+      }
+      r = link;
+    }
+    if (freed > 0) c.next = old_link;
+    const int n = static_cast<int>(lines.size());
+    if (n > c.free && c.used + c.free + (n - c.free) > kMaxRecordNumber) {
+      return AgencyStatus::Failed(AgencyCode::kFull, "the notes file holds the most records");
+    }
+    for (int i = 0; i < n; ++i) {
+      const int r = c.next;
+      if (c.free == 0) {
+        c.next = r + 1;
+      } else {
+        int link = 0;
+        if (AgencyStatus read = NotesLink(r, link); !read.ok()) return read;
+        --c.free;
+        // A broken free chain falls back to the lowest record never used.
+        if (link < 1) link = c.used + 1 + c.free + 1;
+        c.next = link;
+      }
+      ++c.used;
+      if (AgencyStatus put = PutNotesRecord(r, i == n - 1 ? 0 : c.next, lines[i]); !put.ok()) {
+        return put;
+      }
+      if (i == 0) first = r;
+    }
+    SqlResult header = sql_.Execute(
+        "UPDATE clientdb.notes_file SET used_count = $1, free_count = $2, next_record = $3, "
+        "rest = CASE WHEN length(rest) = 62 THEN rest ELSE $4 END, present = true",
+        {SqlParam::Int(c.used), SqlParam::Int(c.free), SqlParam::Int(c.next),
+         SqlParam::Bytes(std::string(62, '\0'))});
+    return header.ok() ? AgencyStatus{} : AgencyStatus::FromSql(header.error());
+  });
+  if (status.ok()) new_link = first;
+  return status;
+}
+
+AgencyStatus AgencyDrive::SetMark(const AgencyFile& file, int record_number, bool marked) {
+  SqlResult rows =
+      marked ? sql_.Execute(
+                   "INSERT INTO clientdb.marks (agent, file_id, record_number) VALUES ($1, $2, $3) "
+                   "ON CONFLICT DO NOTHING",
+                   {SqlParam::Text(agent_), Id(file.file_id), SqlParam::Int(record_number)})
+             : sql_.Execute(
+                   "DELETE FROM clientdb.marks WHERE agent = $1 AND file_id = $2 "
+                   "AND record_number = $3",
+                   {SqlParam::Text(agent_), Id(file.file_id), SqlParam::Int(record_number)});
+  if (!rows.ok()) {
+    // A mark of an entry that is gone: the foreign key refuses it.
+    if (rows.error().sqlstate == "23503") {
+      return NotFound("no entry of record " + std::to_string(record_number));
+    }
+    return AgencyStatus::FromSql(rows.error());
+  }
+  return {};
+}
+
+AgencyStatus AgencyDrive::ClearMarks(const AgencyFile& file) {
+  SqlResult rows = sql_.Execute("DELETE FROM clientdb.marks WHERE agent = $1 AND file_id = $2",
+                                {SqlParam::Text(agent_), Id(file.file_id)});
+  return rows.ok() ? AgencyStatus{} : AgencyStatus::FromSql(rows.error());
+}
+
+AgencyStatus AgencyDrive::MarkedRecords(const AgencyFile& file, std::vector<int>& record_numbers) {
+  SqlResult rows = sql_.Execute(
+      "SELECT m.record_number FROM clientdb.marks m JOIN clientdb.entries e "
+      "USING (file_id, record_number) WHERE m.agent = $1 AND m.file_id = $2 ORDER BY e.sort_key",
+      {SqlParam::Text(agent_), Id(file.file_id)});
+  if (!rows.ok()) return AgencyStatus::FromSql(rows.error());
+  record_numbers.clear();
+  for (int r = 0; r < rows.rows(); ++r) record_numbers.push_back(static_cast<int>(rows.Int(r, 0)));
+  return {};
+}
+
+AgencyStatus AgencyDrive::SetCurrentClient(int client_number) {
+  SqlResult rows = sql_.Execute(
+      "INSERT INTO clientdb.agent_state (agent, current_client) VALUES ($1, $2) "
+      "ON CONFLICT (agent) DO UPDATE SET current_client = EXCLUDED.current_client",
+      {SqlParam::Text(agent_), SqlParam::Int(client_number)});
+  return rows.ok() ? AgencyStatus{} : AgencyStatus::FromSql(rows.error());
+}
+
+AgencyStatus AgencyDrive::ReadCurrentClient(int& client_number) {
+  SqlResult rows = sql_.Execute("SELECT current_client FROM clientdb.agent_state WHERE agent = $1",
+                                {SqlParam::Text(agent_)});
+  if (!rows.ok()) return AgencyStatus::FromSql(rows.error());
+  client_number = rows.rows() > 0 ? static_cast<int>(rows.Int(0, 0)) : 0;
+  return {};
+}
+
+AgencyStatus AgencyDrive::WatchEntries() {
+  SqlError error = sql_.Listen(kEntriesChannel);
+  return error.empty() ? AgencyStatus{} : AgencyStatus::FromSql(error);
+}
+
+std::vector<std::string> AgencyDrive::ChangedFiles() {
+  std::set<std::string> changed;
+  const int own = sql_.server_pid();
+  for (const SqlNotification& note : sql_.PollNotifications()) {
+    if (note.channel == kEntriesChannel && note.sender_pid != own) changed.insert(note.payload);
+  }
+  return {changed.begin(), changed.end()};
+}
+
+}  // namespace clientdb

@@ -1,0 +1,156 @@
+// The data-file operations of a storage drive in PostgreSQL (the tables of
+// agency/agency_schema.h), for one agent over one connection.
+//
+// A data file is a row of clientdb.data_files (its key file's header), its
+// entries (clientdb.entries, in key order by their normalised key) and its
+// records (clientdb.records). The entries and records use the layout types of
+// store/key_file.h, so a file copied in and out is byte for byte the same.
+//
+// Every method is one transaction of its own, or runs inside the caller's
+// (AgencyTransaction) when one is open, so that a save with its notes, a
+// deletion with its screen-system records or an imported client is one.
+// Concurrency between agents:
+// - adding, deleting and renaming entries of a file lock its data_files row
+//   (SELECT ... FOR UPDATE), so they take turns per file and the free chain
+//   and the uniqueness of a key are decided under that lock; when several
+//   files' rows are locked, MASTER's comes first;
+// - writing a record locks only that record's row and compares its change
+//   count with the one the agent read: two agents save different clients at
+//   the same time, and a record another agent changed is reported (kChanged),
+//   never overwritten unless the caller asks for it (kOverwrite);
+// - marks and the current client are kept per agent name.
+#ifndef CLIENTDB_AGENCY_AGENCY_DRIVE_H_
+#define CLIENTDB_AGENCY_AGENCY_DRIVE_H_
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "agency/agency_status.h"
+#include "platform/clock.h"
+#include "platform/sql_connection.h"
+#include "store/key_file.h"
+
+namespace clientdb {
+
+// A data file of the drive as one agent holds it open.
+struct AgencyFile {
+  int file_id = 0;
+  std::string base_name;  // "MASTER", "POLICY"
+  KeyOrder order = KeyOrder::kName;
+  KeyHeader header;  // entry_count counted from the entries
+  std::array<uint8_t, 16> reserved{};
+};
+
+// A record as read, with the change count a later write compares against.
+struct AgencyRecord {
+  std::string data;
+  int64_t change_count = 0;
+};
+
+// WriteRecord's expected change count that writes over whatever is stored.
+inline constexpr int64_t kOverwrite = -1;
+
+class AgencyDrive {
+ public:
+  // agent: the name the agent's marks and current client are kept under.
+  AgencyDrive(SqlConnection& sql, std::string agent) : sql_(sql), agent_(std::move(agent)) {}
+
+  SqlConnection& sql() { return sql_; }
+  const std::string& agent() const { return agent_; }
+
+  // --- data files
+  // Opens the data file base_name ("MASTER"), creating it with a fresh header
+  // (NewKeyHeader: the version, the record length, stamped now) when the
+  // drive has none of that name. Names are kept in capitals.
+  AgencyStatus OpenDataFile(std::string_view base_name, double new_version, int new_record_length,
+                            const DateTime& now, AgencyFile& file);
+  // Reads the header again (the counts change as other agents work).
+  AgencyStatus ReadHeader(AgencyFile& file);
+  // The base names of the drive's data files, in order.
+  AgencyStatus ListDataFiles(std::vector<std::string>& base_names);
+
+  // --- entries
+  // Every entry in key order; batch_flag is this agent's mark.
+  AgencyStatus ReadEntries(const AgencyFile& file, std::vector<KeyEntry>& entries);
+  // The entry whose key equals key_text in the file's key order (kNotFound).
+  AgencyStatus FindEntry(const AgencyFile& file, std::string_view key_text, KeyEntry& entry);
+  // Adds entry with its record: the record number is nextRecord (the head of
+  // the free chain, whose link becomes the new nextRecord), set into entry.
+  // kNameTaken (entry.record_number = the holder's) when an entry with an
+  // equal key exists; kFull at 32,767 entries. change_count, when given,
+  // receives the new record's count.
+  AgencyStatus InsertEntry(const AgencyFile& file, KeyEntry& entry, std::string_view record,
+                           int64_t* change_count = nullptr);
+  // Removes the entry of record_number: its record heads the free chain
+  // (the old head's number in its first two bytes, the rest zero bytes when
+  // clear_record, else kept), and this and every agent's marks of it go.
+  AgencyStatus DeleteEntry(const AgencyFile& file, int record_number, bool clear_record);
+  // Gives the entry of record_number a new key text (kNameTaken when another
+  // entry has an equal key); record, marks and stamp stay.
+  AgencyStatus MoveEntry(const AgencyFile& file, int record_number, std::string_view key_text);
+  AgencyStatus WriteStamp(const AgencyFile& file, int record_number, const Stamp& stamp);
+
+  // --- records
+  AgencyStatus ReadRecord(const AgencyFile& file, int record_number, AgencyRecord& record);
+  // Writes the record when its stored change count is still expected_change
+  // (kChanged when another agent wrote it since; kOverwrite writes over it).
+  // new_change, when given, receives the new count.
+  AgencyStatus WriteRecord(const AgencyFile& file, int record_number, std::string_view data,
+                           int64_t expected_change, int64_t* new_change = nullptr);
+
+  // --- the notes (NOTES.DTA's chains, as notes_file.h keeps them)
+  // The chain from first_record, at most max_lines lines (a chain that runs
+  // in a circle or past the records ends there).
+  AgencyStatus ReadNotes(int first_record, int max_lines, std::vector<std::string>& lines);
+  // Frees the chain from old_link (0 = none) and writes lines as a new chain,
+  // taking freed records first, then new ones: new_link receives its first
+  // record (0 for no lines). kFull when the lines do not fit in the format's
+  // 32,767 records; kFailed when the notes header cannot be trusted to hand
+  // out records. Nothing changes unless all of it is done.
+  AgencyStatus ReplaceNotes(int old_link, const std::vector<std::string>& lines, int& new_link);
+
+  // A client's save in one statement: WriteRecord and WriteStamp of the same
+  // entry together (both or neither), for the common save of an existing
+  // client; kChanged and kNotFound as WriteRecord.
+  AgencyStatus SaveRecord(const AgencyFile& file, int record_number, std::string_view data,
+                          int64_t expected_change, const Stamp& stamp,
+                          int64_t* new_change = nullptr);
+
+  // --- this agent's marks and current client
+  AgencyStatus SetMark(const AgencyFile& file, int record_number, bool marked);
+  AgencyStatus ClearMarks(const AgencyFile& file);
+  AgencyStatus MarkedRecords(const AgencyFile& file, std::vector<int>& record_numbers);
+  AgencyStatus SetCurrentClient(int client_number);
+  AgencyStatus ReadCurrentClient(int& client_number);
+
+  // --- other agents' changes
+  // From now on, changes of entries are collected for ChangedFiles.
+  AgencyStatus WatchEntries();
+  // The base names of the files whose entries other agents changed since the
+  // last call (each once); never waits.
+  std::vector<std::string> ChangedFiles();
+
+ private:
+  // Locks the file's header row and reads its counts into header.
+  AgencyStatus LockHeader(const AgencyFile& file, KeyHeader& header);
+  struct NotesCounts {
+    int used = 0;
+    int free = 0;
+    int next = 1;
+    int records = 0;  // chain records the file holds
+  };
+  AgencyStatus LockNotes(NotesCounts& counts);
+  // The link in chain record r: -1 when there is no such record.
+  AgencyStatus NotesLink(int r, int& link);
+  AgencyStatus PutNotesRecord(int r, int link, std::string_view line);
+
+  SqlConnection& sql_;
+  std::string agent_;
+};
+
+}  // namespace clientdb
+
+#endif  // CLIENTDB_AGENCY_AGENCY_DRIVE_H_

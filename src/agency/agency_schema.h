@@ -1,0 +1,20 @@
+// The tables of a storage drive in PostgreSQL (schema clientdb, versioned),
+// created on the first use of a database that has none.
+#ifndef CLIENTDB_AGENCY_AGENCY_SCHEMA_H_
+#define CLIENTDB_AGENCY_AGENCY_SCHEMA_H_
+
+#include "agency/agency_status.h"
+#include "platform/sql_connection.h"
+
+namespace clientdb {
+
+inline constexpr int kAgencySchemaVersion = 1;
+
+// Creates the tables, functions and views when the database has no schema
+// clientdb; refuses (kWrongSchema) one of another version. One transaction;
+// two programs starting at once create them once.
+AgencyStatus EnsureAgencySchema(SqlConnection& sql);
+
+}  // namespace clientdb
+
+#endif  // CLIENTDB_AGENCY_AGENCY_SCHEMA_H_
