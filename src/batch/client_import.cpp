@@ -213,6 +213,12 @@ bool ClientImport::Finish() {
   Status finished = bulk_ ? bulk_->Finish() : Status::Ok();
   if (!finished.ok()) {
     const int durable = std::min(result_.saved, static_cast<int>(bulk_->durable()));
+    if (durable < result_.saved && !result_.failed) {
+      // Saves of the last group did not reach the disk: the import stopped
+      // at the first of them.
+      result_.stopped_line = saved_lines_[static_cast<size_t>(durable)];
+      result_.disk_full = finished.IsNoSpace();
+    }
     if (durable == result_.saved && !result_.failed) result_.unfinished = std::move(finished);
     result_.unsaved += result_.saved - durable;
     result_.saved = durable;
@@ -443,6 +449,7 @@ bool ClientImport::EndRow() {
     ++result_.kept;
   } else {
     ++result_.saved;
+    saved_lines_.push_back(line_);
     note_incomplete();
   }
   return true;

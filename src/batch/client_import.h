@@ -175,6 +175,8 @@ class ClientImport {
   // hash is as likely as 1 in 10^10 for 30,000 rows, and would only refuse
   // a row, never store a wrong one).
   std::unordered_map<uint64_t, int> rows_by_key_;
+  // The line of each saved row, in the order of the saves.
+  std::vector<int> saved_lines_;
   bool finished_ = false;
   // A stored client read to complete an incomplete row (made when needed).
   std::unique_ptr<ScreenTables> stored_;

@@ -17,14 +17,19 @@
 // holds it is durable. A durable commit syncs its record and then applies
 // it; a bulk writer's commits form groups (kJournalGroupBytes or
 // kJournalGroupOperations), each synced once and then applied, and Sync ends
-// the open group. Until its group is applied a write is read from memory.
+// the open group. Until its group is applied a write is read from memory;
+// the group's records reach the journal file in writes of up to
+// kJournalWriteBytes before its sync, and its writes that continue one
+// another in a data file are applied as one.
 // Before a record is appended, the disk must hold the journal's growth and
 // what the data files grow by with kJournalSpareBytes to spare: a full disk
 // refuses the operation before any byte of it is written (a NoSpace status).
 // A checkpoint (when the journal passes kJournalCheckpointBytes, and when the
 // last file of the place is closed) writes and syncs the files and starts a
 // new epoch at offset 32. The journal file grows in zero-filled steps of
-// kJournalGrowthBytes and is used again from the start in each epoch.
+// kJournalGrowthBytes (the zeros written a page at a time, so that a durable
+// commit's sync writes the pages it touched, not a large cached piece around
+// them) and is used again from the start in each epoch.
 //
 // The parts: journal_format.h (the bytes of the journal file and their
 // checksums), journal.cpp (open files and the open operation),
@@ -64,8 +69,13 @@ inline constexpr uint64_t kJournalCheckpointBytes = 8u << 20;
 inline constexpr uint64_t kJournalGrowthBytes = 1u << 20;
 // A bulk writer's group of commits is synced once when it holds this many
 // bytes or operations.
-inline constexpr uint64_t kJournalGroupBytes = 8u << 20;
+inline constexpr uint64_t kJournalGroupBytes = 4u << 20;
 inline constexpr int kJournalGroupOperations = 8192;
+// A bulk writer's records are written to the journal file, and its group's
+// writes to the data files, in pieces of at most this size.
+inline constexpr uint64_t kJournalWriteBytes = 256u << 10;
+// The journal file's space is reserved (written with zeros) a page at a time.
+inline constexpr uint64_t kJournalPageBytes = 4096;
 // Free space an operation never takes, and the margin below which the free
 // space is asked for again rather than counted down.
 inline constexpr uint64_t kJournalSpareBytes = 64u << 10;
@@ -201,6 +211,7 @@ class Journal : public std::enable_shared_from_this<Journal> {
   Status Commit();
   Status SyncDirectory();
   Status SyncRecords();
+  Status WriteUnwritten();
   Status ApplyCommitted();
   uint64_t GrowthOf(const std::vector<Step>& steps) const;
   Status HaveRoom(uint64_t bytes);
@@ -251,6 +262,8 @@ class Journal : public std::enable_shared_from_this<Journal> {
   uint64_t room_ = 0;              // free bytes of the disk as last counted
   uint64_t unapplied_growth_ = 0;  // what committed, unapplied operations add to the files
   std::vector<Step> pending_;      // committed, waiting for their group's sync
+  std::string unwritten_;          // a bulk writer's records not yet in the journal file
+  uint64_t unwritten_at_ = 0;      // where they go
   std::string foreign_bytes_;      // the other program's journal, for in-memory files
   std::map<std::string, std::unique_ptr<JournalFileState>> files_;  // by host path
   std::vector<HostFile> closed_unsynced_;

@@ -68,9 +68,23 @@ Status Journal::Commit() {
   Status written = HaveRoom(growth);
   if (written.ok()) written = Reserve(append_at_ + record.size());
   if (written.ok() && header_pending_) written = WriteHeader();
-  if (written.ok()) {
-    written = Status::OfWrite(io().WriteAt(journal_, append_at_, record), record.size(),
-                              NameOf(kJournalFileName));
+  if (written.ok() && !sync_each_commit_) {
+    // A bulk writer's records wait in memory and reach the journal file in
+    // large writes, all of them before the group's sync.
+    if (unwritten_.size() + record.size() > kJournalWriteBytes) written = WriteUnwritten();
+    if (written.ok()) {
+      if (unwritten_.empty()) {
+        unwritten_at_ = append_at_;
+        unwritten_.reserve(kJournalWriteBytes);
+      }
+      unwritten_ += record;
+    }
+  } else if (written.ok()) {
+    written = WriteUnwritten();
+    if (written.ok()) {
+      written = Status::OfWrite(io().WriteAt(journal_, append_at_, record), record.size(),
+                                NameOf(kJournalFileName));
+    }
   }
   if (written.ok() && sync_each_commit_) {
     written = SyncRecords();
@@ -117,9 +131,25 @@ Status Journal::Commit() {
   return Status::Ok();
 }
 
+// Writes the records a bulk writer left in memory to the journal file. A
+// failure loses records of operations not yet durable: no further write is
+// taken, and the writer learns it from its sync.
+Status Journal::WriteUnwritten() {
+  if (unwritten_.empty()) return Status::Ok();
+  Status written = Status::OfWrite(io().WriteAt(journal_, unwritten_at_, unwritten_),
+                                   unwritten_.size(), NameOf(kJournalFileName));
+  if (!written.ok()) {
+    MarkFailed(written);
+    return Failed(std::move(written));
+  }
+  unwritten_.clear();
+  return written;
+}
+
 // Syncs the records appended since the last sync, then applies their writes
 // to the data files and writes the key files from memory.
 Status Journal::ApplyCommitted() {
+  if (Status written = WriteUnwritten(); !written.ok()) return written;
   if (records_unsynced_) {
     if (Status synced = SyncRecords(); !synced.ok()) {
       // Whether the group's records are on the disk is not known: none of
@@ -134,15 +164,34 @@ Status Journal::ApplyCommitted() {
   group_bytes_ = 0;
   group_operations_ = 0;
   Status status;
+  // Writes that continue one another in a file (an import's new records)
+  // go to it as one.
+  std::string run;
+  if (pending_.size() > 1) run.reserve(kJournalWriteBytes);
+  JournalFileState* run_file = nullptr;
+  uint64_t run_offset = 0;
+  auto write_run = [&] {
+    if (run_file == nullptr) return;
+    status.Update(Status::OfWrite(io().WriteAt(run_file->host, run_offset, run), run.size(),
+                                  NameOf(run_file->name)));
+    run.clear();
+    run_file = nullptr;
+  };
   for (const Step& step : pending_) {
     JournalFileState& file = *step.file;
-    status.Update(Status::OfWrite(io().WriteAt(file.host, step.offset, step.data), step.data.size(),
-                                  NameOf(file.name)));
+    if (run_file != &file || run_offset + run.size() != step.offset ||
+        run.size() + step.data.size() > kJournalWriteBytes) {
+      write_run();
+      run_file = &file;
+      run_offset = step.offset;
+    }
+    run += step.data;
     file.disk_size = std::max(file.disk_size, step.offset + step.length);
     file.unsynced = true;
     file.pending_steps = 0;
     file.pending_end = 0;
   }
+  write_run();
   pending_.clear();
   unapplied_growth_ = 0;
   for (auto& [path, file] : files_) {
@@ -210,16 +259,26 @@ Status Journal::Reserve(uint64_t end) {
     target = (end + 4095) / 4096 * 4096;
     if (Status room = HaveRoom(target - allocated_); !room.ok()) return room;
   }
-  const std::string zeros(static_cast<size_t>(target - allocated_), '\0');
-  Status status = Status::OfWrite(io().WriteAt(journal_, allocated_, zeros), zeros.size(),
-                                  NameOf(kJournalFileName));
-  if (!status.ok()) {
-    // What the step did write is given back: the file keeps its old size.
-    io().Truncate(journal_, allocated_);
-    return status;
+  // The zeros go in page-sized writes: the page cache holds a file in
+  // pieces as large as the writes that made them, and a sync writes out a
+  // dirty piece whole. A durable commit then syncs the page it wrote, not
+  // a megabyte around it.
+  const std::string zeros(kJournalPageBytes, '\0');
+  for (uint64_t at = allocated_; at < target;) {
+    const uint64_t piece =
+        std::min<uint64_t>(kJournalPageBytes - at % kJournalPageBytes, target - at);
+    Status status =
+        Status::OfWrite(io().WriteAt(journal_, at, std::string_view(zeros).substr(0, piece)),
+                        piece, NameOf(kJournalFileName));
+    if (!status.ok()) {
+      // What the step did write is given back: the file keeps its old size.
+      io().Truncate(journal_, allocated_);
+      return status;
+    }
+    at += piece;
   }
   allocated_ = target;
-  return status;
+  return Status::Ok();
 }
 
 Status Journal::FlushImage(JournalFileState& file) {

@@ -75,9 +75,16 @@ int RecordSize(int first_screen, int last_screen, const ScreenTables& tables);
 // The stored bytes of one value (FieldStoredSize(def) long).
 std::string EncodeField(const FieldDef& def, std::string_view value,
                         const ToggleListTable& toggle_lists);
+// The same written to out, which has room for FieldStoredSize(def) bytes.
+void EncodeFieldInto(const FieldDef& def, std::string_view value,
+                     const ToggleListTable& toggle_lists, char* out);
 // The edit form of stored bytes; bytes shorter than the field read as NULs.
 std::string DecodeField(const FieldDef& def, std::string_view bytes,
                         const ToggleListTable& toggle_lists);
+// The same into value, in its room (a pass over many records copies no text
+// of its own for a text field).
+void DecodeFieldInto(const FieldDef& def, std::string_view bytes,
+                     const ToggleListTable& toggle_lists, std::string& value);
 
 // Writes every field of screens first to last into record, which the caller
 // has made RecordSize long; bytes past the last field are left alone. A

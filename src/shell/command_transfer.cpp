@@ -325,6 +325,10 @@ class Command {
 
   int ImportXlsx() {
     Shell& s = shell();
+    // A missing or unreadable file is named as such, not as a damaged workbook.
+    if (HostFile file; file.Open(command_.file_path, HostFile::Mode::kRead) != kDosOk) {
+      return Fail(command_.file + " cannot be read");
+    }
     const XlsxImportResult result = XlsxClientImport(
         s.store_env, s.master, s.tables, ClientColumns(), command_.file_path, Options());
     for (const std::string& warning : result.warnings) {

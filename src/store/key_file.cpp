@@ -194,6 +194,29 @@ std::string NormalizedKey(std::string_view key_text, KeyOrder order) {
   return key;
 }
 
+namespace {
+
+char UpperByte(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// NormalizedKey of a stored key text (kKeyTextLength bytes), written into
+// buffer.
+std::string_view NormalizedStoredKey(std::string_view key_text, KeyOrder order,
+                                     char (&buffer)[kKeyTextLength]) {
+  key_text = key_text.substr(0, kKeyTextLength);
+  if (order == KeyOrder::kName) {
+    while (!key_text.empty() && IsBlank(key_text.back())) key_text.remove_suffix(1);
+    while (!key_text.empty() && IsBlank(key_text.front())) key_text.remove_prefix(1);
+    for (size_t i = 0; i < key_text.size(); ++i) buffer[i] = UpperByte(key_text[i]);
+  } else {
+    for (size_t i = 0; i < key_text.size(); ++i) {
+      buffer[i] = i < 2 ? key_text[i] : UpperByte(key_text[i]);
+    }
+  }
+  return std::string_view(buffer, key_text.size());
+}
+
+}  // namespace
+
 int CompareKeys(std::string_view a, std::string_view b, KeyOrder order) {
   return CompareBytes(NormalizedKey(a, order), NormalizedKey(b, order));
 }
@@ -411,19 +434,24 @@ int DataFile::FindKey(std::string_view key_text, bool& equal) const {
     return at + kKeyTextLength <= image.size() ? image.substr(at, kKeyTextLength)
                                                : std::string_view();
   };
+  // The stored keys are normalized into one buffer: a look-up allocates
+  // nothing per comparison.
+  char buffer[kKeyTextLength];
+  auto compare_at = [&](std::string_view key) {
+    return CompareBytes(NormalizedStoredKey(key, order_, buffer), wanted);
+  };
   int low = 1;
   int high = count + 1;  // the answer lies in [low, high]
   while (low < high) {
     const int mid = low + (high - low) / 2;
     const std::string_view key = key_at(mid);
-    if (key.empty() || CompareBytes(NormalizedKey(key, order_), wanted) >= 0) {
+    if (key.empty() || compare_at(key) >= 0) {
       high = mid;
     } else {
       low = mid + 1;
     }
   }
-  equal = low <= count && !key_at(low).empty() &&
-          CompareBytes(NormalizedKey(key_at(low), order_), wanted) == 0;
+  equal = low <= count && !key_at(low).empty() && compare_at(key_at(low)) == 0;
   return low;
 }
 
