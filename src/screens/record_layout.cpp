@@ -147,11 +147,6 @@ bool ReadStoredField(const RecordFile& file, int record_length, uint32_t record_
   return ReadStoredFieldOf(file, record_length, record_number, first_screen, screen, field, tables);
 }
 
-bool ReadStoredField(const JournalHandle& file, int record_length, uint32_t record_number,
-                     int first_screen, int screen, int field, ScreenTables& tables) {
-  return ReadStoredFieldOf(file, record_length, record_number, first_screen, screen, field, tables);
-}
-
 namespace {
 
 template <typename File>
@@ -176,10 +171,33 @@ bool WriteStoredField(RecordFile& file, int record_length, uint32_t record_numbe
                             tables);
 }
 
-bool WriteStoredField(JournalHandle& file, int record_length, uint32_t record_number,
-                      int first_screen, int screen, int field, const ScreenTables& tables) {
-  return WriteStoredFieldOf(file, record_length, record_number, first_screen, screen, field,
-                            tables);
+bool GetRecordField(std::string_view record, int first_screen, int screen, int field,
+                    ScreenTables& tables) {
+  uint32_t offset = 0;
+  if (!StoredFieldOffset(static_cast<int>(record.size()), 1, first_screen, screen, field, tables,
+                         offset)) {
+    if (screen >= 1 && screen <= kMaxScreens && field >= 1 && field <= kMaxFields) {
+      tables.field_values[screen][field].clear();
+    }
+    return false;
+  }
+  const FieldDef def = tables.Def(screen, field);
+  tables.field_values[screen][field] = DecodeField(
+      def, record.substr(offset, static_cast<size_t>(FieldStoredSize(def))), tables.toggle_lists);
+  return true;
+}
+
+bool PutRecordField(std::string& record, int first_screen, int screen, int field,
+                    const ScreenTables& tables) {
+  uint32_t offset = 0;
+  if (!StoredFieldOffset(static_cast<int>(record.size()), 1, first_screen, screen, field, tables,
+                         offset)) {
+    return false;
+  }
+  const std::string bytes = EncodeField(tables.Def(screen, field),
+                                        tables.field_values[screen][field], tables.toggle_lists);
+  record.replace(offset, bytes.size(), bytes);
+  return true;
 }
 
 }  // namespace clientdb

@@ -47,7 +47,6 @@
 #include <string_view>
 #include <vector>
 
-#include "journal/journal.h"
 #include "dos/record_file.h"
 #include "screens/field_def.h"
 #include "screens/screen_tables.h"
@@ -109,17 +108,21 @@ bool StoredFieldOffset(int record_length, uint32_t record_number, int first_scre
 // valid or the field lies wholly past the end of the file.
 bool ReadStoredField(const RecordFile& file, int record_length, uint32_t record_number,
                      int first_screen, int screen, int field, ScreenTables& tables);
-// The same from a file of the client files' journal (a DataFile's record file).
-bool ReadStoredField(const JournalHandle& file, int record_length, uint32_t record_number,
-                     int first_screen, int screen, int field, ScreenTables& tables);
 // Encodes field_values[screen][field] and writes it in place. False when the
 // place is not valid or the write failed. Fields without stored bytes
 // succeed without writing.
 bool WriteStoredField(RecordFile& file, int record_length, uint32_t record_number, int first_screen,
                       int screen, int field, const ScreenTables& tables);
-// The same through the client files' journal (a DataFile's record file).
-bool WriteStoredField(JournalHandle& file, int record_length, uint32_t record_number,
-                      int first_screen, int screen, int field, const ScreenTables& tables);
+
+// One field of a record already read (a DataFile's ReadRecord) into
+// field_values[screen][field], and field_values[screen][field] encoded into
+// its place in such a record, to be written back whole. False (and for the
+// read the value emptied) when the place is not valid or lies past the
+// record's end.
+bool GetRecordField(std::string_view record, int first_screen, int screen, int field,
+                    ScreenTables& tables);
+bool PutRecordField(std::string& record, int first_screen, int screen, int field,
+                    const ScreenTables& tables);
 
 // Characters typed into a field and characters it shows on lists and
 // printouts.

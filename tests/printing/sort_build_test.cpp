@@ -28,8 +28,10 @@ class SortBuildTest : public StoreTest {
       clients_.push_back(SaveNamed(master_, name));
       // SaveNamed sets 4.2 itself: the amount goes straight into the record.
       tables_.field_values[4][2] = amount;
-      WriteStoredField(master_.record_file(), master_.record_length(),
-                       static_cast<uint32_t>(clients_.back()), 4, 4, 2, tables_);
+      std::string record;
+      ASSERT_TRUE(master_.ReadRecord(clients_.back(), record));
+      ASSERT_TRUE(PutRecordField(record, 4, 4, 2, tables_));
+      ASSERT_TRUE(master_.WriteRecord(clients_.back(), record));
     }
     ASSERT_EQ(Keys(master_),
               (std::vector<std::string>{"Adams, Dee", "Brown, Cy", "Jones, Bob", "Smith, Ann"}));

@@ -310,6 +310,26 @@ TEST_F(StoredFieldTest, FieldIsReadAndWrittenAtItsPlace) {
   EXPECT_EQ(home_.Read("POLICY.DTA").substr(123, 3), "\x2D\0\0"s);
 }
 
+TEST_F(StoredFieldTest, FieldOfARecordReadIsTakenAndPutInPlace) {
+  ScreenTables tables = TwoScreens();
+  std::string record(kRecordLength, '\0');
+  tables.field_values[1][3] = "Female";
+  ASSERT_TRUE(PutRecordField(record, 1, 1, 3, tables));
+  EXPECT_EQ(record.substr(13, 3), "\0\x02\0"s);  // the toggle's one byte at 10 + 4
+  EXPECT_EQ(record.size(), static_cast<size_t>(kRecordLength));
+  tables.field_values[1][3] = "";
+  ASSERT_TRUE(GetRecordField(record, 1, 1, 3, tables));
+  EXPECT_EQ(tables.field_values[1][3], "Female");
+
+  // A record too short for the field, or a field that is not there.
+  tables.field_values[1][3] = "Female";
+  EXPECT_FALSE(GetRecordField(record.substr(0, 14), 1, 1, 3, tables));
+  EXPECT_EQ(tables.field_values[1][3], "");
+  std::string short_record(14, '\0');
+  EXPECT_FALSE(PutRecordField(short_record, 1, 1, 3, tables));
+  EXPECT_FALSE(GetRecordField(record, 1, 1, kMaxFields, tables));
+}
+
 TEST_F(StoredFieldTest, FileNameFieldsTakeNoBytes) {
   ScreenTables tables = TwoScreens();
   uint32_t after = 0;

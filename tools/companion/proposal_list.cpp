@@ -69,9 +69,9 @@ std::vector<std::string> ProposalLines(Dos& dos, ScreenBuffer& sb, const std::st
       for (int i = first; count > 0 && i < first + count; ++i) {
         KeyEntry policy;
         if (!policies.ReadEntry(i, policy)) continue;
-        ReadStoredField(policies.record_file(), policies.record_length(),
-                        static_cast<uint32_t>(policy.record_number), kPolicyScreen, kPolicyScreen,
-                        kAnnualizedPremiumField, tables);
+        std::string record;
+        if (!policies.ReadRecord(policy.record_number, record)) continue;
+        GetRecordField(record, kPolicyScreen, kPolicyScreen, kAnnualizedPremiumField, tables);
         premium += std::strtod(tables.field_values[kPolicyScreen][kAnnualizedPremiumField].c_str(),
                                nullptr);
       }
