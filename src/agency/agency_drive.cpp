@@ -409,6 +409,18 @@ AgencyStatus AgencyDrive::LockNotes(NotesCounts& counts) {
   return {};
 }
 
+AgencyStatus AgencyDrive::NotesRecordsLeft(int& left) {
+  NotesCounts counts;
+  AgencyStatus status = InTransaction(sql_, [&]() { return LockNotes(counts); });
+  if (status.code == AgencyCode::kNotFound) {
+    left = kMaxRecordNumber;  // no notes written yet
+    return {};
+  }
+  if (!status.ok()) return status;
+  left = std::max(0, counts.free + kMaxRecordNumber - std::max(counts.records, counts.next - 1));
+  return {};
+}
+
 AgencyStatus AgencyDrive::NotesLink(int r, int& link) {
   SqlResult rows =
       sql_.Execute("SELECT data FROM clientdb.notes WHERE record_number = $1", {SqlParam::Int(r)});

@@ -112,6 +112,10 @@ class AgencyDrive {
   // out records. Nothing changes unless all of it is done.
   AgencyStatus ReplaceNotes(int old_link, const std::vector<std::string>& lines, int& new_link);
 
+  // How many more chain records the notes can hand out: freed ones and
+  // those never used, up to the format's 32,767.
+  AgencyStatus NotesRecordsLeft(int& left);
+
   // A client's save in one statement: WriteRecord and WriteStamp of the same
   // entry together (both or neither), for the common save of an existing
   // client; kChanged and kNotFound as WriteRecord.

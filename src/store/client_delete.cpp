@@ -170,9 +170,15 @@ bool DeleteClients(StoreEnv& env, DataFile& master, const std::vector<int>& inde
   StoreTransaction transaction(master);
   bool ok = true;
   if (std::any_of(notes_links.begin(), notes_links.end(), [](int link) { return link != 0; })) {
-    JournalHandle notes;
-    ok = OpenNotesForWriting(env.dos, master.location(), notes) == kDosOk;
-    for (size_t i = 0; ok && i < notes_links.size(); ++i) ok = FreeNotes(notes, notes_links[i]);
+    if (StoredNotes(env.dos, master.location()) != nullptr) {
+      for (size_t i = 0; ok && i < notes_links.size(); ++i) {
+        ok = FreeNotes(env.dos, master.location(), notes_links[i]);
+      }
+    } else {
+      JournalHandle notes;
+      ok = OpenNotesForWriting(env.dos, master.location(), notes) == kDosOk;
+      for (size_t i = 0; ok && i < notes_links.size(); ++i) ok = FreeNotes(notes, notes_links[i]);
+    }
   }
   ok = ok && master.DeleteEntries(indexes, true);
   if (ok && std::find(clients.begin(), clients.end(), current) != clients.end()) {
@@ -180,10 +186,7 @@ bool DeleteClients(StoreEnv& env, DataFile& master, const std::vector<int>& inde
   }
   if (ok) {
     const std::string place(master.location());
-    std::vector<FoundFile> keys;
-    env.dos.FindAll(place + "*.KEY", kAttrArchive, keys);
-    for (const FoundFile& found : keys) {
-      const std::string base_name = StemOf(found.name);
+    for (const std::string& base_name : DataFileBaseNames(env.dos, place)) {
       if (!IsScreenSystemDataFile(base_name)) continue;
       ok = DeleteClientRuns(env.dos, place, base_name, clients, expected_version) && ok;
     }
@@ -195,17 +198,20 @@ bool DeleteClients(StoreEnv& env, DataFile& master, const std::vector<int>& inde
 bool DeleteScreenSystemRecords(Dos& dos, std::string_view location, int client_number,
                                double expected_version) {
   const std::string place(location);
-  std::vector<FoundFile> keys;
-  dos.FindAll(place + "*.KEY", kAttrArchive, keys);
   // Every file's run goes, or none (within a caller's operation: with it).
   const std::shared_ptr<Journal> journal = dos.journals().Find(place);
   JournalTransaction transaction(journal.get());
+  std::unique_ptr<StorageOperation> operation;
+  if (StorageDrives* drives = dos.storage_drives(); drives != nullptr) {
+    const int drive = StorageDriveOf(dos, place);
+    if (drives->Holds(drive)) operation = drives->BeginOperation(drive);
+  }
   bool ok = true;
-  for (const FoundFile& found : keys) {
-    const std::string base_name = StemOf(found.name);
+  for (const std::string& base_name : DataFileBaseNames(dos, place)) {
     if (!IsScreenSystemDataFile(base_name)) continue;
     ok = DeleteClientRun(dos, place, base_name, client_number, expected_version) && ok;
   }
+  if (operation != nullptr) ok = operation->Commit(ok);
   return transaction.Commit(ok);
 }
 

@@ -245,6 +245,18 @@ int DataFile::Open(Dos& dos, std::string_view base, Access access, double new_ve
     if (letter >= 'A' && letter <= 'Z') drive_number_ = letter - 'A' + 1;
   }
   order_ = KeyOrderFor(base_name_);
+  if (StorageDrives* drives = dos.storage_drives(); drives != nullptr) {
+    const int drive = drive_number_ > 0 ? drive_number_ - 1 : dos.DosGetDrive();
+    if (drives->Holds(drive)) {
+      if (int error = drives->OpenDataFile(drive, base_name_, access != Access::kReadOnly &&
+                                                                  access != Access::kExisting,
+                                           new_version, new_record_length, storage_)) {
+        storage_.reset();
+        return error;
+      }
+      return kDosOk;
+    }
+  }
 
   HostFile::Mode key_mode = HostFile::Mode::kOpenOrCreate;
   HostFile::Mode record_mode = HostFile::Mode::kOpenOrCreate;
@@ -287,10 +299,12 @@ int DataFile::Open(Dos& dos, std::string_view base, Access access, double new_ve
 
 int DataFile::Reopen() {
   if (!is_open()) return kDosInvalidHandle;
+  if (storage_ != nullptr) return kDosOk;  // every write is stored as it is made
   return keys_.journal().Flush() ? kDosOk : kDosGeneralFailure;
 }
 
 void DataFile::Close() {
+  storage_.reset();
   records_.Close();
   keys_.Close();
   entry_limit_ = -1;
@@ -310,7 +324,10 @@ int DataFile::free_count() const { return GetWord(KeyImage(), kEntryCountOffset 
 int DataFile::next_record() const { return GetWord(KeyImage(), kEntryCountOffset + 4); }
 int DataFile::record_length() const { return GetWord(KeyImage(), kRecordLengthOffset); }
 
-bool DataFile::RefreshHeader() { return is_open(); }
+bool DataFile::RefreshHeader() {
+  if (storage_ != nullptr) return storage_->Refresh(false);
+  return is_open();
+}
 
 void DataFile::LimitEntries(int held) {
   if (read_only() && held >= 0 && held < GetWord(KeyImage(), kEntryCountOffset)) {
@@ -373,11 +390,13 @@ bool DataFile::ReadEntries(int first, int count, std::vector<KeyEntry>& entries)
 }
 
 bool DataFile::WriteEntry(int index, const KeyEntry& entry) {
+  if (storage_ != nullptr) return !read_only() && storage_->WriteEntry(index, entry);
   if (read_only() || index < 1 || index > entry_count()) return false;
   return keys_.WriteAt(KeyRecordOffset(index + 1), EncodeKeyEntry(entry));
 }
 
 bool DataFile::WriteBatchFlag(int index, int flag) {
+  if (storage_ != nullptr) return !read_only() && storage_->WriteBatchFlag(index, flag);
   if (read_only() || index < 1 || index > entry_count()) return false;
   std::string bytes;
   PutWord(bytes, 0, flag);
@@ -385,6 +404,7 @@ bool DataFile::WriteBatchFlag(int index, int flag) {
 }
 
 bool DataFile::WriteStamp(int index, const Stamp& stamp) {
+  if (storage_ != nullptr) return !read_only() && storage_->WriteStamp(index, stamp);
   if (read_only() || index < 1 || index > entry_count()) return false;
   return keys_.WriteAt(KeyRecordOffset(index + 1) + kUpdatedOffset, EncodeStamp(stamp));
 }
@@ -431,6 +451,7 @@ int DataFile::FindRecordEntry(int record_number, int first, int count) const {
 }
 
 bool DataFile::MoveEntry(int index, std::string_view key_text) {
+  if (storage_ != nullptr) return !read_only() && storage_->MoveEntry(index, key_text);
   KeyEntry moved;
   if (read_only() || !ReadEntry(index, moved)) return false;
   bool equal = false;
@@ -493,6 +514,12 @@ bool DataFile::WriteCounts(int entry_count, int free_count, int next_record) {
 }
 
 bool DataFile::InsertEntry(int position, KeyEntry& entry) {
+  if (storage_ != nullptr) {
+    // The storage puts the entry at its place in key order, which is position
+    // unless other agents' entries arrived since the caller looked.
+    return !read_only() && position >= 1 && position <= entry_count() + 1 &&
+           storage_->InsertEntry(entry);
+  }
   const int count = entry_count();
   const int taken = next_record();
   if (read_only() || position < 1 || position > count + 1) return false;
@@ -517,6 +544,9 @@ bool DataFile::InsertEntry(int position, KeyEntry& entry) {
 }
 
 bool DataFile::DeleteEntry(int index, bool clear_record, int* freed, int* link) {
+  if (storage_ != nullptr) {
+    return !read_only() && storage_->DeleteEntry(index, clear_record, freed, link);
+  }
   KeyEntry entry;
   if (read_only() || !ReadEntry(index, entry)) return false;
   const int count = entry_count();
@@ -542,6 +572,7 @@ bool DataFile::DeleteEntry(int index, bool clear_record, int* freed, int* link) 
 
 bool DataFile::DeleteEntries(const std::vector<int>& indexes, bool clear_record,
                              std::vector<std::pair<int, int>>* freed) {
+  if (storage_ != nullptr) return DeleteEntriesInStorage(indexes, clear_record, freed);
   if (read_only()) return false;
   if (indexes.empty()) return true;
   const int count = entry_count();
@@ -604,7 +635,31 @@ bool DataFile::DeleteEntries(const std::vector<int>& indexes, bool clear_record,
   return transaction.Commit(ok);
 }
 
+bool DataFile::DeleteEntriesInStorage(const std::vector<int>& indexes, bool clear_record,
+                                      std::vector<std::pair<int, int>>* freed) {
+  if (read_only()) return false;
+  // The indexes count in the file as it is now: each deletion shifts the
+  // entries after it, so later indexes are taken down by the earlier ones.
+  std::unique_ptr<StorageOperation> operation = storage_->BeginOperation();
+  std::vector<int> done;
+  bool ok = true;
+  for (const int index : indexes) {
+    int shifted = index;
+    for (const int earlier : done) shifted -= earlier < index ? 1 : 0;
+    int freed_record = 0;
+    int link = 0;
+    if (!storage_->DeleteEntry(shifted, clear_record, &freed_record, &link)) {
+      ok = false;
+      break;
+    }
+    if (freed != nullptr) freed->emplace_back(freed_record, link);
+    done.push_back(index);
+  }
+  return operation->Commit(ok);
+}
+
 bool DataFile::ReadRecord(int record_number, std::string& record) const {
+  if (storage_ != nullptr) return storage_->ReadRecord(record_number, record);
   const size_t length = static_cast<size_t>(std::max(record_length(), 0));
   record.assign(length, '\0');
   if (record_number < 1 || length == 0 || !records_.is_open()) return false;
@@ -616,6 +671,7 @@ bool DataFile::ReadRecord(int record_number, std::string& record) const {
 }
 
 bool DataFile::WriteRecord(int record_number, std::string_view record) {
+  if (storage_ != nullptr) return !read_only() && storage_->WriteRecord(record_number, record);
   if (record_number < 1 || read_only()) return false;
   const size_t length = static_cast<size_t>(record_length());
   std::string bytes(record.substr(0, length));
@@ -626,6 +682,7 @@ bool DataFile::WriteRecord(int record_number, std::string_view record) {
 int DataFile::ReadCurrentClient() const { return GetWord(KeyImage(), kCurrentClientOffset); }
 
 bool DataFile::WriteCurrentClient(int client_number) {
+  if (storage_ != nullptr) return !read_only() && storage_->WriteCurrentClient(client_number);
   if (read_only()) return false;
   if (ReadCurrentClient() == client_number) return true;
   std::string bytes;

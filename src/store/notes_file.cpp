@@ -129,8 +129,19 @@ std::string EncodeNotesRecord(int link, std::string_view line) {
   return record;
 }
 
+NotesStorage* StoredNotes(Dos& dos, std::string_view location) {
+  StorageDrives* drives = dos.storage_drives();
+  if (drives == nullptr) return nullptr;
+  const int drive = StorageDriveOf(dos, location);
+  return drives->Holds(drive) ? drives->Notes(drive) : nullptr;
+}
+
 int ReadNotes(Dos& dos, std::string_view location, int first_record, int max_lines,
               std::vector<std::string>& lines, std::string* fault) {
+  if (NotesStorage* notes = StoredNotes(dos, location); notes != nullptr) {
+    if (fault != nullptr) fault->clear();
+    return notes->ReadNotes(first_record, max_lines, lines);
+  }
   if (first_record == 0) {
     lines.clear();
     if (fault != nullptr) fault->clear();
@@ -141,6 +152,8 @@ int ReadNotes(Dos& dos, std::string_view location, int first_record, int max_lin
 
 NotesReader::NotesReader(Dos& dos, std::string_view location)
     : dos_(dos), location_(location) {
+  stored_ = StoredNotes(dos, location);
+  if (stored_ != nullptr) return;
   open_error_ = OpenNotes(dos, location, HostFile::Mode::kRead, file_);
   if (open_error_ == kDosOk) mapping_ = file_.MapForReading();
 }
@@ -151,6 +164,7 @@ int NotesReader::Read(int first_record, int max_lines, std::vector<std::string>&
   std::string ignored;
   std::string& why = fault != nullptr ? *fault : ignored;
   why.clear();
+  if (stored_ != nullptr) return stored_->ReadNotes(first_record, max_lines, lines);
   if (first_record == 0) return 0;
   if (open_error_ != kDosOk) {
     // Named as what stands there (a directory, a link out of the drive) when
@@ -247,6 +261,10 @@ bool FreeChain(JournalHandle& file, int first_record) {
 }  // namespace
 
 int WriteNotes(StoreEnv& env, std::string_view location, const std::vector<std::string>& lines) {
+  if (NotesStorage* notes = StoredNotes(env.dos, location); notes != nullptr) {
+    int link = 0;
+    return notes->ReplaceNotes(0, lines, link) ? link : 0;
+  }
   if (lines.empty()) return 0;
   JournalHandle file;
   if (OpenNotes(env.dos, location, HostFile::Mode::kOpenOrCreate, file) != kDosOk) return 0;
@@ -256,6 +274,10 @@ int WriteNotes(StoreEnv& env, std::string_view location, const std::vector<std::
 }
 
 bool FreeNotes(Dos& dos, std::string_view location, int first_record) {
+  if (NotesStorage* notes = StoredNotes(dos, location); notes != nullptr) {
+    int link = 0;
+    return notes->ReplaceNotes(first_record, {}, link);
+  }
   if (first_record == 0) return true;
   JournalHandle file;
   if (OpenNotes(dos, location, HostFile::Mode::kReadWrite, file) != kDosOk) return false;
@@ -274,6 +296,12 @@ int OpenNotesForWriting(Dos& dos, std::string_view location, JournalHandle& file
 
 bool ReplaceNotes(StoreEnv& env, std::string_view location, int old_link,
                   const std::vector<std::string>& lines, int& new_link) {
+  if (NotesStorage* notes = StoredNotes(env.dos, location); notes != nullptr) {
+    int link = 0;
+    if (!notes->ReplaceNotes(old_link, lines, link)) return false;
+    new_link = link;
+    return true;
+  }
   new_link = old_link;
   const int n = static_cast<int>(lines.size());
   JournalHandle file;
@@ -298,6 +326,9 @@ bool ReplaceNotes(StoreEnv& env, std::string_view location, int old_link,
 }
 
 int NotesRecordsLeft(Dos& dos, std::string_view location) {
+  if (NotesStorage* notes = StoredNotes(dos, location); notes != nullptr) {
+    return notes->RecordsLeft();
+  }
   JournalHandle file;
   NotesHeader header;
   if (OpenNotes(dos, location, HostFile::Mode::kRead, file) != kDosOk || file.SizeBytes() == 0 ||
@@ -308,6 +339,8 @@ int NotesRecordsLeft(Dos& dos, std::string_view location) {
 }
 
 std::string NotesHeaderFault(Dos& dos, std::string_view location) {
+  // The database hands out chain records under its own lock.
+  if (StoredNotes(dos, location) != nullptr) return {};
   JournalHandle file;
   NotesHeader header;
   if (OpenNotes(dos, location, HostFile::Mode::kRead, file) != kDosOk) {

@@ -26,13 +26,22 @@ namespace clientdb {
 
 class StoreTransaction {
  public:
-  explicit StoreTransaction(const DataFile& file) : transaction_(file.journal()) {}
+  // On a drive whose client files are in a database the operation is one
+  // transaction of the database instead.
+  explicit StoreTransaction(const DataFile& file)
+      : transaction_(file.journal()),
+        operation_(file.storage() != nullptr ? file.storage()->BeginOperation() : nullptr) {}
   // Commits when ok, else undoes. True when the operation is in the files
   // (and, unless a BulkWrites scope is open, on stable storage).
-  bool Commit(bool ok = true) { return transaction_.Commit(ok); }
+  bool Commit(bool ok = true) {
+    std::unique_ptr<StorageOperation> operation = std::move(operation_);
+    if (operation != nullptr) ok = operation->Commit(ok);
+    return transaction_.Commit(ok);
+  }
 
  private:
   JournalTransaction transaction_;
+  std::unique_ptr<StorageOperation> operation_;  // undone when it ends uncommitted
 };
 
 // A bulk writer (an import, the sample data, a batch deletion) groups its

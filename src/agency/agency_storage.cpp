@@ -1,0 +1,394 @@
+#include "agency/agency_storage.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "agency/agency_schema.h"
+#include "dos/coding.h"
+#include "platform/host_files.h"
+#include "store/key_file.h"
+
+namespace clientdb {
+
+// A data file of a database drive as this program holds it: the image of its
+// key file in memory and the change counts of the records it read.
+class AgencyDataFile : public DataFileStorage {
+ public:
+  AgencyDataFile(AgencyDriveContext& context, AgencyFile file)
+      : context_(context), file_(std::move(file)) {}
+
+  const std::string& base_name() const { return file_.base_name; }
+  void MarkStale() { stale_ = true; }
+  bool Load();
+
+  std::string_view key_image() const override { return image_; }
+  bool Refresh(bool force) override {
+    if (context_.in_operation()) return true;
+    context_.PollChanges();
+    return force || stale_ ? Load() : true;
+  }
+  bool InsertEntry(KeyEntry& entry) override;
+  bool DeleteEntry(int index, bool clear_record, int* freed, int* link) override;
+  bool MoveEntry(int index, std::string_view key_text) override;
+  bool WriteEntry(int index, const KeyEntry& entry) override;
+  bool WriteBatchFlag(int index, int flag) override;
+  bool WriteStamp(int index, const Stamp& stamp) override;
+  bool ReadRecord(int record_number, std::string& record) override;
+  bool WriteRecord(int record_number, std::string_view record) override;
+  bool WriteCurrentClient(int client_number) override;
+  std::unique_ptr<StorageOperation> BeginOperation() override {
+    return context_.BeginOperation();
+  }
+  std::string last_error() const override { return context_.last_error(); }
+
+ private:
+  int count() const { return GetWord(image_, 0); }
+  size_t Offset(int index) const { return static_cast<size_t>(index) * kKeyRecordLength; }
+  KeyEntry EntryAt(int index) const {
+    return DecodeKeyEntry(std::string_view(image_).substr(Offset(index), kKeyRecordLength));
+  }
+  bool Valid(int index) const { return index >= 1 && index <= count(); }
+  // The position an entry of key_text takes in key order.
+  int PlaceOf(std::string_view key_text) const;
+  void PutEntry(int position, const KeyEntry& entry);
+  void TakeEntry(int index);
+  bool Done(const AgencyStatus& status) { return context_.Failed(status); }
+
+  AgencyDriveContext& context_;
+  AgencyFile file_;
+  std::string image_;
+  std::map<int, int64_t> change_counts_;
+  bool stale_ = true;
+};
+
+bool AgencyDataFile::Load() {
+  AgencyDrive& drive = context_.drive();
+  std::vector<KeyEntry> entries;
+  if (!Done(drive.ReadHeader(file_)) || !Done(drive.ReadEntries(file_, entries))) return false;
+  KeyHeader header = file_.header;
+  header.entry_count = static_cast<int>(entries.size());
+  if (file_.base_name == "MASTER") {
+    int current = 0;
+    if (!Done(drive.ReadCurrentClient(current))) return false;
+    header.current_client = current;
+  }
+  image_ = EncodeKeyHeader(header);
+  image_.reserve(image_.size() + entries.size() * kKeyRecordLength);
+  for (const KeyEntry& entry : entries) image_ += EncodeKeyEntry(entry);
+  change_counts_.clear();
+  stale_ = false;
+  return true;
+}
+
+int AgencyDataFile::PlaceOf(std::string_view key_text) const {
+  const std::string key = NormalizedKey(key_text, file_.order);
+  int low = 1;
+  int high = count() + 1;
+  while (low < high) {
+    const int middle = (low + high) / 2;
+    const std::string_view there =
+        std::string_view(image_).substr(Offset(middle), kKeyTextLength);
+    if (NormalizedKey(there, file_.order) < key) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  return low;
+}
+
+void AgencyDataFile::PutEntry(int position, const KeyEntry& entry) {
+  image_.insert(Offset(position), EncodeKeyEntry(entry));
+  PutWord(image_, 0, count() + 1);
+}
+
+void AgencyDataFile::TakeEntry(int index) {
+  image_.erase(Offset(index), kKeyRecordLength);
+  PutWord(image_, 0, count() - 1);
+}
+
+bool AgencyDataFile::InsertEntry(KeyEntry& entry) {
+  const int length = GetWord(image_, 10);
+  int64_t change = 0;
+  if (!Done(context_.drive().InsertEntry(file_, entry,
+                                         std::string(static_cast<size_t>(length), '\0'), &change))) {
+    return false;
+  }
+  change_counts_[entry.record_number] = change;
+  PutEntry(PlaceOf(entry.key_text), entry);
+  return true;
+}
+
+bool AgencyDataFile::DeleteEntry(int index, bool clear_record, int* freed, int* link) {
+  if (!Valid(index)) return false;
+  const KeyEntry entry = EntryAt(index);
+  const int old_next = GetWord(image_, 4);
+  if (!Done(context_.drive().DeleteEntry(file_, entry.record_number, clear_record))) return false;
+  TakeEntry(index);
+  change_counts_.erase(entry.record_number);
+  if (freed != nullptr) *freed = entry.record_number;
+  if (link != nullptr) *link = old_next;
+  return true;
+}
+
+bool AgencyDataFile::MoveEntry(int index, std::string_view key_text) {
+  if (!Valid(index)) return false;
+  KeyEntry entry = EntryAt(index);
+  if (!Done(context_.drive().MoveEntry(file_, entry.record_number, key_text))) return false;
+  TakeEntry(index);
+  entry.key_text = PaddedKeyText(key_text);
+  PutEntry(PlaceOf(entry.key_text), entry);
+  return true;
+}
+
+bool AgencyDataFile::WriteEntry(int index, const KeyEntry& entry) {
+  if (!Valid(index)) return false;
+  const KeyEntry held = EntryAt(index);
+  if (entry.record_number != held.record_number) return false;
+  if (entry.key_text != held.key_text && !MoveEntry(index, entry.key_text)) return false;
+  const int at = PlaceOf(PaddedKeyText(entry.key_text));
+  const int place = Valid(at) && EntryAt(at).record_number == entry.record_number ? at : index;
+  return WriteStamp(place, entry.updated) && WriteBatchFlag(place, entry.batch_flag);
+}
+
+bool AgencyDataFile::WriteBatchFlag(int index, int flag) {
+  if (!Valid(index)) return false;
+  const KeyEntry entry = EntryAt(index);
+  if (entry.batch_flag == flag) return true;
+  if (!Done(context_.drive().SetMark(file_, entry.record_number, flag != 0))) return false;
+  PutWord(image_, Offset(index) + 28, flag);
+  return true;
+}
+
+bool AgencyDataFile::WriteStamp(int index, const Stamp& stamp) {
+  if (!Valid(index)) return false;
+  const KeyEntry entry = EntryAt(index);
+  if (!Done(context_.drive().WriteStamp(file_, entry.record_number, stamp))) return false;
+  image_.replace(Offset(index) + 30, kStampLength, EncodeStamp(stamp));
+  return true;
+}
+
+bool AgencyDataFile::ReadRecord(int record_number, std::string& record) {
+  const size_t length = static_cast<size_t>(std::max(GetWord(image_, 10), 0));
+  record.assign(length, '\0');
+  if (record_number < 1 || length == 0) return false;
+  AgencyRecord stored;
+  if (!Done(context_.drive().ReadRecord(file_, record_number, stored))) return false;
+  record.replace(0, std::min(length, stored.data.size()), stored.data.substr(0, length));
+  change_counts_[record_number] = stored.change_count;
+  return true;
+}
+
+bool AgencyDataFile::WriteRecord(int record_number, std::string_view record) {
+  if (record_number < 1) return false;
+  const size_t length = static_cast<size_t>(std::max(GetWord(image_, 10), 0));
+  std::string bytes(record.substr(0, length));
+  bytes.resize(length, '\0');
+  // Compared with the count read, so another agent's save since then is
+  // refused rather than overwritten.
+  const auto read = change_counts_.find(record_number);
+  const int64_t expected = read != change_counts_.end() ? read->second : kOverwrite;
+  int64_t change = 0;
+  if (!Done(context_.drive().WriteRecord(file_, record_number, bytes, expected, &change))) {
+    return false;
+  }
+  change_counts_[record_number] = change;
+  return true;
+}
+
+bool AgencyDataFile::WriteCurrentClient(int client_number) {
+  if (GetWord(image_, 12) == client_number) return true;
+  if (!Done(context_.drive().SetCurrentClient(client_number))) return false;
+  PutWord(image_, 12, client_number);
+  return true;
+}
+
+namespace {
+
+class AgencyOperation : public StorageOperation {
+ public:
+  explicit AgencyOperation(AgencyDriveContext& context) : context_(context) {}
+  ~AgencyOperation() override {
+    if (!done_) context_.EndOperation(false);
+  }
+  bool Commit(bool ok) override {
+    if (done_) return false;
+    done_ = true;
+    return context_.EndOperation(ok);
+  }
+
+ private:
+  AgencyDriveContext& context_;
+  bool done_ = false;
+};
+
+}  // namespace
+
+bool AgencyDriveContext::Ready() {
+  if (drive_ != nullptr && sql_->connected()) return true;
+  SqlError error;
+  if (sql_ == nullptr) {
+    sql_ = connector_ ? connector_(conninfo_, error) : ConnectSql(conninfo_, error);
+    if (sql_ == nullptr) {
+      last_error_ = error.message;
+      return false;
+    }
+  } else if (SqlError again = sql_->Reconnect(); !again.empty()) {
+    last_error_ = again.message;
+    return false;
+  }
+  if (!Failed(EnsureAgencySchema(*sql_))) return false;
+  drive_ = std::make_unique<AgencyDrive>(*sql_, agent_);
+  if (!Failed(drive_->WatchEntries())) return false;
+  // Whatever happened while the connection was away is read again.
+  for (auto& [name, file] : files_) file->MarkStale();
+  return true;
+}
+
+bool AgencyDriveContext::Failed(const AgencyStatus& status) {
+  if (status.ok()) return true;
+  last_error_ = status.message.empty() ? "the database refused the operation" : status.message;
+  if (depth_ > 0) doomed_ = true;
+  return false;
+}
+
+int AgencyDriveContext::OpenDataFile(std::string_view base_name, bool create, double version,
+                                     int record_length, std::shared_ptr<DataFileStorage>& file) {
+  if (!Ready()) return kDosDriveNotReady;
+  std::string name(base_name);
+  for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  if (auto held = files_.find(name); held != files_.end()) {
+    if (!held->second->Refresh(false)) return kDosGeneralFailure;
+    file = held->second;
+    return kDosOk;
+  }
+  if (!create || record_length <= 0) {
+    const std::vector<std::string> names = DataFileNames();
+    if (std::find(names.begin(), names.end(), name) == names.end()) return kDosFileNotFound;
+  }
+  AgencyFile opened;
+  if (!Failed(drive_->OpenDataFile(name, version, record_length, clock_.Now(), opened))) {
+    return kDosGeneralFailure;
+  }
+  auto data_file = std::make_shared<AgencyDataFile>(*this, std::move(opened));
+  if (!data_file->Load()) return kDosGeneralFailure;
+  files_[name] = data_file;
+  file = data_file;
+  return kDosOk;
+}
+
+std::vector<std::string> AgencyDriveContext::DataFileNames() {
+  std::vector<std::string> names;
+  if (Ready()) Failed(drive_->ListDataFiles(names));
+  return names;
+}
+
+std::unique_ptr<StorageOperation> AgencyDriveContext::BeginOperation() {
+  if (depth_++ == 0) {
+    doomed_ = false;
+    if (!Ready()) {
+      doomed_ = true;
+    } else if (SqlError begun = sql_->Begin(); !begun.empty()) {
+      Failed(AgencyStatus::FromSql(begun));
+      doomed_ = true;
+    }
+  }
+  return std::make_unique<AgencyOperation>(*this);
+}
+
+bool AgencyDriveContext::EndOperation(bool ok) {
+  if (!ok) doomed_ = true;
+  if (--depth_ > 0) return ok;
+  bool stored = false;
+  if (sql_ != nullptr && sql_->in_transaction()) {
+    if (doomed_) {
+      if (sql_->connected()) sql_->Rollback();
+    } else if (SqlError committed = sql_->Commit(); !committed.empty()) {
+      Failed(AgencyStatus::FromSql(committed));
+    } else {
+      stored = true;
+    }
+  }
+  // What was held in memory of an undone operation is read again.
+  if (!stored) ReloadAll();
+  doomed_ = false;
+  return stored;
+}
+
+void AgencyDriveContext::ReloadAll() {
+  for (auto& [name, file] : files_) {
+    file->MarkStale();
+    if (sql_ != nullptr && sql_->connected()) file->Load();
+  }
+}
+
+void AgencyDriveContext::PollChanges() {
+  if (drive_ == nullptr) return;
+  for (const std::string& name : drive_->ChangedFiles()) {
+    if (auto held = files_.find(name); held != files_.end()) held->second->MarkStale();
+  }
+}
+
+int AgencyNotes::ReadNotes(int first_record, int max_lines, std::vector<std::string>& lines) {
+  lines.clear();
+  if (!context_.Ready()) return 0;
+  if (!context_.Failed(context_.drive().ReadNotes(first_record, max_lines, lines))) lines.clear();
+  return static_cast<int>(lines.size());
+}
+
+bool AgencyNotes::ReplaceNotes(int old_link, const std::vector<std::string>& lines,
+                               int& new_link) {
+  if (!context_.Ready()) return false;
+  int link = 0;
+  if (!context_.Failed(context_.drive().ReplaceNotes(old_link, lines, link))) return false;
+  new_link = link;
+  return true;
+}
+
+int AgencyNotes::RecordsLeft() {
+  int left = 0;
+  if (!context_.Ready() || !context_.Failed(context_.drive().NotesRecordsLeft(left))) return 0;
+  return left;
+}
+
+AgencyStorageDrives::AgencyStorageDrives(const std::array<std::string, 26>& databases,
+                                         const std::string& agent, Clock& clock) {
+  for (size_t d = 0; d < databases.size(); ++d) {
+    if (databases[d].empty()) continue;
+    drives_[d].context = std::make_unique<AgencyDriveContext>(databases[d], agent, clock);
+    drives_[d].notes = std::make_unique<AgencyNotes>(*drives_[d].context);
+  }
+}
+
+AgencyDriveContext* AgencyStorageDrives::context(int drive) {
+  if (drive < 0 || drive >= 26) return nullptr;
+  return drives_[static_cast<size_t>(drive)].context.get();
+}
+
+bool AgencyStorageDrives::Holds(int drive) const {
+  return drive >= 0 && drive < 26 && drives_[static_cast<size_t>(drive)].context != nullptr;
+}
+
+int AgencyStorageDrives::OpenDataFile(int drive, std::string_view base_name, bool create,
+                                      double version, int record_length,
+                                      std::shared_ptr<DataFileStorage>& file) {
+  AgencyDriveContext* held = context(drive);
+  if (held == nullptr) return kDosPathNotFound;
+  return held->OpenDataFile(base_name, create, version, record_length, file);
+}
+
+NotesStorage* AgencyStorageDrives::Notes(int drive) {
+  return Holds(drive) ? drives_[static_cast<size_t>(drive)].notes.get() : nullptr;
+}
+
+std::vector<std::string> AgencyStorageDrives::DataFileNames(int drive) {
+  AgencyDriveContext* held = context(drive);
+  return held != nullptr ? held->DataFileNames() : std::vector<std::string>{};
+}
+
+std::unique_ptr<StorageOperation> AgencyStorageDrives::BeginOperation(int drive) {
+  AgencyDriveContext* held = context(drive);
+  return held != nullptr ? held->BeginOperation() : nullptr;
+}
+
+}  // namespace clientdb
