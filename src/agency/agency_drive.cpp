@@ -409,6 +409,23 @@ AgencyStatus AgencyDrive::LockNotes(NotesCounts& counts) {
   return {};
 }
 
+AgencyStatus AgencyDrive::ReadAllRecords(const AgencyFile& file, std::string& image) {
+  SqlResult rows = sql_.Execute(
+      "SELECT record_number, data FROM clientdb.records WHERE file_id = $1 ORDER BY record_number",
+      {Id(file.file_id)});
+  if (!rows.ok()) return AgencyStatus::FromSql(rows.error());
+  const size_t length = static_cast<size_t>(std::max(file.header.record_length, 0));
+  const int last = rows.rows() > 0 ? static_cast<int>(rows.Int(rows.rows() - 1, 0)) : 0;
+  image.assign(static_cast<size_t>(last) * length, '\0');
+  for (int r = 0; r < rows.rows(); ++r) {
+    const int number = static_cast<int>(rows.Int(r, 0));
+    if (number < 1) continue;
+    const std::string_view data = rows.Bytes(r, 1).substr(0, length);
+    image.replace(static_cast<size_t>(number - 1) * length, data.size(), data);
+  }
+  return {};
+}
+
 AgencyStatus AgencyDrive::NotesRecordsLeft(int& left) {
   NotesCounts counts;
   AgencyStatus status = InTransaction(sql_, [&]() { return LockNotes(counts); });

@@ -123,6 +123,10 @@ class AgencyDrive {
                           int64_t expected_change, const Stamp& stamp,
                           int64_t* new_change = nullptr);
 
+  // Every record of the file into image, record n at (n - 1) x length;
+  // records never written stay zero bytes.
+  AgencyStatus ReadAllRecords(const AgencyFile& file, std::string& image);
+
   // --- this agent's marks and current client
   AgencyStatus SetMark(const AgencyFile& file, int record_number, bool marked);
   AgencyStatus ClearMarks(const AgencyFile& file);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "agency/agency_image.h"
 #include "agency/agency_schema.h"
 #include "dos/coding.h"
 #include "platform/host_files.h"
@@ -36,6 +37,9 @@ class AgencyDataFile : public DataFileStorage {
   bool ReadRecord(int record_number, std::string& record) override;
   bool WriteRecord(int record_number, std::string_view record) override;
   bool WriteCurrentClient(int client_number) override;
+  bool ReadAllRecords(std::string& image) override {
+    return Done(context_.drive().ReadAllRecords(file_, image));
+  }
   std::unique_ptr<StorageOperation> BeginOperation() override {
     return context_.BeginOperation();
   }
@@ -349,6 +353,13 @@ int AgencyNotes::RecordsLeft() {
   int left = 0;
   if (!context_.Ready() || !context_.Failed(context_.drive().NotesRecordsLeft(left))) return 0;
   return left;
+}
+
+bool AgencyNotes::ReadWhole(std::string& bytes) {
+  bytes.clear();
+  if (!context_.Ready()) return false;
+  bool present = false;
+  return context_.Failed(LoadNotesImage(*context_.sql_, bytes, present));
 }
 
 AgencyStorageDrives::AgencyStorageDrives(const std::array<std::string, 26>& databases,

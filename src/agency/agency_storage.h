@@ -74,6 +74,7 @@ class AgencyNotes : public NotesStorage {
   int ReadNotes(int first_record, int max_lines, std::vector<std::string>& lines) override;
   bool ReplaceNotes(int old_link, const std::vector<std::string>& lines, int& new_link) override;
   int RecordsLeft() override;
+  bool ReadWhole(std::string& bytes) override;
 
  private:
   AgencyDriveContext& context_;

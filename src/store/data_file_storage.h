@@ -56,6 +56,9 @@ class DataFileStorage {
   virtual bool ReadRecord(int record_number, std::string& record) = 0;
   virtual bool WriteRecord(int record_number, std::string_view record) = 0;
   virtual bool WriteCurrentClient(int client_number) = 0;
+  // Every record in one read, record n at (n - 1) x the record length (a
+  // pass over all records: a search, a print run).
+  virtual bool ReadAllRecords(std::string& image) = 0;
 
   virtual std::unique_ptr<StorageOperation> BeginOperation() = 0;
   // What the last failed call met, for the box that names it (empty when
@@ -72,6 +75,8 @@ class NotesStorage {
   virtual bool ReplaceNotes(int old_link, const std::vector<std::string>& lines,
                             int& new_link) = 0;
   virtual int RecordsLeft() = 0;
+  // NOTES.DTA's bytes as a file would hold them (empty: no notes).
+  virtual bool ReadWhole(std::string& bytes) = 0;
 };
 
 // The drives of one Dos whose client files live in such storage.
