@@ -64,7 +64,8 @@ class AgencyDrive {
   // --- data files
   // Opens the data file base_name ("MASTER"), creating it with a fresh header
   // (NewKeyHeader: the version, the record length, stamped now) when the
-  // drive has none of that name. Names are kept in capitals.
+  // drive has none of that name (kNotFound when new_record_length <= 0).
+  // Names are kept in capitals.
   AgencyStatus OpenDataFile(std::string_view base_name, double new_version, int new_record_length,
                             const DateTime& now, AgencyFile& file);
   // Reads the header again (the counts change as other agents work).

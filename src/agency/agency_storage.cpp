@@ -40,9 +40,7 @@ class AgencyDataFile : public DataFileStorage {
   bool ReadAllRecords(std::string& image) override {
     return Done(context_.drive().ReadAllRecords(file_, image));
   }
-  std::unique_ptr<StorageOperation> BeginOperation() override {
-    return context_.BeginOperation();
-  }
+  std::unique_ptr<StorageOperation> BeginOperation() override { return context_.BeginOperation(); }
   std::string last_error() const override { return context_.last_error(); }
 
  private:
@@ -90,8 +88,7 @@ int AgencyDataFile::PlaceOf(std::string_view key_text) const {
   int high = count() + 1;
   while (low < high) {
     const int middle = (low + high) / 2;
-    const std::string_view there =
-        std::string_view(image_).substr(Offset(middle), kKeyTextLength);
+    const std::string_view there = std::string_view(image_).substr(Offset(middle), kKeyTextLength);
     if (NormalizedKey(there, file_.order) < key) {
       low = middle + 1;
     } else {
@@ -114,8 +111,8 @@ void AgencyDataFile::TakeEntry(int index) {
 bool AgencyDataFile::InsertEntry(KeyEntry& entry) {
   const int length = GetWord(image_, 10);
   int64_t change = 0;
-  if (!Done(context_.drive().InsertEntry(file_, entry,
-                                         std::string(static_cast<size_t>(length), '\0'), &change))) {
+  if (!Done(context_.drive().InsertEntry(
+          file_, entry, std::string(static_cast<size_t>(length), '\0'), &change))) {
     return false;
   }
   change_counts_[entry.record_number] = change;
@@ -340,8 +337,7 @@ int AgencyNotes::ReadNotes(int first_record, int max_lines, std::vector<std::str
   return static_cast<int>(lines.size());
 }
 
-bool AgencyNotes::ReplaceNotes(int old_link, const std::vector<std::string>& lines,
-                               int& new_link) {
+bool AgencyNotes::ReplaceNotes(int old_link, const std::vector<std::string>& lines, int& new_link) {
   if (!context_.Ready()) return false;
   int link = 0;
   if (!context_.Failed(context_.drive().ReplaceNotes(old_link, lines, link))) return false;

@@ -18,7 +18,7 @@ std::string StemOf(const std::string& file_name) {
 // The further record files of a screen-system data file (beside its .DTA),
 // open for the freed records' links; a file that cannot be opened is skipped.
 std::vector<JournalHandle> OpenFurtherRecordFiles(Dos& dos, const std::string& location,
-                                                const std::string& base_name) {
+                                                  const std::string& base_name) {
   std::vector<JournalHandle> extras;
   for (const std::string& name : RecordFilesOf(dos, location, base_name)) {
     if (name == base_name + ".DTA") continue;

@@ -72,8 +72,7 @@ class NotesStorage {
   virtual ~NotesStorage() = default;
   virtual int ReadNotes(int first_record, int max_lines, std::vector<std::string>& lines) = 0;
   // Frees the chain from old_link (0 = none) and writes lines as a new one.
-  virtual bool ReplaceNotes(int old_link, const std::vector<std::string>& lines,
-                            int& new_link) = 0;
+  virtual bool ReplaceNotes(int old_link, const std::vector<std::string>& lines, int& new_link) = 0;
   virtual int RecordsLeft() = 0;
   // NOTES.DTA's bytes as a file would hold them (empty: no notes).
   virtual bool ReadWhole(std::string& bytes) = 0;

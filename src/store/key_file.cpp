@@ -159,7 +159,8 @@ void DecodeKeyEntryInto(std::string_view record, KeyEntry& entry) {
   entry.key_text.resize(kKeyTextLength, ' ');
   entry.record_number = GetWord(record, kRecordNumberOffset);
   entry.batch_flag = GetWord(record, kBatchFlagOffset);
-  entry.updated = record.size() > kUpdatedOffset ? DecodeStamp(record.substr(kUpdatedOffset)) : Stamp{};
+  entry.updated =
+      record.size() > kUpdatedOffset ? DecodeStamp(record.substr(kUpdatedOffset)) : Stamp{};
 }
 
 }  // namespace
@@ -248,9 +249,9 @@ int DataFile::Open(Dos& dos, std::string_view base, Access access, double new_ve
   if (StorageDrives* drives = dos.storage_drives(); drives != nullptr) {
     const int drive = drive_number_ > 0 ? drive_number_ - 1 : dos.DosGetDrive();
     if (drives->Holds(drive)) {
-      if (int error = drives->OpenDataFile(drive, base_name_, access != Access::kReadOnly &&
-                                                                  access != Access::kExisting,
-                                           new_version, new_record_length, storage_)) {
+      if (int error = drives->OpenDataFile(
+              drive, base_name_, access != Access::kReadOnly && access != Access::kExisting,
+              new_version, new_record_length, storage_)) {
         storage_.reset();
         return error;
       }

@@ -150,8 +150,7 @@ int ReadNotes(Dos& dos, std::string_view location, int first_record, int max_lin
   return NotesReader(dos, location).Read(first_record, max_lines, lines, fault);
 }
 
-NotesReader::NotesReader(Dos& dos, std::string_view location)
-    : dos_(dos), location_(location) {
+NotesReader::NotesReader(Dos& dos, std::string_view location) : dos_(dos), location_(location) {
   stored_ = StoredNotes(dos, location);
   if (stored_ != nullptr) return;
   open_error_ = OpenNotes(dos, location, HostFile::Mode::kRead, file_);

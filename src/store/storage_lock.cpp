@@ -1,7 +1,6 @@
 #include "store/storage_lock.h"
 
 #include "store/data_file_storage.h"
-
 #include "store/store_messages.h"
 
 namespace clientdb {
