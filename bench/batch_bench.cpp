@@ -180,9 +180,9 @@ void BM_DeleteMarkedClients(benchmark::State& state) {
     state.PauseTiming();
     SampleShell sample;
     Shell& shell = sample.shell();
-    ChangeAllMarks(sample.dos(), shell.master, MarkChange::kClear);
+    (void)ChangeAllMarks(sample.dos(), shell.master, MarkChange::kClear);
     for (int i = 0; i < kDeletions; ++i)
-      shell.master.WriteBatchFlag(1 + i * (kClients / kDeletions), 1);
+      (void)shell.master.WriteBatchFlag(1 + i * (kClients / kDeletions), 1);
     state.ResumeTiming();
     int deleted = 0;
     if (!DeleteMarkedClients(shell.store_env, shell.master, 3.4, deleted) ||
@@ -213,8 +213,8 @@ void BM_ScaleDeleteMarked(benchmark::State& state) {
     state.PauseTiming();
     SampleShell sample(n);
     Shell& shell = sample.shell();
-    ChangeAllMarks(sample.dos(), shell.master, MarkChange::kClear);
-    for (int i = 1; i <= n; i += 30) shell.master.WriteBatchFlag(i, 1);
+    (void)ChangeAllMarks(sample.dos(), shell.master, MarkChange::kClear);
+    for (int i = 1; i <= n; i += 30) (void)shell.master.WriteBatchFlag(i, 1);
     state.ResumeTiming();
     if (!DeleteMarkedClients(shell.store_env, shell.master, 3.4, deleted)) {
       state.SkipWithError("DeleteMarkedClients failed");
@@ -229,7 +229,7 @@ void BM_ScaleKeyWordSearch(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   SampleShell sample(n);
   Shell& shell = sample.shell();
-  ChangeAllMarks(sample.dos(), shell.master, MarkChange::kClear);
+  (void)ChangeAllMarks(sample.dos(), shell.master, MarkChange::kClear);
   ConditionList list;
   list.conditions = {Condition{0, 0, 1, kConditionKeyWord, "Zanzibar"}};
   list.group_count = 1;

@@ -15,7 +15,7 @@
 
 #include "bench_drive.h"
 #include "bench_sample.h"
-#include "platform/host_clock.h"
+#include "platform/headless_terminal.h"
 #include "sample_data.h"
 #include "screens/record_layout.h"
 #include "search/search_run.h"
@@ -161,7 +161,7 @@ class SearchFixture {
   }
 
   BenchDrive drive_;
-  SystemClock clock_;
+  VirtualClock clock_;  // the year of the sample data and of the date window below
   Dos dos_;
   Shell shell_;
   std::string text_path_;

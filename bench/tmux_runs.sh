@@ -23,6 +23,10 @@
 #   over the CSV export of the same clients (export --csv --all):
 #            sort    LC_ALL=C sort -t, -k1,1 -k22,22 -k4,4 (name, city, birth date)
 #            grep    grep -c -i Zanzibar
+#   and the same grep timed as the program is, through the pane:
+#            panegrep  grep -c -i Zanzibar typed into a shell in the same
+#                    80 x 25 tmux: [Enter] to its count on the screen (the
+#                    floor of this way of timing is in both figures)
 # Prints one line per repeat in ms, then the median.
 set -u
 bin="$1" home="$2" run="$3" repeats="${4:-5}"
@@ -143,7 +147,23 @@ reference_run() {
   esac
   echo $(($(now_ms) - start))
 }
-case "$run" in sort | grep) one_run() { reference_run; } ;; esac
+pane_reference_run() {
+  local csv="$work/clients.csv"
+  [ -e "$csv" ] || "$bin/clientdb" --home "$home" export --csv "$csv" --all >/dev/null || exit 1
+  tmux -L "$socket" -f /dev/null new-session -d -s bench -x 80 -y 25 "env PS1='$ ' sh"
+  tmux -L "$socket" set-option -t bench status off >/dev/null
+  wait_for '\$' 20
+  # The count is printed after a marker so that the typed line never matches.
+  keys -l "grep -c -i Zanzibar '$csv' | sed 's/^/count=/'"
+  sleep 0.2
+  timed '^count=' Enter
+  tmux -L "$socket" kill-server >/dev/null 2>&1
+  sleep 0.2
+}
+case "$run" in
+  sort | grep) one_run() { reference_run; } ;;
+  panegrep) one_run() { pane_reference_run; } ;;
+esac
 
 times=()
 for ((r = 0; r < repeats; r++)); do

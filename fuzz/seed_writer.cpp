@@ -66,8 +66,8 @@ int WriteAscii(const std::string& home, const std::string& file) {
       std::fprintf(stderr, "seed_writer: the program does not load from %s\n", home.c_str());
       return 1;
     }
-    clientdb::ChangeAllMarks(rig.dos, shell.master, clientdb::MarkChange::kClear);
-    clientdb::ChangeAllMarks(rig.dos, shell.master, clientdb::MarkChange::kInvert);
+    (void)clientdb::ChangeAllMarks(rig.dos, shell.master, clientdb::MarkChange::kClear);
+    (void)clientdb::ChangeAllMarks(rig.dos, shell.master, clientdb::MarkChange::kInvert);
     clientdb::TransferContext context = clientdb::ShellTransferContext(shell);
     const clientdb::TransferOutcome outcome = clientdb::AsciiExport(context, "C:ASCII.DB");
     if (outcome.failed || outcome.clients == 0) {

@@ -5,8 +5,8 @@
 
 #include "dos/dos.h"
 #include "drive_copy.h"
-#include "journal/restore_plan.h"
 #include "dos/text.h"
+#include "journal/restore_plan.h"
 #include "platform/drives.h"
 #include "platform/headless_terminal.h"
 #include "platform/host_clock.h"
@@ -79,7 +79,7 @@ int CheckDataDirectory(const std::filesystem::path& directory, const std::string
   const int recovered = dos.journals().Recover("C:");
   if (recovered == kJournalNotCompleted) {
     // The files are not checked as they stand: the journal holds their fix.
-    error = UnfinishedChangesText("C:", dos.journals().UnfinishedError("C:"));
+    error = UnfinishedChangesText("C:", dos.journals().UnfinishedCause("C:"));
     return -1;
   }
   if (recovered > 0) std::fprintf(out, "unfinished changes to the client files were completed\n");

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <utility>
 
 #include "agency/agency_drive.h"
 #include "agency/agency_image.h"
@@ -129,13 +130,13 @@ bool WriteFilesDrive(Dos& dos, const DriveImage& image, std::string& error) {
   }
   if (handles.empty()) return true;
   JournalTransaction transaction(&handles[0].journal());
-  bool ok = true;
-  for (size_t i = 0; i < writes.size() && ok; ++i) {
-    ok = writes[i].second->empty() || handles[i].WriteAt(0, *writes[i].second);
+  Status status;
+  for (size_t i = 0; i < writes.size() && status.ok(); ++i) {
+    if (!writes[i].second->empty()) status = handles[i].WriteAt(0, *writes[i].second);
   }
-  if (!transaction.Commit(ok)) {
+  if (Status committed = transaction.Commit(std::move(status)); !committed.ok()) {
     error = "the client files could not be written (DOS error " +
-            std::to_string(handles[0].journal().last_error()) + "); nothing was written";
+            std::to_string(committed.dos_error()) + "); nothing was written";
     return false;
   }
   return true;

@@ -19,6 +19,7 @@
 #include "record_table.h"
 #include "sample_data.h"
 #include "screen_compiler.h"
+#include "shell/command_line.h"
 #include "store_trial.h"
 #include "text_editor_try.h"
 #include "tool_files.h"
@@ -119,20 +120,56 @@ constexpr std::array kCommands = {
             nullptr, StoreTrialVerifyCommand},
 };
 
+// TEXT in lines of at most 80 bytes (so at most 80 columns, UTF-8 signs
+// included), each indented by INDENT blanks.
+std::string WrapLines(std::string_view text, size_t indent) {
+  constexpr size_t kWidth = 80;
+  auto columns = [](std::string_view word) { return word.size(); };
+  std::string out;
+  size_t used = 0;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t blank = text.find(' ', at);
+    const std::string_view word =
+        text.substr(at, blank == std::string_view::npos ? std::string_view::npos : blank - at);
+    at = blank == std::string_view::npos ? text.size() : blank + 1;
+    if (word.empty()) continue;
+    if (used > 0 && used + 1 + columns(word) > kWidth) {
+      out += '\n';
+      used = 0;
+    }
+    if (used == 0) {
+      out.append(indent, ' ');
+      used = indent;
+    } else {
+      out += ' ';
+      ++used;
+    }
+    out += word;
+    used += columns(word);
+  }
+  return out + "\n";
+}
+
 void PrintUsage(std::FILE* out) {
   std::fprintf(out,
                "Usage: clientdb-install COMMAND ARGUMENTS\n"
                "Builds the Client Database installation from its readable sources.\n\n"
                "Commands:\n");
   for (const Command& command : kCommands) {
-    std::fprintf(out, "  %s %s\n      %s\n", command.name, command.arguments, command.help);
+    const std::string usage = std::string(command.name) + " " + command.arguments;
+    std::fputs((WrapLines(usage, 2) + WrapLines(command.help, 6)).c_str(), out);
   }
-  std::fprintf(out, "  --help\n      show this help\n");
+  std::fprintf(out, "  --help\n      show this help\n  --version\n      show the version and the license\n");
 }
 
 int Run(int argc, char** argv) {
   if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
     PrintUsage(stdout);
+    return 0;
+  }
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    std::fputs(ProgramVersionText("clientdb-install").c_str(), stdout);
     return 0;
   }
   if (argc < 2) {

@@ -148,10 +148,10 @@ class TrialStore {
       request.import = true;
       return SaveClient(env, master, tables, request, client) == SaveResult::kSaved;
     }
-    if (op.kind == "delete") return DeleteClient(env, master, Index(name), kVersion);
+    if (op.kind == "delete") return DeleteClient(env, master, Index(name), kVersion).ok();
     if (op.kind == "delete-marked") {
       int deleted = 0;
-      return DeleteMarkedClients(env, master, kVersion, deleted);
+      return DeleteMarkedClients(env, master, kVersion, deleted).ok();
     }
     if (op.kind == "mark") {
       KeyEntry entry;

@@ -1,6 +1,8 @@
 #include "agency/agency_storage.h"
 
 #include <algorithm>
+#include <map>
+#include <string>
 #include <utility>
 
 #include "agency/agency_image.h"
@@ -28,20 +30,19 @@ class AgencyDataFile : public DataFileStorage {
     context_.PollChanges();
     return force || stale_ ? Load() : true;
   }
-  bool InsertEntry(KeyEntry& entry) override;
-  bool DeleteEntry(int index, bool clear_record, int* freed, int* link) override;
-  bool MoveEntry(int index, std::string_view key_text) override;
-  bool WriteEntry(int index, const KeyEntry& entry) override;
-  bool WriteBatchFlag(int index, int flag) override;
-  bool WriteStamp(int index, const Stamp& stamp) override;
+  Status InsertEntry(KeyEntry& entry) override;
+  Status DeleteEntry(int index, bool clear_record, int* freed, int* link) override;
+  Status MoveEntry(int index, std::string_view key_text) override;
+  Status WriteEntry(int index, const KeyEntry& entry) override;
+  Status WriteBatchFlag(int index, int flag) override;
+  Status WriteStamp(int index, const Stamp& stamp) override;
   bool ReadRecord(int record_number, std::string& record) override;
-  bool WriteRecord(int record_number, std::string_view record) override;
-  bool WriteCurrentClient(int client_number) override;
+  Status WriteRecord(int record_number, std::string_view record) override;
+  Status WriteCurrentClient(int client_number) override;
   bool ReadAllRecords(std::string& image) override {
     return Done(context_.drive().ReadAllRecords(file_, image));
   }
   std::unique_ptr<StorageOperation> BeginOperation() override { return context_.BeginOperation(); }
-  std::string last_error() const override { return context_.last_error(); }
 
  private:
   int count() const { return GetWord(image_, 0); }
@@ -55,6 +56,14 @@ class AgencyDataFile : public DataFileStorage {
   void PutEntry(int position, const KeyEntry& entry);
   void TakeEntry(int index);
   bool Done(const AgencyStatus& status) { return context_.Failed(status); }
+  // The store's result of a write: ok, or what failed.
+  Status Result(const AgencyStatus& status) {
+    context_.Failed(status);
+    return ToStatus(status);
+  }
+  Status NoEntry(int index) const {
+    return Status::NotFound(file_.base_name + ".KEY: entry " + std::to_string(index));
+  }
 
   AgencyDriveContext& context_;
   AgencyFile file_;
@@ -108,65 +117,73 @@ void AgencyDataFile::TakeEntry(int index) {
   PutWord(image_, 0, count() - 1);
 }
 
-bool AgencyDataFile::InsertEntry(KeyEntry& entry) {
+Status AgencyDataFile::InsertEntry(KeyEntry& entry) {
   const int length = GetWord(image_, 10);
   int64_t change = 0;
-  if (!Done(context_.drive().InsertEntry(
-          file_, entry, std::string(static_cast<size_t>(length), '\0'), &change))) {
-    return false;
-  }
+  Status status = Result(context_.drive().InsertEntry(
+      file_, entry, std::string(static_cast<size_t>(length), '\0'), &change));
+  if (!status.ok()) return status;
   change_counts_[entry.record_number] = change;
   PutEntry(PlaceOf(entry.key_text), entry);
-  return true;
+  return status;
 }
 
-bool AgencyDataFile::DeleteEntry(int index, bool clear_record, int* freed, int* link) {
-  if (!Valid(index)) return false;
+Status AgencyDataFile::DeleteEntry(int index, bool clear_record, int* freed, int* link) {
+  if (!Valid(index)) return NoEntry(index);
   const KeyEntry entry = EntryAt(index);
   const int old_next = GetWord(image_, 4);
-  if (!Done(context_.drive().DeleteEntry(file_, entry.record_number, clear_record))) return false;
+  Status status = Result(context_.drive().DeleteEntry(file_, entry.record_number, clear_record));
+  if (!status.ok()) return status;
   TakeEntry(index);
   change_counts_.erase(entry.record_number);
   if (freed != nullptr) *freed = entry.record_number;
   if (link != nullptr) *link = old_next;
-  return true;
+  return status;
 }
 
-bool AgencyDataFile::MoveEntry(int index, std::string_view key_text) {
-  if (!Valid(index)) return false;
+Status AgencyDataFile::MoveEntry(int index, std::string_view key_text) {
+  if (!Valid(index)) return NoEntry(index);
   KeyEntry entry = EntryAt(index);
-  if (!Done(context_.drive().MoveEntry(file_, entry.record_number, key_text))) return false;
+  Status status = Result(context_.drive().MoveEntry(file_, entry.record_number, key_text));
+  if (!status.ok()) return status;
   TakeEntry(index);
   entry.key_text = PaddedKeyText(key_text);
   PutEntry(PlaceOf(entry.key_text), entry);
-  return true;
+  return status;
 }
 
-bool AgencyDataFile::WriteEntry(int index, const KeyEntry& entry) {
-  if (!Valid(index)) return false;
+Status AgencyDataFile::WriteEntry(int index, const KeyEntry& entry) {
+  if (!Valid(index)) return NoEntry(index);
   const KeyEntry held = EntryAt(index);
-  if (entry.record_number != held.record_number) return false;
-  if (entry.key_text != held.key_text && !MoveEntry(index, entry.key_text)) return false;
+  if (entry.record_number != held.record_number) {
+    return Status::Corruption(file_.base_name + ".KEY: entry " + std::to_string(index) +
+                              " has another record");
+  }
+  if (entry.key_text != held.key_text) {
+    if (Status moved = MoveEntry(index, entry.key_text); !moved.ok()) return moved;
+  }
   const int at = PlaceOf(PaddedKeyText(entry.key_text));
   const int place = Valid(at) && EntryAt(at).record_number == entry.record_number ? at : index;
-  return WriteStamp(place, entry.updated) && WriteBatchFlag(place, entry.batch_flag);
+  Status status = WriteStamp(place, entry.updated);
+  if (!status.ok()) return status;
+  return WriteBatchFlag(place, entry.batch_flag);
 }
 
-bool AgencyDataFile::WriteBatchFlag(int index, int flag) {
-  if (!Valid(index)) return false;
+Status AgencyDataFile::WriteBatchFlag(int index, int flag) {
+  if (!Valid(index)) return NoEntry(index);
   const KeyEntry entry = EntryAt(index);
-  if (entry.batch_flag == flag) return true;
-  if (!Done(context_.drive().SetMark(file_, entry.record_number, flag != 0))) return false;
-  PutWord(image_, Offset(index) + 28, flag);
-  return true;
+  if (entry.batch_flag == flag) return Status::Ok();
+  Status status = Result(context_.drive().SetMark(file_, entry.record_number, flag != 0));
+  if (status.ok()) PutWord(image_, Offset(index) + 28, flag);
+  return status;
 }
 
-bool AgencyDataFile::WriteStamp(int index, const Stamp& stamp) {
-  if (!Valid(index)) return false;
+Status AgencyDataFile::WriteStamp(int index, const Stamp& stamp) {
+  if (!Valid(index)) return NoEntry(index);
   const KeyEntry entry = EntryAt(index);
-  if (!Done(context_.drive().WriteStamp(file_, entry.record_number, stamp))) return false;
-  image_.replace(Offset(index) + 30, kStampLength, EncodeStamp(stamp));
-  return true;
+  Status status = Result(context_.drive().WriteStamp(file_, entry.record_number, stamp));
+  if (status.ok()) image_.replace(Offset(index) + 30, kStampLength, EncodeStamp(stamp));
+  return status;
 }
 
 bool AgencyDataFile::ReadRecord(int record_number, std::string& record) {
@@ -180,8 +197,10 @@ bool AgencyDataFile::ReadRecord(int record_number, std::string& record) {
   return true;
 }
 
-bool AgencyDataFile::WriteRecord(int record_number, std::string_view record) {
-  if (record_number < 1) return false;
+Status AgencyDataFile::WriteRecord(int record_number, std::string_view record) {
+  if (record_number < 1) {
+    return Status::NotFound(file_.base_name + ".DTA: record " + std::to_string(record_number));
+  }
   const size_t length = static_cast<size_t>(std::max(GetWord(image_, 10), 0));
   std::string bytes(record.substr(0, length));
   bytes.resize(length, '\0');
@@ -190,18 +209,17 @@ bool AgencyDataFile::WriteRecord(int record_number, std::string_view record) {
   const auto read = change_counts_.find(record_number);
   const int64_t expected = read != change_counts_.end() ? read->second : kOverwrite;
   int64_t change = 0;
-  if (!Done(context_.drive().WriteRecord(file_, record_number, bytes, expected, &change))) {
-    return false;
-  }
-  change_counts_[record_number] = change;
-  return true;
+  Status status =
+      Result(context_.drive().WriteRecord(file_, record_number, bytes, expected, &change));
+  if (status.ok()) change_counts_[record_number] = change;
+  return status;
 }
 
-bool AgencyDataFile::WriteCurrentClient(int client_number) {
-  if (GetWord(image_, 12) == client_number) return true;
-  if (!Done(context_.drive().SetCurrentClient(client_number))) return false;
-  PutWord(image_, 12, client_number);
-  return true;
+Status AgencyDataFile::WriteCurrentClient(int client_number) {
+  if (GetWord(image_, 12) == client_number) return Status::Ok();
+  Status status = Result(context_.drive().SetCurrentClient(client_number));
+  if (status.ok()) PutWord(image_, 12, client_number);
+  return status;
 }
 
 namespace {
@@ -210,12 +228,12 @@ class AgencyOperation : public StorageOperation {
  public:
   explicit AgencyOperation(AgencyDriveContext& context) : context_(context) {}
   ~AgencyOperation() override {
-    if (!done_) context_.EndOperation(false);
+    if (!done_) (void)context_.EndOperation(Status::Aborted("the operation was not committed"));
   }
-  bool Commit(bool ok) override {
-    if (done_) return false;
+  Status Commit(Status status) override {
+    if (done_) return Status::Aborted("the operation was committed already");
     done_ = true;
-    return context_.EndOperation(ok);
+    return context_.EndOperation(std::move(status));
   }
 
  private:
@@ -249,7 +267,7 @@ bool AgencyDriveContext::Ready() {
 bool AgencyDriveContext::Failed(const AgencyStatus& status) {
   if (status.ok()) return true;
   last_error_ = status.message.empty() ? "the database refused the operation" : status.message;
-  if (depth_ > 0) doomed_ = true;
+  if (depth_ > 0 && failure_.ok()) failure_ = ToStatus(status);
   return false;
 }
 
@@ -286,34 +304,33 @@ std::vector<std::string> AgencyDriveContext::DataFileNames() {
 
 std::unique_ptr<StorageOperation> AgencyDriveContext::BeginOperation() {
   if (depth_++ == 0) {
-    doomed_ = false;
-    if (!Ready()) {
-      doomed_ = true;
-    } else if (SqlError begun = sql_->Begin(); !begun.empty()) {
-      Failed(AgencyStatus::FromSql(begun));
-      doomed_ = true;
+    failure_ = Status::Ok();
+    begun_ = false;
+    if (Ready()) {
+      SqlError begun = sql_->Begin();
+      begun_ = begun.empty();
+      if (!begun_) Failed(AgencyStatus::FromSql(begun));
     }
   }
   return std::make_unique<AgencyOperation>(*this);
 }
 
-bool AgencyDriveContext::EndOperation(bool ok) {
-  if (!ok) doomed_ = true;
-  if (--depth_ > 0) return ok;
-  bool stored = false;
+Status AgencyDriveContext::EndOperation(Status status) {
+  if (!status.ok() && failure_.ok()) failure_ = status;
+  if (--depth_ > 0) return status;
+  Status result = std::exchange(failure_, Status::Ok());
+  if (result.ok() && !begun_) result = Status::IoError("the database: " + last_error_);
   if (sql_ != nullptr && sql_->in_transaction()) {
-    if (doomed_) {
+    if (!result.ok()) {
       if (sql_->connected()) sql_->Rollback();
     } else if (SqlError committed = sql_->Commit(); !committed.empty()) {
+      result = ToStatus(AgencyStatus::FromSql(committed));
       Failed(AgencyStatus::FromSql(committed));
-    } else {
-      stored = true;
     }
   }
   // What was held in memory of an undone operation is read again.
-  if (!stored) ReloadAll();
-  doomed_ = false;
-  return stored;
+  if (!result.ok()) ReloadAll();
+  return result;
 }
 
 void AgencyDriveContext::ReloadAll() {
@@ -337,12 +354,14 @@ int AgencyNotes::ReadNotes(int first_record, int max_lines, std::vector<std::str
   return static_cast<int>(lines.size());
 }
 
-bool AgencyNotes::ReplaceNotes(int old_link, const std::vector<std::string>& lines, int& new_link) {
-  if (!context_.Ready()) return false;
+Status AgencyNotes::ReplaceNotes(int old_link, const std::vector<std::string>& lines,
+                                 int& new_link) {
+  if (!context_.Ready()) return Status::IoError("the database: " + context_.last_error());
   int link = 0;
-  if (!context_.Failed(context_.drive().ReplaceNotes(old_link, lines, link))) return false;
-  new_link = link;
-  return true;
+  const AgencyStatus status = context_.drive().ReplaceNotes(old_link, lines, link);
+  context_.Failed(status);
+  if (status.ok()) new_link = link;
+  return ToStatus(status);
 }
 
 int AgencyNotes::RecordsLeft() {

@@ -42,8 +42,9 @@ class AgencyDriveContext {
                    std::shared_ptr<DataFileStorage>& file);
   std::vector<std::string> DataFileNames();
   std::unique_ptr<StorageOperation> BeginOperation();
-  // Ends the outermost operation: true when it was committed.
-  bool EndOperation(bool ok);
+  // Ends an operation; the outermost commits when every part of it was ok:
+  // ok when it was committed, else the first failure.
+  Status EndOperation(Status status);
   bool in_operation() const { return depth_ > 0; }
   // Marks the files that other agents changed for reading again.
   void PollChanges();
@@ -64,15 +65,16 @@ class AgencyDriveContext {
   std::map<std::string, std::shared_ptr<AgencyDataFile>> files_;
   std::string last_error_;
   int depth_ = 0;
-  bool doomed_ = false;
-  friend class AgencyNotes;
+  bool begun_ = false;       // the outermost operation's BEGIN went through
+  Status failure_;           // the first failure inside the open operation
+  friend class AgencyNotes;  // reads the notes whole over sql_
 };
 
 class AgencyNotes : public NotesStorage {
  public:
   explicit AgencyNotes(AgencyDriveContext& context) : context_(context) {}
   int ReadNotes(int first_record, int max_lines, std::vector<std::string>& lines) override;
-  bool ReplaceNotes(int old_link, const std::vector<std::string>& lines, int& new_link) override;
+  Status ReplaceNotes(int old_link, const std::vector<std::string>& lines, int& new_link) override;
   int RecordsLeft() override;
   bool ReadWhole(std::string& bytes) override;
 

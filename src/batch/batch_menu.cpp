@@ -110,8 +110,8 @@ class BatchRun {
   }
 
   // A failed write is named; the marks or clients written before it stay.
-  void ReportFailure(bool ok) {
-    if (!ok) Show(kMsgBatchWriteFailed, kMsgTypeBox);
+  void ReportFailure(const Status& status) {
+    if (!status.ok()) Show(kMsgBatchWriteFailed, kMsgTypeBox);
   }
 
   // A damaged MASTER is used for reading only: its box, and nothing changes.
@@ -131,11 +131,11 @@ class BatchRun {
         if (RefusedReadOnly()) return BatchReturn::kMenu;
         if (!ConfirmMarkChange(clear)) return BatchReturn::kMenu;
         Show(clear ? kMsgClearingFlags : kMsgInvertingFlags, kMsgTypeWindow);
-        const bool ok =
+        const Status status =
             ChangeAllMarks(c_.env.dos, c_.master, clear ? MarkChange::kClear : MarkChange::kInvert);
         WinClose(c_.ui);
         outcome_.files_changed = true;
-        ReportFailure(ok);
+        ReportFailure(status);
         return BatchReturn::kClientList;
       }
       case kBatchProposals:
@@ -161,11 +161,11 @@ class BatchRun {
         }
         Show(kMsgDeletingMarked, kMsgTypeWindow);
         int deleted = 0;
-        const bool ok = DeleteMarkedClients(c_.env, c_.master, c_.file_version, deleted);
+        const Status status = DeleteMarkedClients(c_.env, c_.master, c_.file_version, deleted);
         WinClose(c_.ui);
         outcome_.files_changed = true;
         outcome_.clients_deleted = deleted > 0;
-        ReportFailure(ok);
+        ReportFailure(status);
         return BatchReturn::kClientList;
       }
       case kBatchImport:

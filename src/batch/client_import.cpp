@@ -210,12 +210,16 @@ ClientImport::~ClientImport() { Finish(); }
 bool ClientImport::Finish() {
   if (finished_) return !result_.failed;
   finished_ = true;
-  if (bulk_ && !bulk_->Finish()) {
+  Status finished = bulk_ ? bulk_->Finish() : Status::Ok();
+  if (!finished.ok()) {
     const int durable = std::min(result_.saved, static_cast<int>(bulk_->durable()));
-    if (durable == result_.saved && !result_.failed && master_.journal() != nullptr) {
-      result_.unfinished_error = master_.journal()->last_error();
-      if (result_.unfinished_error == kDosOk) result_.unfinished_error = kDosGeneralFailure;
+    if (durable < result_.saved && !result_.failed) {
+      // Saves of the last group did not reach the disk: the import stopped
+      // at the first of them.
+      result_.stopped_line = saved_lines_[static_cast<size_t>(durable)];
+      result_.disk_full = finished.IsNoSpace();
     }
+    if (durable == result_.saved && !result_.failed) result_.unfinished = std::move(finished);
     result_.unsaved += result_.saved - durable;
     result_.saved = durable;
     result_.failed = true;
@@ -434,18 +438,18 @@ bool ClientImport::EndRow() {
   request.import = true;
   request.never_replace = options_.mode == WriteMode::kNever;
   int number = 0;
-  const SaveResult saved = SaveClient(env_, master_, work_, request, number);
+  Status failure;
+  const SaveResult saved = SaveClient(env_, master_, work_, request, number, &failure);
   if (SaveFailed(saved)) {
     result_.failed = true;
     result_.stopped_line = line_;
     result_.unsaved = 1;
-    const Journal* journal = master_.journal();
-    result_.disk_full = saved == SaveResult::kDiskFull ||
-                        (journal != nullptr && journal->last_error() == kDosDiskFull);
+    result_.disk_full = saved == SaveResult::kDiskFull || failure.IsNoSpace();
   } else if (saved == SaveResult::kKept) {
     ++result_.kept;
   } else {
     ++result_.saved;
+    saved_lines_.push_back(line_);
     note_incomplete();
   }
   return true;

@@ -81,8 +81,8 @@ struct ImportResult {
   int unsaved = 0;         // rows from there on, and saved rows not made durable
   bool disk_full = false;  // it stopped because the disk is full
   // Every save is in the journal, but the files could not take them all
-  // (the next start completes them): why (39: the disk is full).
-  int unfinished_error = 0;
+  // (the next start completes them): why (a full disk); ok otherwise.
+  Status unfinished;
 };
 
 // A field of the client record and its name in messages (the column's
@@ -175,6 +175,8 @@ class ClientImport {
   // hash is as likely as 1 in 10^10 for 30,000 rows, and would only refuse
   // a row, never store a wrong one).
   std::unordered_map<uint64_t, int> rows_by_key_;
+  // The line of each saved row, in the order of the saves.
+  std::vector<int> saved_lines_;
   bool finished_ = false;
   // A stored client read to complete an incomplete row (made when needed).
   std::unique_ptr<ScreenTables> stored_;

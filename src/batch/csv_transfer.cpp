@@ -157,10 +157,13 @@ bool CsvReader::Next(CsvRecord& record) {
   for (;;) {
     if (Peek() < 0) return false;
     record.line = line_;
-    record.fields.clear();
+    // The fields of the last record keep their room for this one's.
+    size_t count = 0;
     bool end_of_record = false;
     while (!end_of_record) {
-      std::string field;
+      if (count == record.fields.size()) record.fields.emplace_back();
+      std::string& field = record.fields[count++];
+      field.clear();
       if (Peek() == '"') {
         const int field_line = line_;
         ++at_;
@@ -204,7 +207,6 @@ bool CsvReader::Next(CsvRecord& record) {
           at_ = end;
         }
       }
-      record.fields.push_back(std::move(field));
       if (Peek() == separator_) {
         ++at_;
         continue;
@@ -214,6 +216,7 @@ bool CsvReader::Next(CsvRecord& record) {
       ++line_;
       end_of_record = true;
     }
+    record.fields.resize(count);
     const bool blank = record.fields.size() == 1 && record.fields[0].empty();
     if (!blank) return true;
   }

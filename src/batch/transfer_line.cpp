@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <vector>
 
 #include "dos/dates.h"
@@ -73,25 +74,31 @@ bool ParseNumber(const FieldDef& def, std::string_view text, std::string& value)
   return true;
 }
 
-bool ParseText(const FieldDef& def, const ToggleListTable& toggle_lists, std::string value,
+// The value's text trimmed; out receives what is stored.
+bool ParseText(const FieldDef& def, const ToggleListTable& toggle_lists, std::string_view text,
                bool proper_case_text, std::string& out) {
-  TrimBoth(value);
-  out = value;
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  const std::less_equal<const char*> before;
+  if (before(out.data(), text.data()) && before(text.data(), out.data() + out.size())) {
+    const std::string copy(text);  // the text lies in out
+    return ParseText(def, toggle_lists, copy, proper_case_text, out);
+  }
+  out.assign(text);
+  const std::string_view value = out;
   if (value.empty()) return true;
   switch (def.type()) {
     case kAlphanumeric:
     case kConcealed:
-      if (def.length >= 0 && static_cast<int>(value.size()) > def.length) {
-        value.resize(static_cast<size_t>(def.length));
+      if (def.length >= 0 && static_cast<int>(out.size()) > def.length) {
+        out.resize(static_cast<size_t>(def.length));
       }
-      if (proper_case_text) ProperCase(value);
-      out = value;
+      if (proper_case_text) ProperCase(out);
       return true;
     case kToggle:
       if (IsToggleOption(toggle_lists, def.length, value)) return true;
-      ProperCase(value);
-      out = value;
-      return IsToggleOption(toggle_lists, def.length, value);
+      ProperCase(out);
+      return IsToggleOption(toggle_lists, def.length, out);
     case kDashedDate:
       return value.size() == 8 && value[2] == '-' && value[5] == '-' &&
              IsTransferDate(std::string_view(value).substr(0, 2),
@@ -140,7 +147,7 @@ std::string WriteTransferLine(std::string_view prefix, int first_screen, int las
 bool ParseTransferValue(const FieldDef& def, const ToggleListTable& toggle_lists,
                         std::string_view text, bool proper_case_text, std::string& value) {
   if (IsBareNumberType(def.type())) return ParseNumber(def, text, value);
-  return ParseText(def, toggle_lists, std::string(text), proper_case_text, value);
+  return ParseText(def, toggle_lists, text, proper_case_text, value);
 }
 
 int TransferValueNumber(int first_screen, int screen, int field, const ScreenTables& tables) {

@@ -1,6 +1,7 @@
 #include "dos/number_text.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <system_error>
@@ -65,6 +66,16 @@ std::string NumberText(double value) {
 }
 
 double TextToNumber(std::string_view text) {
+  // Plain digits (most values of a record) are read directly: up to 15
+  // digits are an exact double, the value from_chars gives them.
+  if (!text.empty() && text.size() <= 15) {
+    uint64_t integer = 0;
+    size_t i = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+      integer = integer * 10 + static_cast<uint64_t>(text[i] - '0');
+    }
+    if (i == text.size()) return static_cast<double>(integer);
+  }
   bool negative = false;
   bool sign_allowed = true;
   bool point_seen = false;

@@ -44,7 +44,11 @@ static_assert(IsInvolutionWithoutFixedPoint(kScrambleTable));
 
 }  // namespace
 
-void UpperCase(std::string& text) { text = UpperAscii(text); }
+void UpperCase(std::string& text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+}
 
 int FirstNonBlank(std::string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {

@@ -115,9 +115,9 @@ void Journal::CloseIdleFiles() {
         ++it;
         continue;
       }
-      if (!failed_ && !ApplyCommitted()) failed_ = true;
+      if (!failed_) MarkFailed(ApplyCommitted());
     }
-    if (!failed_ && !FlushImage(file)) failed_ = true;
+    if (!failed_) MarkFailed(Failed(FlushImage(file)));
     // Written but not synced: kept open until the next checkpoint syncs it.
     if (file.unsynced) closed_unsynced_.push_back(std::move(file.host));
     it = files_.erase(it);
@@ -168,23 +168,47 @@ bool Journal::ReadFile(const JournalFileState& file, uint64_t offset, std::strin
 
 void Journal::Begin() {
   if (depth_ == 0) {
-    doomed_ = false;
-    last_error_ = 0;
+    doomed_ = Status::Ok();
+    last_status_ = Status::Ok();
   }
   ++depth_;
 }
 
-bool Journal::End(bool ok) {
-  if (!ok) doomed_ = true;
-  if (--depth_ > 0) return ok;
-  bool committed = false;
-  if (doomed_) {
+Status Journal::End(Status status) {
+  if (--depth_ > 0) {
+    doomed_.Update(status);
+    return status;
+  }
+  doomed_.Update(std::move(status));
+  Status result = std::move(doomed_);
+  doomed_ = Status::Ok();
+  if (!result.ok()) {
     Rollback();
   } else {
-    committed = Commit();
+    result = Commit();
   }
   CloseIdleFiles();
-  return committed;
+  return result;
+}
+
+Status Journal::Failed(Status status) {
+  last_status_.Update(status);
+  return status;
+}
+
+void Journal::MarkFailed(const Status& cause) {
+  if (cause.ok() || failed_) return;
+  failed_ = true;
+  failure_ = cause;
+}
+
+Status Journal::RefusedAfterFailure() const {
+  Status refused = failure_;
+  if (refused.ok()) {
+    refused =
+        Status::IoError(NameOf(kJournalFileName) + ": an earlier change could not be completed");
+  }
+  return refused;
 }
 
 void Journal::NoteImage(JournalFileState& file) {
@@ -199,8 +223,8 @@ void Journal::NoteImage(JournalFileState& file) {
   imaged_now_.push_back(&file);
 }
 
-bool Journal::AddWrite(JournalFileState& file, uint64_t offset, std::string_view data) {
-  if (data.empty()) return true;
+Status Journal::AddWrite(JournalFileState& file, uint64_t offset, std::string_view data) {
+  if (data.empty()) return Status::Ok();
   NoteImage(file);
   if (file.hold == JournalHold::kInMemory) {
     Undo undo;
@@ -229,12 +253,14 @@ bool Journal::AddWrite(JournalFileState& file, uint64_t offset, std::string_view
   step.length = data.size();
   step.data = std::string(data);
   steps_.push_back(std::move(step));
-  return true;
+  return Status::Ok();
 }
 
-bool Journal::AddMove(JournalFileState& file, uint64_t offset, uint64_t length, uint64_t target) {
-  if (length == 0 || offset == target) return true;
-  if (offset + length > file.image.size()) return false;
+Status Journal::AddMove(JournalFileState& file, uint64_t offset, uint64_t length, uint64_t target) {
+  if (length == 0 || offset == target) return Status::Ok();
+  if (offset + length > file.image.size()) {
+    return Status::Corruption(NameOf(file.name) + ": a move past the end of the file");
+  }
   NoteImage(file);
   Undo undo;
   undo.file = &file;
@@ -272,7 +298,7 @@ bool Journal::AddMove(JournalFileState& file, uint64_t offset, uint64_t length, 
   step.length = length;
   step.target = target;
   steps_.push_back(std::move(step));
-  return true;
+  return Status::Ok();
 }
 
 void Journal::Rollback() {

@@ -17,14 +17,19 @@
 // holds it is durable. A durable commit syncs its record and then applies
 // it; a bulk writer's commits form groups (kJournalGroupBytes or
 // kJournalGroupOperations), each synced once and then applied, and Sync ends
-// the open group. Until its group is applied a write is read from memory.
+// the open group. Until its group is applied a write is read from memory;
+// the group's records reach the journal file in writes of up to
+// kJournalWriteBytes before its sync, and its writes that continue one
+// another in a data file are applied as one.
 // Before a record is appended, the disk must hold the journal's growth and
 // what the data files grow by with kJournalSpareBytes to spare: a full disk
-// refuses the operation before any byte of it is written (last_error 39).
+// refuses the operation before any byte of it is written (a NoSpace status).
 // A checkpoint (when the journal passes kJournalCheckpointBytes, and when the
 // last file of the place is closed) writes and syncs the files and starts a
 // new epoch at offset 32. The journal file grows in zero-filled steps of
-// kJournalGrowthBytes and is used again from the start in each epoch.
+// kJournalGrowthBytes (the zeros written a page at a time, so that a durable
+// commit's sync writes the pages it touched, not a large cached piece around
+// them) and is used again from the start in each epoch.
 //
 // The parts: journal_format.h (the bytes of the journal file and their
 // checksums), journal.cpp (open files and the open operation),
@@ -43,6 +48,7 @@
 #include <vector>
 
 #include "journal/journal_format.h"
+#include "journal/status.h"
 #include "platform/file_io.h"
 #include "platform/host_files.h"
 
@@ -63,8 +69,13 @@ inline constexpr uint64_t kJournalCheckpointBytes = 8u << 20;
 inline constexpr uint64_t kJournalGrowthBytes = 1u << 20;
 // A bulk writer's group of commits is synced once when it holds this many
 // bytes or operations.
-inline constexpr uint64_t kJournalGroupBytes = 8u << 20;
+inline constexpr uint64_t kJournalGroupBytes = 4u << 20;
 inline constexpr int kJournalGroupOperations = 8192;
+// A bulk writer's records are written to the journal file, and its group's
+// writes to the data files, in pieces of at most this size.
+inline constexpr uint64_t kJournalWriteBytes = 256u << 10;
+// The journal file's space is reserved (written with zeros) a page at a time.
+inline constexpr uint64_t kJournalPageBytes = 4096;
 // Free space an operation never takes, and the margin below which the free
 // space is asked for again rather than counted down.
 inline constexpr uint64_t kJournalSpareBytes = 64u << 10;
@@ -101,14 +112,16 @@ class JournalHandle {
   // when it cannot be mapped or the open transaction has written to it
   // (then read it with ReadAt). Valid until the file is next written.
   ReadMapping MapForReading() const;
-  bool WriteAt(uint64_t offset, std::string_view data);
+  Status WriteAt(uint64_t offset, std::string_view data);
   // Copies length bytes from offset to target within the file (kInMemory).
-  bool Move(uint64_t offset, uint64_t length, uint64_t target);
+  Status Move(uint64_t offset, uint64_t length, uint64_t target);
   Journal& journal() const { return *journal_; }
   void Close();
 
  private:
   friend class Journal;
+  Status RefusedWrite() const;
+
   std::shared_ptr<Journal> journal_;
   JournalFileState* file_ = nullptr;
 };
@@ -132,12 +145,14 @@ class Journal : public std::enable_shared_from_this<Journal> {
   int OpenFile(std::string_view name, JournalHold hold, HostFile::Mode mode, JournalHandle& handle);
 
   // --- transactions: Begin and End nest; the outermost End commits when
-  // every level ended with ok, else it undoes every write since Begin.
+  // every level ended with an ok status, else it undoes every write since
+  // Begin.
   void Begin();
-  // Returns false when the operation is not in the files (undone), or when
-  // it could not be applied after being committed (the journal then refuses
-  // further writes; the next open completes it).
-  bool End(bool ok);
+  // Ok when the operation is in the files. Otherwise why not: the first
+  // failure a level ended with (the operation is undone), or why it could
+  // not be committed (undone) or applied after being committed (the journal
+  // then refuses further writes; the next open completes it).
+  Status End(Status status);
   bool in_transaction() const { return depth_ > 0; }
 
   // A durable commit (the default) syncs the journal before End returns and
@@ -154,25 +169,25 @@ class Journal : public std::enable_shared_from_this<Journal> {
   // Makes every committed operation durable in the journal, then writes it
   // and the key files held in memory to the files (not yet synced: the next
   // checkpoint syncs them before the journal is used again).
-  bool Flush();
-  bool Sync();
+  Status Flush();
+  Status Sync();
   // Writes and syncs every file and starts a new epoch of the journal.
-  bool Checkpoint();
+  Status Checkpoint();
 
   // Operations completed from the journal of an earlier program at open.
   int recovered_operations() const { return recovered_; }
   // This program holds the journal and may write.
   bool owned() const { return owned_; }
   bool failed() const { return failed_; }
-  // The DOS error of the last write or commit that failed (39: the disk is
-  // full), 0 when none did.
-  int last_error() const { return last_error_; }
+  // Why the last write or commit of this program's operations failed (ok
+  // when none did since the last operation began).
+  const Status& last_status() const { return last_status_; }
   // Operations committed by this program, and how many of them are durable.
   uint64_t committed_operations() const { return committed_; }
   uint64_t durable_operations() const { return durable_; }
-  // The error that kept the journal an earlier program left from being
-  // completed at open (39: the disk is full), 0 when none did.
-  int recovery_error() const { return recovery_error_; }
+  // What kept the journal an earlier program left from being completed at
+  // open (a full disk, a drive that cannot be written); ok when nothing did.
+  const Status& recovery_status() const { return recovery_status_; }
 
  private:
   friend class JournalHandle;
@@ -181,23 +196,34 @@ class Journal : public std::enable_shared_from_this<Journal> {
   struct Undo;
 
   bool Start(bool for_writing);
-  bool Unfinished(int error);
+  bool Unfinished(Status cause);
   static bool HoldsRecords(std::string_view bytes);
-  bool Recover(std::string_view bytes);
+  Status Recover(std::string_view bytes);
   void StartEpoch();
-  bool WriteHeader();
+  Status WriteHeader();
   void ReleaseFile(JournalFileState* file);
   void CloseIdleFiles();
-  bool FlushImage(JournalFileState& file);
-  bool Reserve(uint64_t end);
+  Status FlushImage(JournalFileState& file);
+  Status Reserve(uint64_t end);
   void NoteImage(JournalFileState& file);
-  bool AddWrite(JournalFileState& file, uint64_t offset, std::string_view data);
-  bool AddMove(JournalFileState& file, uint64_t offset, uint64_t length, uint64_t target);
-  bool Commit();
-  bool SyncDirectory();
-  bool ApplyCommitted();
+  Status AddWrite(JournalFileState& file, uint64_t offset, std::string_view data);
+  Status AddMove(JournalFileState& file, uint64_t offset, uint64_t length, uint64_t target);
+  Status Commit();
+  Status SyncDirectory();
+  Status SyncRecords();
+  Status WriteUnwritten();
+  Status ApplyCommitted();
   uint64_t GrowthOf(const std::vector<Step>& steps) const;
-  bool HaveRoom(uint64_t bytes);
+  Status HaveRoom(uint64_t bytes);
+  // The name of a file of this place in messages: "C:.\MASTER.DTA".
+  std::string NameOf(std::string_view name) const { return location_ + std::string(name); }
+  // Remembers a failure of this program's operation and returns it.
+  Status Failed(Status status);
+  // The journal takes no further write after cause (a failed apply or sync):
+  // the next open completes what it holds.
+  void MarkFailed(const Status& cause);
+  // Why a write is refused after MarkFailed: the cause.
+  Status RefusedAfterFailure() const;
   void Rollback();
   uint64_t SizeOf(const JournalFileState& file) const;
   bool ReadFile(const JournalFileState& file, uint64_t offset, std::string& buffer) const;
@@ -213,6 +239,7 @@ class Journal : public std::enable_shared_from_this<Journal> {
   bool owned_ = false;
   bool foreign_ = false;  // another program holds it: read only, replayed in memory
   bool failed_ = false;
+  Status failure_;           // what made it fail
   bool unfinished_ = false;  // the journal holds changes that could not be completed
   bool sync_each_commit_ = true;
   uint64_t epoch_ = 0;
@@ -220,10 +247,10 @@ class Journal : public std::enable_shared_from_this<Journal> {
   uint64_t append_at_ = 0;
   uint64_t allocated_ = 0;  // bytes of the journal file
   int recovered_ = 0;
-  int last_error_ = 0;
+  Status last_status_;
   uint64_t committed_ = 0;
   uint64_t durable_ = 0;
-  int recovery_error_ = 0;
+  Status recovery_status_;
   bool header_pending_ = false;      // the epoch's header waits for its first record
   bool records_unsynced_ = false;    // records appended since the journal's last sync
   bool directory_unsynced_ = false;  // a file created here since the directory's last sync
@@ -235,11 +262,13 @@ class Journal : public std::enable_shared_from_this<Journal> {
   uint64_t room_ = 0;              // free bytes of the disk as last counted
   uint64_t unapplied_growth_ = 0;  // what committed, unapplied operations add to the files
   std::vector<Step> pending_;      // committed, waiting for their group's sync
+  std::string unwritten_;          // a bulk writer's records not yet in the journal file
+  uint64_t unwritten_at_ = 0;      // where they go
   std::string foreign_bytes_;      // the other program's journal, for in-memory files
   std::map<std::string, std::unique_ptr<JournalFileState>> files_;  // by host path
   std::vector<HostFile> closed_unsynced_;
   int depth_ = 0;
-  bool doomed_ = false;
+  Status doomed_;  // the first failure a level of the open operation ended with
   std::vector<Step> steps_;
   std::vector<Undo> undo_;
   std::vector<JournalFileState*> imaged_now_;
@@ -257,13 +286,15 @@ class JournalTransaction {
   JournalTransaction(const JournalTransaction&) = delete;
   JournalTransaction& operator=(const JournalTransaction&) = delete;
   ~JournalTransaction() {
-    if (journal_ != nullptr) journal_->End(false);
+    if (journal_ != nullptr)
+      (void)journal_->End(Status::Aborted("the operation was not committed"));
   }
-  // Ends the operation: commits when ok (the outermost scope writes it),
-  // else undoes it. True when it is in the files.
-  bool Commit(bool ok = true) {
+  // Ends the operation: commits when status is ok (the outermost scope
+  // writes it), else undoes it and returns status. Ok when it is in the
+  // files, else why not.
+  Status Commit(Status status = Status::Ok()) {
     std::shared_ptr<Journal> journal = std::exchange(journal_, nullptr);
-    return journal != nullptr ? journal->End(ok) : ok;
+    return journal != nullptr ? journal->End(std::move(status)) : status;
   }
 
  private:

@@ -12,15 +12,14 @@ namespace clientdb {
 
 // New names (the journal, a new data file) reach the disk with the first
 // sync that relies on them.
-bool Journal::SyncDirectory() {
-  if (!directory_unsynced_) return true;
+Status Journal::SyncDirectory() {
+  if (!directory_unsynced_) return Status::Ok();
   const size_t slash = journal_path_.rfind('/');
-  if (io().SyncDirectory(slash == std::string::npos ? "." : journal_path_.substr(0, slash + 1)) !=
-      kDosOk) {
-    return false;
-  }
+  const int error =
+      io().SyncDirectory(slash == std::string::npos ? "." : journal_path_.substr(0, slash + 1));
+  if (error != kDosOk) return Status::IoError(location_ + ": its directory could not be synced");
   directory_unsynced_ = false;
-  return true;
+  return Status::Ok();
 }
 
 // A new epoch: its header is written with its first record (a journal
@@ -33,22 +32,28 @@ void Journal::StartEpoch() {
   sequence_ = 1;
 }
 
-bool Journal::WriteHeader() {
+Status Journal::WriteHeader() {
   const std::string header = EncodeJournalHeader(epoch_);
-  IoResult result = io().WriteAt(journal_, 0, header);
-  if (result.error != kDosOk || result.count != header.size()) {
-    last_error_ = result.error != kDosOk ? result.error : kDosDiskFull;
-    return false;
-  }
-  header_pending_ = false;
-  return true;
+  Status status =
+      Status::OfWrite(io().WriteAt(journal_, 0, header), header.size(), NameOf(kJournalFileName));
+  if (status.ok()) header_pending_ = false;
+  return status;
 }
 
-bool Journal::Commit() {
-  if (steps_.empty()) return true;
+// The journal's record of an operation is durable: the journal file synced,
+// and its directory when the journal or a data file is new.
+Status Journal::SyncRecords() {
+  if (io().Sync(journal_) != kDosOk) {
+    return Status::IoError(NameOf(kJournalFileName) + ": it could not be synced");
+  }
+  return SyncDirectory();
+}
+
+Status Journal::Commit() {
+  if (steps_.empty()) return Status::Ok();
   if (!owned_ || failed_) {
     Rollback();
-    return false;
+    return Failed(failed_ ? RefusedAfterFailure() : Status::ReadOnly(NameOf(kJournalFileName)));
   }
   std::string payload;
   for (const Step& step : steps_) {
@@ -60,22 +65,35 @@ bool Journal::Commit() {
   // checked before any byte is written: a full disk refuses the operation
   // whole instead of cutting the files short.
   const uint64_t growth = GrowthOf(steps_);
-  bool written = HaveRoom(growth) && Reserve(append_at_ + record.size()) &&
-                 (!header_pending_ || WriteHeader());
-  if (written) {
-    IoResult result = io().WriteAt(journal_, append_at_, record);
-    written = result.error == kDosOk && result.count == record.size();
-    if (!written) last_error_ = result.error != kDosOk ? result.error : kDosDiskFull;
+  Status written = HaveRoom(growth);
+  if (written.ok()) written = Reserve(append_at_ + record.size());
+  if (written.ok() && header_pending_) written = WriteHeader();
+  if (written.ok() && !sync_each_commit_) {
+    // A bulk writer's records wait in memory and reach the journal file in
+    // large writes, all of them before the group's sync.
+    if (unwritten_.size() + record.size() > kJournalWriteBytes) written = WriteUnwritten();
+    if (written.ok()) {
+      if (unwritten_.empty()) {
+        unwritten_at_ = append_at_;
+        unwritten_.reserve(kJournalWriteBytes);
+      }
+      unwritten_ += record;
+    }
+  } else if (written.ok()) {
+    written = WriteUnwritten();
+    if (written.ok()) {
+      written = Status::OfWrite(io().WriteAt(journal_, append_at_, record), record.size(),
+                                NameOf(kJournalFileName));
+    }
   }
-  if (written && sync_each_commit_ && (io().Sync(journal_) != kDosOk || !SyncDirectory())) {
+  if (written.ok() && sync_each_commit_) {
+    written = SyncRecords();
     // Not known to be durable: spoil the record so that no replay takes it.
-    io().WriteAt(journal_, append_at_, std::string(4, '\0'));
-    last_error_ = kDosGeneralFailure;
-    written = false;
+    if (!written.ok()) io().WriteAt(journal_, append_at_, std::string(4, '\0'));
   }
-  if (!written) {
+  if (!written.ok()) {
     Rollback();
-    return false;
+    return Failed(std::move(written));
   }
   records_unsynced_ = !sync_each_commit_;
   unapplied_growth_ += growth;
@@ -105,55 +123,90 @@ bool Journal::Commit() {
   imaged_now_.clear();
   if (sync_each_commit_ || group_bytes_ >= group_limit_bytes_ ||
       group_operations_ >= group_limit_operations_) {
-    if (!ApplyCommitted()) return false;
+    if (Status applied = ApplyCommitted(); !applied.ok()) return applied;
   }
-  if (append_at_ > checkpoint_bytes_) Checkpoint();
-  return true;
+  // A checkpoint that fails leaves the journal as it was: the next one tries
+  // again, and the operation is durable already.
+  if (append_at_ > checkpoint_bytes_) (void)Checkpoint();
+  return Status::Ok();
+}
+
+// Writes the records a bulk writer left in memory to the journal file. A
+// failure loses records of operations not yet durable: no further write is
+// taken, and the writer learns it from its sync.
+Status Journal::WriteUnwritten() {
+  if (unwritten_.empty()) return Status::Ok();
+  Status written = Status::OfWrite(io().WriteAt(journal_, unwritten_at_, unwritten_),
+                                   unwritten_.size(), NameOf(kJournalFileName));
+  if (!written.ok()) {
+    MarkFailed(written);
+    return Failed(std::move(written));
+  }
+  unwritten_.clear();
+  return written;
 }
 
 // Syncs the records appended since the last sync, then applies their writes
 // to the data files and writes the key files from memory.
-bool Journal::ApplyCommitted() {
+Status Journal::ApplyCommitted() {
+  if (Status written = WriteUnwritten(); !written.ok()) return written;
   if (records_unsynced_) {
-    if (io().Sync(journal_) != kDosOk || !SyncDirectory()) {
+    if (Status synced = SyncRecords(); !synced.ok()) {
       // Whether the group's records are on the disk is not known: none of
       // them is applied and no further write is taken; the next open
       // replays what is there.
-      last_error_ = kDosGeneralFailure;
-      failed_ = true;
-      return false;
+      MarkFailed(synced);
+      return Failed(std::move(synced));
     }
     records_unsynced_ = false;
   }
   durable_ = committed_;
   group_bytes_ = 0;
   group_operations_ = 0;
-  bool ok = true;
+  Status status;
+  // Writes that continue one another in a file (an import's new records)
+  // go to it as one.
+  std::string run;
+  if (pending_.size() > 1) run.reserve(kJournalWriteBytes);
+  JournalFileState* run_file = nullptr;
+  uint64_t run_offset = 0;
+  auto write_run = [&] {
+    if (run_file == nullptr) return;
+    status.Update(Status::OfWrite(io().WriteAt(run_file->host, run_offset, run), run.size(),
+                                  NameOf(run_file->name)));
+    run.clear();
+    run_file = nullptr;
+  };
   for (const Step& step : pending_) {
     JournalFileState& file = *step.file;
-    IoResult applied = io().WriteAt(file.host, step.offset, step.data);
-    if (applied.error != kDosOk || applied.count != step.data.size()) {
-      if (ok) last_error_ = applied.error != kDosOk ? applied.error : kDosDiskFull;
-      ok = false;
+    if (run_file != &file || run_offset + run.size() != step.offset ||
+        run.size() + step.data.size() > kJournalWriteBytes) {
+      write_run();
+      run_file = &file;
+      run_offset = step.offset;
     }
+    run += step.data;
     file.disk_size = std::max(file.disk_size, step.offset + step.length);
     file.unsynced = true;
     file.pending_steps = 0;
     file.pending_end = 0;
   }
+  write_run();
   pending_.clear();
   unapplied_growth_ = 0;
   for (auto& [path, file] : files_) {
-    if (!FlushImage(*file)) {
-      if (ok) last_error_ = kDosDiskFull;
-      ok = false;
+    // A key file written from memory (through its mapping) is named as a
+    // full disk when it fails, the one cause a mapped write cannot report.
+    if (Status flushed = FlushImage(*file); !flushed.ok()) {
+      status.Update(Status::NoSpace(flushed.message()));
     }
   }
-  if (!ok) {
+  if (!status.ok()) {
     // In the journal but not in the files: the next open completes it.
-    failed_ = true;
+    MarkFailed(status);
+    return Failed(std::move(status));
   }
-  return ok;
+  return status;
 }
 
 // How many bytes the steps make the data files longer than what earlier
@@ -176,57 +229,64 @@ uint64_t Journal::GrowthOf(const std::vector<Step>& steps) const {
   return growth;
 }
 
-// True when bytes more fit on the journal's disk with kJournalSpareBytes left
+// Ok when bytes more fit on the journal's disk with kJournalSpareBytes left
 // over. The free space is asked again only when the last answer runs low.
-bool Journal::HaveRoom(uint64_t bytes) {
-  if (bytes == 0) return true;
+Status Journal::HaveRoom(uint64_t bytes) {
+  if (bytes == 0) return Status::Ok();
   if (room_ < bytes + kJournalSpareBytes + kJournalRoomRecheckBytes) {
     FreeSpaceInfo info;
     const std::string directory = journal_path_.substr(0, journal_path_.rfind('/') + 1);
-    if (io().FreeSpace(directory.empty() ? "." : directory, info) != kDosOk) return true;
+    if (io().FreeSpace(directory.empty() ? "." : directory, info) != kDosOk) return Status::Ok();
     // What committed operations will still add to the files is not free.
     room_ = info.free_bytes - std::min(info.free_bytes, unapplied_growth_);
   }
-  if (room_ < bytes + kJournalSpareBytes) {
-    last_error_ = kDosDiskFull;
-    return false;
-  }
+  if (room_ < bytes + kJournalSpareBytes) return Status::NoSpace(location_);
   room_ -= bytes;
-  return true;
+  return Status::Ok();
 }
 
 // The journal grows in steps of zero bytes, and its space is used again
 // after each checkpoint, so that most syncs find the file's size unchanged
 // and write only its data.
-bool Journal::Reserve(uint64_t end) {
-  if (end <= allocated_) return true;
+Status Journal::Reserve(uint64_t end) {
+  if (end <= allocated_) return Status::Ok();
   const uint64_t full_step =
       (end + kJournalGrowthBytes - 1) / kJournalGrowthBytes * kJournalGrowthBytes;
   uint64_t target = full_step;
-  if (!HaveRoom(target - allocated_)) {
+  if (!HaveRoom(target - allocated_).ok()) {
     // Short of room for a whole step: only what the record needs, in 4 KB
     // blocks, still with the spare room left over.
     target = (end + 4095) / 4096 * 4096;
-    if (!HaveRoom(target - allocated_)) return false;
+    if (Status room = HaveRoom(target - allocated_); !room.ok()) return room;
   }
-  const std::string zeros(static_cast<size_t>(target - allocated_), '\0');
-  IoResult result = io().WriteAt(journal_, allocated_, zeros);
-  if (result.error != kDosOk || result.count != zeros.size()) {
-    last_error_ = result.error != kDosOk ? result.error : kDosDiskFull;
-    // What the step did write is given back: the file keeps its old size.
-    io().Truncate(journal_, allocated_);
-    return false;
+  // The zeros go in page-sized writes: the page cache holds a file in
+  // pieces as large as the writes that made them, and a sync writes out a
+  // dirty piece whole. A durable commit then syncs the page it wrote, not
+  // a megabyte around it.
+  const std::string zeros(kJournalPageBytes, '\0');
+  for (uint64_t at = allocated_; at < target;) {
+    const uint64_t piece =
+        std::min<uint64_t>(kJournalPageBytes - at % kJournalPageBytes, target - at);
+    Status status =
+        Status::OfWrite(io().WriteAt(journal_, at, std::string_view(zeros).substr(0, piece)),
+                        piece, NameOf(kJournalFileName));
+    if (!status.ok()) {
+      // What the step did write is given back: the file keeps its old size.
+      io().Truncate(journal_, allocated_);
+      return status;
+    }
+    at += piece;
   }
   allocated_ = target;
-  return true;
+  return Status::Ok();
 }
 
-bool Journal::FlushImage(JournalFileState& file) {
-  if (file.hold != JournalHold::kInMemory) return true;
+Status Journal::FlushImage(JournalFileState& file) {
+  if (file.hold != JournalHold::kInMemory) return Status::Ok();
   const uint64_t end = std::min<uint64_t>(file.dirty_end, file.image.size());
   if (file.dirty_begin >= end) {
     file.dirty_begin = file.dirty_end = 0;
-    return true;
+    return Status::Ok();
   }
   const std::string_view image(file.image);
   uint64_t begin = file.dirty_begin;
@@ -236,38 +296,46 @@ bool Journal::FlushImage(JournalFileState& file) {
     const uint64_t mapped_end = std::min({end, file.disk_size, kJournalMapBytes});
     if (begin < mapped_end) {
       const std::string_view bytes = image.substr(begin, mapped_end - begin);
-      IoResult result = io().WriteMapped(file.host, file.mapping, begin, bytes);
-      if (result.error != kDosOk || result.count != bytes.size()) return false;
+      Status status = Status::OfWrite(io().WriteMapped(file.host, file.mapping, begin, bytes),
+                                      bytes.size(), NameOf(file.name));
+      if (!status.ok()) return status;
       begin = mapped_end;
     }
   }
   if (begin < end) {
     const std::string_view bytes = image.substr(begin, end - begin);
-    IoResult result = io().WriteAt(file.host, begin, bytes);
-    if (result.error != kDosOk || result.count != bytes.size()) return false;
+    Status status =
+        Status::OfWrite(io().WriteAt(file.host, begin, bytes), bytes.size(), NameOf(file.name));
+    if (!status.ok()) return status;
   }
   file.disk_size = std::max(file.disk_size, end);
   file.dirty_begin = file.dirty_end = 0;
   file.unsynced = true;
-  return true;
+  return Status::Ok();
 }
 
-bool Journal::Flush() {
-  if (!owned_) return true;
-  return !failed_ && ApplyCommitted();
+Status Journal::Flush() {
+  if (!owned_) return Status::Ok();
+  if (failed_) return RefusedAfterFailure();
+  return ApplyCommitted();
 }
 
-bool Journal::Sync() { return Flush(); }
+Status Journal::Sync() { return Flush(); }
 
-bool Journal::Checkpoint() {
-  if (!owned_ || failed_ || in_transaction()) return false;
-  if (!ApplyCommitted()) return false;
+Status Journal::Checkpoint() {
+  if (!owned_ || failed_ || in_transaction()) {
+    return Status::Aborted(NameOf(kJournalFileName) + ": no checkpoint now");
+  }
+  if (Status applied = ApplyCommitted(); !applied.ok()) return applied;
   for (auto& [path, file] : files_) {
-    if (file->unsynced && io().Sync(file->host) != kDosOk) return false;
+    if (file->unsynced && io().Sync(file->host) != kDosOk) {
+      return Status::IoError(NameOf(file->name) + ": it could not be synced");
+    }
     file->unsynced = false;
   }
   for (HostFile& host : closed_unsynced_) {
-    if (io().Sync(host) != kDosOk) return false;
+    if (io().Sync(host) != kDosOk)
+      return Status::IoError(location_ + ": a file could not be synced");
   }
   closed_unsynced_.clear();
   ++epoch_;
@@ -275,7 +343,7 @@ bool Journal::Checkpoint() {
   for (auto& [path, file] : files_) {
     file->imaged = false;
   }
-  return true;
+  return Status::Ok();
 }
 
 }  // namespace clientdb

@@ -57,15 +57,27 @@ ReadMapping JournalHandle::MapForReading() const {
   return file_->host.MapForReading(static_cast<size_t>(file_->disk_size));
 }
 
-bool JournalHandle::WriteAt(uint64_t offset, std::string_view data) {
-  if (!writable()) return false;
+// Why a write is refused: the file is not open or open for reading, another
+// program holds the journal, or an earlier failure left changes that only
+// the next open completes.
+Status JournalHandle::RefusedWrite() const {
+  if (file_ == nullptr) return Status::IoError("the file is not open");
+  if (journal_->failed_) return journal_->RefusedAfterFailure();
+  return Status::ReadOnly(journal_->NameOf(file_->name));
+}
+
+Status JournalHandle::WriteAt(uint64_t offset, std::string_view data) {
+  if (!writable()) return RefusedWrite();
   Journal& journal = *journal_;
   journal.Begin();
   return journal.End(journal.AddWrite(*file_, offset, data));
 }
 
-bool JournalHandle::Move(uint64_t offset, uint64_t length, uint64_t target) {
-  if (!writable() || file_->hold != JournalHold::kInMemory) return false;
+Status JournalHandle::Move(uint64_t offset, uint64_t length, uint64_t target) {
+  if (!writable()) return RefusedWrite();
+  if (file_->hold != JournalHold::kInMemory) {
+    return Status::IoError(journal_->NameOf(file_->name) + ": moves need the file in memory");
+  }
   Journal& journal = *journal_;
   journal.Begin();
   return journal.End(journal.AddMove(*file_, offset, length, target));

@@ -40,7 +40,7 @@ bool Journal::Start(bool for_writing) {
     // complete; then nothing of the place is opened.
     std::string left;
     if (exists && ReadWholeFile(journal_path_, left) == kDosOk && HoldsRecords(left)) {
-      return Unfinished(start_error_);
+      return Unfinished(Status::FromDosError(start_error_, NameOf(kJournalFileName)));
     }
     return !for_writing;
   } else if (journal_.TryLockExclusive() != kDosOk) {
@@ -58,20 +58,20 @@ bool Journal::Start(bool for_writing) {
     return true;
   }
   owned_ = true;
-  if (!Recover(bytes)) {
+  if (Status recovered = Recover(bytes); !recovered.ok()) {
     // The files may be half written: nothing of the place is opened, and
     // the journal stays for the next start to complete.
     owned_ = false;
-    failed_ = true;
+    MarkFailed(recovered);
     journal_.Close();
-    return Unfinished(recovery_error_ != kDosOk ? recovery_error_ : kDosGeneralFailure);
+    return Unfinished(std::move(recovered));
   }
   return true;
 }
 
-bool Journal::Unfinished(int error) {
+bool Journal::Unfinished(Status cause) {
   unfinished_ = true;
-  recovery_error_ = error;
+  recovery_status_ = std::move(cause);
   start_error_ = kJournalUnfinished;
   return false;
 }
@@ -83,20 +83,13 @@ bool Journal::HoldsRecords(std::string_view bytes) {
 }
 
 // Replays the complete records of the journal an earlier program left, makes
-// the files durable and starts a new epoch.
-bool Journal::Recover(std::string_view bytes) {
+// the files durable and starts a new epoch. The first failure is returned
+// (a full disk is named as such), and after it nothing more is written.
+Status Journal::Recover(std::string_view bytes) {
   const uint64_t epoch = DecodeJournalHeader(bytes);
   std::map<std::string, std::string> images;  // files replayed in memory, by name
   std::map<std::string, HostFile> files;
-  bool ok = true;
-  // The first error is kept: a full disk is named as such.
-  auto note = [&](int error) {
-    if (ok && error != kDosOk) recovery_error_ = error;
-    if (error != kDosOk) ok = false;
-  };
-  auto note_write = [&](const IoResult& result, size_t wanted) {
-    note(result.error != kDosOk ? result.error : result.count == wanted ? kDosOk : kDosDiskFull);
-  };
+  Status status;
   auto file_of = [&](const std::string& name) -> HostFile* {
     auto found = files.find(name);
     if (found != files.end()) return &found->second;
@@ -105,11 +98,14 @@ bool Journal::Recover(std::string_view bytes) {
     const bool existed =
         env().ResolveName(location_ + name, host_path) == kDosOk && IsRegularFile(host_path);
     if (int error = env().OpenHostFile(location_ + name, HostFile::Mode::kOpenOrCreate, host)) {
-      note(error);
+      status.Update(Status::FromDosError(error, NameOf(name)));
       return nullptr;
     }
     if (!existed) directory_unsynced_ = true;
     return &files.emplace(name, std::move(host)).first->second;
+  };
+  auto sync = [&](HostFile& host, const std::string& name) {
+    if (io().Sync(host) != kDosOk) status.Update(Status::IoError(NameOf(name) + ": not synced"));
   };
   uint64_t end = kJournalHeaderSize;
   if (epoch != 0) {
@@ -121,7 +117,7 @@ bool Journal::Recover(std::string_view bytes) {
         }
         if (image != images.end()) {
           ApplyToImage(step, image->second);
-        } else if (!ok) {
+        } else if (!status.ok()) {
           // After the first failure nothing more is written: the journal
           // stays, and the next start replays all of it.
         } else if (step.kind == kStepWrite && step.offset <= kMaxDosFileBytes &&
@@ -129,30 +125,33 @@ bool Journal::Recover(std::string_view bytes) {
           // (A write past the largest DOS file, from a hostile journal, is
           // left out rather than making a huge sparse file.)
           if (HostFile* host = file_of(step.name)) {
-            note_write(io().WriteAt(*host, step.offset, step.data), step.data.size());
+            status.Update(Status::OfWrite(io().WriteAt(*host, step.offset, step.data),
+                                          step.data.size(), NameOf(step.name)));
           }
         }
       }
     });
   }
   for (const auto& [name, image] : images) {
-    if (!ok) break;
+    if (!status.ok()) break;
     HostFile* host = file_of(name);
     if (host == nullptr) continue;
-    note_write(io().WriteAt(*host, 0, image), image.size());
-    if (host->Size().value_or(0) > image.size()) note(io().Truncate(*host, image.size()));
+    status.Update(Status::OfWrite(io().WriteAt(*host, 0, image), image.size(), NameOf(name)));
+    if (host->Size().value_or(0) > image.size()) {
+      status.Update(Status::FromDosError(io().Truncate(*host, image.size()), NameOf(name)));
+    }
   }
-  for (auto& [name, host] : files) note(io().Sync(host));
-  if (ok && !files.empty() && !SyncDirectory()) note(kDosGeneralFailure);
-  if (!ok) return false;
+  for (auto& [name, host] : files) sync(host, name);
+  if (status.ok() && !files.empty()) status.Update(SyncDirectory());
+  if (!status.ok()) return status;
   epoch_ = epoch + 1;
   if (epoch == 0 && bytes.size() > 0) {
-    note(io().Truncate(journal_, 0));
-    if (!ok) return false;
+    status = Status::FromDosError(io().Truncate(journal_, 0), NameOf(kJournalFileName));
+    if (!status.ok()) return status;
   }
   StartEpoch();
   allocated_ = std::max<uint64_t>(kJournalHeaderSize, journal_.Size().value_or(0));
-  return true;
+  return status;
 }
 
 }  // namespace clientdb

@@ -33,7 +33,7 @@ int JournalSet::OpenFile(std::string_view dos_name, JournalHold hold, HostFile::
   }
   const int error = journal->OpenFile(dos_name.substr(location.size()), hold, mode, handle);
   if (journal->unfinished_) {
-    unfinished_[path] = journal->recovery_error_;
+    unfinished_[path] = journal->recovery_status_;
   } else if (fresh && journal->recovered_operations() > 0) {
     notices_.push_back(location);
   }
@@ -49,7 +49,7 @@ int JournalSet::Recover(std::string_view location) {
   journal->Start(false);
   if (journal->foreign_) return -1;
   if (journal->unfinished_) {
-    unfinished_[path] = journal->recovery_error_;
+    unfinished_[path] = journal->recovery_status_;
     return kJournalNotCompleted;
   }
   const int count = journal->recovered_operations();
@@ -57,20 +57,21 @@ int JournalSet::Recover(std::string_view location) {
   return count;
 }
 
-int JournalSet::UnfinishedError(std::string_view location) const {
+Status JournalSet::UnfinishedCause(std::string_view location) const {
   const auto found = unfinished_.find(JournalPath(location));
-  return found == unfinished_.end() ? kDosOk : found->second;
+  return found == unfinished_.end() ? Status::Ok() : found->second;
 }
 
-std::string UnfinishedChangesText(std::string_view drive, int error) {
+std::string UnfinishedChangesText(std::string_view drive, const Status& cause) {
   const std::string name = drive.empty() ? std::string("C:") : std::string(drive.substr(0, 2));
   std::string text = "Unfinished changes to the client files could not be completed: drive " + name;
-  if (error == kDosDiskFull) {
+  if (cause.IsNoSpace()) {
     text += " is full. Free some space and start again;";
-  } else if (error == kDosAccessDenied) {
+  } else if (cause.IsReadOnly()) {
     text += " cannot be written. Make it writable and start again;";
   } else {
-    text += " cannot be written (" + DosErrorMessage(error) + "). Correct it and start again;";
+    text += " cannot be written (" + DosErrorMessage(cause.dos_error()) +
+            "). Correct it and start again;";
   }
   return text + " do not remove " + kJournalFileName + ".";
 }

@@ -38,11 +38,11 @@ class JournalSet {
   // Completes what an earlier program left in the journal of a place before
   // anything of it is read. Returns the number of operations completed, -1
   // when another program holds the place's journal, or kJournalNotCompleted
-  // when they could not be completed (UnfinishedError tells why).
+  // when they could not be completed (UnfinishedCause tells why).
   int Recover(std::string_view location);
-  // Why the unfinished changes of a place could not be completed (39: the
-  // disk is full, 5: it cannot be written), 0 when nothing is unfinished.
-  int UnfinishedError(std::string_view location) const;
+  // Why the unfinished changes of a place could not be completed (the disk
+  // is full, it cannot be written); ok when nothing is unfinished.
+  Status UnfinishedCause(std::string_view location) const;
   // The open journal of a place ("C:.\", "B:"), or nullptr.
   std::shared_ptr<Journal> Find(std::string_view location) const;
   // The places ("C:.\\") whose unfinished operations an earlier program
@@ -67,15 +67,15 @@ class JournalSet {
   JournalEnv& env_;
   std::map<std::string, std::weak_ptr<Journal>> journals_;  // by journal path
   std::vector<std::string> notices_;
-  std::map<std::string, int> unfinished_;  // by journal path: why a place could not open
-  std::string storage_journal_;            // the journal path of the storage place
+  std::map<std::string, Status> unfinished_;  // by journal path: why a place could not open
+  std::string storage_journal_;               // the journal path of the storage place
   std::vector<RefusedRestorePlan> refused_plans_;
 };
 
 // The message for changes that could not be completed on a drive ("C:"):
 // "Unfinished changes to the client files could not be completed: drive C:
 // is full. Free some space and start again; do not remove CLIENTDB.JNL."
-std::string UnfinishedChangesText(std::string_view drive, int error);
+std::string UnfinishedChangesText(std::string_view drive, const Status& cause);
 
 // The location part of a DOS file name: "C:.\" of "C:.\MASTER.KEY", "B:" of
 // "B:MASTER.KEY", "" of "MASTER.KEY".

@@ -1,8 +1,11 @@
 // Stored encoding of single field values (see record_layout.h).
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
 
 #include "dos/mbf.h"
 #include "dos/number_text.h"
@@ -37,13 +40,6 @@ std::string TwoDigits(char byte) {
   int number = static_cast<uint8_t>(byte);
   if (number > 99) number = 99;
   return {static_cast<char>('0' + number / 10), static_cast<char>('0' + number % 10)};
-}
-
-std::string EncodeNumber(std::string_view value) {
-  if (value.empty()) return std::string(kEmptyNumber, kMbfBytes);
-  std::string bytes = MbfBytes(TextToNumber(value));
-  if (bytes == std::string_view(kEmptyNumber, kMbfBytes)) bytes.assign(kLowestNumber, kMbfBytes);
-  return bytes;
 }
 
 // x rounded to decimals places, as plain text cut after those places.
@@ -183,34 +179,53 @@ int FieldStoredSize(int screen, int field, const ScreenTables& tables) {
   return FieldStoredSize(tables.Def(screen, field));
 }
 
-std::string EncodeField(const FieldDef& def, std::string_view value,
-                        const ToggleListTable& toggle_lists) {
+void EncodeFieldInto(const FieldDef& def, std::string_view value,
+                     const ToggleListTable& toggle_lists, char* out) {
+  auto parts = [&](std::initializer_list<size_t> positions) {
+    for (size_t position : positions) *out++ = PartByte(Slice(value, position, 2));
+  };
   switch (def.type()) {
     case kAlphanumeric:
     case kConcealed: {
-      const size_t size = static_cast<size_t>(FieldStoredSize(def));
-      std::string bytes(value.substr(0, size));
-      bytes.resize(size, '\0');
-      return bytes;
+      const auto size = static_cast<size_t>(std::max(def.length, 0));
+      const size_t kept = std::min(size, value.size());
+      std::memcpy(out, value.data(), kept);
+      std::memset(out + kept, '\0', size - kept);
+      return;
     }
     case kNumeric:
     case kPercent:
-    case kZeroFilledNumber:
-      return EncodeNumber(value);
+    case kZeroFilledNumber: {
+      std::array<uint8_t, kMbfBytes> bytes{0xFF, 0xFF, 0xFF, 0xFF};  // empty
+      if (!value.empty()) {
+        bytes = FloatToMbf(TextToNumber(value));
+        if (std::memcmp(bytes.data(), kEmptyNumber, kMbfBytes) == 0) {
+          std::memcpy(bytes.data(), kLowestNumber, kMbfBytes);
+        }
+      }
+      std::memcpy(out, bytes.data(), kMbfBytes);
+      return;
+    }
     case kToggle:
-      return std::string(1, EncodeToggle(def, value, toggle_lists));
+      *out = EncodeToggle(def, value, toggle_lists);
+      return;
     case kDashedDate:
-      return {PartByte(Slice(value, 1, 2)), PartByte(Slice(value, 4, 2)),
-              PartByte(Slice(value, 7, 2))};
+      return parts({1, 4, 7});
     case kDateOrAge:
     case kDate:
-      return {PartByte(Slice(value, 1, 2)), PartByte(Slice(value, 3, 2)),
-              PartByte(Slice(value, 5, 2))};
+      return parts({1, 3, 5});
     case kTime:
-      return {PartByte(Slice(value, 1, 2)), PartByte(Slice(value, 4, 2))};
+      return parts({1, 4});
     default:
-      return "";
+      return;
   }
+}
+
+std::string EncodeField(const FieldDef& def, std::string_view value,
+                        const ToggleListTable& toggle_lists) {
+  std::string bytes(static_cast<size_t>(FieldStoredSize(def)), '\0');
+  EncodeFieldInto(def, value, toggle_lists, bytes.data());
+  return bytes;
 }
 
 std::string DecodeField(const FieldDef& def, std::string_view bytes,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <vector>
 
 namespace clientdb {
 
@@ -49,15 +50,30 @@ int RecordSize(int first_screen, int last_screen, const ScreenTables& tables) {
 
 bool BuildRecord(int first_screen, int last_screen, const ScreenTables& tables,
                  std::string& record) {
-  if (record.size() < static_cast<size_t>(RecordSize(first_screen, last_screen, tables))) {
-    return false;
+  // The layout is decoded once: first to check the size, then to write.
+  struct Placed {
+    const std::string* value;
+    FieldDef def;
+    size_t size;
+  };
+  std::vector<Placed> fields;
+  fields.reserve(static_cast<size_t>(kMaxFields) * 2);
+  size_t size = 0;
+  for (int screen = FirstScreen(first_screen); screen <= LastScreen(last_screen); ++screen) {
+    for (int field = 1; field <= FieldCount(screen, tables); ++field) {
+      const FieldDef def = DecodeFieldLayout(tables.field_defs[screen][field]);
+      const auto stored = static_cast<size_t>(FieldStoredSize(def));
+      fields.push_back({&tables.field_values[screen][field], def, stored});
+      size += stored;
+    }
   }
-  ForEachField(first_screen, last_screen, tables,
-               [&](int screen, int field, const FieldDef& def, size_t position) {
-                 const std::string bytes =
-                     EncodeField(def, tables.field_values[screen][field], tables.toggle_lists);
-                 record.replace(position, bytes.size(), bytes);
-               });
+  if (record.size() < size) return false;
+  char* out = record.data();
+  for (const Placed& placed : fields) {
+    if (placed.size == 0) continue;
+    EncodeFieldInto(placed.def, *placed.value, tables.toggle_lists, out);
+    out += placed.size;
+  }
   return true;
 }
 
@@ -149,7 +165,7 @@ bool WriteStoredFieldOf(File& file, int record_length, uint32_t record_number, i
   const std::string bytes = EncodeField(tables.Def(screen, field),
                                         tables.field_values[screen][field], tables.toggle_lists);
   if (bytes.empty()) return true;
-  return file.WriteAt(offset, bytes);
+  return static_cast<bool>(file.WriteAt(offset, bytes));
 }
 
 }  // namespace

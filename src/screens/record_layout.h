@@ -75,6 +75,9 @@ int RecordSize(int first_screen, int last_screen, const ScreenTables& tables);
 // The stored bytes of one value (FieldStoredSize(def) long).
 std::string EncodeField(const FieldDef& def, std::string_view value,
                         const ToggleListTable& toggle_lists);
+// The same written to out, which has room for FieldStoredSize(def) bytes.
+void EncodeFieldInto(const FieldDef& def, std::string_view value,
+                     const ToggleListTable& toggle_lists, char* out);
 // The edit form of stored bytes; bytes shorter than the field read as NULs.
 std::string DecodeField(const FieldDef& def, std::string_view bytes,
                         const ToggleListTable& toggle_lists);

@@ -68,17 +68,19 @@ bool EditAndStoreAgent(Shell& shell, DataFile& agents, RecordRun run,
       continue;
     }
     if (RefuseChange(shell, agents)) return false;
-    SaveResult saved = SaveAgent(shell.store_env, agents, shell.tables, old_key_text);
+    Status failure;
+    SaveResult saved =
+        SaveAgent(shell.store_env, agents, shell.tables, old_key_text, false, &failure);
     if (saved == SaveResult::kNameTaken) {
       const std::string key_text = ClientKeyText(AgentName(shell.tables));
       if (!ConfirmNameHolderReplaced(shell, agents, key_text, !old_key_text.empty(),
                                      kMsgReplaceAgent, kMsgAgentNameTaken)) {
         continue;
       }
-      saved = SaveAgent(shell.store_env, agents, shell.tables, old_key_text, true);
+      saved = SaveAgent(shell.store_env, agents, shell.tables, old_key_text, true, &failure);
     }
     if (!SaveFailed(saved) && saved != SaveResult::kNameTaken) break;
-    ShowSaveFailure(shell, saved, agents);
+    ShowSaveFailure(shell, saved, agents, failure);
   }
   agents.Reopen();
   return true;
@@ -150,8 +152,8 @@ Next Act(Shell& shell, DataFile& agents, DataFileHealth& health, KeyListState& l
       if (RefuseChange(shell, agents) || !ConfirmDelete(shell.ui, shell.colors())) {
         return Next::kList;
       }
-      if (!agents.DeleteEntry(list.current, true)) {
-        ShowChangeNotWritten(shell.ui, shell.colors(), agents);
+      if (Status deleted = agents.DeleteEntry(list.current, true); !deleted.ok()) {
+        ShowChangeNotWritten(shell.ui, shell.colors(), deleted);
       }
       agents.Reopen();
       list.position_text.clear();
@@ -186,7 +188,12 @@ void RunAgentList(Shell& shell, DataFile& agents, DataFileHealth& health) {
 }  // namespace
 
 SaveResult SaveAgent(StoreEnv& env, DataFile& agents, ScreenTables& tables,
-                     std::string_view old_key_text, bool replace_existing) {
+                     std::string_view old_key_text, bool replace_existing, Status* failure) {
+  // A failed write's status is kept for the box.
+  auto failed = [&](Status status) {
+    if (failure != nullptr) *failure = std::move(status);
+    return SaveResult::kFailed;
+  };
   const std::string key_text = ClientKeyText(tables.field_values[kAgentScreen][kAgentNameField]);
   const Stamp now = StampFromDateTime(env.dos.clock().Now());
   // The entry, its move under a new name and the record go together.
@@ -205,17 +212,19 @@ SaveResult SaveAgent(StoreEnv& env, DataFile& agents, ScreenTables& tables,
     return SaveResult::kNameTaken;
   }
   if (!equal && own_index != 0) {
-    if (!agents.MoveEntry(own_index, key_text)) return SaveResult::kFailed;
+    if (Status moved = agents.MoveEntry(own_index, key_text); !moved.ok()) return failed(moved);
     position = agents.FindKey(key_text, equal);
   }
 
   std::string record;
   if (equal) {
-    if (!agents.ReadEntry(position, entry)) return SaveResult::kFailed;
+    if (!agents.ReadEntry(position, entry)) {
+      return failed(Status::Corruption(agents.base() + ".KEY: an entry cannot be read"));
+    }
     if (!agents.ReadRecord(entry.record_number, record)) record.clear();
     entry.key_text = key_text;
     entry.updated = now;
-    if (!agents.WriteEntry(position, entry)) return SaveResult::kFailed;
+    if (Status written = agents.WriteEntry(position, entry); !written.ok()) return failed(written);
   } else {
     if (agents.entry_count() >= kMaxRecordNumber) return SaveResult::kFileFull;
     if (!RoomForNewRecord(env, agents)) {
@@ -225,14 +234,19 @@ SaveResult SaveAgent(StoreEnv& env, DataFile& agents, ScreenTables& tables,
     entry = KeyEntry{};
     entry.key_text = key_text;
     entry.updated = now;
-    if (!agents.InsertEntry(position, entry)) return SaveResult::kFailed;
+    if (Status inserted = agents.InsertEntry(position, entry); !inserted.ok()) {
+      return failed(inserted);
+    }
   }
   record.resize(static_cast<size_t>(agents.record_length()), '\0');
-  if (!BuildRecord(kAgentScreen, kAgentScreen, tables, record) ||
-      !agents.WriteRecord(entry.record_number, record)) {
-    return SaveResult::kFailed;
+  if (!BuildRecord(kAgentScreen, kAgentScreen, tables, record)) {
+    return failed(Status::Corruption(agents.base() + ".DTA: the record does not fit its fields"));
   }
-  return transaction.Commit() ? SaveResult::kSaved : SaveResult::kFailed;
+  if (Status written = agents.WriteRecord(entry.record_number, record); !written.ok()) {
+    return failed(written);
+  }
+  Status committed = transaction.Commit();
+  return committed.ok() ? SaveResult::kSaved : failed(std::move(committed));
 }
 
 void RunAgentMaintenance(Shell& shell) {

@@ -34,8 +34,10 @@ void RunAgentMaintenance(Shell& shell);
 // holds is refused (kNameTaken). A new agent whose name another agent holds
 // replaces that agent's record only with replace_existing, else kNameTaken.
 // A new entry is added after the free-space check (with the disk-full box).
+// failure, when given, receives why a kFailed save failed.
 SaveResult SaveAgent(StoreEnv& env, DataFile& agents, ScreenTables& tables,
-                     std::string_view old_key_text, bool replace_existing = false);
+                     std::string_view old_key_text, bool replace_existing = false,
+                     Status* failure = nullptr);
 
 // The texts of the agent list.
 std::vector<std::string> NoAgentsLines();

@@ -101,7 +101,7 @@ bool CompleteJournal(const BackupSource& source, std::vector<std::string>& refus
   }
   if (recovered >= 0) return true;
   error = recovered == kJournalNotCompleted
-              ? UnfinishedChangesText(source.storage, journals.UnfinishedError(source.storage))
+              ? UnfinishedChangesText(source.storage, journals.UnfinishedCause(source.storage))
               : "the journal of the client files is held by another program";
   return false;
 }

@@ -34,8 +34,9 @@ RecordScreenOutcome ShellClientEditor::EditClient(LoadedClient& client) {
     if (notes_changed) request.notes = &client.notes;
     request.loaded_client = client.client_number;
     int client_number = client.client_number;
-    SaveResult saved =
-        SaveClient(shell_.store_env, shell_.master, shell_.tables, request, client_number);
+    Status failure;
+    SaveResult saved = SaveClient(shell_.store_env, shell_.master, shell_.tables, request,
+                                  client_number, &failure);
     if (saved == SaveResult::kNameTaken) {
       const std::string key_text =
           ClientKeyText(shell_.tables.field_values[kClientFirstScreen][kClientNameField]);
@@ -44,13 +45,14 @@ RecordScreenOutcome ShellClientEditor::EditClient(LoadedClient& client) {
         continue;  // back on the name field with everything typed
       }
       request.replace_existing = true;
-      saved = SaveClient(shell_.store_env, shell_.master, shell_.tables, request, client_number);
+      saved = SaveClient(shell_.store_env, shell_.master, shell_.tables, request, client_number,
+                         &failure);
     }
     if (!SaveFailed(saved) && saved != SaveResult::kNameTaken) {
       client.client_number = client_number;
       return {.cancelled = false, .load_requested = result.load_requested};
     }
-    ShowSaveFailure(shell_, saved, shell_.master);
+    ShowSaveFailure(shell_, saved, shell_.master, failure);
   }
 }
 

@@ -8,6 +8,9 @@ namespace clientdb {
 namespace {
 
 constexpr int kHelpColumn = 18;  // where the help of a command or option begins
+#ifndef CLIENTDB_VERSION
+#define CLIENTDB_VERSION "0.0.0"
+#endif
 #ifndef CLIENTDB_LICENSE
 #define CLIENTDB_LICENSE "none chosen yet (all rights reserved)"
 #endif
@@ -376,6 +379,10 @@ std::string HelpText() {
 
 std::string VersionText(std::string_view version) {
   return "clientdb " + std::string(version) + "\n" + kLicenseLine + "\n";
+}
+
+std::string ProgramVersionText(std::string_view program) {
+  return std::string(program) + " " + CLIENTDB_VERSION + "\n" + kLicenseLine + "\n";
 }
 
 }  // namespace clientdb

@@ -71,6 +71,9 @@ std::string UsageError(std::string_view command, std::string_view text);
 std::string HelpText();
 // The --version text: the version and the license line.
 std::string VersionText(std::string_view version);
+// The --version text of another program of the family: its name, this
+// build's version and the license line.
+std::string ProgramVersionText(std::string_view program);
 
 }  // namespace clientdb
 

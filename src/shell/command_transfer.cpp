@@ -9,8 +9,8 @@
 #include "batch/vcard_import.h"
 #include "batch/xlsx_transfer.h"
 #include "dos/dos.h"
-#include "journal/restore_plan.h"
 #include "dos/text.h"
+#include "journal/restore_plan.h"
 #include "platform/headless_terminal.h"
 #include "platform/host_files.h"
 #include "screens/record_layout.h"
@@ -90,7 +90,7 @@ class Command {
     if (error != kDosOk) {
       if (error == kJournalUnfinished) {
         Fail(UnfinishedChangesText(DriveName(),
-                                   off_.dos.journals().UnfinishedError(DosLocationOf(base))));
+                                   off_.dos.journals().UnfinishedCause(DosLocationOf(base))));
         return false;
       }
       if (command_.check_only) return true;  // a check needs no client files
@@ -325,6 +325,10 @@ class Command {
 
   int ImportXlsx() {
     Shell& s = shell();
+    // A missing or unreadable file is named as such, not as a damaged workbook.
+    if (HostFile file; file.Open(command_.file_path, HostFile::Mode::kRead) != kDosOk) {
+      return Fail(command_.file + " cannot be read");
+    }
     const XlsxImportResult result = XlsxClientImport(
         s.store_env, s.master, s.tables, ClientColumns(), command_.file_path, Options());
     for (const std::string& warning : result.warnings) {
@@ -403,8 +407,8 @@ class Command {
     line += cut;
     line += IncompleteText(result, false);
     std::fprintf(out_, "%s\n", line.c_str());
-    if (result.failed && result.unfinished_error != kDosOk) {
-      return Fail(UnfinishedChangesText(DriveName(), result.unfinished_error));
+    if (result.failed && !result.unfinished.ok()) {
+      return Fail(UnfinishedChangesText(DriveName(), result.unfinished));
     }
     if (result.failed) {
       std::string stop = "the import stopped";

@@ -58,7 +58,7 @@ void ShowWriteFailed(Shell& shell) {
   MessageBox(shell.ui, column, row, WriteFailedLines(), shell.colors());
 }
 
-void ShowSaveFailure(Shell& shell, SaveResult result, const DataFile& file) {
+void ShowSaveFailure(Shell& shell, SaveResult result, const DataFile& file, const Status& cause) {
   int column = 0;
   int row = 0;
   int key = 0;
@@ -66,8 +66,7 @@ void ShowSaveFailure(Shell& shell, SaveResult result, const DataFile& file) {
     shell.messages.ShowMessage(shell.ui, shell.colors(), kMsgDataFileFull, kMsgTypeBox,
                                file.base_name(), column, row, key);
   } else if (result == SaveResult::kFailed) {
-    const Journal* journal = file.journal();
-    if (journal != nullptr && journal->last_error() == kDosDiskFull) {
+    if (cause.IsNoSpace()) {
       ShowDiskFull(shell.ui, shell.colors());
     } else {
       ShowWriteFailed(shell);

@@ -39,7 +39,7 @@ std::vector<std::string> WriteFailedLines();
 void ShowWriteFailed(Shell& shell);
 // The box for a save of file that did not go through: a write that failed,
 // or a file at its 32,767 entries (the disk-full box is the save's own).
-void ShowSaveFailure(Shell& shell, SaveResult result, const DataFile& file);
+void ShowSaveFailure(Shell& shell, SaveResult result, const DataFile& file, const Status& cause);
 
 // A save under key_text refused because another entry of file holds it:
 // for a new client, record or agent (loaded false) asks the question of

@@ -151,9 +151,10 @@ Next LoadForCompanion(Shell& shell) {
 Next DeleteChosenClient(Shell& shell) {
   if (RefuseChange(shell, shell.master)) return Next::kList;
   if (!ConfirmDelete(shell.ui, shell.colors())) return Next::kList;
-  if (!DeleteClient(shell.store_env, shell.master, shell.client_list.current,
-                    shell.shared.file_version)) {
-    ShowChangeNotWritten(shell.ui, shell.colors(), shell.master);
+  if (Status deleted = DeleteClient(shell.store_env, shell.master, shell.client_list.current,
+                                    shell.shared.file_version);
+      !deleted.ok()) {
+    ShowChangeNotWritten(shell.ui, shell.colors(), deleted);
   }
   ReopenDataFiles(shell);
   shell.client_list.position_text.clear();

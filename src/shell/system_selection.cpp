@@ -144,8 +144,10 @@ Edited EditAndStore(Shell& shell, const ChosenSystem& system, RecordRun run, int
     run.changed_before = result.changed;
     SaveRequest request;
     request.loaded_record = loaded_record;
-    SaveResult saved = SaveScreenRecord(shell.store_env, shell.system_file, shell.tables,
-                                        system.first(shell), system.last(shell), client, request);
+    Status failure;
+    SaveResult saved =
+        SaveScreenRecord(shell.store_env, shell.system_file, shell.tables, system.first(shell),
+                         system.last(shell), client, request, &failure);
     if (saved == SaveResult::kNameTaken) {
       const std::string key_text =
           ClientRecordKey(client, shell.tables.field_values[system.first(shell)][1]);
@@ -155,10 +157,10 @@ Edited EditAndStore(Shell& shell, const ChosenSystem& system, RecordRun run, int
       }
       request.replace_existing = true;
       saved = SaveScreenRecord(shell.store_env, shell.system_file, shell.tables,
-                               system.first(shell), system.last(shell), client, request);
+                               system.first(shell), system.last(shell), client, request, &failure);
     }
     if (!SaveFailed(saved) && saved != SaveResult::kNameTaken) break;
-    ShowSaveFailure(shell, saved, shell.system_file);
+    ShowSaveFailure(shell, saved, shell.system_file, failure);
   }
   ReopenDataFiles(shell);
   return Edited::kStored;
@@ -206,8 +208,8 @@ void ToggleMark(Shell& shell, RecordList& list, int item) {
   const int index = list.entry_of(item);
   if (!shell.system_file.ReadEntry(index, entry)) return;
   const int flag = entry.batch_flag != 0 ? 0 : 1;
-  if (!shell.system_file.WriteBatchFlag(index, flag)) {
-    ShowChangeNotWritten(shell.ui, shell.colors(), shell.system_file);
+  if (Status written = shell.system_file.WriteBatchFlag(index, flag); !written.ok()) {
+    ShowChangeNotWritten(shell.ui, shell.colors(), written);
     return;
   }
   list.items[static_cast<size_t>(item - 1)][kKeyListRowLength - 1] =
@@ -271,8 +273,9 @@ ListExit RunRecordList(Shell& shell, const ChosenSystem& system) {
           break;
         case 103:  // [F3]
           if (!RefuseChange(shell, shell.system_file) && ConfirmDelete(shell.ui, shell.colors())) {
-            if (!DeleteScreenRecord(shell.system_file, list.entry_of(current))) {
-              ShowChangeNotWritten(shell.ui, shell.colors(), shell.system_file);
+            if (Status deleted = DeleteScreenRecord(shell.system_file, list.entry_of(current));
+                !deleted.ok()) {
+              ShowChangeNotWritten(shell.ui, shell.colors(), deleted);
             }
             ReopenDataFiles(shell);
             rescan = true;

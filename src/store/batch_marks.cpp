@@ -19,34 +19,37 @@ std::string StemOf(const std::string& file_name) {
 
 }  // namespace
 
-bool MarkEntry(DataFile& file, int index, KeyEntry& entry) {
-  if (entry.batch_flag == 1) return true;
-  if (!file.WriteBatchFlag(index, 1)) return false;
+Status MarkEntry(DataFile& file, int index, KeyEntry& entry) {
+  if (entry.batch_flag == 1) return Status::Ok();
+  if (Status written = file.WriteBatchFlag(index, 1); !written.ok()) return written;
   entry.batch_flag = 1;
-  return true;
+  return Status::Ok();
 }
 
-bool ChangeFileMarks(DataFile& file, MarkChange change) {
+Status ChangeFileMarks(DataFile& file, MarkChange change) {
   std::vector<KeyEntry> block;
-  bool ok = true;
+  Status status;
   for (int first = 1; first <= file.entry_count(); first += kEntryBlock) {
     const int take = std::min(kEntryBlock, file.entry_count() - first + 1);
-    if (!file.ReadEntries(first, take, block)) return false;
+    if (!file.ReadEntries(first, take, block)) {
+      return Status::Corruption(file.base() + ".KEY: entries from " + std::to_string(first) +
+                                " cannot be read");
+    }
     for (size_t k = 0; k < block.size(); ++k) {
       const int flag = block[k].batch_flag;
       if (change == MarkChange::kClear && flag == 0) continue;
       const int new_flag = change == MarkChange::kClear ? 0 : flag ^ 1;
-      ok = file.WriteBatchFlag(first + static_cast<int>(k), new_flag) && ok;
+      status.Update(file.WriteBatchFlag(first + static_cast<int>(k), new_flag));
     }
   }
-  return ok;
+  return status;
 }
 
-bool ChangeAllMarks(Dos& dos, DataFile& master, MarkChange change) {
+Status ChangeAllMarks(Dos& dos, DataFile& master, MarkChange change) {
   // Every mark of every file changes, or none: one operation, one sync.
   StoreTransaction transaction(master);
-  bool ok = ChangeFileMarks(master, change);
-  bool all_files = true;
+  Status status = ChangeFileMarks(master, change);
+  Status damaged;  // the first damaged file, left as it was
   std::vector<FoundFile> keys;
   dos.FindAll(master.location() + "*.KEY", kAttrArchive, keys);
   for (const FoundFile& found : keys) {
@@ -59,12 +62,14 @@ bool ChangeAllMarks(Dos& dos, DataFile& master, MarkChange change) {
     }
     // A damaged file is never written into: its marks stay, and the result says so.
     if (!CheckOpenedDataFile(file).ok()) {
-      all_files = false;
+      damaged.Update(Status::Corruption(file.base() + ": damaged, its marks stay"));
       continue;
     }
-    ok = ChangeFileMarks(file, change) && ok;
+    status.Update(ChangeFileMarks(file, change));
   }
-  return transaction.Commit(ok) && all_files;
+  Status committed = transaction.Commit(std::move(status));
+  if (!committed.ok()) return committed;
+  return damaged;
 }
 
 bool AnyClientMarked(const DataFile& master) {
@@ -90,13 +95,16 @@ int MarkedClientCount(const DataFile& master) {
   return count;
 }
 
-bool DeleteMarkedClients(StoreEnv& env, DataFile& master, double expected_version, int& deleted,
-                         size_t group_clients) {
+Status DeleteMarkedClients(StoreEnv& env, DataFile& master, double expected_version, int& deleted,
+                           size_t group_clients) {
   deleted = 0;
   std::vector<int> marked;
   KeyEntry entry;
   for (int i = 1; i <= master.entry_count(); ++i) {
-    if (!master.ReadEntry(i, entry)) return false;
+    if (!master.ReadEntry(i, entry)) {
+      return Status::Corruption(master.base() + ".KEY: entry " + std::to_string(i) +
+                                " cannot be read");
+    }
     if (entry.batch_flag != 0) marked.push_back(i);
   }
   // A group of clients goes whole, in one operation with one compaction of
@@ -108,7 +116,9 @@ bool DeleteMarkedClients(StoreEnv& env, DataFile& master, double expected_versio
     // The clients deleted before have all moved the later entries up.
     std::vector<int> group;
     for (size_t i = begin; i < end; ++i) group.push_back(marked[i] - static_cast<int>(begin));
-    if (!DeleteClients(env, master, group, expected_version)) return false;
+    if (Status status = DeleteClients(env, master, group, expected_version); !status.ok()) {
+      return status;
+    }
     deleted += static_cast<int>(group.size());
   }
   return bulk.Finish();

@@ -237,7 +237,9 @@ void CopyClient(StoreEnv& env, const DataFile& source_master, int index, DataFil
   if (failed) return;
   CopyClientRecords(env, source_master.location(), entry.record_number, target_master.location(),
                     target_client, options, failed);
-  if (!transaction.Commit(!failed)) failed = true;
+  if (!transaction.Commit(failed ? Status::Aborted("the copy failed") : Status::Ok()).ok()) {
+    failed = true;
+  }
 }
 
 }  // namespace clientdb

@@ -1,6 +1,8 @@
 #include "store/client_delete.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "dos/text.h"
 #include "platform/drives.h"
@@ -13,6 +15,10 @@ namespace {
 
 std::string StemOf(const std::string& file_name) {
   return file_name.substr(0, file_name.find('.'));
+}
+
+Status DamagedRun(const DataFile& file) {
+  return Status::Corruption(file.base() + ".KEY: the client's entries are damaged");
 }
 
 // The further record files of a screen-system data file (beside its .DTA),
@@ -33,69 +39,82 @@ std::vector<JournalHandle> OpenFurtherRecordFiles(Dos& dos, const std::string& l
 
 // Deletes the client's run of entries from one screen-system data file and
 // writes the freed link into its further record files.
-bool DeleteClientRun(Dos& dos, const std::string& location, const std::string& base_name,
-                     int client_number, double expected_version) {
+Status DeleteClientRun(Dos& dos, const std::string& location, const std::string& base_name,
+                       int client_number, double expected_version) {
   DataFile file;
   if (file.Open(dos, location + base_name, DataFile::Access::kExisting, expected_version, 0) !=
       kDosOk) {
-    return true;  // not a usable data file: nothing of the client in it
+    return Status::Ok();  // not a usable data file: nothing of the client in it
   }
-  if (!VersionMatches(file.header().file_version, expected_version)) return true;
+  if (!VersionMatches(file.header().file_version, expected_version)) return Status::Ok();
   int count = 0;
   const int first = file.FindClientRun(client_number, count);
-  if (first == 0) return true;
-  if (!RunFault(file, first, count).empty()) return false;  // nothing goes into a damaged file
+  if (first == 0) return Status::Ok();
+  // Nothing goes into a damaged file.
+  if (!RunFault(file, first, count).empty()) return DamagedRun(file);
 
   std::vector<JournalHandle> extras = OpenFurtherRecordFiles(dos, location, base_name);
-  bool ok = true;
+  Status status;
   for (int i = 0; i < count; ++i) {
     int freed = 0;
     int link = 0;
-    if (!file.DeleteEntry(first, false, &freed, &link)) {
-      ok = false;
+    if (Status deleted = file.DeleteEntry(first, false, &freed, &link); !deleted.ok()) {
+      status.Update(std::move(deleted));
       break;
     }
     std::string bytes;
     PutWord(bytes, 0, link);
     for (JournalHandle& extra : extras) {
-      ok = extra.WriteAt(static_cast<uint64_t>(freed - 1) * file.record_length(), bytes) && ok;
+      status.Update(extra.WriteAt(static_cast<uint64_t>(freed - 1) * file.record_length(), bytes));
     }
   }
-  return ok;
+  return status;
 }
 
 // The runs of several clients (in that order) in one screen-system data
 // file, deleted in one compaction; the freed links go into its further
 // record files.
-bool DeleteClientRuns(Dos& dos, const std::string& location, const std::string& base_name,
-                      const std::vector<int>& client_numbers, double expected_version) {
+Status DeleteClientRuns(Dos& dos, const std::string& location, const std::string& base_name,
+                        const std::vector<int>& client_numbers, double expected_version) {
   DataFile file;
   if (file.Open(dos, location + base_name, DataFile::Access::kExisting, expected_version, 0) !=
       kDosOk) {
-    return true;  // not a usable data file: nothing of the clients in it
+    return Status::Ok();  // not a usable data file: nothing of the clients in it
   }
-  if (!VersionMatches(file.header().file_version, expected_version)) return true;
+  if (!VersionMatches(file.header().file_version, expected_version)) return Status::Ok();
   std::vector<int> order;
   for (const int client_number : client_numbers) {
     int count = 0;
     const int first = file.FindClientRun(client_number, count);
     if (first == 0) continue;
-    if (!RunFault(file, first, count).empty()) return false;  // nothing goes into a damaged file
+    // Nothing goes into a damaged file.
+    if (!RunFault(file, first, count).empty()) return DamagedRun(file);
     for (int i = 0; i < count; ++i) order.push_back(first + i);
   }
-  if (order.empty()) return true;
+  if (order.empty()) return Status::Ok();
   std::vector<JournalHandle> extras = OpenFurtherRecordFiles(dos, location, base_name);
   std::vector<std::pair<int, int>> freed;
-  if (!file.DeleteEntries(order, false, &freed)) return false;
-  bool ok = true;
+  Status status = file.DeleteEntries(order, false, &freed);
+  if (!status.ok()) return status;
   for (const auto& [record, link] : freed) {
     std::string bytes;
     PutWord(bytes, 0, link);
     for (JournalHandle& extra : extras) {
-      ok = extra.WriteAt(static_cast<uint64_t>(record - 1) * file.record_length(), bytes) && ok;
+      status.Update(extra.WriteAt(static_cast<uint64_t>(record - 1) * file.record_length(), bytes));
     }
   }
-  return ok;
+  return status;
+}
+
+Status EntryUnreadable(const DataFile& master, int index) {
+  return Status::Corruption(master.base() + ".KEY: entry " + std::to_string(index) +
+                            " cannot be read");
+}
+
+// The deletion committed: MASTER opened again, its key file written.
+Status Reopened(DataFile& master, Status committed) {
+  if (!committed.ok()) return committed;
+  return Status::FromDosError(master.Reopen(), master.base() + ".KEY");
 }
 
 }  // namespace
@@ -129,11 +148,11 @@ std::vector<std::string> RecordFilesOf(Dos& dos, std::string_view location,
   return names;
 }
 
-bool DeleteClient(StoreEnv& env, DataFile& master, int index, double expected_version) {
+Status DeleteClient(StoreEnv& env, DataFile& master, int index, double expected_version) {
   KeyEntry entry;
-  if (!master.ReadEntry(index, entry)) return false;
+  if (!master.ReadEntry(index, entry)) return EntryUnreadable(master, index);
   const int client_number = entry.record_number;
-  bool ok = true;
+  Status status;
   // The entry, the record, the notes and the screen-system records go
   // together or not at all.
   StoreTransaction transaction(master);
@@ -141,19 +160,19 @@ bool DeleteClient(StoreEnv& env, DataFile& master, int index, double expected_ve
   std::string record;
   if (master.ReadRecord(client_number, record)) {
     const int notes_link = GetNotesLink(record);
-    if (notes_link != 0) ok = FreeNotes(env.dos, master.location(), notes_link) && ok;
+    if (notes_link != 0) status.Update(FreeNotes(env.dos, master.location(), notes_link));
   }
-  ok = master.DeleteEntry(index, true) && ok;
-  if (master.ReadCurrentClient() == client_number) ok = master.WriteCurrentClient(0) && ok;
+  status.Update(master.DeleteEntry(index, true));
+  if (master.ReadCurrentClient() == client_number) status.Update(master.WriteCurrentClient(0));
 
-  ok = DeleteScreenSystemRecords(env.dos, master.location(), client_number, expected_version) && ok;
-  if (!transaction.Commit(ok)) return false;
-  return master.Reopen() == kDosOk;
+  status.Update(
+      DeleteScreenSystemRecords(env.dos, master.location(), client_number, expected_version));
+  return Reopened(master, transaction.Commit(std::move(status)));
 }
 
-bool DeleteClients(StoreEnv& env, DataFile& master, const std::vector<int>& indexes,
-                   double expected_version) {
-  if (indexes.empty()) return true;
+Status DeleteClients(StoreEnv& env, DataFile& master, const std::vector<int>& indexes,
+                     double expected_version) {
+  if (indexes.empty()) return Status::Ok();
   // What the deletion needs of the clients is read before anything is
   // written, so that no read looks through the operation's own writes.
   std::vector<int> clients;
@@ -161,42 +180,44 @@ bool DeleteClients(StoreEnv& env, DataFile& master, const std::vector<int>& inde
   std::string record;
   for (const int index : indexes) {
     KeyEntry entry;
-    if (!master.ReadEntry(index, entry)) return false;
+    if (!master.ReadEntry(index, entry)) return EntryUnreadable(master, index);
     clients.push_back(entry.record_number);
     notes_links.push_back(master.ReadRecord(entry.record_number, record) ? GetNotesLink(record)
                                                                          : 0);
   }
   const int current = master.ReadCurrentClient();
   StoreTransaction transaction(master);
-  bool ok = true;
+  Status status;
   if (std::any_of(notes_links.begin(), notes_links.end(), [](int link) { return link != 0; })) {
     if (StoredNotes(env.dos, master.location()) != nullptr) {
-      for (size_t i = 0; ok && i < notes_links.size(); ++i) {
-        ok = FreeNotes(env.dos, master.location(), notes_links[i]);
+      for (size_t i = 0; status.ok() && i < notes_links.size(); ++i) {
+        status = FreeNotes(env.dos, master.location(), notes_links[i]);
       }
     } else {
       JournalHandle notes;
-      ok = OpenNotesForWriting(env.dos, master.location(), notes) == kDosOk;
-      for (size_t i = 0; ok && i < notes_links.size(); ++i) ok = FreeNotes(notes, notes_links[i]);
+      status = Status::FromDosError(OpenNotesForWriting(env.dos, master.location(), notes),
+                                    master.location() + "NOTES.DTA");
+      for (size_t i = 0; status.ok() && i < notes_links.size(); ++i) {
+        status = FreeNotes(notes, notes_links[i]);
+      }
     }
   }
-  ok = ok && master.DeleteEntries(indexes, true);
-  if (ok && std::find(clients.begin(), clients.end(), current) != clients.end()) {
-    ok = master.WriteCurrentClient(0);
+  if (status.ok()) status = master.DeleteEntries(indexes, true);
+  if (status.ok() && std::find(clients.begin(), clients.end(), current) != clients.end()) {
+    status = master.WriteCurrentClient(0);
   }
-  if (ok) {
+  if (status.ok()) {
     const std::string place(master.location());
     for (const std::string& base_name : DataFileBaseNames(env.dos, place)) {
       if (!IsScreenSystemDataFile(base_name)) continue;
-      ok = DeleteClientRuns(env.dos, place, base_name, clients, expected_version) && ok;
+      status.Update(DeleteClientRuns(env.dos, place, base_name, clients, expected_version));
     }
   }
-  if (!transaction.Commit(ok)) return false;
-  return master.Reopen() == kDosOk;
+  return Reopened(master, transaction.Commit(std::move(status)));
 }
 
-bool DeleteScreenSystemRecords(Dos& dos, std::string_view location, int client_number,
-                               double expected_version) {
+Status DeleteScreenSystemRecords(Dos& dos, std::string_view location, int client_number,
+                                 double expected_version) {
   const std::string place(location);
   // Every file's run goes, or none (within a caller's operation: with it).
   const std::shared_ptr<Journal> journal = dos.journals().Find(place);
@@ -206,16 +227,16 @@ bool DeleteScreenSystemRecords(Dos& dos, std::string_view location, int client_n
     const int drive = StorageDriveOf(dos, place);
     if (drives->Holds(drive)) operation = drives->BeginOperation(drive);
   }
-  bool ok = true;
+  Status status;
   for (const std::string& base_name : DataFileBaseNames(dos, place)) {
     if (!IsScreenSystemDataFile(base_name)) continue;
-    ok = DeleteClientRun(dos, place, base_name, client_number, expected_version) && ok;
+    status.Update(DeleteClientRun(dos, place, base_name, client_number, expected_version));
   }
-  if (operation != nullptr) ok = operation->Commit(ok);
-  return transaction.Commit(ok);
+  if (operation != nullptr) status = operation->Commit(std::move(status));
+  return transaction.Commit(std::move(status));
 }
 
-bool DeleteScreenRecord(DataFile& data_file, int index) {
+Status DeleteScreenRecord(DataFile& data_file, int index) {
   return data_file.DeleteEntry(index, false);
 }
 

@@ -27,27 +27,27 @@ std::vector<std::string> RecordFilesOf(Dos& dos, std::string_view location,
 // Deletes the client of MASTER entry index (1 to entry_count): frees its
 // notes, frees its record (cleared), clears currentClient when it is this
 // client, deletes its entries from every screen-system data file of the
-// version expected, and opens MASTER again. False when something could not
-// be written.
-bool DeleteClient(StoreEnv& env, DataFile& master, int index, double expected_version);
+// version expected, and opens MASTER again. Not ok (and nothing deleted)
+// when something could not be written.
+Status DeleteClient(StoreEnv& env, DataFile& master, int index, double expected_version);
 
 // Deletes the clients of MASTER entries indexes (ascending, 1 to
 // entry_count) as one operation, leaving the files as DeleteClient would
 // one after the other: each key file is compacted once and every file is
 // looked up once, so k clients of n cost O(n + k log n) key-file work.
 // Every client goes, or none. MASTER is opened again afterwards.
-bool DeleteClients(StoreEnv& env, DataFile& master, const std::vector<int>& indexes,
-                   double expected_version);
+Status DeleteClients(StoreEnv& env, DataFile& master, const std::vector<int>& indexes,
+                     double expected_version);
 
 // Deletes the entries of client_number from every screen-system data file
 // of location with the version expected, writing the freed link into their
-// further record files. False when something could not be written.
-bool DeleteScreenSystemRecords(Dos& dos, std::string_view location, int client_number,
-                               double expected_version);
+// further record files. Not ok when something could not be written.
+Status DeleteScreenSystemRecords(Dos& dos, std::string_view location, int client_number,
+                                 double expected_version);
 
 // Deletes entry index of a screen-system data file (the record list's [F3]):
 // its record goes to the free chain.
-bool DeleteScreenRecord(DataFile& data_file, int index);
+Status DeleteScreenRecord(DataFile& data_file, int index);
 
 }  // namespace clientdb
 

@@ -85,7 +85,9 @@ CreateResult CreateClient(StoreEnv& env, DataFile& master, ScreenTables& tables,
 
 void SetCurrentClient(Dos& dos, DataFile& master, ScreenTables& tables, int client_number,
                       ClientSummary& summary) {
-  master.WriteCurrentClient(client_number);
+  // The current client is a convenience of the next start: a write that
+  // fails only leaves the one before.
+  (void)master.WriteCurrentClient(client_number);
   const std::string name = Trimmed(tables.field_values[kClientFirstScreen][kClientNameField]);
   if (!summary.client_name.empty() && summary.client_name != name) {
     DeleteTemporaryFiles(dos, master.location());

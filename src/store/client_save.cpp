@@ -1,5 +1,7 @@
 #include "store/client_save.h"
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "dos/text.h"
@@ -18,17 +20,33 @@ struct Placed {
   std::string record;  // the old record when replaced, zeros when new
 };
 
+// kSaved when status is ok, else kFailed with status kept as the cause.
+SaveResult Written(Status status, Status& cause) {
+  if (status.ok()) return SaveResult::kSaved;
+  cause = std::move(status);
+  return SaveResult::kFailed;
+}
+
+Status NotBuilt(const DataFile& file) {
+  return Status::Corruption(file.base() + ".DTA: the record does not fit its fields");
+}
+
+Status EntryUnreadable(const DataFile& file, int index) {
+  return Status::Corruption(file.base() + ".KEY: entry " + std::to_string(index) +
+                            " cannot be read");
+}
+
 // Adds or replaces the entry of key_text. batch_on_replace < 0 keeps the
 // entry's flag.
 SaveResult PlaceEntry(StoreEnv& env, DataFile& file, const std::string& key_text,
                       const SaveRequest& request, int batch_on_new, int batch_on_replace,
-                      Placed& placed) {
+                      Placed& placed, Status& cause) {
   const Stamp now = StampFromDateTime(env.dos.clock().Now());
   bool equal = false;
   const int position = file.FindKey(key_text, equal);
   KeyEntry entry;
   if (equal) {
-    if (!file.ReadEntry(position, entry)) return SaveResult::kFailed;
+    if (!file.ReadEntry(position, entry)) return Written(EntryUnreadable(file, position), cause);
     placed.record_number = entry.record_number;
     if (request.import && request.never_replace) return SaveResult::kKept;
     if (!file.ReadRecord(entry.record_number, placed.record)) {
@@ -37,18 +55,24 @@ SaveResult PlaceEntry(StoreEnv& env, DataFile& file, const std::string& key_text
     entry.key_text = key_text;
     entry.updated = now;
     if (batch_on_replace >= 0) entry.batch_flag = batch_on_replace;
-    return file.WriteEntry(position, entry) ? SaveResult::kSaved : SaveResult::kFailed;
+    return Written(file.WriteEntry(position, entry), cause);
   }
   // The counts are 16-bit: a retry can never make room here.
-  if (file.entry_count() >= kMaxRecordNumber) return SaveResult::kFileFull;
+  if (file.entry_count() >= kMaxRecordNumber) {
+    cause = Status::Full(file.base() + ".KEY");
+    return SaveResult::kFileFull;
+  }
   if (!RoomForNewRecord(env, file)) {
     if (!request.import) ShowDiskFull(env.ui, env.colors);
+    cause = Status::NoSpace(file.base() + ".DTA");
     return SaveResult::kDiskFull;
   }
   entry.key_text = key_text;
   entry.batch_flag = batch_on_new;
   entry.updated = now;
-  if (!file.InsertEntry(position, entry)) return SaveResult::kFailed;
+  if (Status inserted = file.InsertEntry(position, entry); !inserted.ok()) {
+    return Written(std::move(inserted), cause);
+  }
   placed.record_number = entry.record_number;
   placed.record.assign(static_cast<size_t>(file.record_length()), '\0');
   return SaveResult::kSaved;
@@ -58,12 +82,12 @@ SaveResult PlaceEntry(StoreEnv& env, DataFile& file, const std::string& key_text
 // holds (unless a new entry may replace it), and moves the loaded entry of
 // own_record (found among entries first to first + count - 1) to its new key.
 SaveResult PrepareKey(DataFile& file, const std::string& key_text, int own_record, int first,
-                      int count, const SaveRequest& request) {
+                      int count, const SaveRequest& request, Status& cause) {
   bool equal = false;
   const int position = file.FindKey(key_text, equal);
   if (equal) {
     KeyEntry holder;
-    if (!file.ReadEntry(position, holder)) return SaveResult::kFailed;
+    if (!file.ReadEntry(position, holder)) return Written(EntryUnreadable(file, position), cause);
     if (own_record != 0 && holder.record_number == own_record) return SaveResult::kSaved;
     return own_record == 0 && request.replace_existing ? SaveResult::kSaved
                                                        : SaveResult::kNameTaken;
@@ -73,9 +97,9 @@ SaveResult PrepareKey(DataFile& file, const std::string& key_text, int own_recor
   // Not in the file (any more): saved as a new entry.
   if (index == 0) return SaveResult::kSaved;
   KeyEntry entry;
-  if (!file.ReadEntry(index, entry)) return SaveResult::kFailed;
+  if (!file.ReadEntry(index, entry)) return Written(EntryUnreadable(file, index), cause);
   if (entry.key_text == key_text) return SaveResult::kSaved;
-  return file.MoveEntry(index, key_text) ? SaveResult::kSaved : SaveResult::kFailed;
+  return Written(file.MoveEntry(index, key_text), cause);
 }
 
 }  // namespace
@@ -114,12 +138,12 @@ std::string EntryName(const KeyEntry& entry, KeyOrder order) {
 namespace {
 
 SaveResult SaveClientWrites(StoreEnv& env, DataFile& master, ScreenTables& tables,
-                            const SaveRequest& request, int& client_number) {
+                            const SaveRequest& request, int& client_number, Status& cause) {
   const std::string key_text =
       ClientKeyText(tables.field_values[kClientFirstScreen][kClientNameField]);
   if (!request.import) {
-    const SaveResult prepared =
-        PrepareKey(master, key_text, request.loaded_client, 1, master.entry_count(), request);
+    const SaveResult prepared = PrepareKey(master, key_text, request.loaded_client, 1,
+                                           master.entry_count(), request, cause);
     if (prepared != SaveResult::kSaved) return prepared;
   }
   if (master.free_count() > 0) {
@@ -128,21 +152,22 @@ SaveResult SaveClientWrites(StoreEnv& env, DataFile& master, ScreenTables& table
     // first, so that the new client never inherits them.
     bool equal = false;
     master.FindKey(key_text, equal);
-    if (!equal && !DeleteScreenSystemRecords(env.dos, master.location(), master.next_record(),
-                                             master.header().version())) {
-      return SaveResult::kFailed;
+    if (!equal) {
+      Status cleared = DeleteScreenSystemRecords(env.dos, master.location(), master.next_record(),
+                                                 master.header().version());
+      if (!cleared.ok()) return Written(std::move(cleared), cause);
     }
   }
   Placed placed;
   SaveResult result = PlaceEntry(env, master, key_text, request, request.import ? 1 : 0,
-                                 request.import ? 1 : -1, placed);
+                                 request.import ? 1 : -1, placed, cause);
   client_number = placed.record_number;
   if (result != SaveResult::kSaved) return result;
 
   int notes_link = GetNotesLink(placed.record);
   if (request.notes != nullptr) {
     int new_link = notes_link;
-    if (!ReplaceNotes(env, master.location(), notes_link, *request.notes, new_link)) {
+    if (!ReplaceNotes(env, master.location(), notes_link, *request.notes, new_link).ok()) {
       result = SaveResult::kSavedOldNotesKept;
       if (!request.import) {
         std::vector<std::string> old_lines;
@@ -160,57 +185,68 @@ SaveResult SaveClientWrites(StoreEnv& env, DataFile& master, ScreenTables& table
     notes_link = new_link;
   }
   if (!BuildRecord(kClientFirstScreen, kClientLastScreen, tables, placed.record)) {
-    return SaveResult::kFailed;
+    return Written(NotBuilt(master), cause);
   }
   PutNotesLink(placed.record, notes_link);
-  if (!master.WriteRecord(client_number, placed.record)) return SaveResult::kFailed;
+  if (Status written = master.WriteRecord(client_number, placed.record); !written.ok()) {
+    return Written(std::move(written), cause);
+  }
   return result;
 }
 
 SaveResult SaveScreenRecordWrites(StoreEnv& env, DataFile& data_file, ScreenTables& tables,
                                   int first_screen, int last_screen, int client_number,
-                                  const SaveRequest& request) {
+                                  const SaveRequest& request, Status& cause) {
   const std::string key_text =
       ClientRecordKey(client_number, tables.field_values[first_screen][kClientNameField]);
   if (!request.import) {
     int count = 0;
     const int first = data_file.FindClientRun(client_number, count);
     const SaveResult prepared =
-        PrepareKey(data_file, key_text, request.loaded_record, first, count, request);
+        PrepareKey(data_file, key_text, request.loaded_record, first, count, request, cause);
     if (prepared != SaveResult::kSaved) return prepared;
   }
   Placed placed;
-  SaveResult result = PlaceEntry(env, data_file, key_text, request, 0, -1, placed);
+  SaveResult result = PlaceEntry(env, data_file, key_text, request, 0, -1, placed, cause);
   if (result != SaveResult::kSaved) return result;
-  if (!BuildRecord(first_screen, last_screen, tables, placed.record)) return SaveResult::kFailed;
-  if (!data_file.WriteRecord(placed.record_number, placed.record)) return SaveResult::kFailed;
-  return result;
+  if (!BuildRecord(first_screen, last_screen, tables, placed.record)) {
+    return Written(NotBuilt(data_file), cause);
+  }
+  return Written(data_file.WriteRecord(placed.record_number, placed.record), cause);
 }
 
 // A save is one operation of the store: its entry, notes and record are in
 // the files together, on stable storage when the save returns, or not at all.
-SaveResult Committed(StoreTransaction& transaction, SaveResult result) {
+SaveResult Committed(StoreTransaction& transaction, SaveResult result, Status cause,
+                     Status* failure) {
   if (SaveFailed(result)) {
-    transaction.Commit(false);
-    return result;
+    (void)transaction.Commit(cause.ok() ? Status::Aborted("the save failed") : cause);
+  } else if (Status committed = transaction.Commit(); !committed.ok()) {
+    result = SaveResult::kFailed;
+    cause = std::move(committed);
   }
-  return transaction.Commit() ? result : SaveResult::kFailed;
+  if (failure != nullptr) *failure = SaveFailed(result) ? std::move(cause) : Status::Ok();
+  return result;
 }
 
 }  // namespace
 
 SaveResult SaveClient(StoreEnv& env, DataFile& master, ScreenTables& tables,
-                      const SaveRequest& request, int& client_number) {
+                      const SaveRequest& request, int& client_number, Status* failure) {
   StoreTransaction transaction(master);
-  return Committed(transaction, SaveClientWrites(env, master, tables, request, client_number));
+  Status cause;
+  const SaveResult result = SaveClientWrites(env, master, tables, request, client_number, cause);
+  return Committed(transaction, result, std::move(cause), failure);
 }
 
 SaveResult SaveScreenRecord(StoreEnv& env, DataFile& data_file, ScreenTables& tables,
                             int first_screen, int last_screen, int client_number,
-                            const SaveRequest& request) {
+                            const SaveRequest& request, Status* failure) {
   StoreTransaction transaction(data_file);
-  return Committed(transaction, SaveScreenRecordWrites(env, data_file, tables, first_screen,
-                                                       last_screen, client_number, request));
+  Status cause;
+  const SaveResult result = SaveScreenRecordWrites(env, data_file, tables, first_screen,
+                                                   last_screen, client_number, request, cause);
+  return Committed(transaction, result, std::move(cause), failure);
 }
 
 }  // namespace clientdb

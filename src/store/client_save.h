@@ -81,8 +81,10 @@ std::string EntryName(const KeyEntry& entry, KeyOrder order);
 // else kNameTaken. An import replaces by its write-over mode and never asks.
 // A new entry is added after the free-space check.
 // client_number receives the client's record number (also for kKept).
+// failure, when given, receives why a failed save (SaveFailed) failed: the
+// status of the write or commit that failed, a full disk or file.
 SaveResult SaveClient(StoreEnv& env, DataFile& master, ScreenTables& tables,
-                      const SaveRequest& request, int& client_number);
+                      const SaveRequest& request, int& client_number, Status* failure = nullptr);
 
 // Saves the record of screens first to last of a screen system for a client:
 // key text = client number + field 1 of the first screen. The record loaded
@@ -90,7 +92,7 @@ SaveResult SaveClient(StoreEnv& env, DataFile& master, ScreenTables& tables,
 // holds are treated as SaveClient treats a client's.
 SaveResult SaveScreenRecord(StoreEnv& env, DataFile& data_file, ScreenTables& tables,
                             int first_screen, int last_screen, int client_number,
-                            const SaveRequest& request);
+                            const SaveRequest& request, Status* failure = nullptr);
 
 }  // namespace clientdb
 

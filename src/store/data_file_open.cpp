@@ -81,7 +81,7 @@ bool OpenDataFile(StoreEnv& env, std::string_view drive, std::string_view direct
         // The journal holds the fix: never offer new files or a restore.
         if (!silent) {
           ShowUnfinishedChanges(env, drive,
-                                env.dos.journals().UnfinishedError(DosLocationOf(base)));
+                                env.dos.journals().UnfinishedCause(DosLocationOf(base)));
         }
         return false;
       }

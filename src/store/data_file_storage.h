@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "journal/status.h"
+
 namespace clientdb {
 
 struct KeyEntry;
@@ -30,8 +32,9 @@ struct Stamp;
 class StorageOperation {
  public:
   virtual ~StorageOperation() = default;
-  // Commits when ok, else undoes; true when the operation is stored.
-  virtual bool Commit(bool ok) = 0;
+  // Commits when status is ok, else undoes and returns it; ok when the
+  // operation is stored.
+  virtual Status Commit(Status status) = 0;
 };
 
 class DataFileStorage {
@@ -47,23 +50,20 @@ class DataFileStorage {
 
   // As DataFile's methods of the same names (positions from 1).
   // Inserts at the entry's place in key order (entry.record_number set).
-  virtual bool InsertEntry(KeyEntry& entry) = 0;
-  virtual bool DeleteEntry(int index, bool clear_record, int* freed, int* link) = 0;
-  virtual bool MoveEntry(int index, std::string_view key_text) = 0;
-  virtual bool WriteEntry(int index, const KeyEntry& entry) = 0;
-  virtual bool WriteBatchFlag(int index, int flag) = 0;
-  virtual bool WriteStamp(int index, const Stamp& stamp) = 0;
+  virtual Status InsertEntry(KeyEntry& entry) = 0;
+  virtual Status DeleteEntry(int index, bool clear_record, int* freed, int* link) = 0;
+  virtual Status MoveEntry(int index, std::string_view key_text) = 0;
+  virtual Status WriteEntry(int index, const KeyEntry& entry) = 0;
+  virtual Status WriteBatchFlag(int index, int flag) = 0;
+  virtual Status WriteStamp(int index, const Stamp& stamp) = 0;
   virtual bool ReadRecord(int record_number, std::string& record) = 0;
-  virtual bool WriteRecord(int record_number, std::string_view record) = 0;
-  virtual bool WriteCurrentClient(int client_number) = 0;
+  virtual Status WriteRecord(int record_number, std::string_view record) = 0;
+  virtual Status WriteCurrentClient(int client_number) = 0;
   // Every record in one read, record n at (n - 1) x the record length (a
   // pass over all records: a search, a print run).
   virtual bool ReadAllRecords(std::string& image) = 0;
 
   virtual std::unique_ptr<StorageOperation> BeginOperation() = 0;
-  // What the last failed call met, for the box that names it (empty when
-  // nothing failed).
-  virtual std::string last_error() const = 0;
 };
 
 // NOTES.DTA of such a drive: the chains as notes_file.h describes them.
@@ -72,7 +72,8 @@ class NotesStorage {
   virtual ~NotesStorage() = default;
   virtual int ReadNotes(int first_record, int max_lines, std::vector<std::string>& lines) = 0;
   // Frees the chain from old_link (0 = none) and writes lines as a new one.
-  virtual bool ReplaceNotes(int old_link, const std::vector<std::string>& lines, int& new_link) = 0;
+  virtual Status ReplaceNotes(int old_link, const std::vector<std::string>& lines,
+                              int& new_link) = 0;
   virtual int RecordsLeft() = 0;
   // NOTES.DTA's bytes as a file would hold them (empty: no notes).
   virtual bool ReadWhole(std::string& bytes) = 0;

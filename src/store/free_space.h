@@ -38,7 +38,7 @@ bool RecordFits(const DriveSpace& space, int record_length);
 // data file's drive for a new one. A drive with room for far more records
 // is asked again after at most kSpaceBudgetRecords new ones (StoreEnv's
 // space_budget); a drive given by StoreEnv::free_space is asked each time.
-inline constexpr int kSpaceBudgetRecords = 64;
+inline constexpr int kSpaceBudgetRecords = 1024;
 bool RoomForNewRecord(StoreEnv& env, const DataFile& file);
 
 }  // namespace clientdb

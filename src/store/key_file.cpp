@@ -195,6 +195,29 @@ std::string NormalizedKey(std::string_view key_text, KeyOrder order) {
   return key;
 }
 
+namespace {
+
+char UpperByte(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// NormalizedKey of a stored key text (kKeyTextLength bytes), written into
+// buffer.
+std::string_view NormalizedStoredKey(std::string_view key_text, KeyOrder order,
+                                     char (&buffer)[kKeyTextLength]) {
+  key_text = key_text.substr(0, kKeyTextLength);
+  if (order == KeyOrder::kName) {
+    while (!key_text.empty() && IsBlank(key_text.back())) key_text.remove_suffix(1);
+    while (!key_text.empty() && IsBlank(key_text.front())) key_text.remove_prefix(1);
+    for (size_t i = 0; i < key_text.size(); ++i) buffer[i] = UpperByte(key_text[i]);
+  } else {
+    for (size_t i = 0; i < key_text.size(); ++i) {
+      buffer[i] = i < 2 ? key_text[i] : UpperByte(key_text[i]);
+    }
+  }
+  return std::string_view(buffer, key_text.size());
+}
+
+}  // namespace
+
 int CompareKeys(std::string_view a, std::string_view b, KeyOrder order) {
   return CompareBytes(NormalizedKey(a, order), NormalizedKey(b, order));
 }
@@ -249,9 +272,9 @@ int DataFile::Open(Dos& dos, std::string_view base, Access access, double new_ve
   if (StorageDrives* drives = dos.storage_drives(); drives != nullptr) {
     const int drive = drive_number_ > 0 ? drive_number_ - 1 : dos.DosGetDrive();
     if (drives->Holds(drive)) {
-      if (int error = drives->OpenDataFile(
-              drive, base_name_, access != Access::kReadOnly && access != Access::kExisting,
-              new_version, new_record_length, storage_)) {
+      const bool create = access == Access::kReadWrite;
+      if (int error = drives->OpenDataFile(drive, base_name_, create, new_version,
+                                           new_record_length, storage_)) {
         storage_.reset();
         return error;
       }
@@ -273,9 +296,10 @@ int DataFile::Open(Dos& dos, std::string_view base, Access access, double new_ve
       Close();
       return kDosFileNotFound;
     }
-    if (!keys_.WriteAt(
-            0, EncodeKeyHeader(NewKeyHeader(new_version, new_record_length, dos.clock().Now())))) {
-      const int error = keys_.journal().last_error();
+    if (Status written = keys_.WriteAt(
+            0, EncodeKeyHeader(NewKeyHeader(new_version, new_record_length, dos.clock().Now())));
+        !written.ok()) {
+      const int error = written.dos_error();
       Close();
       // A new store that does not fit leaves no empty key file behind.
       std::string path;
@@ -301,7 +325,7 @@ int DataFile::Open(Dos& dos, std::string_view base, Access access, double new_ve
 int DataFile::Reopen() {
   if (!is_open()) return kDosInvalidHandle;
   if (storage_ != nullptr) return kDosOk;  // every write is stored as it is made
-  return keys_.journal().Flush() ? kDosOk : kDosGeneralFailure;
+  return keys_.journal().Flush().ok() ? kDosOk : kDosGeneralFailure;
 }
 
 void DataFile::Close() {
@@ -390,23 +414,44 @@ bool DataFile::ReadEntries(int first, int count, std::vector<KeyEntry>& entries)
   return read == static_cast<size_t>(count);
 }
 
-bool DataFile::WriteEntry(int index, const KeyEntry& entry) {
-  if (storage_ != nullptr) return !read_only() && storage_->WriteEntry(index, entry);
-  if (read_only() || index < 1 || index > entry_count()) return false;
+Status DataFile::ReadOnlyStatus() const { return Status::ReadOnly(base_); }
+
+Status DataFile::NoEntry(int index) const {
+  return Status::NotFound(base_ + ".KEY: entry " + std::to_string(index));
+}
+
+Status DataFile::CheckEntry(int index) const {
+  if (read_only()) return ReadOnlyStatus();
+  if (index < 1 || index > entry_count()) return NoEntry(index);
+  return Status::Ok();
+}
+
+Status DataFile::WriteEntry(int index, const KeyEntry& entry) {
+  if (storage_ != nullptr) {
+    if (read_only()) return ReadOnlyStatus();
+    return storage_->WriteEntry(index, entry);
+  }
+  if (Status status = CheckEntry(index); !status.ok()) return status;
   return keys_.WriteAt(KeyRecordOffset(index + 1), EncodeKeyEntry(entry));
 }
 
-bool DataFile::WriteBatchFlag(int index, int flag) {
-  if (storage_ != nullptr) return !read_only() && storage_->WriteBatchFlag(index, flag);
-  if (read_only() || index < 1 || index > entry_count()) return false;
+Status DataFile::WriteBatchFlag(int index, int flag) {
+  if (storage_ != nullptr) {
+    if (read_only()) return ReadOnlyStatus();
+    return storage_->WriteBatchFlag(index, flag);
+  }
+  if (Status status = CheckEntry(index); !status.ok()) return status;
   std::string bytes;
   PutWord(bytes, 0, flag);
   return keys_.WriteAt(KeyRecordOffset(index + 1) + kBatchFlagOffset, bytes);
 }
 
-bool DataFile::WriteStamp(int index, const Stamp& stamp) {
-  if (storage_ != nullptr) return !read_only() && storage_->WriteStamp(index, stamp);
-  if (read_only() || index < 1 || index > entry_count()) return false;
+Status DataFile::WriteStamp(int index, const Stamp& stamp) {
+  if (storage_ != nullptr) {
+    if (read_only()) return ReadOnlyStatus();
+    return storage_->WriteStamp(index, stamp);
+  }
+  if (Status status = CheckEntry(index); !status.ok()) return status;
   return keys_.WriteAt(KeyRecordOffset(index + 1) + kUpdatedOffset, EncodeStamp(stamp));
 }
 
@@ -419,19 +464,24 @@ int DataFile::FindKey(std::string_view key_text, bool& equal) const {
     return at + kKeyTextLength <= image.size() ? image.substr(at, kKeyTextLength)
                                                : std::string_view();
   };
+  // The stored keys are normalized into one buffer: a look-up allocates
+  // nothing per comparison.
+  char buffer[kKeyTextLength];
+  auto compare_at = [&](std::string_view key) {
+    return CompareBytes(NormalizedStoredKey(key, order_, buffer), wanted);
+  };
   int low = 1;
   int high = count + 1;  // the answer lies in [low, high]
   while (low < high) {
     const int mid = low + (high - low) / 2;
     const std::string_view key = key_at(mid);
-    if (key.empty() || CompareBytes(NormalizedKey(key, order_), wanted) >= 0) {
+    if (key.empty() || compare_at(key) >= 0) {
       high = mid;
     } else {
       low = mid + 1;
     }
   }
-  equal = low <= count && !key_at(low).empty() &&
-          CompareBytes(NormalizedKey(key_at(low), order_), wanted) == 0;
+  equal = low <= count && !key_at(low).empty() && compare_at(key_at(low)) == 0;
   return low;
 }
 
@@ -451,27 +501,31 @@ int DataFile::FindRecordEntry(int record_number, int first, int count) const {
   return 0;
 }
 
-bool DataFile::MoveEntry(int index, std::string_view key_text) {
-  if (storage_ != nullptr) return !read_only() && storage_->MoveEntry(index, key_text);
+Status DataFile::MoveEntry(int index, std::string_view key_text) {
+  if (storage_ != nullptr) {
+    if (read_only()) return ReadOnlyStatus();
+    return storage_->MoveEntry(index, key_text);
+  }
   KeyEntry moved;
-  if (read_only() || !ReadEntry(index, moved)) return false;
+  if (read_only()) return ReadOnlyStatus();
+  if (!ReadEntry(index, moved)) return NoEntry(index);
   bool equal = false;
   int position = FindKey(key_text, equal);
-  if (equal && position != index) return false;
+  if (equal && position != index) return Status::Exists(base_ + ".KEY: " + std::string(key_text));
   moved.key_text = PaddedKeyText(key_text);
   JournalTransaction transaction(journal());
-  bool ok = true;
+  Status status;
   if (position > index + 1) {
     // Later in the order: the entries up to the new place move up one.
     --position;
-    ok = MoveEntries(index + 1, position - index, index);
+    status = MoveEntries(index + 1, position - index, index);
   } else if (position < index) {
-    ok = MoveEntries(position, index - position, position + 1);
+    status = MoveEntries(position, index - position, position + 1);
   } else {
     position = index;
   }
-  ok = ok && keys_.WriteAt(KeyRecordOffset(position + 1), EncodeKeyEntry(moved));
-  return transaction.Commit(ok);
+  if (status.ok()) status = keys_.WriteAt(KeyRecordOffset(position + 1), EncodeKeyEntry(moved));
+  return transaction.Commit(std::move(status));
 }
 
 int DataFile::FindClientRun(int client_number, int& count) const {
@@ -500,13 +554,13 @@ int DataFile::FindClientRun(int client_number, int& count) const {
   return count > 0 ? first : 0;
 }
 
-bool DataFile::MoveEntries(int from, int count, int to) {
-  if (count <= 0) return true;
+Status DataFile::MoveEntries(int from, int count, int to) {
+  if (count <= 0) return Status::Ok();
   return keys_.Move(KeyRecordOffset(from + 1), static_cast<uint64_t>(count) * kKeyRecordLength,
                     KeyRecordOffset(to + 1));
 }
 
-bool DataFile::WriteCounts(int entry_count, int free_count, int next_record) {
+Status DataFile::WriteCounts(int entry_count, int free_count, int next_record) {
   std::string counts;
   PutWord(counts, 0, entry_count);
   PutWord(counts, 2, free_count);
@@ -514,17 +568,21 @@ bool DataFile::WriteCounts(int entry_count, int free_count, int next_record) {
   return keys_.WriteAt(kEntryCountOffset, counts);
 }
 
-bool DataFile::InsertEntry(int position, KeyEntry& entry) {
+Status DataFile::InsertEntry(int position, KeyEntry& entry) {
   if (storage_ != nullptr) {
     // The storage puts the entry at its place in key order, which is position
     // unless other agents' entries arrived since the caller looked.
-    return !read_only() && position >= 1 && position <= entry_count() + 1 &&
-           storage_->InsertEntry(entry);
+    if (read_only()) return ReadOnlyStatus();
+    if (position < 1 || position > entry_count() + 1) return NoEntry(position);
+    return storage_->InsertEntry(entry);
   }
   const int count = entry_count();
   const int taken = next_record();
-  if (read_only() || position < 1 || position > count + 1) return false;
-  if (count >= kMaxRecordNumber || taken < 1 || taken > kMaxRecordNumber) return false;
+  if (read_only()) return ReadOnlyStatus();
+  if (position < 1 || position > count + 1) return NoEntry(position);
+  if (count >= kMaxRecordNumber || taken < 1 || taken > kMaxRecordNumber) {
+    return Status::Full(base_ + ".KEY");
+  }
   JournalTransaction transaction(journal());
   entry.record_number = taken;
   int next = count + 2;  // entryCount + 1 after the insertion
@@ -538,48 +596,48 @@ bool DataFile::InsertEntry(int position, KeyEntry& entry) {
     // A broken chain falls back to the lowest record never used.
     if (next < 1 || next > kMaxRecordNumber) next = count + 1 + free + 1;
   }
-  const bool ok = MoveEntries(position, count - position + 1, position + 1) &&
-                  keys_.WriteAt(KeyRecordOffset(position + 1), EncodeKeyEntry(entry)) &&
-                  WriteCounts(count + 1, free, next);
-  return transaction.Commit(ok);
+  Status status = MoveEntries(position, count - position + 1, position + 1);
+  if (status.ok()) status = keys_.WriteAt(KeyRecordOffset(position + 1), EncodeKeyEntry(entry));
+  if (status.ok()) status = WriteCounts(count + 1, free, next);
+  return transaction.Commit(std::move(status));
 }
 
-bool DataFile::DeleteEntry(int index, bool clear_record, int* freed, int* link) {
+Status DataFile::DeleteEntry(int index, bool clear_record, int* freed, int* link) {
   if (storage_ != nullptr) {
-    return !read_only() && storage_->DeleteEntry(index, clear_record, freed, link);
+    if (read_only()) return ReadOnlyStatus();
+    return storage_->DeleteEntry(index, clear_record, freed, link);
   }
   KeyEntry entry;
-  if (read_only() || !ReadEntry(index, entry)) return false;
+  if (read_only()) return ReadOnlyStatus();
+  if (!ReadEntry(index, entry)) return NoEntry(index);
   const int count = entry_count();
   const int old_next = next_record();
   JournalTransaction transaction(journal());
-  bool ok = MoveEntries(index + 1, count - index, index);
+  Status status = MoveEntries(index + 1, count - index, index);
   const uint64_t at = static_cast<uint64_t>(entry.record_number - 1) * record_length();
-  bool written = false;
-  if (ok && entry.record_number >= 1) {
+  if (status.ok() && entry.record_number < 1) {
+    status = Status::Corruption(base_ + ".KEY: entry " + std::to_string(index) + " has no record");
+  }
+  if (status.ok()) {
     std::string bytes(clear_record ? static_cast<size_t>(record_length()) : kNotesLinkLength, '\0');
     PutWord(bytes, 0, old_next);
-    written = records_.WriteAt(at, bytes);
+    status = records_.WriteAt(at, bytes);
   }
-  if (written) {
-    ok = WriteCounts(count - 1, free_count() + 1, entry.record_number) && ok;
-  } else {
-    ok = WriteCounts(count - 1, free_count(), old_next) && ok;
-  }
+  if (status.ok()) status = WriteCounts(count - 1, free_count() + 1, entry.record_number);
   if (freed != nullptr) *freed = entry.record_number;
   if (link != nullptr) *link = old_next;
-  return transaction.Commit(ok && written);
+  return transaction.Commit(std::move(status));
 }
 
-bool DataFile::DeleteEntries(const std::vector<int>& indexes, bool clear_record,
-                             std::vector<std::pair<int, int>>* freed) {
+Status DataFile::DeleteEntries(const std::vector<int>& indexes, bool clear_record,
+                               std::vector<std::pair<int, int>>* freed) {
   if (storage_ != nullptr) return DeleteEntriesInStorage(indexes, clear_record, freed);
-  if (read_only()) return false;
-  if (indexes.empty()) return true;
+  if (read_only()) return ReadOnlyStatus();
+  if (indexes.empty()) return Status::Ok();
   const int count = entry_count();
   std::vector<char> gone(static_cast<size_t>(count) + 1, 0);
   for (const int index : indexes) {
-    if (index < 1 || index > count || gone[static_cast<size_t>(index)] != 0) return false;
+    if (index < 1 || index > count || gone[static_cast<size_t>(index)] != 0) return NoEntry(index);
     gone[static_cast<size_t>(index)] = 1;
   }
   const std::string_view image = KeyImage();  // read before the key file is written
@@ -587,12 +645,14 @@ bool DataFile::DeleteEntries(const std::vector<int>& indexes, bool clear_record,
     const uint64_t at = KeyRecordOffset(index + 1);
     return image.substr(static_cast<size_t>(at), kKeyRecordLength);
   };
-  if (KeyRecordOffset(count + 2) > image.size()) return false;
+  if (KeyRecordOffset(count + 2) > image.size()) {
+    return Status::Corruption(base_ + ".KEY: shorter than its entries");
+  }
 
   JournalTransaction transaction(journal());
   int next = next_record();
   int free = free_count();
-  bool ok = true;
+  Status status;
   // One deletion moves the entries after it up by one and leaves the last
   // slot as it was: the file's last entry not deleted before it. trailing[j]
   // is the entry left in slot count - j by the j-th deletion.
@@ -606,21 +666,20 @@ bool DataFile::DeleteEntries(const std::vector<int>& indexes, bool clear_record,
     deleted[static_cast<size_t>(index)] = 1;
     const KeyEntry entry = DecodeKeyEntry(entry_bytes(index));
     if (entry.record_number < 1) {
-      ok = false;
+      status =
+          Status::Corruption(base_ + ".KEY: entry " + std::to_string(index) + " has no record");
       break;
     }
     std::string bytes(clear_record ? static_cast<size_t>(record_length()) : kNotesLinkLength, '\0');
     PutWord(bytes, 0, next);
-    if (!records_.WriteAt(static_cast<uint64_t>(entry.record_number - 1) * record_length(),
-                          bytes)) {
-      ok = false;
-      break;
-    }
+    status =
+        records_.WriteAt(static_cast<uint64_t>(entry.record_number - 1) * record_length(), bytes);
+    if (!status.ok()) break;
     if (freed != nullptr) freed->emplace_back(entry.record_number, next);
     next = entry.record_number;
     ++free;
   }
-  if (ok) {
+  if (status.ok()) {
     const int first = *std::min_element(indexes.begin(), indexes.end());
     const int kept_count = count - static_cast<int>(indexes.size());
     std::string tail;
@@ -631,32 +690,31 @@ bool DataFile::DeleteEntries(const std::vector<int>& indexes, bool clear_record,
     for (int slot = kept_count + 1; slot <= count; ++slot) {
       tail += entry_bytes(trailing[static_cast<size_t>(count - slot)]);
     }
-    ok = keys_.WriteAt(KeyRecordOffset(first + 1), tail) && WriteCounts(kept_count, free, next);
+    status = keys_.WriteAt(KeyRecordOffset(first + 1), tail);
+    if (status.ok()) status = WriteCounts(kept_count, free, next);
   }
-  return transaction.Commit(ok);
+  return transaction.Commit(std::move(status));
 }
 
-bool DataFile::DeleteEntriesInStorage(const std::vector<int>& indexes, bool clear_record,
-                                      std::vector<std::pair<int, int>>* freed) {
-  if (read_only()) return false;
+Status DataFile::DeleteEntriesInStorage(const std::vector<int>& indexes, bool clear_record,
+                                        std::vector<std::pair<int, int>>* freed) {
+  if (read_only()) return ReadOnlyStatus();
   // The indexes count in the file as it is now: each deletion shifts the
   // entries after it, so later indexes are taken down by the earlier ones.
   std::unique_ptr<StorageOperation> operation = storage_->BeginOperation();
   std::vector<int> done;
-  bool ok = true;
+  Status status;
   for (const int index : indexes) {
     int shifted = index;
     for (const int earlier : done) shifted -= earlier < index ? 1 : 0;
     int freed_record = 0;
     int link = 0;
-    if (!storage_->DeleteEntry(shifted, clear_record, &freed_record, &link)) {
-      ok = false;
-      break;
-    }
+    status = storage_->DeleteEntry(shifted, clear_record, &freed_record, &link);
+    if (!status.ok()) break;
     if (freed != nullptr) freed->emplace_back(freed_record, link);
     done.push_back(index);
   }
-  return operation->Commit(ok);
+  return operation->Commit(std::move(status));
 }
 
 bool DataFile::ReadRecord(int record_number, std::string& record) const {
@@ -671,9 +729,14 @@ bool DataFile::ReadRecord(int record_number, std::string& record) const {
   return true;
 }
 
-bool DataFile::WriteRecord(int record_number, std::string_view record) {
-  if (storage_ != nullptr) return !read_only() && storage_->WriteRecord(record_number, record);
-  if (record_number < 1 || read_only()) return false;
+Status DataFile::WriteRecord(int record_number, std::string_view record) {
+  if (storage_ != nullptr) {
+    if (read_only()) return ReadOnlyStatus();
+    return storage_->WriteRecord(record_number, record);
+  }
+  if (read_only()) return ReadOnlyStatus();
+  if (record_number < 1)
+    return Status::NotFound(base_ + ".DTA: record " + std::to_string(record_number));
   const size_t length = static_cast<size_t>(record_length());
   std::string bytes(record.substr(0, length));
   bytes.resize(length, '\0');
@@ -682,10 +745,13 @@ bool DataFile::WriteRecord(int record_number, std::string_view record) {
 
 int DataFile::ReadCurrentClient() const { return GetWord(KeyImage(), kCurrentClientOffset); }
 
-bool DataFile::WriteCurrentClient(int client_number) {
-  if (storage_ != nullptr) return !read_only() && storage_->WriteCurrentClient(client_number);
-  if (read_only()) return false;
-  if (ReadCurrentClient() == client_number) return true;
+Status DataFile::WriteCurrentClient(int client_number) {
+  if (storage_ != nullptr) {
+    if (read_only()) return ReadOnlyStatus();
+    return storage_->WriteCurrentClient(client_number);
+  }
+  if (read_only()) return ReadOnlyStatus();
+  if (ReadCurrentClient() == client_number) return Status::Ok();
   std::string bytes;
   PutWord(bytes, 0, client_number);
   return keys_.WriteAt(kCurrentClientOffset, bytes);

@@ -44,8 +44,8 @@
 #define CLIENTDB_STORE_KEY_FILE_H_
 
 #include <array>
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -53,8 +53,8 @@
 
 #include "dos/coding.h"
 #include "dos/dos.h"
-#include "journal/journal.h"
 #include "dos/record_file.h"
+#include "journal/journal.h"
 #include "platform/clock.h"
 #include "store/data_file_storage.h"
 
@@ -145,9 +145,9 @@ void PutNotesLink(std::string& record, int link);
 // their storage place (journal/journal.h), and the name it was opened by. The
 // key file is held in memory, shared by every DataFile of the same files in
 // one Dos. Every write method is one operation of its own, whole or not at
-// all; a caller that makes several writes one operation wraps them in a
-// StoreTransaction (store/store_transaction.h). Owned by the caller; nothing
-// of it is global.
+// all, and returns ok or why not (journal/status.h); a caller that makes several writes one
+// operation wraps them in a StoreTransaction (store/store_transaction.h). Owned by the caller;
+// nothing of it is global.
 class DataFile {
  public:
   enum class Access {
@@ -215,9 +215,9 @@ class DataFile {
   int BatchFlagAt(int index) const;
   // count entries from first in one read (fewer when the file ends first).
   bool ReadEntries(int first, int count, std::vector<KeyEntry>& entries) const;
-  bool WriteEntry(int index, const KeyEntry& entry);
-  bool WriteBatchFlag(int index, int flag);
-  bool WriteStamp(int index, const Stamp& stamp);
+  Status WriteEntry(int index, const KeyEntry& entry);
+  Status WriteBatchFlag(int index, int flag);
+  Status WriteStamp(int index, const Stamp& stamp);
   // The position of the first entry whose key is equal to or greater than
   // key_text (entry_count + 1 when none); equal tells which. Binary search.
   int FindKey(std::string_view key_text, bool& equal) const;
@@ -231,15 +231,15 @@ class DataFile {
   // Adds entry at position (1 to entry_count + 1): it takes the record
   // nextRecord (entry.record_number is set), the entries from position on
   // move one place down in one block, and the header is updated and written.
-  // The caller writes the record next. False when the file is full (32767
-  // records) or a write failed.
-  bool InsertEntry(int position, KeyEntry& entry);
+  // The caller writes the record next. Full when the file holds 32767
+  // records, else why a write failed.
+  Status InsertEntry(int position, KeyEntry& entry);
   // Removes entry index: the entries after it move up in one block, its
   // record goes to the head of the free chain (cleared to zero bytes first
   // when clear_record), and the header is updated and written. freed and
   // link, when given, receive the freed record number and the link written
   // into it (the previous head of the chain).
-  bool DeleteEntry(int index, bool clear_record, int* freed = nullptr, int* link = nullptr);
+  Status DeleteEntry(int index, bool clear_record, int* freed = nullptr, int* link = nullptr);
   // Removes the entries at indexes (1 to entry_count, counted in the file as
   // it is now, no repeats), leaving the files exactly as DeleteEntry would
   // one after the other in that order, in one transaction: each record goes
@@ -247,22 +247,22 @@ class DataFile {
   // in one write of the key file from the first deleted entry on (so k of n
   // entries cost O(n), not O(k n)). freed, when given, receives each freed
   // record number with the link written into it.
-  bool DeleteEntries(const std::vector<int>& indexes, bool clear_record,
-                     std::vector<std::pair<int, int>>* freed = nullptr);
+  Status DeleteEntries(const std::vector<int>& indexes, bool clear_record,
+                       std::vector<std::pair<int, int>>* freed = nullptr);
   // Gives entry index the new key_text and moves it to its place in key
   // order, the entries between moving one place in one block; its record,
-  // mark and stamp stay, and the header does not change. False when another
-  // entry already has that key or a write failed.
-  bool MoveEntry(int index, std::string_view key_text);
+  // mark and stamp stay, and the header does not change. Exists when another
+  // entry already has that key, else why a write failed.
+  Status MoveEntry(int index, std::string_view key_text);
 
   // --- records
   bool ReadRecord(int record_number, std::string& record) const;
-  bool WriteRecord(int record_number, std::string_view record);
+  Status WriteRecord(int record_number, std::string_view record);
 
   // --- currentClient (MASTER)
   int ReadCurrentClient() const;
   // Writes the client number into the header when the stored one differs.
-  bool WriteCurrentClient(int client_number);
+  Status WriteCurrentClient(int client_number);
 
   // The two files as this program holds them (the key file as in memory).
   // Writes through them are journaled like every other.
@@ -277,10 +277,14 @@ class DataFile {
   DataFileStorage* storage() const { return storage_.get(); }
 
  private:
-  bool WriteCounts(int entry_count, int free_count, int next_record);
-  bool MoveEntries(int from, int count, int to);
-  bool DeleteEntriesInStorage(const std::vector<int>& indexes, bool clear_record,
-                              std::vector<std::pair<int, int>>* freed);
+  Status ReadOnlyStatus() const;
+  Status NoEntry(int index) const;
+  // Ok when entry index may be written.
+  Status CheckEntry(int index) const;
+  Status WriteCounts(int entry_count, int free_count, int next_record);
+  Status MoveEntries(int from, int count, int to);
+  Status DeleteEntriesInStorage(const std::vector<int>& indexes, bool clear_record,
+                                std::vector<std::pair<int, int>>* freed);
   std::string_view KeyImage() const {
     return storage_ != nullptr ? storage_->key_image() : keys_.Image();
   }

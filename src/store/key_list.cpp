@@ -189,8 +189,8 @@ void KeyListBox::ToggleMark() {
   if (!file_.ReadEntry(state_.current, entry)) return;
   const int flag = entry.batch_flag ^ 1;
   // The mark is shown only once it is in the file.
-  if (!file_.WriteBatchFlag(state_.current, flag)) {
-    ShowChangeNotWritten(ui_, colors_, file_);
+  if (Status written = file_.WriteBatchFlag(state_.current, flag); !written.ok()) {
+    ShowChangeNotWritten(ui_, colors_, written);
     return;
   }
   std::string& text = state_.row_texts[state_.window_row];

@@ -33,7 +33,7 @@ bool GetRecord(const JournalHandle& file, uint32_t record_number, std::string& r
   return true;
 }
 
-bool PutRecord(JournalHandle& file, uint32_t record_number, std::string_view record) {
+Status PutRecord(JournalHandle& file, uint32_t record_number, std::string_view record) {
   return file.WriteAt(RecordOffset(record_number), record);
 }
 
@@ -48,7 +48,7 @@ bool ReadHeader(const JournalHandle& file, NotesHeader& header) {
   return true;
 }
 
-bool WriteHeader(JournalHandle& file, const NotesHeader& header) {
+Status WriteHeader(JournalHandle& file, const NotesHeader& header) {
   return PutRecord(file, 1, EncodeNotesHeader(header));
 }
 
@@ -95,16 +95,24 @@ int ChainLength(const JournalHandle& file, int first) {
 
 // Whether lines new records fit: freed ones first, then new ones on the
 // drive and within the record numbers of the format.
-bool NotesFit(StoreEnv& env, std::string_view location, const NotesHeader& header, int lines) {
-  if (lines <= header.free_count) return true;
+// Ok when lines more records fit: in the file's format (Full) and on the
+// drive (NoSpace).
+Status NotesFit(StoreEnv& env, std::string_view location, const NotesHeader& header, int lines) {
+  if (lines <= header.free_count) return Status::Ok();
   const int fresh = lines - header.free_count;
-  if (header.used_count + header.free_count + fresh > kMaxRecordNumber) return false;
+  if (header.used_count + header.free_count + fresh > kMaxRecordNumber) {
+    return Status::Full(NotesName(location));
+  }
   const DriveSpace space = GetFreeSpace(env, DriveNumber(location));
-  if (space.bytes_per_cluster <= 0) return false;
+  if (space.bytes_per_cluster <= 0) return Status::NoSpace(NotesName(location));
   const double needed =
       std::floor((static_cast<double>(fresh) * kNotesRecordLength - 1) / space.bytes_per_cluster) +
       1;
-  return space.free_clusters - needed >= 0;
+  return space.free_clusters - needed >= 0 ? Status::Ok() : Status::NoSpace(NotesName(location));
+}
+
+Status DamagedHeader(std::string_view location, const std::string& fault) {
+  return Status::Corruption(fault.empty() ? NotesName(location) : fault);
 }
 
 }  // namespace
@@ -138,14 +146,14 @@ NotesStorage* StoredNotes(Dos& dos, std::string_view location) {
 
 int ReadNotes(Dos& dos, std::string_view location, int first_record, int max_lines,
               std::vector<std::string>& lines, std::string* fault) {
-  if (NotesStorage* notes = StoredNotes(dos, location); notes != nullptr) {
-    if (fault != nullptr) fault->clear();
-    return notes->ReadNotes(first_record, max_lines, lines);
-  }
   if (first_record == 0) {
     lines.clear();
     if (fault != nullptr) fault->clear();
     return 0;
+  }
+  if (NotesStorage* notes = StoredNotes(dos, location); notes != nullptr) {
+    if (fault != nullptr) fault->clear();
+    return notes->ReadNotes(first_record, max_lines, lines);
   }
   return NotesReader(dos, location).Read(first_record, max_lines, lines, fault);
 }
@@ -163,8 +171,8 @@ int NotesReader::Read(int first_record, int max_lines, std::vector<std::string>&
   std::string ignored;
   std::string& why = fault != nullptr ? *fault : ignored;
   why.clear();
-  if (stored_ != nullptr) return stored_->ReadNotes(first_record, max_lines, lines);
   if (first_record == 0) return 0;
+  if (stored_ != nullptr) return stored_->ReadNotes(first_record, max_lines, lines);
   if (open_error_ != kDosOk) {
     // Named as what stands there (a directory, a link out of the drive) when
     // that is why it cannot be opened.
@@ -203,16 +211,22 @@ int NotesReader::Read(int first_record, int max_lines, std::vector<std::string>&
 
 namespace {
 
-// WriteNotes within an open transaction of the file's journal.
-int WriteChain(StoreEnv& env, std::string_view location, JournalHandle& file,
-               const std::vector<std::string>& lines) {
-  if (file.Size() == 0 && !WriteHeader(file, NotesHeader{})) return 0;
+// WriteNotes within an open transaction of the file's journal: first
+// receives the chain's first record.
+Status WriteChain(StoreEnv& env, std::string_view location, JournalHandle& file,
+                  const std::vector<std::string>& lines, int& first) {
+  first = 0;
+  if (file.Size() == 0) {
+    if (Status status = WriteHeader(file, NotesHeader{}); !status.ok()) return status;
+  }
   NotesHeader header;
-  if (!ReadHeader(file, header) || !HeaderFault(file, header).empty()) return 0;
+  if (!ReadHeader(file, header)) return DamagedHeader(location, "");
+  if (std::string fault = HeaderFault(file, header); !fault.empty()) {
+    return DamagedHeader(location, fault);
+  }
   const int n = static_cast<int>(lines.size());
-  if (!NotesFit(env, location, header, n)) return 0;
+  if (Status fit = NotesFit(env, location, header, n); !fit.ok()) return fit;
 
-  int first = 0;
   for (int i = 0; i < n; ++i) {
     const int r = header.next_record;
     if (header.free_count == 0) {
@@ -226,18 +240,22 @@ int WriteChain(StoreEnv& env, std::string_view location, JournalHandle& file,
     }
     ++header.used_count;
     const int link = i == n - 1 ? 0 : header.next_record;
-    if (!PutRecord(file, static_cast<uint32_t>(r) + 1, EncodeNotesRecord(link, lines[i]))) {
-      return 0;
+    if (Status put =
+            PutRecord(file, static_cast<uint32_t>(r) + 1, EncodeNotesRecord(link, lines[i]));
+        !put.ok()) {
+      first = 0;
+      return put;
     }
     if (i == 0) first = r;
   }
-  if (!WriteHeader(file, header)) return 0;
-  return first;
+  Status status = WriteHeader(file, header);
+  if (!status.ok()) first = 0;
+  return status;
 }
 
-bool FreeChain(JournalHandle& file, int first_record) {
+Status FreeChain(JournalHandle& file, int first_record) {
   NotesHeader header;
-  if (!ReadHeader(file, header)) return false;
+  if (!ReadHeader(file, header)) return Status::Corruption("NOTES.DTA: its header cannot be read");
   const int limit = RecordCount(file);
   int r = first_record;
   for (int steps = 0; r != 0; ++steps) {
@@ -246,9 +264,10 @@ bool FreeChain(JournalHandle& file, int first_record) {
     --header.used_count;
     ++header.free_count;
     const bool last = link == 0 || steps + 1 >= limit;
-    if (!PutRecord(file, static_cast<uint32_t>(r) + 1,
-                   EncodeNotesRecord(last ? header.next_record : link, ""))) {
-      return false;
+    if (Status put = PutRecord(file, static_cast<uint32_t>(r) + 1,
+                               EncodeNotesRecord(last ? header.next_record : link, ""));
+        !put.ok()) {
+      return put;
     }
     if (last) break;
     r = link;
@@ -260,31 +279,34 @@ bool FreeChain(JournalHandle& file, int first_record) {
 }  // namespace
 
 int WriteNotes(StoreEnv& env, std::string_view location, const std::vector<std::string>& lines) {
+  if (lines.empty()) return 0;
   if (NotesStorage* notes = StoredNotes(env.dos, location); notes != nullptr) {
     int link = 0;
-    return notes->ReplaceNotes(0, lines, link) ? link : 0;
+    return notes->ReplaceNotes(0, lines, link).ok() ? link : 0;
   }
-  if (lines.empty()) return 0;
   JournalHandle file;
   if (OpenNotes(env.dos, location, HostFile::Mode::kOpenOrCreate, file) != kDosOk) return 0;
   JournalTransaction transaction(&file.journal());
-  const int first = WriteChain(env, location, file, lines);
-  return transaction.Commit(first != 0) ? first : 0;
+  int first = 0;
+  Status written = WriteChain(env, location, file, lines, first);
+  return transaction.Commit(std::move(written)).ok() ? first : 0;
 }
 
-bool FreeNotes(Dos& dos, std::string_view location, int first_record) {
+Status FreeNotes(Dos& dos, std::string_view location, int first_record) {
+  if (first_record == 0) return Status::Ok();
   if (NotesStorage* notes = StoredNotes(dos, location); notes != nullptr) {
     int link = 0;
     return notes->ReplaceNotes(first_record, {}, link);
   }
-  if (first_record == 0) return true;
   JournalHandle file;
-  if (OpenNotes(dos, location, HostFile::Mode::kReadWrite, file) != kDosOk) return false;
+  if (int error = OpenNotes(dos, location, HostFile::Mode::kReadWrite, file)) {
+    return Status::FromDosError(error, NotesName(location));
+  }
   return FreeNotes(file, first_record);
 }
 
-bool FreeNotes(JournalHandle& file, int first_record) {
-  if (first_record == 0) return true;
+Status FreeNotes(JournalHandle& file, int first_record) {
+  if (first_record == 0) return Status::Ok();
   JournalTransaction transaction(&file.journal());
   return transaction.Commit(FreeChain(file, first_record));
 }
@@ -293,35 +315,47 @@ int OpenNotesForWriting(Dos& dos, std::string_view location, JournalHandle& file
   return OpenNotes(dos, location, HostFile::Mode::kReadWrite, file);
 }
 
-bool ReplaceNotes(StoreEnv& env, std::string_view location, int old_link,
-                  const std::vector<std::string>& lines, int& new_link) {
+Status ReplaceNotes(StoreEnv& env, std::string_view location, int old_link,
+                    const std::vector<std::string>& lines, int& new_link) {
+  new_link = old_link;
   if (NotesStorage* notes = StoredNotes(env.dos, location); notes != nullptr) {
     int link = 0;
-    if (!notes->ReplaceNotes(old_link, lines, link)) return false;
-    new_link = link;
-    return true;
+    Status status = notes->ReplaceNotes(old_link, lines, link);
+    if (status.ok()) new_link = link;
+    return status;
   }
-  new_link = old_link;
   const int n = static_cast<int>(lines.size());
   JournalHandle file;
   const HostFile::Mode mode = n > 0 ? HostFile::Mode::kOpenOrCreate : HostFile::Mode::kReadWrite;
-  if (OpenNotes(env.dos, location, mode, file) != kDosOk) return old_link == 0 && n == 0;
+  if (int error = OpenNotes(env.dos, location, mode, file)) {
+    return old_link == 0 && n == 0 ? Status::Ok()
+                                   : Status::FromDosError(error, NotesName(location));
+  }
   NotesHeader header;
   // Records handed out from a damaged header would overwrite another
   // client's notes: nothing is freed or written.
-  if (ReadHeader(file, header) && !HeaderFault(file, header).empty()) return false;
+  if (ReadHeader(file, header)) {
+    if (std::string fault = HeaderFault(file, header); !fault.empty()) {
+      return DamagedHeader(location, fault);
+    }
+  }
   if (old_link != 0) {
     const int freed = ChainLength(file, old_link);
     header.free_count += freed;
     header.used_count -= freed;
   }
-  if (n > 0 && !NotesFit(env, location, header, n)) return false;
+  if (n > 0) {
+    if (Status fit = NotesFit(env, location, header, n); !fit.ok()) return fit;
+  }
   JournalTransaction transaction(&file.journal());
-  if (old_link != 0 && !FreeChain(file, old_link)) return false;
-  const int first = n == 0 ? 0 : WriteChain(env, location, file, lines);
-  if (!transaction.Commit(n == 0 || first != 0)) return false;
+  if (old_link != 0) {
+    if (Status freed = FreeChain(file, old_link); !freed.ok()) return freed;
+  }
+  int first = 0;
+  Status written = n == 0 ? Status::Ok() : WriteChain(env, location, file, lines, first);
+  if (Status committed = transaction.Commit(std::move(written)); !committed.ok()) return committed;
   new_link = first;
-  return true;
+  return Status::Ok();
 }
 
 int NotesRecordsLeft(Dos& dos, std::string_view location) {

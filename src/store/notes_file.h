@@ -84,9 +84,9 @@ class NotesReader {
 int WriteNotes(StoreEnv& env, std::string_view location, const std::vector<std::string>& lines);
 
 // Returns the chain that starts at first_record to the free chain.
-bool FreeNotes(Dos& dos, std::string_view location, int first_record);
+Status FreeNotes(Dos& dos, std::string_view location, int first_record);
 // The same in NOTES.DTA open for writing (a batch frees many chains).
-bool FreeNotes(JournalHandle& file, int first_record);
+Status FreeNotes(JournalHandle& file, int first_record);
 // Opens NOTES.DTA of location for reading and writing: 0 or the DOS error.
 int OpenNotesForWriting(Dos& dos, std::string_view location, JournalHandle& file);
 // NOTES.DTA of location when its drive keeps the client files in a database
@@ -96,10 +96,11 @@ NotesStorage* StoredNotes(Dos& dos, std::string_view location);
 // Replaces a client's notes: when the new lines fit (counting the records
 // that freeing the old chain gives back), frees the old chain (old_link, 0 =
 // none) and writes the new one, setting new_link (0 for no lines) and
-// returning true. When they do not fit, nothing changes, new_link stays
-// old_link and the result is false.
-bool ReplaceNotes(StoreEnv& env, std::string_view location, int old_link,
-                  const std::vector<std::string>& lines, int& new_link);
+// returning ok. When they do not fit, nothing changes, new_link stays
+// old_link and the result says why (Full or NoSpace when they do not fit, a
+// damaged header, the write that failed).
+Status ReplaceNotes(StoreEnv& env, std::string_view location, int old_link,
+                    const std::vector<std::string>& lines, int& new_link);
 
 // How many more chain records the location's NOTES.DTA can hand out before it
 // holds the most records its format numbers (32,767): freed records and

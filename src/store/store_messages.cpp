@@ -138,9 +138,8 @@ std::vector<std::string> ChangeNotWrittenLines() {
           "the files keep what they held before.", "", "Press the [Enter] key to continue."};
 }
 
-void ShowChangeNotWritten(Ui& ui, const ColorTable& colors, const DataFile& file) {
-  const Journal* journal = file.journal();
-  if (journal != nullptr && journal->last_error() == kDosDiskFull) {
+void ShowChangeNotWritten(Ui& ui, const ColorTable& colors, const Status& cause) {
+  if (cause.IsNoSpace()) {
     ShowDiskFull(ui, colors);
     return;
   }
@@ -222,9 +221,9 @@ std::vector<std::string> WrappedLines(std::string_view text, size_t width) {
   return lines;
 }
 
-void ShowUnfinishedChanges(StoreEnv& env, std::string_view drive, int error) {
+void ShowUnfinishedChanges(StoreEnv& env, std::string_view drive, const Status& cause) {
   std::vector<std::string> lines =
-      WrappedLines(UnfinishedChangesText(ShownDrive(env.dos, drive), error), 60);
+      WrappedLines(UnfinishedChangesText(ShownDrive(env.dos, drive), cause), 60);
   lines.push_back("");
   lines.push_back("Press the [Enter] key to continue.");
   int column = 0;

@@ -44,11 +44,11 @@ void ShowNotesNotStored(Ui& ui, const ColorTable& colors);
 // NOTES.DTA holds the most records it can number: the new notes are not stored.
 void ShowNotesFileFull(Ui& ui, const ColorTable& colors);
 void ShowFilesInUse(Ui& ui, const ColorTable& colors, const Dos& dos, std::string_view drive);
-// A change to file that could not be written (a mark, a deletion): the
-// disk-full box when the disk is full, else a box that says the change is
-// not stored.
+// A change that could not be written (a mark, a deletion), with its cause:
+// the disk-full box when the disk is full, else a box that says the change
+// is not stored.
 std::vector<std::string> ChangeNotWrittenLines();
-void ShowChangeNotWritten(Ui& ui, const ColorTable& colors, const DataFile& file);
+void ShowChangeNotWritten(Ui& ui, const ColorTable& colors, const Status& cause);
 
 // The numbered messages of damaged and unusable data files (env.messages;
 // nothing is shown without it). The box that names the first fault of a
@@ -66,7 +66,7 @@ std::vector<std::string> ReadOnlyDriveLines(std::string_view drive);
 void ShowReadOnlyDrive(StoreEnv& env, std::string_view drive);
 // Changes an earlier program left in the journal that cannot be completed
 // now (error 39: the disk is full): the box says so; nothing is opened.
-void ShowUnfinishedChanges(StoreEnv& env, std::string_view drive, int error);
+void ShowUnfinishedChanges(StoreEnv& env, std::string_view drive, const Status& cause);
 // The text split into lines of at most width characters at blanks.
 std::vector<std::string> WrappedLines(std::string_view text, size_t width);
 

@@ -16,24 +16,24 @@ uint64_t BulkWrites::committed() const {
   return journal_ == nullptr ? durable_ : journal_->committed_operations() - first_operation_;
 }
 
-bool BulkWrites::Sync() {
-  if (journal_ == nullptr) return true;
-  const bool ok = journal_->Sync();
+Status BulkWrites::Sync() {
+  if (journal_ == nullptr) return Status::Ok();
+  Status status = journal_->Sync();
   durable_ = std::max(durable_, journal_->durable_operations() - first_operation_);
-  return ok;
+  return status;
 }
 
-bool BulkWrites::Finish() {
-  if (journal_ == nullptr) return true;
-  const bool ok = Sync();
+Status BulkWrites::Finish() {
+  if (journal_ == nullptr) return Status::Ok();
+  Status status = Sync();
   journal_->set_sync_each_commit(was_synced_);
   journal_.reset();
-  return ok;
+  return status;
 }
 
-bool SyncStore(const DataFile& file) {
+Status SyncStore(const DataFile& file) {
   Journal* journal = file.journal();
-  return journal == nullptr || journal->Sync();
+  return journal == nullptr ? Status::Ok() : journal->Sync();
 }
 
 }  // namespace clientdb

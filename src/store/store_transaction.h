@@ -5,11 +5,11 @@
 // operation of its own. A store function that makes several writes wraps
 // them in one scope, built on any open DataFile of the place:
 //
-//   bool ClearMarks(DataFile& master) {
+//   Status ClearMarks(DataFile& master) {
 //     StoreTransaction transaction(master);
-//     bool ok = true;
-//     for (...) ok = ok && master.WriteBatchFlag(i, 0);
-//     return transaction.Commit(ok);  // false: nothing of it is in the files
+//     Status status;
+//     for (...) if (status.ok()) status = master.WriteBatchFlag(i, 0);
+//     return transaction.Commit(status);  // not ok: nothing of it is in the files
 //   }
 //
 // Without Commit (an early return) everything since the scope began is
@@ -18,6 +18,7 @@
 #define CLIENTDB_STORE_STORE_TRANSACTION_H_
 
 #include <memory>
+#include <utility>
 
 #include "journal/journal.h"
 #include "store/key_file.h"
@@ -31,12 +32,13 @@ class StoreTransaction {
   explicit StoreTransaction(const DataFile& file)
       : transaction_(file.journal()),
         operation_(file.storage() != nullptr ? file.storage()->BeginOperation() : nullptr) {}
-  // Commits when ok, else undoes. True when the operation is in the files
-  // (and, unless a BulkWrites scope is open, on stable storage).
-  bool Commit(bool ok = true) {
+  // Commits when status is ok, else undoes and returns status. Ok when the
+  // operation is in the files (and, unless a BulkWrites scope is open, on
+  // stable storage); else why not, from the write that failed.
+  Status Commit(Status status = Status::Ok()) {
     std::unique_ptr<StorageOperation> operation = std::move(operation_);
-    if (operation != nullptr) ok = operation->Commit(ok);
-    return transaction_.Commit(ok);
+    if (operation != nullptr) status = operation->Commit(std::move(status));
+    return transaction_.Commit(std::move(status));
   }
 
  private:
@@ -52,14 +54,14 @@ class StoreTransaction {
 // syncs them once and only then writes them into the data files
 // (write-ahead: a power cut leaves every operation whole or absent). Sync
 // ends the open group: everything committed so far is durable. A writer
-// reports work done only after Sync or Finish returned true, and durable()
+// reports work done only after Sync or Finish returned ok, and durable()
 // tells how many of its operations were made durable when one failed:
 //
 //   BulkWrites bulk(master);
 //   for (const Row& row : rows) {
 //     if (SaveClient(...) fails) break;           // stops whole; a full disk
 //   }                                             // refuses before any byte
-//   if (!bulk.Finish()) lost = bulk.committed() - bulk.durable();
+//   if (!bulk.Finish().ok()) lost = bulk.committed() - bulk.durable();
 //
 // One transaction may hold many writes of one operation; a batch that
 // should be whole (all or nothing) is one StoreTransaction inside the scope.
@@ -68,11 +70,13 @@ class BulkWrites {
   explicit BulkWrites(const DataFile& file);
   BulkWrites(const BulkWrites&) = delete;
   BulkWrites& operator=(const BulkWrites&) = delete;
-  ~BulkWrites() { Finish(); }
+  // A scope left without Finish still syncs; a writer that reports its work
+  // calls Finish and looks at its status.
+  ~BulkWrites() { (void)Finish(); }
 
-  bool Sync();
-  // Syncs and ends the scope; true when everything committed is durable.
-  bool Finish();
+  Status Sync();
+  // Syncs and ends the scope; ok when everything committed is durable.
+  Status Finish();
   // Operations committed in the scope so far, and how many of them are
   // known durable (after a failed Sync or Finish: those before the group
   // that failed).
@@ -88,7 +92,7 @@ class BulkWrites {
 
 // Makes every committed operation of the file's storage place durable and
 // writes the key files held in memory to the disk.
-bool SyncStore(const DataFile& file);
+Status SyncStore(const DataFile& file);
 
 }  // namespace clientdb
 

@@ -118,7 +118,7 @@ TEST_F(CsvImportTest, RoundTripThroughAnEmptyHomeGivesTheSameFile) {
   replace.replace_existing = true;  // the client saved just before, changed
   int number = 0;
   ASSERT_EQ(SaveClient(*env_, master_, tables_, replace, number), SaveResult::kSaved);
-  master_.WriteBatchFlag(1, 1);
+  EXPECT_TRUE(master_.WriteBatchFlag(1, 1));
   AddClient(master_, "Zo\x89 M\x81ller, Jr.");  // "Zoë Müller, Jr."
   AddClient(master_, "=cmd|' /C calc'!A0");
   const std::string exported = Export();
@@ -326,6 +326,34 @@ TEST_F(CsvImportTest, FieldNamesFromTheMergeFieldTable) {
 // names it with the rows not saved, or (when every save is in the journal
 // but the files could not take them) says the changes are unfinished; after
 // the next open the files are sound and every row counted as saved is there.
+// An import writes its journal records and its new records in large
+// pieces, not one write (or two) per row (the journal's space, reserved
+// with zeros a page at a time, aside).
+TEST_F(CsvImportTest, AnImportWritesInLargePieces) {
+  class DataWrites : public FileIo {
+   public:
+    IoResult WriteAt(HostFile& file, uint64_t offset, std::string_view data) override {
+      if (data.find_first_not_of('\0') != std::string_view::npos) ++count;
+      return FileIo::WriteAt(file, offset, data);
+    }
+    int count = 0;
+  };
+  std::string text = "Name,Sex,Age,Field 1.23\r\n";
+  constexpr int kRows = 200;
+  for (int i = 0; i < kRows; ++i) {
+    text += "Ann Lee" + std::to_string(1000 + i) + ",female,30,tx\r\n";
+  }
+  DataWrites writes;
+  dos_->set_file_io(&writes);
+  const CsvImportResult result = Import(text);
+  dos_->set_file_io(nullptr);
+  EXPECT_EQ(result.saved, kRows);
+  EXPECT_LT(writes.count, 20);
+  master_.Close();
+  OpenStorage();
+  EXPECT_EQ(static_cast<int>(Keys(master_).size()), kRows);
+}
+
 TEST_F(CsvImportTest, ADiskFullAtAnyWriteStopsTheImportAndSaysWhere) {
   const std::string text =
       "Name,Sex,Age,Field 1.23\r\nAnn Lee,female,30,tx\r\nBob Stone,male,40,ca\r\n"
@@ -360,14 +388,14 @@ TEST_F(CsvImportTest, ADiskFullAtAnyWriteStopsTheImportAndSaysWhere) {
     const CsvImportResult result = Import(text);
     master_.Close();
     dos_->set_file_io(nullptr);
-    if (result.failed && result.unfinished_error == kDosOk) {
+    if (result.failed && result.unfinished.dos_error() == kDosOk) {
       stopped = true;
       EXPECT_TRUE(result.disk_full);
       EXPECT_GE(result.stopped_line, 2);
       EXPECT_EQ(result.saved + result.unsaved, 3);
     } else if (result.failed) {
       unfinished = true;
-      EXPECT_EQ(result.unfinished_error, kDosDiskFull);
+      EXPECT_EQ(result.unfinished.dos_error(), kDosDiskFull);
       EXPECT_EQ(result.saved, 3);
     } else {
       EXPECT_EQ(result.saved, 3);
@@ -401,7 +429,7 @@ TEST_F(CsvImportTest, AnImportOnASmallDiskStopsBeforeTheDiskIsFull) {
     dos_->set_file_io(nullptr);
     ASSERT_TRUE(result.failed);
     EXPECT_TRUE(result.disk_full);
-    EXPECT_EQ(result.unfinished_error, kDosOk);
+    EXPECT_EQ(result.unfinished.dos_error(), kDosOk);
     EXPECT_EQ(result.saved + result.unsaved, 300);
     EXPECT_EQ(result.stopped_line, result.saved + 2);
     EXPECT_GE(disk.free_bytes(), kJournalSpareBytes);

@@ -198,7 +198,7 @@ TEST_F(StandardTransferTest, ImportLeavesOutRecordsTheRecordScreenRefuses) {
   replace.replace_existing = true;
   int number = 0;
   ASSERT_EQ(SaveClient(*env_, usb, work, replace, number), SaveResult::kSaved);
-  usb.WriteBatchFlag(2, 1);
+  EXPECT_TRUE(usb.WriteBatchFlag(2, 1));
   usb.Close();
   const TransferSystem& policy = System("POLICY");
   DataFile usb_policy;

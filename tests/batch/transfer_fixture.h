@@ -150,7 +150,7 @@ class TransferTest : public testing::Test {
     EXPECT_EQ(SaveClient(*env_, master, tables_, request, number), SaveResult::kSaved);
     bool equal = false;
     const int index = master.FindKey(ClientKeyText(name), equal);
-    master.WriteBatchFlag(index, marked ? 1 : 0);
+    EXPECT_TRUE(master.WriteBatchFlag(index, marked ? 1 : 0));
     if (!policies.empty()) {
       const TransferSystem& policy = System("POLICY");
       DataFile file;

@@ -93,6 +93,11 @@ TEST(NumberTextTest, ParsesNumberTexts) {
       {"--5", 0.0},
       {"5-", 5.0},
       {"007", 7.0},
+      {"0", 0.0},
+      {"123456789012345", 123456789012345.0},    // the most digits read directly
+      {"1234567890123456", 1234567890123456.0},  // one more: through the parser
+      {"99999999999999999", 1e17},               // rounded as the parser rounds
+      {"12 ", 12.0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(TextToNumber(c.text), c.value) << "'" << c.text << "'";

@@ -3,7 +3,8 @@
 # line with exit status 2, --version names the license; every command and
 # every option that `clientdb --help` names has an entry (a tag of .TP) in
 # doc/clientdb.1, the help fits 80 columns, and mandoc -Tlint finds nothing
-# (skipped without mandoc).
+# (skipped without mandoc); clientdb-install and clientdb-companion have
+# --version, a --help of 80 columns and exit status 2 for a wrong option.
 BIN="$1"
 MAN="$(dirname "$0")/../../doc/clientdb.1"
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -20,6 +21,22 @@ help="$("$BIN" --help)" || fail "clientdb --help failed"
 long="$(awk 'length($0) > 80' <<<"$help")"
 [ -z "$long" ] || fail "--help lines longer than 80 columns:
 $long"
+
+# The other programs of the family follow the same conventions.
+for tool in clientdb-install clientdb-companion; do
+  path="$(dirname "$BIN")/$tool"
+  version="$("$path" --version)" || fail "$tool --version failed"
+  grep -q "^$tool [0-9]" <<<"$version" && grep -q '^License: ' <<<"$version" ||
+    fail "$tool --version: $version"
+  help="$("$path" --help)" || fail "$tool --help failed"
+  long="$(awk 'length($0) > 80' <<<"$help")"
+  [ -z "$long" ] || fail "$tool --help lines longer than 80 columns:
+$long"
+  "$path" --no-such-option >/dev/null 2>&1
+  status=$?
+  [ $status = 2 ] || fail "$tool: an unknown option gave exit status $status"
+done
+help="$("$BIN" --help)"
 
 # The tags of the man page's entries, as plain text: the line after each .TP.
 tags="$(awk 'prev == ".TP" { print } { prev = $1 }' "$MAN" |

@@ -297,7 +297,7 @@ TEST_F(CrashSafetyTest, RenamedClient) {
 
 TEST_F(CrashSafetyTest, DeletedClientWithNotesAndPolicies) {
   Walk([&](DataFile& master, DataFile&) {
-    return DeleteClient(env_, master, Index(master, "Ann Lee"), kVersion);
+    return DeleteClient(env_, master, Index(master, "Ann Lee"), kVersion).ok();
   });
 }
 
@@ -306,13 +306,14 @@ TEST_F(CrashSafetyTest, DeletedClientWithNotesAndPolicies) {
 TEST_F(CrashSafetyTest, ClientsDeletedTogether) {
   Walk([&](DataFile& master, DataFile&) {
     return DeleteClients(env_, master, {Index(master, "Ann Lee"), Index(master, "Cy Young")},
-                         kVersion);
+                         kVersion)
+        .ok();
   });
 }
 
 TEST_F(CrashSafetyTest, Mark) {
   Walk([&](DataFile& master, DataFile&) {
-    return master.WriteBatchFlag(Index(master, "Bob Stone"), 1);
+    return master.WriteBatchFlag(Index(master, "Bob Stone"), 1).ok();
   });
 }
 
@@ -328,7 +329,7 @@ TEST_F(CrashSafetyTest, ImportedClientWithItsPolicy) {
     tables_.field_values[kPolicyScreen][2] = "300";
     ok = ok && SaveScreenRecord(env_, policy, tables_, kPolicyScreen, kPolicyScreen, client,
                                 request) == SaveResult::kSaved;
-    return transaction.Commit(ok);
+    return transaction.Commit(ok ? Status::Ok() : Status::Aborted("the import failed")).ok();
   });
 }
 

@@ -5,6 +5,7 @@
 // step that reaches past a key file's mapping is left out.
 #include "journal/journal.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "store/store_fixture.h"
@@ -174,6 +175,33 @@ TEST_F(JournalTest, BulkWritesAreInTheFilesWhenTheScopeEnds) {
   }
   ExpectFilesSound();
   EXPECT_TRUE(master.journal()->sync_each_commit());
+}
+
+// The journal's space is reserved a step at a time, written as zeros a
+// page at a time: the page cache keeps a file in pieces as large as the
+// writes that made them, and a sync writes a dirty piece whole, so one
+// megabyte-sized write of zeros made every durable save sync a megabyte.
+TEST_F(JournalTest, TheJournalsSpaceIsReservedAPageAtATime) {
+  class ZeroWrites : public FileIo {
+   public:
+    IoResult WriteAt(HostFile& file, uint64_t offset, std::string_view data) override {
+      if (data.find_first_not_of('\0') == std::string_view::npos) {
+        largest = std::max(largest, data.size());
+      }
+      return FileIo::WriteAt(file, offset, data);
+    }
+    size_t largest = 0;
+  };
+  ZeroWrites writes;
+  dos_.set_file_io(&writes);
+  DataFile master;
+  OpenMaster(master);
+  SaveNamed(master, "Ann Lee");
+  EXPECT_GE(std::filesystem::file_size(root_.Path("home/CLIENTDB.JNL")), kJournalGrowthBytes);
+  master.Close();
+  dos_.set_file_io(nullptr);
+  EXPECT_GT(writes.largest, 0u);
+  EXPECT_LE(writes.largest, kJournalPageBytes);
 }
 
 // Many checkpoints: each starts a new epoch over the same journal bytes, and

@@ -45,12 +45,20 @@ class PtyRun {
   PtyRun(int rows, int cols, const Env& env, std::function<int(int)> body) {
     int pipe_fds[2];
     if (pipe(pipe_fds) != 0) return;
+    // The child waits on this until the parent has read the pty's first
+    // modes: otherwise a child that runs first sets raw modes before them.
+    int go_fds[2];
+    if (pipe(go_fds) != 0) return;
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows);
     size.ws_col = static_cast<unsigned short>(cols);
     pid_ = forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ == 0) {
       close(pipe_fds[0]);
+      close(go_fds[1]);
+      char go = 0;
+      [[maybe_unused]] ssize_t got = read(go_fds[0], &go, 1);
+      close(go_fds[0]);
       rlimit no_core{0, 0};
       setrlimit(RLIMIT_CORE, &no_core);
       setenv("TERM", "xterm-256color", 1);
@@ -66,8 +74,11 @@ class PtyRun {
       _exit(body(pipe_fds[1]));
     }
     close(pipe_fds[1]);
+    close(go_fds[0]);
     report_ = pipe_fds[0];
     tcgetattr(master_, &initial_modes_);
+    [[maybe_unused]] ssize_t sent = write(go_fds[1], "g", 1);
+    close(go_fds[1]);
   }
 
   ~PtyRun() {

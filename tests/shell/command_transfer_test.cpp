@@ -177,6 +177,12 @@ TEST_F(CommandTransferTest, RefusedRowsAndFailuresExitNonZero) {
   EXPECT_NE(err.find("cannot be written"), std::string::npos) << err;
   EXPECT_EQ(Command("export", {"--csv", file, "--system", "NOSUCH"}), 1);
   EXPECT_NE(err.find("not a screen system"), std::string::npos) << err;
+  // A missing file is named as one of every kind (a workbook too, not as damaged).
+  const std::string missing = home_.Path("missing.file");
+  for (const char* kind : {"--csv", "--xlsx", "--vcard"}) {
+    EXPECT_EQ(Command("import", {kind, missing}), 1) << kind;
+    EXPECT_EQ(err, "clientdb: " + missing + " cannot be read\n") << kind;
+  }
 }
 
 // The summary counts rows, not problems: a row with three faults is one

@@ -91,9 +91,9 @@ TEST_F(ClientCopyTest, MarkedClientsGoWithNotesPoliciesAndAgentKeepingFlagsAndSt
   AddClient(master, policy, "Zed Zulu");
   const int john = AddClient(master, policy, "John Doe");
   AddClient(master, policy, "Mary Roe");
-  master.WriteBatchFlag(1, 1);  // Doe, John
-  master.WriteBatchFlag(3, 1);  // Zulu, Zed
-  master.WriteStamp(1, Stamp{1, 2, 99, 3, 4, 5});
+  EXPECT_TRUE(master.WriteBatchFlag(1, 1));  // Doe, John
+  EXPECT_TRUE(master.WriteBatchFlag(3, 1));  // Zulu, Zed
+  EXPECT_TRUE(master.WriteStamp(1, Stamp{1, 2, 99, 3, 4, 5}));
 
   DataFile usb;
   OpenUsb(usb);
@@ -156,7 +156,7 @@ TEST_F(ClientCopyTest, WriteOverModesAndStamps) {
       tables_.field_values[4][1] = "John Doe";
       int client = 0;
       ASSERT_EQ(SaveClient(env_, usb, tables_, SaveRequest{}, client), SaveResult::kSaved);
-      usb.WriteStamp(1, c.usb_stamp);
+      EXPECT_TRUE(usb.WriteStamp(1, c.usb_stamp));
       DataFile usb_policy;
       ASSERT_EQ(usb_policy.Open(dos_, "A:POLICY", DataFile::Access::kReadWrite, kVersion,
                                 RecordSize(kPolicyScreen, kPolicyScreen, tables_)),
@@ -164,7 +164,7 @@ TEST_F(ClientCopyTest, WriteOverModesAndStamps) {
       tables_.field_values[kPolicyScreen][1] = "Life John Doe";
       tables_.field_values[kPolicyScreen][2] = "1";
       SaveScreenRecord(env_, usb_policy, tables_, kPolicyScreen, kPolicyScreen, client, {});
-      usb_policy.WriteStamp(1, c.usb_stamp);
+      EXPECT_TRUE(usb_policy.WriteStamp(1, c.usb_stamp));
       AddAgent(kUsb, "Old Agency", c.usb_stamp);
     }
     DataFile master;
@@ -172,10 +172,10 @@ TEST_F(ClientCopyTest, WriteOverModesAndStamps) {
     OpenMaster(master);
     OpenPolicy(policy);
     AddClient(master, policy, "John Doe");
-    master.WriteStamp(1, home_stamp);
-    master.WriteBatchFlag(1, 1);
-    policy.WriteStamp(1, home_stamp);
-    policy.WriteStamp(2, home_stamp);
+    EXPECT_TRUE(master.WriteStamp(1, home_stamp));
+    EXPECT_TRUE(master.WriteBatchFlag(1, 1));
+    EXPECT_TRUE(policy.WriteStamp(1, home_stamp));
+    EXPECT_TRUE(policy.WriteStamp(2, home_stamp));
     AddAgent(kHome, "New Agency", home_stamp);
 
     DataFile usb;
@@ -210,7 +210,7 @@ TEST_F(ClientCopyTest, FullTargetStopsAtTheClientThatDoesNotFitAndKeepsThoseBefo
   OpenMaster(master);
   OpenPolicy(policy);
   for (const char* name : {"Ann Able", "Bob Baker", "Cy Cole"}) AddClient(master, policy, name);
-  for (int i = 1; i <= 3; ++i) master.WriteBatchFlag(i, 1);
+  for (int i = 1; i <= 3; ++i) EXPECT_TRUE(master.WriteBatchFlag(i, 1));
   DataFile usb;
   OpenUsb(usb);
 
@@ -249,7 +249,7 @@ TEST_F(ClientCopyTest, NewClientOnAFreedRecordInheritsNoLeftPolicies) {
   OpenMaster(master);
   tables_.field_values[kAgentNameScreen][kAgentNameField] = "";
   SaveNamed(master, "John Doe");
-  master.WriteBatchFlag(1, 1);
+  EXPECT_TRUE(master.WriteBatchFlag(1, 1));
   DataFile usb;
   OpenUsb(usb);
   EXPECT_FALSE(CopyMarked(master, usb, WriteMode::kAlways));
@@ -264,7 +264,7 @@ TEST_F(ClientCopyTest, TargetDataFileOfAnotherRecordLengthIsSkipped) {
   OpenMaster(master);
   OpenPolicy(policy);
   AddClient(master, policy, "John Doe");
-  master.WriteBatchFlag(1, 1);
+  EXPECT_TRUE(master.WriteBatchFlag(1, 1));
   {
     DataFile other;
     ASSERT_EQ(other.Open(dos_, "A:POLICY", DataFile::Access::kReadWrite, kVersion, 99), kDosOk);

@@ -57,7 +57,7 @@ TEST_F(DataScanTest, RecordImageSeesTheOpenOperationsWrites) {
   ASSERT_TRUE(image.Load(file, 4));
   EXPECT_EQ(image.Record(2), "BBBB");
   EXPECT_EQ(image.Record(3), "cccc");
-  EXPECT_TRUE(transaction.Commit(true));
+  EXPECT_TRUE(transaction.Commit());
   RecordFileImage after;
   ASSERT_TRUE(after.Load(file, 4));
   EXPECT_EQ(after.Record(2), "BBBB");

@@ -10,7 +10,6 @@
 #include "platform/headless_terminal.h"
 #include "sample_data.h"
 #include "store/key_file.h"
-#include "store/store_transaction.h"
 #include "support/temp_directory.h"
 
 namespace clientdb {
@@ -154,11 +153,11 @@ TEST(DataFileCheckerTest, UnfinishedChangesThatCannotBeCompletedAreNamed) {
   }
   const std::string key = dir.Read("MASTER.KEY");
   {
-    // A bulk writer killed before its group reached the data files.
+    // Saves killed once their records were durable, before the data files
+    // took them (the files are put back below).
     Dos dos(drives, clock);
     DataFile master;
     ASSERT_EQ(master.Open(dos, "C:MASTER", DataFile::Access::kReadWrite, 3.4, 20), 0);
-    BulkWrites bulk(master);
     KeyEntry entry;
     entry.updated = Stamp{12, 22, 26, 9, 0, 0};
     entry.key_text = PaddedKeyText("Berg, Anna");

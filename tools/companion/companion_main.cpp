@@ -15,6 +15,7 @@
 #include "platform/keys.h"
 #include "platform/process.h"
 #include "session.h"
+#include "shell/command_line.h"
 #include "ui/guarded_main.h"
 #include "ui/window.h"
 
@@ -22,8 +23,10 @@ namespace clientdb {
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: clientdb-companion [--home DIR] [--clientdb PROGRAM] [--companion STATE-FILE]\n"
+    "Usage: clientdb-companion [--home DIR] [--clientdb PROGRAM]\n"
+    "                          [--companion STATE-FILE]\n"
     "       clientdb-companion print-proposals [--home DIR] [--companion STATE-FILE]\n"
+    "       clientdb-companion --help | --version\n"
     "\n"
     "A small proposal system of the Client Database family. It keeps a\n"
     "MODULES.FIL of example modules in the Client Database's home, starts the\n"
@@ -34,7 +37,9 @@ constexpr char kUsage[] =
     "\n"
     "  --home DIR          the Client Database's home (else as clientdb finds it)\n"
     "  --clientdb PROGRAM  the Client Database (else clientdb beside this program)\n"
-    "  --companion FILE    the state file handed over by a program of the family\n";
+    "  --companion FILE    the state file handed over by a program of the family\n"
+    "\n"
+    "Exit status: 2 for a wrong command line.\n";
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "clientdb-companion: %s\n", message.c_str());
@@ -219,6 +224,9 @@ int CompanionMain(int argc, char** argv) {
     if (arg == "--help" || arg == "-h") {
       std::fputs(clientdb::kUsage, stdout);
       return 0;
+    } else if (arg == "--version") {
+      std::fputs(clientdb::ProgramVersionText("clientdb-companion").c_str(), stdout);
+      return 0;
     } else if (arg == clientdb::kProposalCommand && i == 1) {
       proposals = true;
     } else if (arg == "--home" && i + 1 < argc) {
@@ -228,7 +236,8 @@ int CompanionMain(int argc, char** argv) {
     } else if (arg == "--companion" && i + 1 < argc) {
       program.state_file = clientdb::AbsolutePath(argv[++i]);
     } else {
-      return Fail("unknown argument '" + std::string(arg) + "' (try --help)");
+      Fail("unknown argument '" + std::string(arg) + "' (try --help)");
+      return 2;  // a usage error
     }
   }
   program.self = clientdb::ExecutablePath();
