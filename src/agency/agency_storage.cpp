@@ -193,7 +193,12 @@ bool AgencyDataFile::ReadRecord(int record_number, std::string& record) {
   AgencyRecord stored;
   if (!Done(context_.drive().ReadRecord(file_, record_number, stored))) return false;
   record.replace(0, std::min(length, stored.data.size()), stored.data.substr(0, length));
-  change_counts_[record_number] = stored.change_count;
+  // The count a save compares with is the one of the record as shown (read
+  // outside a write operation); a save's own read of the record just before
+  // it writes must not take in another agent's change made in between.
+  if (!context_.in_operation() || change_counts_.count(record_number) == 0) {
+    change_counts_[record_number] = stored.change_count;
+  }
   return true;
 }
 
