@@ -252,7 +252,7 @@ bool AgencyDriveContext::Ready() {
   if (drive_ != nullptr && sql_->connected()) return true;
   SqlError error;
   if (sql_ == nullptr) {
-    sql_ = connector_ ? connector_(conninfo_, error) : ConnectSql(conninfo_, error);
+    sql_ = ConnectSql(conninfo_, error);
     if (sql_ == nullptr) {
       last_error_ = error.message;
       return false;

@@ -6,7 +6,6 @@
 #define CLIENTDB_AGENCY_AGENCY_STORAGE_H_
 
 #include <array>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -33,7 +32,6 @@ class AgencyDriveContext {
   // last_error set when it cannot.
   bool Ready();
   AgencyDrive& drive() { return *drive_; }
-  Clock& clock() { return clock_; }
   const std::string& last_error() const { return last_error_; }
   // Keeps what failed for the box that names it.
   bool Failed(const AgencyStatus& status);
@@ -49,17 +47,12 @@ class AgencyDriveContext {
   // Marks the files that other agents changed for reading again.
   void PollChanges();
 
-  // The SQL connection factory; tests may put in one that fails.
-  using Connector = std::function<std::unique_ptr<SqlConnection>(const std::string&, SqlError&)>;
-  void set_connector(Connector connector) { connector_ = std::move(connector); }
-
  private:
   void ReloadAll();
 
   std::string conninfo_;
   std::string agent_;
   Clock& clock_;
-  Connector connector_;
   std::unique_ptr<SqlConnection> sql_;
   std::unique_ptr<AgencyDrive> drive_;
   std::map<std::string, std::shared_ptr<AgencyDataFile>> files_;
