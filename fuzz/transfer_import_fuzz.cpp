@@ -12,6 +12,7 @@
 
 #include "batch/transfer_clients.h"
 #include "fuzz_support.h"
+#include "import_run.h"
 #include "program_run.h"
 #include "shell/command_transfer.h"
 #include "shell/loading.h"
@@ -63,7 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   if (parts[2]) {
-    clientdb::fuzz::Rig rig(home.path());
     clientdb::TransferCommand command;
     command.import = true;
     command.file = "IMPORT.CSV";
@@ -73,16 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     command.cp1252 = (pick / 8) % 2 == 1;
     command.truncate = (pick / 16) % 2 == 1;
     command.separator = std::string_view("\0;\t", 3)[(pick / 32) % 3];
-    std::FILE* sink = std::fopen("/dev/null", "w");
-    clientdb::RunTransferCommand(command, rig.drives, rig.clock, sink, sink);
-    std::fclose(sink);
+    clientdb::fuzz::RunImportCommand(home.path(), command);
   }
-  clientdb::fuzz::Rig rig(home.path());
-  const clientdb::DataCheckReport report = clientdb::CheckDataFiles(rig.dos, "C:.\\", 0);
-  if (!report.ok()) {
-    for (const std::string& problem : report.problems)
-      std::fprintf(stderr, "%s\n", problem.c_str());
-    std::abort();  // an import left client files that fail the check
-  }
+  clientdb::fuzz::AbortUnlessClientFilesSound(home.path());
   return 0;
 }

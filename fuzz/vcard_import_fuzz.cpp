@@ -14,6 +14,7 @@
 #include "batch/vcard_import.h"
 #include "batch/vcard_reader.h"
 #include "fuzz_support.h"
+#include "import_run.h"
 #include "shell/command_transfer.h"
 #include "store/data_file_check.h"
 
@@ -33,7 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   home.PutInstallation();
   home.Put("IMPORT.VCF", text);
   {
-    clientdb::fuzz::Rig rig(home.path());
     clientdb::TransferCommand command;
     command.import = true;
     command.vcard = true;
@@ -41,16 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     command.file_path = home.path() + "/IMPORT.VCF";
     command.mode = (pick / 2) % 2 == 0 ? clientdb::WriteMode::kAlways : clientdb::WriteMode::kNever;
     command.check_only = (pick / 4) % 2 == 1;
-    std::FILE* sink = std::fopen("/dev/null", "w");
-    clientdb::RunTransferCommand(command, rig.drives, rig.clock, sink, sink);
-    std::fclose(sink);
+    clientdb::fuzz::RunImportCommand(home.path(), command);
   }
-  clientdb::fuzz::Rig rig(home.path());
-  const clientdb::DataCheckReport report = clientdb::CheckDataFiles(rig.dos, "C:.\\", 0);
-  if (!report.ok()) {
-    for (const std::string& problem : report.problems)
-      std::fprintf(stderr, "%s\n", problem.c_str());
-    std::abort();  // an import left client files that fail the check
-  }
+  clientdb::fuzz::AbortUnlessClientFilesSound(home.path());
   return 0;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "import_run.h"
 #include "platform/xlsx_file.h"
 #include "program_run.h"
 #include "shell/command_transfer.h"
@@ -38,22 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   home.PutInstallation();
   {
-    clientdb::fuzz::Rig rig(home.path());
     clientdb::TransferCommand command;
     command.import = true;
     command.xlsx = true;
     command.file = "IMPORT.XLSX";
     command.file_path = home.path() + "/IMPORT.XLSX";
     command.check_only = check_only;
-    std::FILE* sink = std::fopen("/dev/null", "w");
-    clientdb::RunTransferCommand(command, rig.drives, rig.clock, sink, sink);
-    std::fclose(sink);
+    clientdb::fuzz::RunImportCommand(home.path(), command);
   }
-  clientdb::fuzz::Rig rig(home.path());
-  const clientdb::DataCheckReport report = clientdb::CheckDataFiles(rig.dos, "C:.\\", 0);
-  if (!report.ok()) {
-    for (const std::string& problem : report.problems) std::fprintf(stderr, "%s\n", problem.c_str());
-    std::abort();
-  }
+  clientdb::fuzz::AbortUnlessClientFilesSound(home.path());
   return 0;
 }

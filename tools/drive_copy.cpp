@@ -38,11 +38,6 @@ struct DriveImage {
   std::string notes;
 };
 
-std::string Upper(std::string text) {
-  UpperCase(text);
-  return text;
-}
-
 // The base names of the directory's key files, and the first .DTA file that
 // belongs to no key file and is not NOTES.DTA (empty when none).
 std::vector<std::string> KeyFileBases(const fs::path& directory, std::string& stray) {
@@ -51,9 +46,9 @@ std::vector<std::string> KeyFileBases(const fs::path& directory, std::string& st
   std::error_code failed;
   for (const auto& entry : fs::directory_iterator(directory, failed)) {
     if (!entry.is_regular_file()) continue;
-    const std::string name = Upper(entry.path().filename().string());
-    const std::string extension = Upper(entry.path().extension().string());
-    const std::string stem = Upper(entry.path().stem().string());
+    const std::string name = UpperAscii(entry.path().filename().string());
+    const std::string extension = UpperAscii(entry.path().extension().string());
+    const std::string stem = UpperAscii(entry.path().stem().string());
     if (extension == ".KEY") bases.push_back(stem);
     if (extension == ".DTA" && name != kNotesFileName) records.push_back(stem);
   }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/drives.h"
+
 namespace clientdb {
 namespace {
 
@@ -16,14 +18,6 @@ struct Line {
   int number = 0;
   std::string text;
 };
-
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
 
 std::string Lower(std::string_view text) {
   std::string out(text);
@@ -50,7 +44,7 @@ void AppendUtf8(std::string& out, uint32_t code) {
 // value? Only then does a trailing "=" join the next line.
 bool IsQuotedPrintableHead(std::string_view line) {
   const size_t colon = line.find(':');
-  const std::string head = Upper(line.substr(0, colon));
+  const std::string head = UpperAscii(line.substr(0, colon));
   return colon != std::string_view::npos && head.find("QUOTED-PRINTABLE") != std::string::npos;
 }
 
@@ -189,7 +183,7 @@ bool ReadProperty(const Line& line, VCardProperty& property, std::string& proble
   if (const size_t dot = name.rfind('.'); dot != std::string_view::npos)
     name.remove_prefix(dot + 1);
   property.line = line.number;
-  property.name = Upper(name);
+  property.name = UpperAscii(name);
   if (property.name.empty()) {
     problem = "a line without a property name";
     return false;
@@ -200,7 +194,7 @@ bool ReadProperty(const Line& line, VCardProperty& property, std::string& proble
     const std::string_view part = parts[i];
     const size_t equals = part.find('=');
     if (equals == std::string_view::npos) {
-      const std::string bare = Upper(part);
+      const std::string bare = UpperAscii(part);
       if (bare == "QUOTED-PRINTABLE" || bare == "BASE64" || bare == "8BIT" || bare == "7BIT") {
         encoding = bare;
       } else {
@@ -208,14 +202,14 @@ bool ReadProperty(const Line& line, VCardProperty& property, std::string& proble
       }
       continue;
     }
-    const std::string key = Upper(part.substr(0, equals));
+    const std::string key = UpperAscii(part.substr(0, equals));
     const std::string value = ParameterValue(part.substr(equals + 1));
     if (key == "TYPE") {
       AddTypes(value, property.types);
     } else if (key == "ENCODING") {
-      encoding = Upper(value);
+      encoding = UpperAscii(value);
     } else if (key == "CHARSET") {
-      charset = Upper(value);
+      charset = UpperAscii(value);
     } else {
       property.parameters.emplace_back(key, value);
     }
@@ -244,7 +238,7 @@ void ReadVCards(std::string_view text, std::vector<VCard>& cards,
   bool card_bad = false;
   VCard card;
   for (const Line& line : lines) {
-    const std::string upper = Upper(line.text);
+    const std::string upper = UpperAscii(line.text);
     if (!in_card) {
       if (upper == "BEGIN:VCARD") {
         in_card = true;

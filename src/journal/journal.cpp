@@ -8,20 +8,9 @@
 
 #include "journal/journal_set.h"
 #include "journal/journal_state.h"
+#include "platform/drives.h"
 
 namespace clientdb {
-
-namespace {
-
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
-
-}  // namespace
 
 Journal::Journal(JournalSet& set, std::string location, std::string journal_path)
     : set_(set), location_(std::move(location)), journal_path_(std::move(journal_path)) {}
@@ -40,7 +29,7 @@ int Journal::OpenFile(std::string_view name, JournalHold hold, HostFile::Mode mo
   handle.Close();
   const bool for_writing = mode != HostFile::Mode::kRead;
   if (!Start(for_writing)) return start_error_ != kDosOk ? start_error_ : kDosAccessDenied;
-  const std::string dos_name = location_ + Upper(name);
+  const std::string dos_name = location_ + UpperAscii(name);
   std::string host_path;
   if (int error = env().ResolveName(dos_name, host_path)) return error;
   auto found = files_.find(host_path);
@@ -55,7 +44,7 @@ int Journal::OpenFile(std::string_view name, JournalHold hold, HostFile::Mode mo
     if (!existed || (for_writing && size == 0)) directory_unsynced_ = true;
     if (file == nullptr) {
       auto created = std::make_unique<JournalFileState>();
-      created->name = Upper(name);
+      created->name = UpperAscii(name);
       created->host_path = host_path;
       created->hold = hold;
       created->disk_size = size;

@@ -30,6 +30,29 @@ DateTime LocalDateTime(time_t seconds) {
   return result;
 }
 
+// Writes all of data with write_once(bytes, size, done), which writes part of
+// it (done bytes are written before): an interrupted call is repeated, a write
+// that takes nothing is a full disk.
+template <typename WriteOnce>
+IoResult WriteWhole(std::string_view data, WriteOnce write_once) {
+  IoResult result;
+  while (result.count < data.size()) {
+    const ssize_t put =
+        write_once(data.data() + result.count, data.size() - result.count, result.count);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      result.error = DosErrorFromErrno(errno);
+      break;
+    }
+    if (put == 0) {
+      result.error = kDosDiskFull;
+      break;
+    }
+    result.count += static_cast<size_t>(put);
+  }
+  return result;
+}
+
 HostEntry EntryFromStat(const struct stat& info) {
   HostEntry entry;
   entry.size = static_cast<uint64_t>(info.st_size);
@@ -198,21 +221,9 @@ IoResult HostFile::WriteAt(uint64_t offset, std::string_view data) {
     result.error = kDosInvalidHandle;
     return result;
   }
-  while (result.count < data.size()) {
-    ssize_t put = ::pwrite(fd_, data.data() + result.count, data.size() - result.count,
-                           static_cast<off_t>(offset + result.count));
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      result.error = DosErrorFromErrno(errno);
-      break;
-    }
-    if (put == 0) {
-      result.error = kDosDiskFull;
-      break;
-    }
-    result.count += static_cast<size_t>(put);
-  }
-  return result;
+  return WriteWhole(data, [&](const char* bytes, size_t size, size_t done) {
+    return ::pwrite(fd_, bytes, size, static_cast<off_t>(offset + done));
+  });
 }
 
 IoResult HostFile::Append(std::string_view data) {
@@ -230,20 +241,9 @@ IoResult HostFile::Append(std::string_view data) {
     }
     return WriteAt(*size, data);
   }
-  while (result.count < data.size()) {
-    ssize_t put = ::write(fd_, data.data() + result.count, data.size() - result.count);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      result.error = DosErrorFromErrno(errno);
-      break;
-    }
-    if (put == 0) {
-      result.error = kDosDiskFull;
-      break;
-    }
-    result.count += static_cast<size_t>(put);
-  }
-  return result;
+  return WriteWhole(data, [&](const char* bytes, size_t size, size_t) {
+    return ::write(fd_, bytes, size);
+  });
 }
 
 std::optional<uint64_t> HostFile::Size() const {

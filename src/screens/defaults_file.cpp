@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "dos/coding.h"
 #include "dos/text.h"
 
 namespace clientdb {
@@ -92,18 +93,15 @@ void DefaultsFile::ReadCount() {
     count_ = 0;
     return;
   }
-  const auto word = static_cast<uint16_t>(static_cast<uint8_t>(record[0]) |
-                                          (static_cast<uint8_t>(record[1]) << 8));
-  const int stored = static_cast<int16_t>(word);
+  const int stored = GetSignedWord(record, 0);
   const uint64_t whole = file_.SizeBytes() / static_cast<uint64_t>(file_.record_length());
   const int held = static_cast<int>(std::min<uint64_t>(whole, kMaxDefaultsCount + 1)) - 1;
   count_ = std::clamp(stored, 0, std::max(held, 0));
 }
 
 bool DefaultsFile::WriteCount(int count) {
-  std::string record(2, '\0');
-  record[0] = static_cast<char>(count & 0xFF);
-  record[1] = static_cast<char>((count >> 8) & 0xFF);
+  std::string record;
+  PutWord(record, 0, count);
   if (!file_.Put(1, record)) return false;
   count_ = count;
   // Drops what lies past the last default: a cut record, stale records.

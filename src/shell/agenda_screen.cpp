@@ -18,6 +18,7 @@
 #include "store/key_list.h"
 #include "ui/menu.h"
 #include "ui/message_numbers.h"
+#include "ui/tables.h"
 #include "ui/window.h"
 
 namespace clientdb {
@@ -40,13 +41,6 @@ constexpr int kSlotOverdue = 6;
 constexpr int kSlotHeading = 12;
 constexpr int kSlotRow = 13;
 constexpr int kSlotHighlight = 14;
-
-// KeyTable entries the window reads.
-constexpr int kKeyMark = 34;
-constexpr int kKeyUp = 36;
-constexpr int kKeyDown = 37;
-constexpr int kKeyFirst = 38;
-constexpr int kKeyLast = 39;
 
 constexpr int kPrintKey = 104;  // [F4]
 constexpr int kMapKey = 109;    // [F9]

@@ -101,19 +101,24 @@ Next NoClients(Shell& shell, ClientEditor& editor) {
   return created ? next : Next::kExit;
 }
 
+// Loads the highlighted client; false, with the damage reported, when its
+// entry or its record cannot be used.
+bool LoadHighlightedClient(Shell& shell) {
+  if (!EntryUsable(shell, shell.master, shell.master_health, shell.client_list.current)) {
+    return false;
+  }
+  if (LoadListedClient(shell)) return true;
+  ReportDamage(
+      shell, shell.master, shell.master_health,
+      "MASTER.DTA: the record of \"" + shell.client_list.position_text + "\" cannot be read");
+  return false;
+}
+
 // [Enter], and [PgDn] (with_record_screen false when CLIENT.SUB systems are
 // loaded): the highlighted client loaded, edited and saved, made current,
 // then its screen systems.
 Next OpenClient(Shell& shell, ClientEditor& editor, bool with_record_screen) {
-  if (!EntryUsable(shell, shell.master, shell.master_health, shell.client_list.current)) {
-    return Next::kTop;
-  }
-  if (!LoadListedClient(shell)) {
-    ReportDamage(
-        shell, shell.master, shell.master_health,
-        "MASTER.DTA: the record of \"" + shell.client_list.position_text + "\" cannot be read");
-    return Next::kTop;
-  }
+  if (!LoadHighlightedClient(shell)) return Next::kTop;
   if (!shell.client.notes_fault.empty()) {
     ReportDamage(shell, shell.master, shell.master_health, shell.client.notes_fault);
   }
@@ -134,15 +139,7 @@ Next OpenClient(Shell& shell, ClientEditor& editor, bool with_record_screen) {
 // [F8] (entered from a companion): the highlighted client loaded and made
 // current, for the companion to take over.
 Next LoadForCompanion(Shell& shell) {
-  if (!EntryUsable(shell, shell.master, shell.master_health, shell.client_list.current)) {
-    return Next::kTop;
-  }
-  if (!LoadListedClient(shell)) {
-    ReportDamage(
-        shell, shell.master, shell.master_health,
-        "MASTER.DTA: the record of \"" + shell.client_list.position_text + "\" cannot be read");
-    return Next::kTop;
-  }
+  if (!LoadHighlightedClient(shell)) return Next::kTop;
   SetCurrentClient(shell.dos, shell.master, shell.tables, shell.client.client_number,
                    shell.shared.client_summary);
   return Next::kExit;

@@ -7,6 +7,7 @@
 #include "dos/text.h"
 #include "store/store_messages.h"
 #include "ui/menu.h"
+#include "ui/tables.h"
 
 namespace clientdb {
 
@@ -22,13 +23,6 @@ constexpr int kSlotFrame = 11;
 constexpr int kSlotHeader = 12;
 constexpr int kSlotRow = 13;
 constexpr int kSlotHighlight = 14;
-
-// KeyTable entries the list reads.
-constexpr int kKeyMark = 34;
-constexpr int kKeyUp = 36;
-constexpr int kKeyDown = 37;
-constexpr int kKeyFirst = 38;
-constexpr int kKeyLast = 39;
 
 // Letters typed within this time of each other narrow the jump.
 constexpr int kTypeAheadMs = 1000;

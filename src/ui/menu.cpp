@@ -21,11 +21,6 @@ constexpr int kKeyCancel = 1;
 constexpr int kKeyPageDown = 2;
 constexpr int kKeyCancelToo = 10;
 constexpr int kKeyHelp = 30;
-constexpr int kKeyMark = 34;
-constexpr int kKeyUp = 36;
-constexpr int kKeyDown = 37;
-constexpr int kKeyFirst = 38;
-constexpr int kKeyLast = 39;
 
 class MenuBox {
  public:

@@ -23,6 +23,13 @@ inline constexpr int kKeyTableSize = 42;
 // scan code of an extended key. The 0 keeps [PgUp] (0, 73) apart from "I" (73).
 using KeyTable = std::array<std::string, kKeyTableSize>;
 
+// The entries every scrolling list reads (menus, key lists, the agenda window).
+inline constexpr int kKeyMark = 34;
+inline constexpr int kKeyUp = 36;
+inline constexpr int kKeyDown = 37;
+inline constexpr int kKeyFirst = 38;
+inline constexpr int kKeyLast = 39;
+
 // The pattern of one key: byte 255 and the key string.
 inline std::string KeyPattern(DosKey key) {
   std::string pattern(1, '\xFF');
