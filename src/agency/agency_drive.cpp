@@ -70,13 +70,18 @@ AgencyStatus AgencyDrive::OpenDataFile(std::string_view base_name, double new_ve
   return InTransaction(sql_, [&]() -> AgencyStatus {
     const KeyHeader fresh = NewKeyHeader(new_version, new_record_length, now);
     const std::string version(fresh.file_version.begin(), fresh.file_version.end());
-    // A file another agent creates at the same moment is taken as it is.
-    SqlResult created = sql_.Execute(
-        "INSERT INTO clientdb.data_files (base_name, key_order, record_length, file_version, "
-        "created) VALUES ($1, $2, $3, $4, $5) ON CONFLICT (base_name) DO NOTHING",
-        {SqlParam::Text(name), SqlParam::Text(OrderName(KeyOrderFor(name))),
-         SqlParam::Int(new_record_length), SqlParam::Bytes(version),
-         SqlParam::Bytes(EncodeStamp(fresh.created))});
+    // A file another agent creates at the same moment is taken as it is;
+    // without a record length only an existing file opens.
+    SqlResult created =
+        new_record_length <= 0
+            ? SqlResult()
+            : sql_.Execute(
+                  "INSERT INTO clientdb.data_files (base_name, key_order, record_length, "
+                  "file_version, "
+                  "created) VALUES ($1, $2, $3, $4, $5) ON CONFLICT (base_name) DO NOTHING",
+                  {SqlParam::Text(name), SqlParam::Text(OrderName(KeyOrderFor(name))),
+                   SqlParam::Int(new_record_length), SqlParam::Bytes(version),
+                   SqlParam::Bytes(EncodeStamp(fresh.created))});
     if (!created.ok()) return AgencyStatus::FromSql(created.error());
     SqlResult rows = sql_.Execute(
         std::string("SELECT ") + kFileColumns + " FROM clientdb.data_files WHERE base_name = $1",
@@ -392,12 +397,16 @@ AgencyStatus AgencyDrive::ReadNotes(int first_record, int max_lines,
 
 AgencyStatus AgencyDrive::LockNotes(NotesCounts& counts) {
   SqlResult rows = sql_.Execute(
-      "SELECT used_count, free_count, next_record, length(rest) = 62, "
-      "(SELECT coalesce(max(record_number), 0) FROM clientdb.notes) "
+      "SELECT used_count, free_count, next_record, length(rest) = 62 "
       "FROM clientdb.notes_file FOR UPDATE");
   if (!rows.ok()) return AgencyStatus::FromSql(rows.error());
   if (rows.rows() != 1) return NotFound("no notes file");
-  counts.records = static_cast<int>(rows.Int(0, 4));
+  // Counted in a statement of its own, after the lock: a statement that
+  // waited for another agent's lock still sees the records as they were
+  // when it began, which would not match the header it then reads.
+  SqlResult held = sql_.Execute("SELECT coalesce(max(record_number), 0) FROM clientdb.notes");
+  if (!held.ok()) return AgencyStatus::FromSql(held.error());
+  counts.records = static_cast<int>(held.Int(0, 0));
   if (rows.Int(0, 3) == 0) {
     // A notes file not yet written (or shorter than its header) starts afresh.
     counts = NotesCounts{0, 0, 1, counts.records};
@@ -406,6 +415,35 @@ AgencyStatus AgencyDrive::LockNotes(NotesCounts& counts) {
   counts.used = static_cast<int>(rows.Int(0, 0));
   counts.free = static_cast<int>(rows.Int(0, 1));
   counts.next = static_cast<int>(rows.Int(0, 2));
+  return {};
+}
+
+AgencyStatus AgencyDrive::ReadAllRecords(const AgencyFile& file, std::string& image) {
+  SqlResult rows = sql_.Execute(
+      "SELECT record_number, data FROM clientdb.records WHERE file_id = $1 ORDER BY record_number",
+      {Id(file.file_id)});
+  if (!rows.ok()) return AgencyStatus::FromSql(rows.error());
+  const size_t length = static_cast<size_t>(std::max(file.header.record_length, 0));
+  const int last = rows.rows() > 0 ? static_cast<int>(rows.Int(rows.rows() - 1, 0)) : 0;
+  image.assign(static_cast<size_t>(last) * length, '\0');
+  for (int r = 0; r < rows.rows(); ++r) {
+    const int number = static_cast<int>(rows.Int(r, 0));
+    if (number < 1) continue;
+    const std::string_view data = rows.Bytes(r, 1).substr(0, length);
+    image.replace(static_cast<size_t>(number - 1) * length, data.size(), data);
+  }
+  return {};
+}
+
+AgencyStatus AgencyDrive::NotesRecordsLeft(int& left) {
+  NotesCounts counts;
+  AgencyStatus status = InTransaction(sql_, [&]() { return LockNotes(counts); });
+  if (status.code == AgencyCode::kNotFound) {
+    left = kMaxRecordNumber;  // no notes written yet
+    return {};
+  }
+  if (!status.ok()) return status;
+  left = std::max(0, counts.free + kMaxRecordNumber - std::max(counts.records, counts.next - 1));
   return {};
 }
 

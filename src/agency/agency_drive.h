@@ -64,7 +64,8 @@ class AgencyDrive {
   // --- data files
   // Opens the data file base_name ("MASTER"), creating it with a fresh header
   // (NewKeyHeader: the version, the record length, stamped now) when the
-  // drive has none of that name. Names are kept in capitals.
+  // drive has none of that name (kNotFound when new_record_length <= 0).
+  // Names are kept in capitals.
   AgencyStatus OpenDataFile(std::string_view base_name, double new_version, int new_record_length,
                             const DateTime& now, AgencyFile& file);
   // Reads the header again (the counts change as other agents work).
@@ -112,12 +113,20 @@ class AgencyDrive {
   // out records. Nothing changes unless all of it is done.
   AgencyStatus ReplaceNotes(int old_link, const std::vector<std::string>& lines, int& new_link);
 
+  // How many more chain records the notes can hand out: freed ones and
+  // those never used, up to the format's 32,767.
+  AgencyStatus NotesRecordsLeft(int& left);
+
   // A client's save in one statement: WriteRecord and WriteStamp of the same
   // entry together (both or neither), for the common save of an existing
   // client; kChanged and kNotFound as WriteRecord.
   AgencyStatus SaveRecord(const AgencyFile& file, int record_number, std::string_view data,
                           int64_t expected_change, const Stamp& stamp,
                           int64_t* new_change = nullptr);
+
+  // Every record of the file into image, record n at (n - 1) x length;
+  // records never written stay zero bytes.
+  AgencyStatus ReadAllRecords(const AgencyFile& file, std::string& image);
 
   // --- this agent's marks and current client
   AgencyStatus SetMark(const AgencyFile& file, int record_number, bool marked);

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "journal/status.h"
 #include "platform/sql_connection.h"
 
 namespace clientdb {
@@ -35,6 +36,30 @@ struct AgencyStatus {
             error.message, error.sqlstate};
   }
 };
+
+// The store's result for an operation's outcome on the server.
+inline Status ToStatus(const AgencyStatus& status) {
+  const std::string& text = status.message;
+  switch (status.code) {
+    case AgencyCode::kOk:
+      return Status::Ok();
+    case AgencyCode::kNameTaken:
+      return Status::Exists(text);
+    case AgencyCode::kChanged:
+      return Status::Conflict(text);
+    case AgencyCode::kFull:
+      return Status::Full(text);
+    case AgencyCode::kNotFound:
+      return Status::NotFound(text);
+    case AgencyCode::kWrongSchema:
+      return Status::Corruption(text);
+    case AgencyCode::kConnectionLost:
+      return Status::IoError("the connection to the database was lost: " + text);
+    case AgencyCode::kFailed:
+      break;
+  }
+  return Status::IoError("the database refused the operation: " + text);
+}
 
 // Runs body (returning AgencyStatus) as one transaction: BEGIN, body, COMMIT,
 // or ROLLBACK when body fails. Inside a transaction the caller began (a group

@@ -94,6 +94,10 @@ struct DosFreeSpaceInfo {
   uint32_t sectors_per_cluster = 0xFFFF;
 };
 
+// Drives whose client files are not files (store/data_file_storage.h),
+// handed in by the program; the Dos only holds them for the store.
+class StorageDrives;
+
 // Dos is the journals' JournalEnv: they resolve, open and write through it.
 class Dos : public JournalEnv {
  public:
@@ -109,6 +113,10 @@ class Dos : public JournalEnv {
   // What the journals write and sync through; tests put a faulty one in.
   FileIo& file_io() override { return *file_io_; }
   void set_file_io(FileIo* io) { file_io_ = io != nullptr ? io : &host_io_; }
+  // The drives whose client files live in a database (null: none); owned by
+  // the caller, who keeps them while the Dos lives.
+  StorageDrives* storage_drives() const { return storage_drives_; }
+  void set_storage_drives(StorageDrives* drives) { storage_drives_ = drives; }
 
   // --- drives
   int DosGetDrive() const;  // 0 = A:
@@ -201,6 +209,7 @@ class Dos : public JournalEnv {
   std::vector<std::string> search_directories_;
   FileIo host_io_;
   FileIo* file_io_ = &host_io_;
+  StorageDrives* storage_drives_ = nullptr;
   JournalSet journals_{*this};  // last: its journals close before the rest goes
 };
 

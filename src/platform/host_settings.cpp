@@ -30,6 +30,18 @@ std::string HostPath(std::string_view path, const std::string& home) {
   return result;
 }
 
+}  // namespace
+
+bool NamesDatabase(std::string_view value) {
+  return value.find("://") != std::string_view::npos || value.find('=') != std::string_view::npos;
+}
+
+std::string DatabaseDriveDirectory(const std::string& home, int drive) {
+  return home + "/" + std::string(1, static_cast<char>('A' + drive)) + "-DRIVE";
+}
+
+namespace {
+
 class Parser {
  public:
   Parser(const std::string& home, std::vector<std::string>& warnings)
@@ -60,6 +72,8 @@ class Parser {
       Display(value);
     } else if (name == "PAPER") {
       PaperSize(value);
+    } else if (name == "AGENT") {
+      settings_.agent = std::string(value);
     } else {
       Warn("unknown setting \"" + name + "\"");
     }
@@ -78,6 +92,13 @@ class Parser {
       return;
     }
     DriveSetting drive;
+    if (NamesDatabase(value)) {
+      settings_.databases[name[0] - 'A'] = std::string(value);
+      drive.directory = DatabaseDriveDirectory(home_, name[0] - 'A');
+      drive.fixed = true;
+      settings_.drives[name[0] - 'A'] = drive;
+      return;
+    }
     size_t last_blank = value.find_last_of(" \t");
     if (last_blank != std::string_view::npos &&
         UpperAscii(value.substr(last_blank + 1)) == "FIXED") {

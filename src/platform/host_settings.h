@@ -6,6 +6,10 @@
 //   # a comment line
 //   A: = /media/usb               a removable drive (behaves as a diskette)
 //   D: = /srv/agency files fixed  a further fixed disk ("fixed" is the last word)
+//   E: = postgresql:///agency     a storage drive in PostgreSQL: a libpq URI or
+//   E: = service=agency           connection string (anything with "://" or "=")
+//   agent = Emma Brooks           the agent's name on such a drive (default:
+//                                 the login name)
 //   LPT1: = |lp -d office         a command that takes each whole print job
 //   LPT2: = /dev/usb/lp1          a device or file that printing writes to
 //   LPT1: = pdf|lp                each job as a PDF, to a command
@@ -38,6 +42,12 @@ struct DriveSetting {
   bool fixed = false;     // a fixed disk; otherwise removable
 };
 
+// A drive value that names a database rather than a directory: a libpq URI
+// ("postgresql://...") or a keyword=value connection string ("service=agency").
+bool NamesDatabase(std::string_view value);
+// The directory of a database drive's other files.
+std::string DatabaseDriveDirectory(const std::string& home, int drive);
+
 enum class DisplayMode { kAuto, kColor, kMono };
 
 struct HostSettings {
@@ -47,6 +57,12 @@ struct HostSettings {
   std::array<std::optional<std::string>, 2> serial_ports;  // COM1:, COM2: device paths
   DisplayMode display = DisplayMode::kAuto;
   Paper paper = Paper::kLetter;
+  // A drive whose client files live in a PostgreSQL database: the libpq
+  // connection string or URI ([0] = A:; empty for a directory). Its other
+  // files (work files, the lock) go to its directory, which is then home +
+  // "/" + the letter + "-DRIVE" ("E-DRIVE"), a fixed disk.
+  std::array<std::string, 26> databases;
+  std::string agent;  // the agent's name on a database drive; empty: the login name
 };
 
 // Parses the text of a settings file. Warnings ("line 4: ...") are appended.

@@ -205,8 +205,8 @@ class Run {
     // The files are looked up once for the run; the record files are read
     // through mappings, so the sorted order costs no read per client.
     const ReadMapping work_bytes = work.MapForReading();
-    master_records_.Load(c_.master.record_file(), c_.master.record_length());
-    if (system_.is_open()) system_records_.Load(system_.record_file(), system_.record_length());
+    master_records_.Load(c_.master);
+    if (system_.is_open()) system_records_.Load(system_);
     notes_.emplace(c_.env.dos, c_.master.location());
     Clock& clock = c_.env.dos.clock();
     bool looked = false;

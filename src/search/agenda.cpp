@@ -446,7 +446,8 @@ AgendaPlaces FindAgendaPlaces(Dos& dos, const ScreenTables& tables, std::string_
     f.ampm = ClientPlace(client, prefix + "AM/PM");
     f.reason = ClientPlace(client, prefix + "Reason");
     if (f.ampm.def.type() == kToggle) {
-      const std::vector<std::string> options = ToggleOptions(tables.toggle_lists, f.ampm.def.length);
+      const std::vector<std::string> options =
+          ToggleOptions(tables.toggle_lists, f.ampm.def.length);
       for (size_t o = 0; o < options.size(); ++o) {
         if (options[o] == "PM") f.pm_ordinal = static_cast<int>(o) + 1;
       }
@@ -484,9 +485,8 @@ AgendaPlaces FindAgendaPlaces(Dos& dos, const ScreenTables& tables, std::string_
     const int shift = system.first_screen - 1;
     const PlaceFinder finder(tables, system_named, system.first_screen);
     const auto find = [&](std::string_view name, bool date) {
-      return finder.Find(name,
-                         shipped_policy ? DefaultOf(name, kPolicyDefaults, shift) : std::nullopt,
-                         date);
+      return finder.Find(
+          name, shipped_policy ? DefaultOf(name, kPolicyDefaults, shift) : std::nullopt, date);
     };
     const StoredPlace anniversary = find("Anniversary", true);
     const StoredPlace issue = find("Issue Date", true);
@@ -512,9 +512,20 @@ constexpr size_t kScanBlockBytes = size_t{1} << 20;
 // bytes valid for the call; a record cut by the end of the file is filled
 // up with NUL bytes, one past it is skipped.
 template <typename Item, typename Visit>
-void ScanRecords(const JournalHandle& file, int record_length, const std::vector<Item>& wanted,
-                 Visit visit) {
+void ScanRecords(const DataFile& data_file, const std::vector<Item>& wanted, Visit visit) {
+  const int record_length = data_file.record_length();
   if (record_length <= 0 || wanted.empty()) return;
+  if (data_file.storage() != nullptr) {
+    // A database drive's records come in one read.
+    RecordFileImage image;
+    if (!image.Load(data_file)) return;
+    for (const Item& item : wanted) {
+      const std::string_view record = image.Record(static_cast<uint32_t>(item.first));
+      if (!record.empty()) visit(item, record);
+    }
+    return;
+  }
+  const JournalHandle& file = data_file.record_file();
   const uint64_t length = static_cast<uint64_t>(record_length);
   const uint64_t per_block = std::max<uint64_t>(1, kScanBlockBytes / length);
   std::string block;
@@ -569,11 +580,10 @@ std::vector<AgendaEvent> CollectAgenda(const AgendaPlaces& places, const ScreenT
     clients.emplace_back(static_cast<uint32_t>(number), index);
   }
   std::sort(clients.begin(), clients.end());
-  ScanRecords(master.record_file(), master.record_length(), clients,
-              [&](const std::pair<uint32_t, int>& client, std::string_view record) {
-                collector.Client(client.second,
-                                 entries[static_cast<size_t>(client.second - 1)], record);
-              });
+  ScanRecords(
+      master, clients, [&](const std::pair<uint32_t, int>& client, std::string_view record) {
+        collector.Client(client.second, entries[static_cast<size_t>(client.second - 1)], record);
+      });
 
   const bool renewals = (query.kinds & AgendaKindBit(AgendaKind::kRenewal)) != 0;
   if (renewals && system_file != nullptr && system_file->is_open() &&
@@ -597,13 +607,13 @@ std::vector<AgendaEvent> CollectAgenda(const AgendaPlaces& places, const ScreenT
       policies.emplace_back(static_cast<uint32_t>(record_number), std::pair{index, slot});
     }
     std::sort(policies.begin(), policies.end());
-    ScanRecords(system_file->record_file(), system_file->record_length(), policies,
-                [&](const std::pair<uint32_t, std::pair<int, int>>& policy,
-                    std::string_view record) {
-                  const int index = policy.second.first;
-                  collector.Policy(index, entries[static_cast<size_t>(index - 1)], {},
-                                   policy.second.second, policy.first, record);
-                });
+    ScanRecords(
+        *system_file, policies,
+        [&](const std::pair<uint32_t, std::pair<int, int>>& policy, std::string_view record) {
+          const int index = policy.second.first;
+          collector.Policy(index, entries[static_cast<size_t>(index - 1)], {}, policy.second.second,
+                           policy.first, record);
+        });
   }
   std::vector<AgendaEvent> events = std::move(collector.events());
   if (query.text) {
@@ -732,8 +742,10 @@ std::vector<std::vector<std::string>> AgendaPrintPages(const std::vector<AgendaE
     std::vector<std::string> page;
     const std::string number = "Page " + std::to_string(pages.size() + 1);
     std::string title = "AGENDA  " + span;
-    if (title.size() + number.size() + 1 < kWidth) title.resize(kWidth - number.size(), ' ');
-    else title += "  ";
+    if (title.size() + number.size() + 1 < kWidth)
+      title.resize(kWidth - number.size(), ' ');
+    else
+      title += "  ";
     page.push_back(title + number);
     page.push_back(AgendaHeading());
     page.emplace_back();
@@ -745,9 +757,7 @@ std::vector<std::vector<std::string>> AgendaPrintPages(const std::vector<AgendaE
   return pages;
 }
 
-std::string AgendaTextLine(const AgendaEvent& event) {
-  return Cp437ToUtf8(Columns(event, false));
-}
+std::string AgendaTextLine(const AgendaEvent& event) { return Cp437ToUtf8(Columns(event, false)); }
 
 std::string AgendaTsvLine(const AgendaEvent& event) {
   const auto clean = [](std::string text) {

@@ -278,7 +278,7 @@ SearchCount SearchClients(const SearchPass& pass) {
       ConditionReads(tables, pass.list, pass.sets.master, kMasterFirstScreen, one_screen);
   RecordFileImage master_records;
   if (word || !master_reads.empty()) {
-    master_records.Load(pass.master.record_file(), pass.master.record_length());
+    master_records.Load(pass.master);
   }
   KeyWordScan::Plan master_plan;
   if (word) master_plan = scan.MakePlan(MasterWordPlaces(tables, pass.sets, one_screen));
@@ -294,7 +294,7 @@ SearchCount SearchClients(const SearchPass& pass) {
     system_entries.emplace(*pass.system);
     system_reads = ConditionReads(tables, pass.list, pass.sets.system, system_first, false);
     if (word || !system_reads.empty()) {
-      system_records.Load(pass.system->record_file(), pass.system->record_length());
+      system_records.Load(*pass.system);
     }
     if (word) system_plan = scan.MakePlan(RecordPlaces(tables, system_first, pass.sets.system));
   }

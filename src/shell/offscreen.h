@@ -6,6 +6,7 @@
 #define CLIENTDB_SHELL_OFFSCREEN_H_
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "dos/dos.h"
@@ -13,6 +14,7 @@
 #include "platform/drives.h"
 #include "platform/headless_terminal.h"
 #include "shell/shell.h"
+#include "shell/storage_drives.h"
 #include "ui/keyboard.h"
 #include "ui/screen_buffer.h"
 #include "ui/video.h"
@@ -42,6 +44,9 @@ struct Offscreen {
   Keyboard keyboard;
   Ui ui;
   Dos dos;
+  // The drives clientdb.conf maps to databases, handed to dos.
+  std::unique_ptr<AgencyStorageDrives> storage =
+      AttachStorageDrives(dos, dos.drives().settings(), ProcessEnvironment());
   Shell shell;
 };
 

@@ -13,6 +13,7 @@
 #include "batch/state_file.h"
 #include "dos/dos.h"
 #include "platform/environment.h"
+#include "shell/storage_drives.h"
 #include "platform/home.h"
 #include "platform/host_clock.h"
 #include "platform/host_files.h"
@@ -72,6 +73,8 @@ std::vector<std::string> RunOnTerminal(Terminal& terminal, DriveMap& drives, Clo
                                        bool agents, const CompanionEntry* family,
                                        std::vector<HandOverStep>& hand_over) {
   Dos dos(drives, clock);
+  const std::unique_ptr<AgencyStorageDrives> storage =
+      AttachStorageDrives(dos, drives.settings(), ProcessEnvironment());
   Video video(terminal, terminal.ColorCount() == 0);
   ScreenBuffer sb(video);
   Keyboard keyboard(video);

@@ -24,7 +24,7 @@ Status DamagedRun(const DataFile& file) {
 // The further record files of a screen-system data file (beside its .DTA),
 // open for the freed records' links; a file that cannot be opened is skipped.
 std::vector<JournalHandle> OpenFurtherRecordFiles(Dos& dos, const std::string& location,
-                                                const std::string& base_name) {
+                                                  const std::string& base_name) {
   std::vector<JournalHandle> extras;
   for (const std::string& name : RecordFilesOf(dos, location, base_name)) {
     if (name == base_name + ".DTA") continue;
@@ -189,11 +189,17 @@ Status DeleteClients(StoreEnv& env, DataFile& master, const std::vector<int>& in
   StoreTransaction transaction(master);
   Status status;
   if (std::any_of(notes_links.begin(), notes_links.end(), [](int link) { return link != 0; })) {
-    JournalHandle notes;
-    status = Status::FromDosError(OpenNotesForWriting(env.dos, master.location(), notes),
-                                  master.location() + "NOTES.DTA");
-    for (size_t i = 0; status.ok() && i < notes_links.size(); ++i) {
-      status = FreeNotes(notes, notes_links[i]);
+    if (StoredNotes(env.dos, master.location()) != nullptr) {
+      for (size_t i = 0; status.ok() && i < notes_links.size(); ++i) {
+        status = FreeNotes(env.dos, master.location(), notes_links[i]);
+      }
+    } else {
+      JournalHandle notes;
+      status = Status::FromDosError(OpenNotesForWriting(env.dos, master.location(), notes),
+                                    master.location() + "NOTES.DTA");
+      for (size_t i = 0; status.ok() && i < notes_links.size(); ++i) {
+        status = FreeNotes(notes, notes_links[i]);
+      }
     }
   }
   if (status.ok()) status = master.DeleteEntries(indexes, true);
@@ -202,10 +208,7 @@ Status DeleteClients(StoreEnv& env, DataFile& master, const std::vector<int>& in
   }
   if (status.ok()) {
     const std::string place(master.location());
-    std::vector<FoundFile> keys;
-    env.dos.FindAll(place + "*.KEY", kAttrArchive, keys);
-    for (const FoundFile& found : keys) {
-      const std::string base_name = StemOf(found.name);
+    for (const std::string& base_name : DataFileBaseNames(env.dos, place)) {
       if (!IsScreenSystemDataFile(base_name)) continue;
       status.Update(DeleteClientRuns(env.dos, place, base_name, clients, expected_version));
     }
@@ -216,17 +219,20 @@ Status DeleteClients(StoreEnv& env, DataFile& master, const std::vector<int>& in
 Status DeleteScreenSystemRecords(Dos& dos, std::string_view location, int client_number,
                                  double expected_version) {
   const std::string place(location);
-  std::vector<FoundFile> keys;
-  dos.FindAll(place + "*.KEY", kAttrArchive, keys);
   // Every file's run goes, or none (within a caller's operation: with it).
   const std::shared_ptr<Journal> journal = dos.journals().Find(place);
   JournalTransaction transaction(journal.get());
+  std::unique_ptr<StorageOperation> operation;
+  if (StorageDrives* drives = dos.storage_drives(); drives != nullptr) {
+    const int drive = StorageDriveOf(dos, place);
+    if (drives->Holds(drive)) operation = drives->BeginOperation(drive);
+  }
   Status status;
-  for (const FoundFile& found : keys) {
-    const std::string base_name = StemOf(found.name);
+  for (const std::string& base_name : DataFileBaseNames(dos, place)) {
     if (!IsScreenSystemDataFile(base_name)) continue;
     status.Update(DeleteClientRun(dos, place, base_name, client_number, expected_version));
   }
+  if (operation != nullptr) status = operation->Commit(std::move(status));
   return transaction.Commit(std::move(status));
 }
 

@@ -39,6 +39,13 @@ class OpenCheck {
     const KeyHeader& header = file_.header();
     const int n = header.entry_count;
     const int f = header.free_count;
+    if (file_.storage() != nullptr) {
+      // A database keeps its entries unique and their records apart itself;
+      // there are no file sizes or chains of bytes to check.
+      health_.entries_held = n;
+      health_.record_total = n + f;
+      return;
+    }
     const uint64_t key_bytes = file_.key_file().SizeBytes();
     if (key_bytes % kKeyRecordLength != 0) {
       Fault(key_name_,
@@ -183,6 +190,7 @@ DataFileHealth CheckOpenedDataFile(const DataFile& file) {
 
 std::string RunFault(const DataFile& file, int first, int count) {
   const std::string key_name = file.base_name() + ".KEY";
+  if (file.storage() != nullptr) return {};
   const KeyHeader& header = file.header();
   const uint64_t held = file.key_file().SizeBytes() / kKeyRecordLength;
   const int total = header.entry_count + header.free_count;
@@ -222,6 +230,7 @@ std::string EntryFault(const DataFile& file, const DataFileHealth& checked, int 
   const std::string record = EncodeKeyEntry(entry);
   const std::string name = EntryName(file, index, record);
   const int r = entry.record_number;
+  if (file.storage() != nullptr) return {};
   const int held = static_cast<int>(file.record_file().SizeBytes() /
                                     static_cast<uint64_t>(std::max(1, file.record_length())));
   if (r < 1 || r > health.record_total) {

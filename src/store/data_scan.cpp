@@ -37,6 +37,21 @@ bool RecordFileImage::Load(const JournalHandle& file, int record_length, uint64_
   return true;
 }
 
+bool RecordFileImage::Load(const DataFile& file, uint64_t max_bytes) {
+  DataFileStorage* storage = file.storage();
+  if (storage == nullptr) return Load(file.record_file(), file.record_length(), max_bytes);
+  record_length_ = file.record_length();
+  file_ = nullptr;
+  mapping_ = {};
+  bytes_ = {};
+  if (record_length_ <= 0 || !storage->ReadAllRecords(copy_)) {
+    copy_.clear();
+    return false;
+  }
+  bytes_ = copy_;
+  return true;
+}
+
 std::string_view RecordFileImage::Record(uint32_t record_number) {
   if (record_number == 0 || record_length_ <= 0) return {};
   if (file_ != nullptr) {
@@ -81,6 +96,12 @@ KeyEntry* KeyEntryScan::Read(int index) {
 }
 
 NotesImage::NotesImage(Dos& dos, std::string_view location) {
+  if (NotesStorage* stored = StoredNotes(dos, location); stored != nullptr) {
+    if (!stored->ReadWhole(copy_)) copy_.clear();
+    copy_.resize(copy_.size() / kNotesRecordLength * kNotesRecordLength);
+    bytes_ = copy_;
+    return;
+  }
   RecordFile file;
   if (file.Open(dos, std::string(location) + kNotesFileName, kNotesRecordLength,
                 RecordFile::Mode::kRead) != 0) {

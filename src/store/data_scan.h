@@ -31,6 +31,8 @@ class RecordFileImage {
   // Reads the file (or, when it is larger than max_bytes, keeps it for
   // reads of single records); false when it cannot be read.
   bool Load(const JournalHandle& file, int record_length, uint64_t max_bytes = kMaxImageBytes);
+  // The record file of a data file, on files or in a database.
+  bool Load(const DataFile& file, uint64_t max_bytes = kMaxImageBytes);
   // Record n (from 1), record_length bytes, or empty when n is not in the
   // file. The view is valid until the next call.
   std::string_view Record(uint32_t record_number);

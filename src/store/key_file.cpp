@@ -159,7 +159,8 @@ void DecodeKeyEntryInto(std::string_view record, KeyEntry& entry) {
   entry.key_text.resize(kKeyTextLength, ' ');
   entry.record_number = GetWord(record, kRecordNumberOffset);
   entry.batch_flag = GetWord(record, kBatchFlagOffset);
-  entry.updated = record.size() > kUpdatedOffset ? DecodeStamp(record.substr(kUpdatedOffset)) : Stamp{};
+  entry.updated =
+      record.size() > kUpdatedOffset ? DecodeStamp(record.substr(kUpdatedOffset)) : Stamp{};
 }
 
 }  // namespace
@@ -268,6 +269,18 @@ int DataFile::Open(Dos& dos, std::string_view base, Access access, double new_ve
     if (letter >= 'A' && letter <= 'Z') drive_number_ = letter - 'A' + 1;
   }
   order_ = KeyOrderFor(base_name_);
+  if (StorageDrives* drives = dos.storage_drives(); drives != nullptr) {
+    const int drive = drive_number_ > 0 ? drive_number_ - 1 : dos.DosGetDrive();
+    if (drives->Holds(drive)) {
+      const bool create = access == Access::kReadWrite;
+      if (int error = drives->OpenDataFile(drive, base_name_, create, new_version,
+                                           new_record_length, storage_)) {
+        storage_.reset();
+        return error;
+      }
+      return kDosOk;
+    }
+  }
 
   HostFile::Mode key_mode = HostFile::Mode::kOpenOrCreate;
   HostFile::Mode record_mode = HostFile::Mode::kOpenOrCreate;
@@ -311,10 +324,12 @@ int DataFile::Open(Dos& dos, std::string_view base, Access access, double new_ve
 
 int DataFile::Reopen() {
   if (!is_open()) return kDosInvalidHandle;
+  if (storage_ != nullptr) return kDosOk;  // every write is stored as it is made
   return keys_.journal().Flush().ok() ? kDosOk : kDosGeneralFailure;
 }
 
 void DataFile::Close() {
+  storage_.reset();
   records_.Close();
   keys_.Close();
   entry_limit_ = -1;
@@ -334,7 +349,10 @@ int DataFile::free_count() const { return GetWord(KeyImage(), kEntryCountOffset 
 int DataFile::next_record() const { return GetWord(KeyImage(), kEntryCountOffset + 4); }
 int DataFile::record_length() const { return GetWord(KeyImage(), kRecordLengthOffset); }
 
-bool DataFile::RefreshHeader() { return is_open(); }
+bool DataFile::RefreshHeader() {
+  if (storage_ != nullptr) return storage_->Refresh(false);
+  return is_open();
+}
 
 void DataFile::LimitEntries(int held) {
   if (read_only() && held >= 0 && held < GetWord(KeyImage(), kEntryCountOffset)) {
@@ -409,11 +427,19 @@ Status DataFile::CheckEntry(int index) const {
 }
 
 Status DataFile::WriteEntry(int index, const KeyEntry& entry) {
+  if (storage_ != nullptr) {
+    if (read_only()) return ReadOnlyStatus();
+    return storage_->WriteEntry(index, entry);
+  }
   if (Status status = CheckEntry(index); !status.ok()) return status;
   return keys_.WriteAt(KeyRecordOffset(index + 1), EncodeKeyEntry(entry));
 }
 
 Status DataFile::WriteBatchFlag(int index, int flag) {
+  if (storage_ != nullptr) {
+    if (read_only()) return ReadOnlyStatus();
+    return storage_->WriteBatchFlag(index, flag);
+  }
   if (Status status = CheckEntry(index); !status.ok()) return status;
   std::string bytes;
   PutWord(bytes, 0, flag);
@@ -421,6 +447,10 @@ Status DataFile::WriteBatchFlag(int index, int flag) {
 }
 
 Status DataFile::WriteStamp(int index, const Stamp& stamp) {
+  if (storage_ != nullptr) {
+    if (read_only()) return ReadOnlyStatus();
+    return storage_->WriteStamp(index, stamp);
+  }
   if (Status status = CheckEntry(index); !status.ok()) return status;
   return keys_.WriteAt(KeyRecordOffset(index + 1) + kUpdatedOffset, EncodeStamp(stamp));
 }
@@ -472,6 +502,10 @@ int DataFile::FindRecordEntry(int record_number, int first, int count) const {
 }
 
 Status DataFile::MoveEntry(int index, std::string_view key_text) {
+  if (storage_ != nullptr) {
+    if (read_only()) return ReadOnlyStatus();
+    return storage_->MoveEntry(index, key_text);
+  }
   KeyEntry moved;
   if (read_only()) return ReadOnlyStatus();
   if (!ReadEntry(index, moved)) return NoEntry(index);
@@ -535,6 +569,13 @@ Status DataFile::WriteCounts(int entry_count, int free_count, int next_record) {
 }
 
 Status DataFile::InsertEntry(int position, KeyEntry& entry) {
+  if (storage_ != nullptr) {
+    // The storage puts the entry at its place in key order, which is position
+    // unless other agents' entries arrived since the caller looked.
+    if (read_only()) return ReadOnlyStatus();
+    if (position < 1 || position > entry_count() + 1) return NoEntry(position);
+    return storage_->InsertEntry(entry);
+  }
   const int count = entry_count();
   const int taken = next_record();
   if (read_only()) return ReadOnlyStatus();
@@ -562,6 +603,10 @@ Status DataFile::InsertEntry(int position, KeyEntry& entry) {
 }
 
 Status DataFile::DeleteEntry(int index, bool clear_record, int* freed, int* link) {
+  if (storage_ != nullptr) {
+    if (read_only()) return ReadOnlyStatus();
+    return storage_->DeleteEntry(index, clear_record, freed, link);
+  }
   KeyEntry entry;
   if (read_only()) return ReadOnlyStatus();
   if (!ReadEntry(index, entry)) return NoEntry(index);
@@ -586,6 +631,7 @@ Status DataFile::DeleteEntry(int index, bool clear_record, int* freed, int* link
 
 Status DataFile::DeleteEntries(const std::vector<int>& indexes, bool clear_record,
                                std::vector<std::pair<int, int>>* freed) {
+  if (storage_ != nullptr) return DeleteEntriesInStorage(indexes, clear_record, freed);
   if (read_only()) return ReadOnlyStatus();
   if (indexes.empty()) return Status::Ok();
   const int count = entry_count();
@@ -650,7 +696,29 @@ Status DataFile::DeleteEntries(const std::vector<int>& indexes, bool clear_recor
   return transaction.Commit(std::move(status));
 }
 
+Status DataFile::DeleteEntriesInStorage(const std::vector<int>& indexes, bool clear_record,
+                                        std::vector<std::pair<int, int>>* freed) {
+  if (read_only()) return ReadOnlyStatus();
+  // The indexes count in the file as it is now: each deletion shifts the
+  // entries after it, so later indexes are taken down by the earlier ones.
+  std::unique_ptr<StorageOperation> operation = storage_->BeginOperation();
+  std::vector<int> done;
+  Status status;
+  for (const int index : indexes) {
+    int shifted = index;
+    for (const int earlier : done) shifted -= earlier < index ? 1 : 0;
+    int freed_record = 0;
+    int link = 0;
+    status = storage_->DeleteEntry(shifted, clear_record, &freed_record, &link);
+    if (!status.ok()) break;
+    if (freed != nullptr) freed->emplace_back(freed_record, link);
+    done.push_back(index);
+  }
+  return operation->Commit(std::move(status));
+}
+
 bool DataFile::ReadRecord(int record_number, std::string& record) const {
+  if (storage_ != nullptr) return storage_->ReadRecord(record_number, record);
   const size_t length = static_cast<size_t>(std::max(record_length(), 0));
   record.assign(length, '\0');
   if (record_number < 1 || length == 0 || !records_.is_open()) return false;
@@ -662,6 +730,10 @@ bool DataFile::ReadRecord(int record_number, std::string& record) const {
 }
 
 Status DataFile::WriteRecord(int record_number, std::string_view record) {
+  if (storage_ != nullptr) {
+    if (read_only()) return ReadOnlyStatus();
+    return storage_->WriteRecord(record_number, record);
+  }
   if (read_only()) return ReadOnlyStatus();
   if (record_number < 1)
     return Status::NotFound(base_ + ".DTA: record " + std::to_string(record_number));
@@ -674,6 +746,10 @@ Status DataFile::WriteRecord(int record_number, std::string_view record) {
 int DataFile::ReadCurrentClient() const { return GetWord(KeyImage(), kCurrentClientOffset); }
 
 Status DataFile::WriteCurrentClient(int client_number) {
+  if (storage_ != nullptr) {
+    if (read_only()) return ReadOnlyStatus();
+    return storage_->WriteCurrentClient(client_number);
+  }
   if (read_only()) return ReadOnlyStatus();
   if (ReadCurrentClient() == client_number) return Status::Ok();
   std::string bytes;

@@ -45,6 +45,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -55,6 +56,7 @@
 #include "dos/record_file.h"
 #include "journal/journal.h"
 #include "platform/clock.h"
+#include "store/data_file_storage.h"
 
 namespace clientdb {
 
@@ -171,7 +173,7 @@ class DataFile {
   // written is in the files.
   int Reopen();
   void Close();
-  bool is_open() const { return keys_.is_open(); }
+  bool is_open() const { return storage_ != nullptr || keys_.is_open(); }
   bool read_only() const { return access_ == Access::kReadOnly; }
   // Opened for reading only because its drive cannot be written (not
   // because it is damaged).
@@ -268,8 +270,11 @@ class DataFile {
   const JournalHandle& record_file() const { return records_; }
   JournalHandle& key_file() { return keys_; }
   JournalHandle& record_file() { return records_; }
-  // The journal of the files' storage place (nullptr when closed).
-  Journal* journal() const { return is_open() ? &keys_.journal() : nullptr; }
+  // The journal of the files' storage place (nullptr when closed, or when
+  // the drive keeps its client files in a database).
+  Journal* journal() const { return keys_.is_open() ? &keys_.journal() : nullptr; }
+  // The storage of a data file on a database drive (null on files).
+  DataFileStorage* storage() const { return storage_.get(); }
 
  private:
   Status ReadOnlyStatus() const;
@@ -278,7 +283,11 @@ class DataFile {
   Status CheckEntry(int index) const;
   Status WriteCounts(int entry_count, int free_count, int next_record);
   Status MoveEntries(int from, int count, int to);
-  std::string_view KeyImage() const { return keys_.Image(); }
+  Status DeleteEntriesInStorage(const std::vector<int>& indexes, bool clear_record,
+                                std::vector<std::pair<int, int>>* freed);
+  std::string_view KeyImage() const {
+    return storage_ != nullptr ? storage_->key_image() : keys_.Image();
+  }
 
   Dos* dos_ = nullptr;
   Access access_ = Access::kReadWrite;
@@ -293,6 +302,7 @@ class DataFile {
   bool read_only_drive_ = false;
   JournalHandle keys_;
   JournalHandle records_;
+  std::shared_ptr<DataFileStorage> storage_;
 };
 
 }  // namespace clientdb

@@ -137,6 +137,13 @@ std::string EncodeNotesRecord(int link, std::string_view line) {
   return record;
 }
 
+NotesStorage* StoredNotes(Dos& dos, std::string_view location) {
+  StorageDrives* drives = dos.storage_drives();
+  if (drives == nullptr) return nullptr;
+  const int drive = StorageDriveOf(dos, location);
+  return drives->Holds(drive) ? drives->Notes(drive) : nullptr;
+}
+
 int ReadNotes(Dos& dos, std::string_view location, int first_record, int max_lines,
               std::vector<std::string>& lines, std::string* fault) {
   if (first_record == 0) {
@@ -144,11 +151,16 @@ int ReadNotes(Dos& dos, std::string_view location, int first_record, int max_lin
     if (fault != nullptr) fault->clear();
     return 0;
   }
+  if (NotesStorage* notes = StoredNotes(dos, location); notes != nullptr) {
+    if (fault != nullptr) fault->clear();
+    return notes->ReadNotes(first_record, max_lines, lines);
+  }
   return NotesReader(dos, location).Read(first_record, max_lines, lines, fault);
 }
 
-NotesReader::NotesReader(Dos& dos, std::string_view location)
-    : dos_(dos), location_(location) {
+NotesReader::NotesReader(Dos& dos, std::string_view location) : dos_(dos), location_(location) {
+  stored_ = StoredNotes(dos, location);
+  if (stored_ != nullptr) return;
   open_error_ = OpenNotes(dos, location, HostFile::Mode::kRead, file_);
   if (open_error_ == kDosOk) mapping_ = file_.MapForReading();
 }
@@ -160,6 +172,7 @@ int NotesReader::Read(int first_record, int max_lines, std::vector<std::string>&
   std::string& why = fault != nullptr ? *fault : ignored;
   why.clear();
   if (first_record == 0) return 0;
+  if (stored_ != nullptr) return stored_->ReadNotes(first_record, max_lines, lines);
   if (open_error_ != kDosOk) {
     // Named as what stands there (a directory, a link out of the drive) when
     // that is why it cannot be opened.
@@ -267,6 +280,10 @@ Status FreeChain(JournalHandle& file, int first_record) {
 
 int WriteNotes(StoreEnv& env, std::string_view location, const std::vector<std::string>& lines) {
   if (lines.empty()) return 0;
+  if (NotesStorage* notes = StoredNotes(env.dos, location); notes != nullptr) {
+    int link = 0;
+    return notes->ReplaceNotes(0, lines, link).ok() ? link : 0;
+  }
   JournalHandle file;
   if (OpenNotes(env.dos, location, HostFile::Mode::kOpenOrCreate, file) != kDosOk) return 0;
   JournalTransaction transaction(&file.journal());
@@ -277,6 +294,10 @@ int WriteNotes(StoreEnv& env, std::string_view location, const std::vector<std::
 
 Status FreeNotes(Dos& dos, std::string_view location, int first_record) {
   if (first_record == 0) return Status::Ok();
+  if (NotesStorage* notes = StoredNotes(dos, location); notes != nullptr) {
+    int link = 0;
+    return notes->ReplaceNotes(first_record, {}, link);
+  }
   JournalHandle file;
   if (int error = OpenNotes(dos, location, HostFile::Mode::kReadWrite, file)) {
     return Status::FromDosError(error, NotesName(location));
@@ -297,6 +318,12 @@ int OpenNotesForWriting(Dos& dos, std::string_view location, JournalHandle& file
 Status ReplaceNotes(StoreEnv& env, std::string_view location, int old_link,
                     const std::vector<std::string>& lines, int& new_link) {
   new_link = old_link;
+  if (NotesStorage* notes = StoredNotes(env.dos, location); notes != nullptr) {
+    int link = 0;
+    Status status = notes->ReplaceNotes(old_link, lines, link);
+    if (status.ok()) new_link = link;
+    return status;
+  }
   const int n = static_cast<int>(lines.size());
   JournalHandle file;
   const HostFile::Mode mode = n > 0 ? HostFile::Mode::kOpenOrCreate : HostFile::Mode::kReadWrite;
@@ -332,6 +359,9 @@ Status ReplaceNotes(StoreEnv& env, std::string_view location, int old_link,
 }
 
 int NotesRecordsLeft(Dos& dos, std::string_view location) {
+  if (NotesStorage* notes = StoredNotes(dos, location); notes != nullptr) {
+    return notes->RecordsLeft();
+  }
   JournalHandle file;
   NotesHeader header;
   if (OpenNotes(dos, location, HostFile::Mode::kRead, file) != kDosOk || file.SizeBytes() == 0 ||
@@ -342,6 +372,8 @@ int NotesRecordsLeft(Dos& dos, std::string_view location) {
 }
 
 std::string NotesHeaderFault(Dos& dos, std::string_view location) {
+  // The database hands out chain records under its own lock.
+  if (StoredNotes(dos, location) != nullptr) return {};
   JournalHandle file;
   NotesHeader header;
   if (OpenNotes(dos, location, HostFile::Mode::kRead, file) != kDosOk) {

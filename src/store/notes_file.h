@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "journal/journal.h"
+#include "store/data_file_storage.h"
 #include "store/store_env.h"
 
 namespace clientdb {
@@ -69,6 +70,7 @@ class NotesReader {
  private:
   Dos& dos_;
   std::string location_;
+  NotesStorage* stored_ = nullptr;  // NOTES.DTA of a database drive
   JournalHandle file_;
   ReadMapping mapping_;  // the file, when it could be mapped
   int open_error_ = 0;
@@ -87,6 +89,9 @@ Status FreeNotes(Dos& dos, std::string_view location, int first_record);
 Status FreeNotes(JournalHandle& file, int first_record);
 // Opens NOTES.DTA of location for reading and writing: 0 or the DOS error.
 int OpenNotesForWriting(Dos& dos, std::string_view location, JournalHandle& file);
+// NOTES.DTA of location when its drive keeps the client files in a database
+// (store/data_file_storage.h), else null.
+NotesStorage* StoredNotes(Dos& dos, std::string_view location);
 
 // Replaces a client's notes: when the new lines fit (counting the records
 // that freeing the old chain gives back), frees the old chain (old_link, 0 =

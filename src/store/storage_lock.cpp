@@ -1,5 +1,6 @@
 #include "store/storage_lock.h"
 
+#include "store/data_file_storage.h"
 #include "store/store_messages.h"
 
 namespace clientdb {
@@ -32,6 +33,12 @@ void StorageLock::Release() {
 }
 
 bool LockStorageDrive(StoreEnv& env, std::string_view drive, StorageLock& lock) {
+  // Several agents share a database drive: the server keeps their writes
+  // apart, so the one-writer lock does not apply.
+  if (StorageDrives* drives = env.dos.storage_drives();
+      drives != nullptr && drives->Holds(StorageDriveOf(env.dos, drive))) {
+    return true;
+  }
   if (lock.Acquire(env.dos, drive) != StorageLock::Result::kInUse) return true;
   ShowFilesInUse(env.ui, env.colors, env.dos, drive);
   return false;

@@ -27,14 +27,23 @@ namespace clientdb {
 
 class StoreTransaction {
  public:
-  explicit StoreTransaction(const DataFile& file) : transaction_(file.journal()) {}
+  // On a drive whose client files are in a database the operation is one
+  // transaction of the database instead.
+  explicit StoreTransaction(const DataFile& file)
+      : transaction_(file.journal()),
+        operation_(file.storage() != nullptr ? file.storage()->BeginOperation() : nullptr) {}
   // Commits when status is ok, else undoes and returns status. Ok when the
   // operation is in the files (and, unless a BulkWrites scope is open, on
   // stable storage); else why not, from the write that failed.
-  Status Commit(Status status = Status::Ok()) { return transaction_.Commit(std::move(status)); }
+  Status Commit(Status status = Status::Ok()) {
+    std::unique_ptr<StorageOperation> operation = std::move(operation_);
+    if (operation != nullptr) status = operation->Commit(std::move(status));
+    return transaction_.Commit(std::move(status));
+  }
 
  private:
   JournalTransaction transaction_;
+  std::unique_ptr<StorageOperation> operation_;  // undone when it ends uncommitted
 };
 
 // A bulk writer (an import, the sample data, a batch deletion) groups its

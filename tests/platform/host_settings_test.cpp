@@ -108,9 +108,9 @@ TEST(HostSettingsTest, PdfPrintersAndPaper) {
       "LPT1: = pdf|lp -d office   # today's printers\n"
       "LPT2: = PDF: letters/job.pdf\n"
       "paper = A4\n"
-      "paper = legal\n"   // 4
-      "LPT1: = pdf|\n"    // 5
-      "LPT2: = pdf:\n",   // 6
+      "paper = legal\n"  // 4
+      "LPT1: = pdf|\n"   // 5
+      "LPT2: = pdf:\n",  // 6
       "/h", warnings);
   EXPECT_EQ(settings.printers[0], "pdf|lp -d office");
   EXPECT_EQ(settings.printers[1], "pdf:/h/letters/job.pdf");
@@ -122,6 +122,37 @@ TEST(HostSettingsTest, PdfPrintersAndPaper) {
   };
   EXPECT_EQ(warnings, expected);
   EXPECT_EQ(ParseHostSettings("", "/h", warnings).paper, Paper::kLetter);
+}
+
+TEST(HostSettingsTest, DrivesInADatabaseAndTheAgentsName) {
+  std::vector<std::string> warnings;
+  HostSettings settings = ParseHostSettings(
+      "D: = postgresql:///clientdb\n"
+      "E: = service=agency\n"
+      "F: = host=/run/pg dbname=agency user=emma\n"
+      "G: = /srv/plain\n"
+      "agent = Emma Brooks\n",
+      "/home/agent", warnings);
+  EXPECT_TRUE(warnings.empty()) << warnings.front();
+  struct Case {
+    int drive;
+    std::string database;  // empty: a directory
+    std::string directory;
+  };
+  for (const Case& c : std::vector<Case>{
+           {3, "postgresql:///clientdb", "/home/agent/D-DRIVE"},
+           {4, "service=agency", "/home/agent/E-DRIVE"},
+           {5, "host=/run/pg dbname=agency user=emma", "/home/agent/F-DRIVE"},
+           {6, "", "/srv/plain"},
+       }) {
+    SCOPED_TRACE(c.drive);
+    EXPECT_EQ(settings.databases[static_cast<size_t>(c.drive)], c.database);
+    ASSERT_TRUE(settings.drives[static_cast<size_t>(c.drive)]);
+    EXPECT_EQ(settings.drives[static_cast<size_t>(c.drive)]->directory, c.directory);
+    EXPECT_TRUE(c.database.empty() || settings.drives[static_cast<size_t>(c.drive)]->fixed);
+  }
+  EXPECT_EQ(settings.agent, "Emma Brooks");
+  EXPECT_EQ(ParseHostSettings("", "/home/agent", warnings).agent, "");  // the login name then
 }
 
 TEST(HostSettingsTest, LoadsTheFileOfTheHome) {

@@ -1,0 +1,425 @@
+#include "agency/agency_storage.h"
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "agency/agency_image.h"
+#include "agency/agency_schema.h"
+#include "dos/coding.h"
+#include "platform/host_files.h"
+#include "store/key_file.h"
+
+namespace clientdb {
+
+// A data file of a database drive as this program holds it: the image of its
+// key file in memory and the change counts of the records it read.
+class AgencyDataFile : public DataFileStorage {
+ public:
+  AgencyDataFile(AgencyDriveContext& context, AgencyFile file)
+      : context_(context), file_(std::move(file)) {}
+
+  const std::string& base_name() const { return file_.base_name; }
+  void MarkStale() { stale_ = true; }
+  bool Load();
+
+  std::string_view key_image() const override { return image_; }
+  bool Refresh(bool force) override {
+    if (context_.in_operation()) return true;
+    context_.PollChanges();
+    return force || stale_ ? Load() : true;
+  }
+  Status InsertEntry(KeyEntry& entry) override;
+  Status DeleteEntry(int index, bool clear_record, int* freed, int* link) override;
+  Status MoveEntry(int index, std::string_view key_text) override;
+  Status WriteEntry(int index, const KeyEntry& entry) override;
+  Status WriteBatchFlag(int index, int flag) override;
+  Status WriteStamp(int index, const Stamp& stamp) override;
+  bool ReadRecord(int record_number, std::string& record) override;
+  Status WriteRecord(int record_number, std::string_view record) override;
+  Status WriteCurrentClient(int client_number) override;
+  bool ReadAllRecords(std::string& image) override {
+    return Done(context_.drive().ReadAllRecords(file_, image));
+  }
+  std::unique_ptr<StorageOperation> BeginOperation() override { return context_.BeginOperation(); }
+
+ private:
+  int count() const { return GetWord(image_, 0); }
+  size_t Offset(int index) const { return static_cast<size_t>(index) * kKeyRecordLength; }
+  KeyEntry EntryAt(int index) const {
+    return DecodeKeyEntry(std::string_view(image_).substr(Offset(index), kKeyRecordLength));
+  }
+  bool Valid(int index) const { return index >= 1 && index <= count(); }
+  // The position an entry of key_text takes in key order.
+  int PlaceOf(std::string_view key_text) const;
+  void PutEntry(int position, const KeyEntry& entry);
+  void TakeEntry(int index);
+  bool Done(const AgencyStatus& status) { return context_.Failed(status); }
+  // The store's result of a write: ok, or what failed.
+  Status Result(const AgencyStatus& status) {
+    context_.Failed(status);
+    return ToStatus(status);
+  }
+  Status NoEntry(int index) const {
+    return Status::NotFound(file_.base_name + ".KEY: entry " + std::to_string(index));
+  }
+
+  AgencyDriveContext& context_;
+  AgencyFile file_;
+  std::string image_;
+  std::map<int, int64_t> change_counts_;
+  bool stale_ = true;
+};
+
+bool AgencyDataFile::Load() {
+  AgencyDrive& drive = context_.drive();
+  std::vector<KeyEntry> entries;
+  if (!Done(drive.ReadHeader(file_)) || !Done(drive.ReadEntries(file_, entries))) return false;
+  KeyHeader header = file_.header;
+  header.entry_count = static_cast<int>(entries.size());
+  if (file_.base_name == "MASTER") {
+    int current = 0;
+    if (!Done(drive.ReadCurrentClient(current))) return false;
+    header.current_client = current;
+  }
+  image_ = EncodeKeyHeader(header);
+  image_.reserve(image_.size() + entries.size() * kKeyRecordLength);
+  for (const KeyEntry& entry : entries) image_ += EncodeKeyEntry(entry);
+  change_counts_.clear();
+  stale_ = false;
+  return true;
+}
+
+int AgencyDataFile::PlaceOf(std::string_view key_text) const {
+  const std::string key = NormalizedKey(key_text, file_.order);
+  int low = 1;
+  int high = count() + 1;
+  while (low < high) {
+    const int middle = (low + high) / 2;
+    const std::string_view there = std::string_view(image_).substr(Offset(middle), kKeyTextLength);
+    if (NormalizedKey(there, file_.order) < key) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  return low;
+}
+
+void AgencyDataFile::PutEntry(int position, const KeyEntry& entry) {
+  image_.insert(Offset(position), EncodeKeyEntry(entry));
+  PutWord(image_, 0, count() + 1);
+}
+
+void AgencyDataFile::TakeEntry(int index) {
+  image_.erase(Offset(index), kKeyRecordLength);
+  PutWord(image_, 0, count() - 1);
+}
+
+Status AgencyDataFile::InsertEntry(KeyEntry& entry) {
+  const int length = GetWord(image_, 10);
+  int64_t change = 0;
+  Status status = Result(context_.drive().InsertEntry(
+      file_, entry, std::string(static_cast<size_t>(length), '\0'), &change));
+  if (!status.ok()) return status;
+  change_counts_[entry.record_number] = change;
+  PutEntry(PlaceOf(entry.key_text), entry);
+  return status;
+}
+
+Status AgencyDataFile::DeleteEntry(int index, bool clear_record, int* freed, int* link) {
+  if (!Valid(index)) return NoEntry(index);
+  const KeyEntry entry = EntryAt(index);
+  const int old_next = GetWord(image_, 4);
+  Status status = Result(context_.drive().DeleteEntry(file_, entry.record_number, clear_record));
+  if (!status.ok()) return status;
+  TakeEntry(index);
+  change_counts_.erase(entry.record_number);
+  if (freed != nullptr) *freed = entry.record_number;
+  if (link != nullptr) *link = old_next;
+  return status;
+}
+
+Status AgencyDataFile::MoveEntry(int index, std::string_view key_text) {
+  if (!Valid(index)) return NoEntry(index);
+  KeyEntry entry = EntryAt(index);
+  Status status = Result(context_.drive().MoveEntry(file_, entry.record_number, key_text));
+  if (!status.ok()) return status;
+  TakeEntry(index);
+  entry.key_text = PaddedKeyText(key_text);
+  PutEntry(PlaceOf(entry.key_text), entry);
+  return status;
+}
+
+Status AgencyDataFile::WriteEntry(int index, const KeyEntry& entry) {
+  if (!Valid(index)) return NoEntry(index);
+  const KeyEntry held = EntryAt(index);
+  if (entry.record_number != held.record_number) {
+    return Status::Corruption(file_.base_name + ".KEY: entry " + std::to_string(index) +
+                              " has another record");
+  }
+  if (entry.key_text != held.key_text) {
+    if (Status moved = MoveEntry(index, entry.key_text); !moved.ok()) return moved;
+  }
+  const int at = PlaceOf(PaddedKeyText(entry.key_text));
+  const int place = Valid(at) && EntryAt(at).record_number == entry.record_number ? at : index;
+  Status status = WriteStamp(place, entry.updated);
+  if (!status.ok()) return status;
+  return WriteBatchFlag(place, entry.batch_flag);
+}
+
+Status AgencyDataFile::WriteBatchFlag(int index, int flag) {
+  if (!Valid(index)) return NoEntry(index);
+  const KeyEntry entry = EntryAt(index);
+  if (entry.batch_flag == flag) return Status::Ok();
+  Status status = Result(context_.drive().SetMark(file_, entry.record_number, flag != 0));
+  if (status.ok()) PutWord(image_, Offset(index) + 28, flag);
+  return status;
+}
+
+Status AgencyDataFile::WriteStamp(int index, const Stamp& stamp) {
+  if (!Valid(index)) return NoEntry(index);
+  const KeyEntry entry = EntryAt(index);
+  Status status = Result(context_.drive().WriteStamp(file_, entry.record_number, stamp));
+  if (status.ok()) image_.replace(Offset(index) + 30, kStampLength, EncodeStamp(stamp));
+  return status;
+}
+
+bool AgencyDataFile::ReadRecord(int record_number, std::string& record) {
+  const size_t length = static_cast<size_t>(std::max(GetWord(image_, 10), 0));
+  record.assign(length, '\0');
+  if (record_number < 1 || length == 0) return false;
+  AgencyRecord stored;
+  if (!Done(context_.drive().ReadRecord(file_, record_number, stored))) return false;
+  record.replace(0, std::min(length, stored.data.size()), stored.data.substr(0, length));
+  // The count a save compares with is the one of the record as shown (read
+  // outside a write operation); a save's own read of the record just before
+  // it writes must not take in another agent's change made in between.
+  if (!context_.in_operation() || change_counts_.count(record_number) == 0) {
+    change_counts_[record_number] = stored.change_count;
+  }
+  return true;
+}
+
+Status AgencyDataFile::WriteRecord(int record_number, std::string_view record) {
+  if (record_number < 1) {
+    return Status::NotFound(file_.base_name + ".DTA: record " + std::to_string(record_number));
+  }
+  const size_t length = static_cast<size_t>(std::max(GetWord(image_, 10), 0));
+  std::string bytes(record.substr(0, length));
+  bytes.resize(length, '\0');
+  // Compared with the count read, so another agent's save since then is
+  // refused rather than overwritten.
+  const auto read = change_counts_.find(record_number);
+  const int64_t expected = read != change_counts_.end() ? read->second : kOverwrite;
+  int64_t change = 0;
+  Status status =
+      Result(context_.drive().WriteRecord(file_, record_number, bytes, expected, &change));
+  if (status.ok()) change_counts_[record_number] = change;
+  return status;
+}
+
+Status AgencyDataFile::WriteCurrentClient(int client_number) {
+  if (GetWord(image_, 12) == client_number) return Status::Ok();
+  Status status = Result(context_.drive().SetCurrentClient(client_number));
+  if (status.ok()) PutWord(image_, 12, client_number);
+  return status;
+}
+
+namespace {
+
+class AgencyOperation : public StorageOperation {
+ public:
+  explicit AgencyOperation(AgencyDriveContext& context) : context_(context) {}
+  ~AgencyOperation() override {
+    if (!done_) (void)context_.EndOperation(Status::Aborted("the operation was not committed"));
+  }
+  Status Commit(Status status) override {
+    if (done_) return Status::Aborted("the operation was committed already");
+    done_ = true;
+    return context_.EndOperation(std::move(status));
+  }
+
+ private:
+  AgencyDriveContext& context_;
+  bool done_ = false;
+};
+
+}  // namespace
+
+bool AgencyDriveContext::Ready() {
+  if (drive_ != nullptr && sql_->connected()) return true;
+  SqlError error;
+  if (sql_ == nullptr) {
+    sql_ = ConnectSql(conninfo_, error);
+    if (sql_ == nullptr) {
+      last_error_ = error.message;
+      return false;
+    }
+  } else if (SqlError again = sql_->Reconnect(); !again.empty()) {
+    last_error_ = again.message;
+    return false;
+  }
+  if (!Failed(EnsureAgencySchema(*sql_))) return false;
+  drive_ = std::make_unique<AgencyDrive>(*sql_, agent_);
+  if (!Failed(drive_->WatchEntries())) return false;
+  // Whatever happened while the connection was away is read again.
+  for (auto& [name, file] : files_) file->MarkStale();
+  return true;
+}
+
+bool AgencyDriveContext::Failed(const AgencyStatus& status) {
+  if (status.ok()) return true;
+  last_error_ = status.message.empty() ? "the database refused the operation" : status.message;
+  if (depth_ > 0 && failure_.ok()) failure_ = ToStatus(status);
+  return false;
+}
+
+int AgencyDriveContext::OpenDataFile(std::string_view base_name, bool create, double version,
+                                     int record_length, std::shared_ptr<DataFileStorage>& file) {
+  if (!Ready()) return kDosDriveNotReady;
+  std::string name(base_name);
+  for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  if (auto held = files_.find(name); held != files_.end()) {
+    if (!held->second->Refresh(false)) return kDosGeneralFailure;
+    file = held->second;
+    return kDosOk;
+  }
+  if (!create || record_length <= 0) {
+    const std::vector<std::string> names = DataFileNames();
+    if (std::find(names.begin(), names.end(), name) == names.end()) return kDosFileNotFound;
+  }
+  AgencyFile opened;
+  if (!Failed(drive_->OpenDataFile(name, version, record_length, clock_.Now(), opened))) {
+    return kDosGeneralFailure;
+  }
+  auto data_file = std::make_shared<AgencyDataFile>(*this, std::move(opened));
+  if (!data_file->Load()) return kDosGeneralFailure;
+  files_[name] = data_file;
+  file = data_file;
+  return kDosOk;
+}
+
+std::vector<std::string> AgencyDriveContext::DataFileNames() {
+  std::vector<std::string> names;
+  if (Ready()) Failed(drive_->ListDataFiles(names));
+  return names;
+}
+
+std::unique_ptr<StorageOperation> AgencyDriveContext::BeginOperation() {
+  if (depth_++ == 0) {
+    failure_ = Status::Ok();
+    begun_ = false;
+    if (Ready()) {
+      SqlError begun = sql_->Begin();
+      begun_ = begun.empty();
+      if (!begun_) Failed(AgencyStatus::FromSql(begun));
+    }
+  }
+  return std::make_unique<AgencyOperation>(*this);
+}
+
+Status AgencyDriveContext::EndOperation(Status status) {
+  if (!status.ok() && failure_.ok()) failure_ = status;
+  if (--depth_ > 0) return status;
+  Status result = std::exchange(failure_, Status::Ok());
+  if (result.ok() && !begun_) result = Status::IoError("the database: " + last_error_);
+  if (sql_ != nullptr && sql_->in_transaction()) {
+    if (!result.ok()) {
+      if (sql_->connected()) sql_->Rollback();
+    } else if (SqlError committed = sql_->Commit(); !committed.empty()) {
+      result = ToStatus(AgencyStatus::FromSql(committed));
+      Failed(AgencyStatus::FromSql(committed));
+    }
+  }
+  // What was held in memory of an undone operation is read again.
+  if (!result.ok()) ReloadAll();
+  return result;
+}
+
+void AgencyDriveContext::ReloadAll() {
+  for (auto& [name, file] : files_) {
+    file->MarkStale();
+    if (sql_ != nullptr && sql_->connected()) file->Load();
+  }
+}
+
+void AgencyDriveContext::PollChanges() {
+  if (drive_ == nullptr) return;
+  for (const std::string& name : drive_->ChangedFiles()) {
+    if (auto held = files_.find(name); held != files_.end()) held->second->MarkStale();
+  }
+}
+
+int AgencyNotes::ReadNotes(int first_record, int max_lines, std::vector<std::string>& lines) {
+  lines.clear();
+  if (!context_.Ready()) return 0;
+  if (!context_.Failed(context_.drive().ReadNotes(first_record, max_lines, lines))) lines.clear();
+  return static_cast<int>(lines.size());
+}
+
+Status AgencyNotes::ReplaceNotes(int old_link, const std::vector<std::string>& lines,
+                                 int& new_link) {
+  if (!context_.Ready()) return Status::IoError("the database: " + context_.last_error());
+  int link = 0;
+  const AgencyStatus status = context_.drive().ReplaceNotes(old_link, lines, link);
+  context_.Failed(status);
+  if (status.ok()) new_link = link;
+  return ToStatus(status);
+}
+
+int AgencyNotes::RecordsLeft() {
+  int left = 0;
+  if (!context_.Ready() || !context_.Failed(context_.drive().NotesRecordsLeft(left))) return 0;
+  return left;
+}
+
+bool AgencyNotes::ReadWhole(std::string& bytes) {
+  bytes.clear();
+  if (!context_.Ready()) return false;
+  bool present = false;
+  return context_.Failed(LoadNotesImage(*context_.sql_, bytes, present));
+}
+
+AgencyStorageDrives::AgencyStorageDrives(const std::array<std::string, 26>& databases,
+                                         const std::string& agent, Clock& clock) {
+  for (size_t d = 0; d < databases.size(); ++d) {
+    if (databases[d].empty()) continue;
+    drives_[d].context = std::make_unique<AgencyDriveContext>(databases[d], agent, clock);
+    drives_[d].notes = std::make_unique<AgencyNotes>(*drives_[d].context);
+  }
+}
+
+AgencyDriveContext* AgencyStorageDrives::context(int drive) {
+  if (drive < 0 || drive >= 26) return nullptr;
+  return drives_[static_cast<size_t>(drive)].context.get();
+}
+
+bool AgencyStorageDrives::Holds(int drive) const {
+  return drive >= 0 && drive < 26 && drives_[static_cast<size_t>(drive)].context != nullptr;
+}
+
+int AgencyStorageDrives::OpenDataFile(int drive, std::string_view base_name, bool create,
+                                      double version, int record_length,
+                                      std::shared_ptr<DataFileStorage>& file) {
+  AgencyDriveContext* held = context(drive);
+  if (held == nullptr) return kDosPathNotFound;
+  return held->OpenDataFile(base_name, create, version, record_length, file);
+}
+
+NotesStorage* AgencyStorageDrives::Notes(int drive) {
+  return Holds(drive) ? drives_[static_cast<size_t>(drive)].notes.get() : nullptr;
+}
+
+std::vector<std::string> AgencyStorageDrives::DataFileNames(int drive) {
+  AgencyDriveContext* held = context(drive);
+  return held != nullptr ? held->DataFileNames() : std::vector<std::string>{};
+}
+
+std::unique_ptr<StorageOperation> AgencyStorageDrives::BeginOperation(int drive) {
+  AgencyDriveContext* held = context(drive);
+  return held != nullptr ? held->BeginOperation() : nullptr;
+}
+
+}  // namespace clientdb

@@ -1,0 +1,104 @@
+// The store's data files and notes (store/data_file_storage.h) on the
+// storage drives that clientdb.conf maps to PostgreSQL databases: one
+// connection and one AgencyDrive per drive, opened on first use. The program
+// makes one and hands it to its Dos (Dos::set_storage_drives).
+#ifndef CLIENTDB_AGENCY_AGENCY_STORAGE_H_
+#define CLIENTDB_AGENCY_AGENCY_STORAGE_H_
+
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "agency/agency_drive.h"
+#include "platform/clock.h"
+#include "platform/sql_connection.h"
+#include "store/data_file_storage.h"
+
+namespace clientdb {
+
+class AgencyDataFile;
+
+// One database drive: its connection, the data files held open (shared by
+// every DataFile of the same name) and the operation in progress.
+class AgencyDriveContext {
+ public:
+  AgencyDriveContext(std::string conninfo, std::string agent, Clock& clock)
+      : conninfo_(std::move(conninfo)), agent_(std::move(agent)), clock_(clock) {}
+
+  // Connects (once) and makes sure the tables are there; false with
+  // last_error set when it cannot.
+  bool Ready();
+  AgencyDrive& drive() { return *drive_; }
+  const std::string& last_error() const { return last_error_; }
+  // Keeps what failed for the box that names it.
+  bool Failed(const AgencyStatus& status);
+
+  int OpenDataFile(std::string_view base_name, bool create, double version, int record_length,
+                   std::shared_ptr<DataFileStorage>& file);
+  std::vector<std::string> DataFileNames();
+  std::unique_ptr<StorageOperation> BeginOperation();
+  // Ends an operation; the outermost commits when every part of it was ok:
+  // ok when it was committed, else the first failure.
+  Status EndOperation(Status status);
+  bool in_operation() const { return depth_ > 0; }
+  // Marks the files that other agents changed for reading again.
+  void PollChanges();
+
+ private:
+  void ReloadAll();
+
+  std::string conninfo_;
+  std::string agent_;
+  Clock& clock_;
+  std::unique_ptr<SqlConnection> sql_;
+  std::unique_ptr<AgencyDrive> drive_;
+  std::map<std::string, std::shared_ptr<AgencyDataFile>> files_;
+  std::string last_error_;
+  int depth_ = 0;
+  bool begun_ = false;       // the outermost operation's BEGIN went through
+  Status failure_;           // the first failure inside the open operation
+  friend class AgencyNotes;  // reads the notes whole over sql_
+};
+
+class AgencyNotes : public NotesStorage {
+ public:
+  explicit AgencyNotes(AgencyDriveContext& context) : context_(context) {}
+  int ReadNotes(int first_record, int max_lines, std::vector<std::string>& lines) override;
+  Status ReplaceNotes(int old_link, const std::vector<std::string>& lines, int& new_link) override;
+  int RecordsLeft() override;
+  bool ReadWhole(std::string& bytes) override;
+
+ private:
+  AgencyDriveContext& context_;
+};
+
+class AgencyStorageDrives : public StorageDrives {
+ public:
+  // databases: the connection string of each drive (empty: not a database).
+  AgencyStorageDrives(const std::array<std::string, 26>& databases, const std::string& agent,
+                      Clock& clock);
+
+  bool Holds(int drive) const override;
+  int OpenDataFile(int drive, std::string_view base_name, bool create, double version,
+                   int record_length, std::shared_ptr<DataFileStorage>& file) override;
+  NotesStorage* Notes(int drive) override;
+  std::vector<std::string> DataFileNames(int drive) override;
+  std::unique_ptr<StorageOperation> BeginOperation(int drive) override;
+
+  // The drive's context (null when it is not a database drive).
+  AgencyDriveContext* context(int drive);
+
+ private:
+  struct Drive {
+    std::unique_ptr<AgencyDriveContext> context;
+    std::unique_ptr<AgencyNotes> notes;
+  };
+  std::array<Drive, 26> drives_;
+};
+
+}  // namespace clientdb
+
+#endif  // CLIENTDB_AGENCY_AGENCY_STORAGE_H_

@@ -1,0 +1,28 @@
+// The storage drives that clientdb.conf maps to PostgreSQL databases, made
+// for a program's Dos.
+#ifndef CLIENTDB_SHELL_STORAGE_DRIVES_H_
+#define CLIENTDB_SHELL_STORAGE_DRIVES_H_
+
+#include <memory>
+#include <string>
+
+#include "agency/agency_storage.h"
+#include "dos/dos.h"
+#include "platform/environment.h"
+#include "platform/host_settings.h"
+
+namespace clientdb {
+
+// The agent's name on a database drive: the setting "agent", else the login
+// name ($USER, $LOGNAME), else "agent".
+std::string AgentName(const HostSettings& settings, const Environment& environment);
+
+// The database drives of settings, handed to dos (null, and nothing handed,
+// when there are none). Each drive's directory for its other files is made
+// when missing. The result must outlive dos's use of it.
+std::unique_ptr<AgencyStorageDrives> AttachStorageDrives(Dos& dos, const HostSettings& settings,
+                                                         const Environment& environment);
+
+}  // namespace clientdb
+
+#endif  // CLIENTDB_SHELL_STORAGE_DRIVES_H_

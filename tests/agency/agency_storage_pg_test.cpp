@@ -1,0 +1,185 @@
+// DataFile and the notes on a drive that clientdb.conf maps to a database:
+// two agents' programs (each its own Dos and connection) on one database.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "agency/agency_storage.h"
+#include "dos/dos.h"
+#include "platform/drives.h"
+#include "platform/headless_terminal.h"
+#include "platform/host_settings.h"
+#include "store/key_file.h"
+#include "store/notes_file.h"
+#include "store/store_transaction.h"
+#include "support/pg_test_database.h"
+#include "support/temp_directory.h"
+
+namespace clientdb {
+namespace {
+
+constexpr int kDriveD = 3;
+constexpr int kLength = 40;
+
+// One agent's program: D: in the database.
+struct Agent {
+  Agent(const std::string& home, const std::string& conninfo, const std::string& name)
+      : drives(home, Settings(home, conninfo)),
+        dos(drives, clock),
+        storage(Settings(home, conninfo).databases, name, clock) {
+    dos.set_storage_drives(&storage);
+  }
+  static HostSettings Settings(const std::string& home, const std::string& conninfo) {
+    HostSettings settings;
+    settings.drives[kDriveD] = DriveSetting{DatabaseDriveDirectory(home, kDriveD), true};
+    settings.databases[kDriveD] = conninfo;
+    return settings;
+  }
+  DataFile Master() {
+    DataFile master;
+    EXPECT_EQ(master.Open(dos, "D:MASTER", DataFile::Access::kReadWrite, 3.4, kLength), kDosOk);
+    return master;
+  }
+
+  VirtualClock clock;
+  DriveMap drives;
+  Dos dos;
+  AgencyStorageDrives storage;
+};
+
+std::string Record(char fill) { return std::string(kLength, fill); }
+
+class AgencyStorageTest : public ::testing::Test {
+ protected:
+  void SetUp() override { CLIENTDB_REQUIRE_PG(db_); }
+  // Adds a client of that name with its record; its record number.
+  int Add(DataFile& master, std::string_view name, char fill) {
+    KeyEntry entry;
+    entry.key_text = PaddedKeyText(name);
+    bool equal = false;
+    const int position = master.FindKey(entry.key_text, equal);
+    EXPECT_FALSE(equal);
+    StoreTransaction transaction(master);
+    Status status = master.InsertEntry(position, entry);
+    status.Update(master.WriteRecord(entry.record_number, Record(fill)));
+    EXPECT_TRUE(transaction.Commit(std::move(status)).ok());
+    return entry.record_number;
+  }
+  std::vector<std::string> Names(const DataFile& master) {
+    std::vector<std::string> names;
+    for (int i = 1; i <= master.entry_count(); ++i) {
+      std::string key(master.KeyTextAt(i));
+      key.erase(key.find_last_not_of(' ') + 1);
+      names.push_back(key);
+    }
+    return names;
+  }
+
+  testing::PgTestDatabase db_;
+  TempDirectory ann_home_;
+  TempDirectory bob_home_;
+};
+
+TEST_F(AgencyStorageTest, EntriesRecordsAndMarksAsAKeyFileHoldsThem) {
+  Agent ann(ann_home_.path(), db_.conninfo(), "ann");
+  DataFile master = ann.Master();
+  ASSERT_TRUE(master.storage() != nullptr);
+  EXPECT_EQ(master.journal(), nullptr);  // no journal on such a drive
+  const int roe = Add(master, "Roe, Mary", 'r');
+  const int doe = Add(master, "Doe, John", 'd');
+  EXPECT_EQ(Names(master), (std::vector<std::string>{"Doe, John", "Roe, Mary"}));
+  EXPECT_EQ(master.RecordNumberAt(1), doe);
+  std::string record;
+  ASSERT_TRUE(master.ReadRecord(roe, record));
+  EXPECT_EQ(record, Record('r'));
+
+  // Renamed: moves in key order, keeps its record.
+  ASSERT_TRUE(master.MoveEntry(1, "Zorn, Pat").ok());
+  EXPECT_EQ(Names(master), (std::vector<std::string>{"Roe, Mary", "Zorn, Pat"}));
+  EXPECT_EQ(master.RecordNumberAt(2), doe);
+  // A name another entry holds is refused.
+  EXPECT_TRUE(master.MoveEntry(2, "Roe, Mary").IsExists());
+
+  // Marks and the current client are ann's; bob's program sees its own.
+  ASSERT_TRUE(master.WriteBatchFlag(1, 1).ok());
+  ASSERT_TRUE(master.WriteCurrentClient(roe).ok());
+  Agent bob(bob_home_.path(), db_.conninfo(), "bob");
+  DataFile theirs = bob.Master();
+  EXPECT_EQ(Names(theirs), Names(master));
+  EXPECT_EQ(theirs.BatchFlagAt(1), 0);
+  EXPECT_EQ(theirs.ReadCurrentClient(), 0);
+  EXPECT_EQ(master.BatchFlagAt(1), 1);
+  EXPECT_EQ(master.ReadCurrentClient(), roe);
+
+  // Deleted: gone for both (bob's program reads the change when it looks again).
+  ASSERT_TRUE(master.DeleteEntry(1, true).ok());
+  EXPECT_EQ(Names(master), std::vector<std::string>{"Zorn, Pat"});
+  DataFile again = bob.Master();
+  EXPECT_EQ(Names(again), std::vector<std::string>{"Zorn, Pat"});
+}
+
+TEST_F(AgencyStorageTest, AFailedPartUndoesTheWholeOperationAndTheHeldEntries) {
+  Agent ann(ann_home_.path(), db_.conninfo(), "ann");
+  DataFile master = ann.Master();
+  Add(master, "Doe, John", 'd');
+  {
+    StoreTransaction transaction(master);
+    KeyEntry entry;
+    entry.key_text = PaddedKeyText("Abel, Adam");
+    Status status = master.InsertEntry(1, entry);
+    EXPECT_TRUE(status.ok());
+    status.Update(master.MoveEntry(1, "Doe, John"));  // taken: the operation fails
+    EXPECT_FALSE(transaction.Commit(std::move(status)).ok());
+  }
+  EXPECT_EQ(Names(master), std::vector<std::string>{"Doe, John"});
+  Agent bob(bob_home_.path(), db_.conninfo(), "bob");
+  EXPECT_EQ(Names(bob.Master()), std::vector<std::string>{"Doe, John"});
+}
+
+TEST_F(AgencyStorageTest, ASaveOverAnotherAgentsChangeSinceItWasShownIsRefused) {
+  Agent ann(ann_home_.path(), db_.conninfo(), "ann");
+  Agent bob(bob_home_.path(), db_.conninfo(), "bob");
+  DataFile mine = ann.Master();
+  const int doe = Add(mine, "Doe, John", 'd');
+  DataFile theirs = bob.Master();
+  std::string shown;
+  ASSERT_TRUE(mine.ReadRecord(doe, shown));  // ann opens the client
+  std::string record;
+  ASSERT_TRUE(theirs.ReadRecord(doe, record));
+  ASSERT_TRUE(theirs.WriteRecord(doe, Record('b')).ok());  // bob saves it
+
+  // Ann's save reads the record again inside its operation, as a save does:
+  // it is still compared with what she was shown.
+  {
+    StoreTransaction transaction(mine);
+    Status status = mine.ReadRecord(doe, record) ? Status::Ok() : Status::NotFound("record");
+    status.Update(mine.WriteRecord(doe, Record('a')));
+    EXPECT_EQ(transaction.Commit(std::move(status)).code(), Status::Code::kConflict);
+  }
+  ASSERT_TRUE(theirs.ReadRecord(doe, record));
+  EXPECT_EQ(record, Record('b'));
+  // Once she has the record shown again, her save goes through.
+  ASSERT_TRUE(mine.ReadRecord(doe, shown));
+  EXPECT_TRUE(mine.WriteRecord(doe, Record('a')).ok());
+}
+
+TEST_F(AgencyStorageTest, NotesChainsOfAFreshDrive) {
+  Agent ann(ann_home_.path(), db_.conninfo(), "ann");
+  DataFile master = ann.Master();
+  NotesStorage* notes = StoredNotes(ann.dos, "D:");
+  ASSERT_NE(notes, nullptr);
+  EXPECT_EQ(StoredNotes(ann.dos, "C:"), nullptr);  // the home stays files
+  int link = 0;
+  ASSERT_TRUE(notes->ReplaceNotes(0, {"Call back in May.", "Two children."}, link).ok());
+  ASSERT_NE(link, 0);
+  std::vector<std::string> lines;
+  EXPECT_EQ(ReadNotes(ann.dos, "D:", link, kMaxNoteLines, lines), 2);
+  EXPECT_EQ(lines, (std::vector<std::string>{"Call back in May.", "Two children."}));
+  EXPECT_TRUE(FreeNotes(ann.dos, "D:", link).ok());
+  EXPECT_EQ(NotesRecordsLeft(ann.dos, "D:"), kMaxRecordNumber);
+}
+
+}  // namespace
+}  // namespace clientdb

@@ -1,0 +1,246 @@
+// The whole program on a headless terminal over a storage drive D: in
+// PostgreSQL, made by copy-drive from a sample home: what the screens store
+// is read back by queries of the tables, apart from the program.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "shell/selection_loop.h"
+#include "shell/shell.h"
+#include "shell/startup.h"
+#include "shell/storage_drives.h"
+#include "shell_fixture.h"
+#include "store/notes_file.h"
+#include "support/headless_ui.h"
+#include "support/pg_test_database.h"
+#include "support/temp_directory.h"
+
+namespace clientdb {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kDriveD = 3;
+constexpr int kSampleClients = 12;
+
+// The shipped installation (without its logos), its CONTROL.FIL naming D:
+// as the storage drive when on_d.
+void MakeInstallation(const std::string& home, bool on_d = true) {
+  for (const auto& entry : fs::directory_iterator(CLIENTDB_SHARE_DIR)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find("LOGO") != std::string::npos) continue;
+    fs::copy_file(entry.path(), fs::path(home) / name);
+  }
+  if (!on_d) return;
+  std::ifstream in(fs::path(home) / "CONTROL.FIL", std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  in.close();
+  ASSERT_GE(lines.size(), 2u);
+  lines[1] = "D:";
+  std::ofstream out(fs::path(home) / "CONTROL.FIL", std::ios::binary | std::ios::trunc);
+  for (const std::string& line : lines) out << line << "\n";
+}
+
+int RunInstallTool(const std::string& arguments) {
+  const std::string command =
+      std::string(CLIENTDB_BIN_DIR) + "/clientdb-install " + arguments + " >/dev/null 2>&1";
+  return std::system(command.c_str());
+}
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+// One agent's program on its own home, D: mapped to the database.
+struct Program {
+  Program(const std::string& home, const std::string& conninfo, const std::string& agent)
+      : settings(Settings(home, conninfo, agent)), drives(home, settings), dos(drives, h.clock) {
+    storage = AttachStorageDrives(dos, settings, TableEnvironment({}));
+  }
+
+  static HostSettings Settings(const std::string& home, const std::string& conninfo,
+                               const std::string& agent) {
+    HostSettings settings;
+    settings.drives[kDriveD] = DriveSetting{DatabaseDriveDirectory(home, kDriveD), true};
+    settings.databases[kDriveD] = conninfo;
+    settings.agent = agent;
+    return settings;
+  }
+
+  // Start-up and the client list with the scripted keys on a fresh shell;
+  // false when the script ran out in a key wait.
+  bool Run(std::string_view keys) {
+    shell.reset();
+    shell = std::make_unique<Shell>(h.ui, dos);
+    h.Keys(keys);
+    try {
+      if (RunStartup(h.ui, dos, h.clock, shell->shared, shell->state) !=
+          StartupOutcome::kContinue) {
+        return true;
+      }
+      RunClientDatabase(*shell);
+    } catch (const EmergencyExit&) {
+      return false;
+    }
+    return true;
+  }
+  std::string ListItem(int row) const {
+    std::string text = h.RowBytes(row).substr(22, 34);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+  }
+  bool Shows(std::string_view text) const { return h.ScreenHas(text); }
+
+  HostSettings settings;
+  HeadlessUi h;
+  DriveMap drives;
+  Dos dos;
+  std::unique_ptr<AgencyStorageDrives> storage;
+  std::unique_ptr<Shell> shell;
+};
+
+class AgencyProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CLIENTDB_REQUIRE_PG(db_);
+    MakeInstallation(sample_.path(), false);
+    ASSERT_EQ(RunInstallTool("sample-data " + Quoted(sample_.path()) + " " +
+                             std::to_string(kSampleClients)),
+              0);
+    ASSERT_EQ(RunInstallTool("copy-drive " + Quoted(sample_.path()) + " " + Quoted(db_.conninfo())),
+              0);
+    MakeInstallation(ann_home_.path());
+    MakeInstallation(bob_home_.path());
+    sql_ = db_.Connect();
+  }
+
+  // The clients' names in key order, as the tables hold them.
+  std::vector<std::string> Names() {
+    SqlResult rows = sql_->Execute(
+        "SELECT rtrim(clientdb.cp437_text(key_text)) FROM clientdb.entries "
+        "JOIN clientdb.data_files USING (file_id) WHERE base_name = 'MASTER' ORDER BY sort_key");
+    EXPECT_TRUE(rows.ok()) << rows.error().message;
+    std::vector<std::string> names;
+    for (int r = 0; r < rows.rows(); ++r) names.emplace_back(rows.Bytes(r, 0));
+    return names;
+  }
+  // The note lines stored that hold text.
+  int64_t NotesHolding(const std::string& text) {
+    SqlResult rows = sql_->Execute(
+        "SELECT count(*) FROM clientdb.notes WHERE position(convert_to($1, 'UTF8') IN data) > 0",
+        {SqlParam::Text(text)});
+    EXPECT_TRUE(rows.ok()) << rows.error().message;
+    return rows.Int(0, 0);
+  }
+  // The names an agent has marked.
+  std::vector<std::string> MarkedBy(const std::string& agent) {
+    SqlResult rows = sql_->Execute(
+        "SELECT rtrim(clientdb.cp437_text(e.key_text)) FROM clientdb.marks m "
+        "JOIN clientdb.entries e USING (file_id, record_number) "
+        "JOIN clientdb.data_files f USING (file_id) "
+        "WHERE f.base_name = 'MASTER' AND m.agent = $1 ORDER BY e.sort_key",
+        {SqlParam::Text(agent)});
+    EXPECT_TRUE(rows.ok()) << rows.error().message;
+    std::vector<std::string> names;
+    for (int r = 0; r < rows.rows(); ++r) names.emplace_back(rows.Bytes(r, 0));
+    return names;
+  }
+  // check-data of the database drive finds nothing.
+  void ExpectSoundDrive() { EXPECT_EQ(RunInstallTool("check-data " + Quoted(db_.conninfo())), 0); }
+
+  testing::PgTestDatabase db_;
+  TempDirectory sample_;
+  TempDirectory ann_home_;
+  TempDirectory bob_home_;
+  std::unique_ptr<SqlConnection> sql_;
+};
+
+TEST_F(AgencyProgramTest, TheProgramListsOpensSavesAddsRenamesAndDeletesOnTheDatabase) {
+  const std::vector<std::string> names = Names();
+  ASSERT_EQ(names.size(), static_cast<size_t>(kSampleClients));
+  Program ann(ann_home_.path(), db_.conninfo(), "ann");
+
+  // The list shows the clients of the tables; the first opens and a note
+  // typed on it is stored with the client.
+  EXPECT_FALSE(ann.Run(""));
+  EXPECT_EQ(ann.ListItem(9), names[0]) << ann.h.Screen();
+  EXPECT_EQ(ann.ListItem(10), names[1]) << ann.h.Screen();
+  EXPECT_FALSE(ann.Run("{Enter}{F7}Call back in May.{Esc}{Enter}{PgDn}{PgDn}"));
+  EXPECT_EQ(NotesHolding("Call back in May."), 1);
+  // No files of the drive are written in its directory, and no lock.
+  EXPECT_FALSE(fs::exists(DatabaseDriveDirectory(ann_home_.path(), kDriveD) + "/MASTER.KEY"));
+
+  // A new client.
+  EXPECT_FALSE(ann.Run("{F2}" + std::string(kCreateJohnDoe)));
+  std::vector<std::string> now = Names();
+  EXPECT_NE(std::find(now.begin(), now.end(), "Doe, John"), now.end());
+  EXPECT_EQ(now.size(), names.size() + 1);
+
+  // Renamed: the entry moves, the record stays.
+  const auto at = std::find(now.begin(), now.end(), "Doe, John") - now.begin();
+  std::string to_doe;
+  for (int i = 0; i < at; ++i) to_doe += "{Down}";
+  EXPECT_FALSE(ann.Run(to_doe + "{Enter}{Esc}Pat Zorn{PgDn}{PgDn}{PgUp}"));
+  now = Names();
+  EXPECT_EQ(std::find(now.begin(), now.end(), "Doe, John"), now.end()) << ann.h.Screen();
+  EXPECT_NE(std::find(now.begin(), now.end(), "Zorn, Pat"), now.end()) << ann.h.Screen();
+
+  // Deleted after the question: the first client and its notes go.
+  EXPECT_FALSE(ann.Run("{F3}{F3}"));
+  now = Names();
+  EXPECT_EQ(now.size(), names.size()) << ann.h.Screen();
+  EXPECT_EQ(std::find(now.begin(), now.end(), names[0]), now.end());
+  EXPECT_EQ(now.size(), names.size());
+  EXPECT_EQ(NotesHolding("Call back in May."), 0);
+  ExpectSoundDrive();
+}
+
+TEST_F(AgencyProgramTest, ASearchMarksClientsForItsAgentOnly) {
+  const std::vector<std::string> names = Names();
+  Program ann(ann_home_.path(), db_.conninfo(), "ann");
+  Program bob(bob_home_.path(), db_.conninfo(), "bob");
+  EXPECT_FALSE(bob.Run("{Down}{Enter}{F7}Zebrafish tank.{Esc}{Enter}{PgDn}{PgDn}"));
+  ASSERT_EQ(NotesHolding("Zebrafish tank."), 1);
+  // [F5], client data, the key-word search: the note's word marks its client.
+  EXPECT_FALSE(ann.Run("{F5}{Enter}{End}{Up}{Space}{Enter}ZEBRAFISH{Enter}{wait 100}"));
+  EXPECT_TRUE(ann.Shows("Matching client files: 1 out of " + std::to_string(names.size()) + "."))
+      << ann.h.Screen();
+  EXPECT_EQ(MarkedBy("ann"), std::vector<std::string>{names[1]});
+  EXPECT_TRUE(MarkedBy("bob").empty());
+}
+
+TEST_F(AgencyProgramTest, TwoAgentsSaveDifferentClientsAtOnceAndSeeEachOthersNewClients) {
+  Program ann(ann_home_.path(), db_.conninfo(), "ann");
+  Program bob(bob_home_.path(), db_.conninfo(), "bob");
+  bool ann_ran = true;
+  bool bob_ran = true;
+  std::thread first(
+      [&] { ann_ran = ann.Run("{wait 10}{Enter}{F7}Ann was here.{Esc}{Enter}{PgDn}{PgDn}"); });
+  std::thread second(
+      [&] { bob_ran = bob.Run("{Down}{Enter}{F7}Bob was here.{Esc}{Enter}{PgDn}{PgDn}"); });
+  first.join();
+  second.join();
+  EXPECT_FALSE(ann_ran);
+  EXPECT_FALSE(bob_ran);
+  EXPECT_EQ(NotesHolding("Ann was here."), 1) << ann.h.Screen();
+  EXPECT_EQ(NotesHolding("Bob was here."), 1) << bob.h.Screen();
+
+  // A client bob creates shows in ann's list, which she had open before.
+  EXPECT_FALSE(bob.Run("{F2}" + std::string(kCreateJohnDoe)));
+  const std::vector<std::string> names = Names();
+  const auto at = std::find(names.begin(), names.end(), "Doe, John") - names.begin();
+  ASSERT_LT(static_cast<size_t>(at), names.size());
+  std::string to_doe;
+  for (int i = 0; i < at; ++i) to_doe += "{Down}";
+  EXPECT_FALSE(ann.Run(to_doe));
+  EXPECT_TRUE(ann.Shows("Doe, John")) << ann.h.Screen();
+  ExpectSoundDrive();
+}
+
+}  // namespace
+}  // namespace clientdb
