@@ -22,6 +22,7 @@
 #define CLIENTDB_OUTPUT_MERGE_ENGINE_H_
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -40,6 +41,9 @@ inline constexpr int kMaxNotesLines = 30;
 // "9:5 A.M.": the hour of 12 and the minute without leading zeros.
 std::string MergeTimeText(int hour, int minute);
 
+// A document as prepared for a run's merges (merge_engine.cpp).
+struct MergePlan;
+
 // What stays the same for every client of a print run.
 struct MergeRun {
   const MergeFieldTable& fields;
@@ -55,12 +59,25 @@ struct MergeRun {
   // Room the merge of one paragraph works in, kept from client to client.
   mutable std::string paragraph{};
   mutable std::vector<std::string> wrapped{};
+  mutable std::string output{};
+  // The document prepared once for the run: its format marks read, its
+  // codes split into text and fields, and the bytes of each paragraph that
+  // names no field kept as first written (the same for every client).
+  mutable std::shared_ptr<MergePlan> plan{};
+  // The lines every merge of the run takes, when the caller holds them
+  // unchanged for the run (the print run): they are not compared again.
+  // Other lines are compared with those prepared, and prepared anew when
+  // they differ.
+  const std::vector<std::string>* document = nullptr;
 };
 
 // One client: the print values and the notes lines (without soft breaks).
+// read_notes, when given, fills the notes the first time a paragraph of
+// the merge inserts them: a document that prints no notes reads none.
 struct MergeClient {
   const MergeValues& values;
   const std::vector<std::string>& notes;
+  const std::function<void()>* read_notes = nullptr;
 };
 
 enum class MergeStatus {

@@ -42,6 +42,10 @@ class MergeValues {
  public:
   virtual ~MergeValues() = default;
   virtual std::string Value(int screen, int field) const = 0;
+  // Appends the value to out; a print run's values do it without a copy.
+  virtual void AppendValue(int screen, int field, std::string& out) const {
+    out += Value(screen, field);
+  }
 };
 
 // Values set one by one; every other field is empty.

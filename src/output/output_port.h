@@ -36,7 +36,7 @@ inline constexpr char kFormFeed = '\f';
 inline constexpr int kPageEjectLength = 66;
 inline constexpr int kMaxPageLength = 84;
 // Bytes the job buffer holds before it sends them on without a pause check.
-inline constexpr size_t kPortBufferBytes = 16 * 1024;
+inline constexpr size_t kPortBufferBytes = 1024 * 1024;
 
 // What print jobs are opened on: the drives (disk files, and the printers'
 // host settings), the environment in which a printer command is looked for,

@@ -1,6 +1,7 @@
 #include "output/paragraph_wrap.h"
 
 #include <algorithm>
+#include <array>
 
 namespace clientdb {
 namespace {
@@ -117,6 +118,55 @@ bool EndsSentence(std::string_view line) {
   return !(bare.size() == 2 && IsLetter(static_cast<unsigned char>(bare[0])));
 }
 
+// The line of a text that fits between the margins as it stands: its words
+// one blank apart, none of them ending a sentence, every code closed inside
+// its word. It is the text after its leading blanks, behind the
+// margin and the indent. False for any other text.
+bool AsOneLine(std::string_view text, size_t blanks, int right_margin, std::string& line) {
+  size_t start = 0;
+  while (start < text.size() && text[start] == ' ') ++start;
+  if (start == text.size()) return false;
+  // The bytes the scan stops at: blanks, and the ends of codes.
+  static constexpr std::array<bool, 256> kStop = [] {
+    std::array<bool, 256> stop{};
+    stop[' '] = true;
+    stop[static_cast<unsigned char>(kCodeOpen)] = true;
+    return stop;
+  }();
+  const char* bytes = text.data();
+  const size_t size = text.size();
+  size_t code_bytes = 0;
+  for (size_t i = start;; ++i) {
+    while (i < size && !kStop[static_cast<unsigned char>(bytes[i])]) ++i;
+    if (i == size) break;
+    if (bytes[i] == ' ') {
+      if (bytes[i - 1] == ' ' || i + 1 == size) return false;
+      // A period ends a sentence (two blanks after it) unless it ends an
+      // initial: one letter and the period.
+      if (bytes[i - 1] == '.' &&
+          !(i >= start + 2 && IsLetter(static_cast<unsigned char>(bytes[i - 2])) &&
+            (i == start + 2 || bytes[i - 3] == ' '))) {
+        return false;
+      }
+      continue;
+    }
+    // A code: closed before the next blank or code.
+    size_t close = i + 1;
+    while (close < size && bytes[close] != kCodeClose) {
+      if (bytes[close] == ' ' || bytes[close] == kCodeOpen) return false;
+      ++close;
+    }
+    if (close == size) return false;
+    code_bytes += close - i + 1;
+    i = close;
+  }
+  const size_t width = blanks + (size - start) - code_bytes;
+  if (width > static_cast<size_t>(std::max(right_margin, 0))) return false;
+  line.assign(blanks, ' ');
+  line.append(text.substr(start));
+  return true;
+}
+
 }  // namespace
 
 int CodeCharacters(std::string_view text) {
@@ -144,6 +194,16 @@ size_t WrapParagraphInto(std::string_view text, int left_margin, int right_margi
     return line;
   };
   const size_t margin_blanks = static_cast<size_t>(std::max(left_margin - 1, 0));
+  // Most paragraphs of a list or an address are one line that fits.
+  if (lines.empty()) lines.emplace_back();
+  if (AsOneLine(text, margin_blanks + static_cast<size_t>(std::max(indent, 0)), right_margin,
+                lines[0])) {
+    if (alignment == Alignment::kRight || alignment == Alignment::kCenter) {
+      Align(lines[0], 1, left_margin, right_margin, alignment);
+    }
+    return 1;
+  }
+  const bool text_has_code = text.find(kCodeOpen) != std::string_view::npos;
   LineCodes codes;
   size_t pos = 0;
   while (pos < text.size()) {
@@ -151,12 +211,9 @@ size_t WrapParagraphInto(std::string_view text, int left_margin, int right_margi
       ++pos;
       continue;
     }
-    size_t end = pos;
-    bool has_code = false;
-    while (end < text.size() && text[end] != ' ') {
-      has_code = has_code || text[end] == kCodeOpen;
-      ++end;
-    }
+    size_t end = std::min(text.find(' ', pos), text.size());
+    const bool has_code =
+        text_has_code && text.substr(pos, end - pos).find(kCodeOpen) != std::string_view::npos;
     const std::string_view word = text.substr(pos, end - pos);
     pos = end;
     if (count == 0) {

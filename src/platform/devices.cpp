@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -148,9 +149,19 @@ class FileChannel : public OutputChannel {
 
   bool Write(std::string_view bytes) override {
     if (fd_ < 0) return false;
-    if (WriteAll(fd_, bytes)) return true;
-    problem_ = DosErrorMessage(errno == 0 ? kDosDiskFull : DosErrorFromErrno(errno));
-    return false;
+    if (!WriteAll(fd_, bytes)) {
+      problem_ = DosErrorMessage(errno == 0 ? kDosDiskFull : DosErrorFromErrno(errno));
+      return false;
+    }
+    // The written bytes go to the disk while the job goes on, so the sync
+    // at its end waits only for the last of them.
+    written_ += bytes.size();
+    if (written_ - started_ >= kWritebackBytes) {
+      ::sync_file_range(fd_, static_cast<off_t>(started_), static_cast<off_t>(written_ - started_),
+                        SYNC_FILE_RANGE_WRITE);
+      started_ = written_;
+    }
+    return true;
   }
   bool Close() override {
     if (fd_ < 0) return false;
@@ -178,10 +189,14 @@ class FileChannel : public OutputChannel {
   std::string Problem() const override { return problem_; }
 
  private:
+  static constexpr uint64_t kWritebackBytes = uint64_t{1} << 20;
+
   std::string path_;
   std::string temporary_;
   int fd_;
   std::string problem_;
+  uint64_t written_ = 0;  // bytes of the job written
+  uint64_t started_ = 0;  // bytes whose write-back has been started
 };
 
 // Creates the temporary file of a disk file job in directory, with the

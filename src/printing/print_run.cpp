@@ -1,5 +1,6 @@
 #include "printing/print_run.h"
 
+#include <array>
 #include <optional>
 
 #include "dos/record_file.h"
@@ -226,33 +227,50 @@ class Run {
                    last_look = ms;
                    CheckPause(print_, port, abort);
                  }};
+    run.document = &document;  // read once, the same for every item
     StoredPrintValues values(c_.tables, rule, kMasterFirstScreen, kMasterLastScreen,
                              system_.is_open() ? SystemFirst() : 0, SystemLast());
     int abort = 0;
     std::string record;
     const size_t record_bytes = static_cast<size_t>(length);
-    KeyEntry ahead;
     const size_t master_length = static_cast<size_t>(c_.master.record_length());
+    // The MASTER entries read ahead for the prefetch, kept for their items.
+    std::array<KeyEntry, 2 * kPrefetchAhead> ahead;
+    std::array<int, 2 * kPrefetchAhead> ahead_index{};
     auto prefetch = [&](int k) {
       const uint64_t at = static_cast<uint64_t>(k) * record_bytes;
       if (k > n || !work_bytes.mapped() || at + record_bytes > work_bytes.bytes().size()) return;
       const std::string_view item = work_bytes.bytes().substr(static_cast<size_t>(at), record_bytes);
-      if (c_.master.ReadEntry(SortMasterIndex(item), ahead) && ahead.record_number >= 1) {
-        master_records_.Prefetch(static_cast<uint32_t>(ahead.record_number), 0, master_length);
+      const size_t slot = static_cast<size_t>(k) % ahead.size();
+      const int index = SortMasterIndex(item);
+      ahead_index[slot] = 0;
+      if (c_.master.ReadEntry(index, ahead[slot])) {
+        ahead_index[slot] = index;
+        if (ahead[slot].record_number >= 1) {
+          master_records_.Prefetch(static_cast<uint32_t>(ahead[slot].record_number), 0,
+                                   master_length);
+        }
       }
     };
+    std::vector<std::string> notes;
+    // The item's notes, read when its merge prints them.
+    const std::function<void()> read_notes = [&] { ReadItemNotes(notes); };
     for (int k = 1; k <= kPrefetchAhead; ++k) prefetch(k);
     for (int k = 1; k <= n && abort == 0; ++k) {
       prefetch(k + kPrefetchAhead);
       const uint64_t at = static_cast<uint64_t>(k) * record_bytes;  // record k + 1
+      std::string_view item;
       if (work_bytes.mapped() && at + record_bytes <= work_bytes.bytes().size()) {
-        record.assign(work_bytes.bytes().substr(static_cast<size_t>(at), record_bytes));
-      } else if (!work.Get(static_cast<uint32_t>(k + 1), record)) {
+        item = work_bytes.bytes().substr(static_cast<size_t>(at), record_bytes);
+      } else if (work.Get(static_cast<uint32_t>(k + 1), record)) {
+        item = record;
+      } else {
         break;
       }
-      std::vector<std::string> notes;
-      if (!LoadItem(record, values, notes)) continue;
-      MergeLines(document, port_, run, MergeClient{values, notes}, abort);
+      const size_t slot = static_cast<size_t>(k) % ahead.size();
+      const bool read_ahead = ahead_index[slot] != 0 && ahead_index[slot] == SortMasterIndex(item);
+      if (!LoadItem(item, read_ahead ? &ahead[slot] : nullptr, values, notes)) continue;
+      MergeLines(document, port_, run, MergeClient{values, notes, &read_notes}, abort);
       ++result_.items;
       // The page ends after each letter, an aborted one too: on the screen
       // the text printed so far is shown before it is cleared.
@@ -264,29 +282,27 @@ class Run {
     notes_.reset();
   }
 
-  // The print values of one sort record: the client's MASTER record and
-  // notes, and with a screen system the record of its entry.
-  bool LoadItem(const std::string& record, StoredPrintValues& values,
+  // The print values of one sort record: the client's MASTER record (and
+  // where its notes begin), and with a screen system the record of its entry.
+  // master_entry: the item's MASTER entry when it is read already.
+  bool LoadItem(std::string_view record, const KeyEntry* master_entry, StoredPrintValues& values,
                 std::vector<std::string>& notes) {
-    KeyEntry entry;
-    if (!c_.master.ReadEntry(SortMasterIndex(record), entry) || entry.record_number < 1) {
-      return false;
+    notes.clear();
+    if (master_entry == nullptr) {
+      if (!c_.master.ReadEntry(SortMasterIndex(record), entry_)) return false;
+      master_entry = &entry_;
     }
+    const KeyEntry& entry = *master_entry;
+    if (entry.record_number < 1) return false;
     const std::string_view stored =
         master_records_.Record(static_cast<uint32_t>(entry.record_number));
     if (stored.empty()) return false;
-    const int link = GetNotesLink(stored);
-    if (link != 0) {
-      notes_->Read(link, kMaxNoteLines, notes);
-      for (std::string& line : notes) {
-        if (!line.empty() && line.back() == kSoftBreak) line.pop_back();
-      }
-    }
+    notes_link_ = GetNotesLink(stored);
     if (!system_.is_open()) {
       values.Set(stored, entry.updated, {}, Stamp{});
       return true;
     }
-    KeyEntry system_entry;
+    KeyEntry& system_entry = system_entry_;
     if (!system_.ReadEntry(SortSystemIndex(record), system_entry) ||
         system_entry.record_number < 1) {
       return false;
@@ -296,6 +312,16 @@ class Run {
     if (system_stored.empty()) return false;
     values.Set(stored, entry.updated, system_stored, system_entry.updated);
     return true;
+  }
+
+  // The notes of the item LoadItem took, without their soft breaks.
+  void ReadItemNotes(std::vector<std::string>& notes) {
+    notes.clear();
+    if (notes_link_ == 0) return;
+    notes_->Read(notes_link_, kMaxNoteLines, notes);
+    for (std::string& line : notes) {
+      if (!line.empty() && line.back() == kSoftBreak) line.pop_back();
+    }
   }
 
   void WorkFileFailed(const std::string& name) {
@@ -328,6 +354,9 @@ class Run {
   RecordFileImage master_records_;
   RecordFileImage system_records_;
   std::optional<NotesReader> notes_;
+  int notes_link_ = 0;  // the first notes record of the item
+  KeyEntry entry_;      // room for the entries of an item
+  KeyEntry system_entry_;
 };
 
 }  // namespace

@@ -110,6 +110,17 @@ void DeriveClientPrintValues(ScreenTables& tables, const Stamp& updated, const D
 
 namespace {
 
+// StampDateText into the room of value.
+void StampDateInto(const Stamp& stamp, std::string& value) {
+  auto digit = [](int part, int unit) {
+    return static_cast<char>('0' + std::clamp(part, 0, 99) / unit % 10);
+  };
+  const char text[8] = {digit(stamp.month, 10), digit(stamp.month, 1), '-',
+                        digit(stamp.day, 10),   digit(stamp.day, 1),   '-',
+                        digit(stamp.year, 10),  digit(stamp.year, 1)};
+  value.assign(text, sizeof text);
+}
+
 size_t PlaceIndex(int screen, int field) {
   return static_cast<size_t>(screen) * (kMaxFields + 1) + static_cast<size_t>(field);
 }
@@ -145,11 +156,25 @@ StoredPrintValues::StoredPrintValues(const ScreenTables& tables, const DateKeyRu
         place.position = position;
         place.size = static_cast<size_t>(FieldStoredSize(place.def));
         position += place.size;
+        const int type = place.def.type();
+        place.long_date = type == kDate || type == kDateOrAge;
+        place.birth_date = rule.birth_dates[screen].test(field);
+        place.state =
+            !in_system && ((screen == kFirst && field == 23) || (screen == kSecond && field == 4));
       }
     }
   };
   lay_out(master_first_, master_last_, false);
   if (system_first_ > 0) lay_out(system_first_, system_last_, true);
+  // An age beside a date of birth is the age today, not the one stored.
+  for (int screen = master_first_; screen <= master_last_; ++screen) {
+    for (int field = 1; field <= kMaxFields; ++field) {
+      const std::optional<FieldPlace> birth = BirthFieldOfAge(screen, field);
+      if (!birth || PlaceOf(birth->screen, birth->field) == nullptr) continue;
+      places_[PlaceIndex(screen, field)].birth_of_age =
+          static_cast<int>(PlaceIndex(birth->screen, birth->field));
+    }
+  }
 }
 
 void StoredPrintValues::Set(std::string_view master_record, const Stamp& master_updated,
@@ -171,79 +196,119 @@ const StoredPrintValues::Place* StoredPrintValues::PlaceOf(int screen, int field
   return place.known ? &place : nullptr;
 }
 
-std::string StoredPrintValues::Decoded(const Place& place) const {
-  if (place.size == 0) return {};
+void StoredPrintValues::Decode(const Place& place, std::string& value) const {
+  value.clear();
+  if (place.size == 0) return;
   const std::string_view record = place.in_system ? system_ : master_;
   const std::string_view bytes =
       place.position >= record.size() ? std::string_view() : record.substr(place.position, place.size);
-  return DecodeField(place.def, bytes, tables_.toggle_lists);
+  DecodeFieldInto(place.def, bytes, tables_.toggle_lists, value);
 }
 
 const std::string& StoredPrintValues::Printed(int screen, int field) const {
-  const size_t index = PlaceIndex(screen, field);
+  return Printed(PlaceIndex(screen, field));
+}
+
+const std::string& StoredPrintValues::Printed(size_t index) const {
   std::string& value = cache_[index];
   if (cached_at_[index] == generation_) return value;
   cached_at_[index] = generation_;
   const Place& place = places_[index];
-  value = Decoded(place);
+  Decode(place, value);
   if (place.size == 0) return value;
-  // An age beside a date of birth is the age today, not the one stored.
-  if (!place.in_system) {
-    if (const std::optional<FieldPlace> birth = BirthFieldOfAge(screen, field)) {
-      if (const Place* birth_place = PlaceOf(birth->screen, birth->field)) {
-        value = CurrentAgeText(value, Decoded(*birth_place), rule_.ages);
-      }
-    }
+  if (place.birth_of_age >= 0) {
+    Decode(places_[static_cast<size_t>(place.birth_of_age)], birth_);
+    value = CurrentAgeText(value, birth_, rule_.ages);
   }
-  const int type = place.def.type();
-  if (!value.empty() && (type == kDate || (type == kDateOrAge && value.size() == 6))) {
-    value = PrintLongDate(value, rule_.birth_dates[screen].test(field), rule_.current_year);
+  // A date-or-age holding an age (one or two digits) prints as it is.
+  if (place.long_date && !value.empty() && (place.def.type() == kDate || value.size() == 6)) {
+    value = PrintLongDate(value, place.birth_date, rule_.current_year);
   }
-  if (!place.in_system && ((screen == kFirst && field == 23) || (screen == kSecond && field == 4))) {
-    WriteStateName(value);
+  if (place.state && value.size() == 2) {
+    auto capital = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    const char code[2] = {capital(value[0]), capital(value[1])};
+    const std::string_view name = StateName(std::string_view(code, 2));
+    if (!name.empty()) value.assign(name);  // a state code
   }
   return value;
 }
 
-std::string StoredPrintValues::Joined(int screen, int a, int b, int c, const char* first_gap,
-                                      const char* second_gap) const {
-  if (Printed(screen, a).empty()) return {};
-  return Printed(screen, a) + first_gap + Printed(screen, b) + second_gap + Printed(screen, c);
+void StoredPrintValues::Joined(int screen, int a, int b, int c, char first_gap, char second_gap,
+                               std::string& value) const {
+  value.clear();
+  if (Printed(screen, a).empty()) return;
+  value += Printed(screen, a);
+  value += first_gap;
+  value += Printed(screen, b);
+  value += second_gap;
+  value += Printed(screen, c);
 }
 
-std::string StoredPrintValues::Telephone(int screen, int area) const {
-  if (Printed(screen, area + 1).empty()) return {};
-  std::string text;
-  if (!Printed(screen, area).empty()) text = "(" + Printed(screen, area) + ") ";
-  return text + Printed(screen, area + 1) + "-" + Printed(screen, area + 2);
+void StoredPrintValues::Telephone(int screen, int area, std::string& value) const {
+  value.clear();
+  if (Printed(screen, area + 1).empty()) return;
+  if (!Printed(screen, area).empty()) {
+    value += '(';
+    value += Printed(screen, area);
+    value += ") ";
+  }
+  value += Printed(screen, area + 1);
+  value += '-';
+  value += Printed(screen, area + 2);
 }
 
-std::string StoredPrintValues::Zero(int field) const {
-  const bool home = Printed(kFirst, 29) == "Home";
+void StoredPrintValues::Zero(int field, std::string& value) const {
+  const bool home = field >= 20 && field <= 24 && Printed(kFirst, 29) == "Home";
   switch (field) {
-    case 1: return StampDateText(master_updated_);
-    case 5: return system_first_ > 0 ? StampDateText(system_updated_) : std::string();
-    case 10: return Joined(kFirst, 6, 7, 8, "-", "-");
-    case 11: return Joined(kFirst, 16, 17, 18, "-", "-");
-    case 12: return Telephone(kFirst, 25);
-    case 13: return Telephone(kSecond, 6);
-    case 14: return Joined(kFirst, 31, 32, 33, ":", " ");
-    case 15: return Joined(kFirst, 37, 38, 39, ":", " ");
-    case 20: return home ? Printed(kFirst, 21) : Printed(kSecond, 2);
-    case 21: return home ? Printed(kFirst, 22) : Printed(kSecond, 3);
-    case 22: return home ? Printed(kFirst, 23) : Printed(kSecond, 4);
-    case 23: return home ? Printed(kFirst, 24) : Printed(kSecond, 5);
-    case 24: return home ? Telephone(kFirst, 25) : Telephone(kSecond, 6);
-    default: return {};
+    case 1:
+      StampDateInto(master_updated_, value);
+      return;
+    case 5:
+      if (system_first_ > 0) {
+        StampDateInto(system_updated_, value);
+      } else {
+        value.clear();
+      }
+      return;
+    case 10:
+      return Joined(kFirst, 6, 7, 8, '-', '-', value);
+    case 11:
+      return Joined(kFirst, 16, 17, 18, '-', '-', value);
+    case 12:
+      return Telephone(kFirst, 25, value);
+    case 13:
+      return Telephone(kSecond, 6, value);
+    case 14:
+      return Joined(kFirst, 31, 32, 33, ':', ' ', value);
+    case 15:
+      return Joined(kFirst, 37, 38, 39, ':', ' ', value);
+    case 20:
+      value = home ? Printed(kFirst, 21) : Printed(kSecond, 2);
+      return;
+    case 21:
+      value = home ? Printed(kFirst, 22) : Printed(kSecond, 3);
+      return;
+    case 22:
+      value = home ? Printed(kFirst, 23) : Printed(kSecond, 4);
+      return;
+    case 23:
+      value = home ? Printed(kFirst, 24) : Printed(kSecond, 5);
+      return;
+    case 24:
+      return home ? Telephone(kFirst, 25, value) : Telephone(kSecond, 6, value);
+    default:
+      value.clear();
+      return;
   }
 }
 
-std::string StoredPrintValues::Value(int screen, int field) const {
-  if (screen < 0 || screen > kMaxScreens || field < 0 || field > kMaxFields) return {};
+const std::string& StoredPrintValues::Ref(int screen, int field) const {
+  static const std::string kEmpty;
+  if (screen < 0 || screen > kMaxScreens || field < 0 || field > kMaxFields) return kEmpty;
   if (screen == 0) {
     const size_t at = static_cast<size_t>(field);
     if (zero_cached_at_[at] != generation_) {
-      zero_cache_[at] = Zero(field);
+      Zero(field, zero_cache_[at]);
       zero_cached_at_[at] = generation_;
     }
     return zero_cache_[at];
@@ -252,6 +317,12 @@ std::string StoredPrintValues::Value(int screen, int field) const {
     return tables_.field_values[static_cast<size_t>(screen)][static_cast<size_t>(field)];
   }
   return Printed(screen, field);
+}
+
+std::string StoredPrintValues::Value(int screen, int field) const { return Ref(screen, field); }
+
+void StoredPrintValues::AppendValue(int screen, int field, std::string& out) const {
+  out += Ref(screen, field);
 }
 
 void DeriveSystemPrintValues(ScreenTables& tables, int first_screen, int last_screen,

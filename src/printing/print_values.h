@@ -63,6 +63,7 @@ class StoredPrintValues final : public MergeValues {
   void Set(std::string_view master_record, const Stamp& master_updated,
            std::string_view system_record, const Stamp& system_updated);
   std::string Value(int screen, int field) const override;
+  void AppendValue(int screen, int field, std::string& out) const override;
 
  private:
   struct Place {
@@ -70,15 +71,22 @@ class StoredPrintValues final : public MergeValues {
     size_t position = 0;
     size_t size = 0;
     bool in_system = false;
-    bool known = false;  // a field of the record
+    bool known = false;       // a field of the record
+    bool long_date = false;   // a Date or DateOrAge field: printed as a long date
+    bool birth_date = false;  // a date of birth (its century)
+    bool state = false;       // a state code printed as the state's name
+    int birth_of_age = -1;    // an age: the place of its date of birth
   };
   const Place* PlaceOf(int screen, int field) const;
-  std::string Decoded(const Place& place) const;  // the stored value as it is
+  // The stored value of a place as it is, into value (its room reused).
+  void Decode(const Place& place, std::string& value) const;
   const std::string& Printed(int screen, int field) const;  // a record field
-  std::string Zero(int field) const;
-  std::string Joined(int screen, int a, int b, int c, const char* first_gap,
-                     const char* second_gap) const;
-  std::string Telephone(int screen, int area) const;
+  const std::string& Printed(size_t index) const;
+  const std::string& Ref(int screen, int field) const;
+  void Zero(int field, std::string& value) const;
+  void Joined(int screen, int a, int b, int c, char first_gap, char second_gap,
+              std::string& value) const;
+  void Telephone(int screen, int area, std::string& value) const;
 
   const ScreenTables& tables_;
   DateKeyRule rule_;
@@ -92,6 +100,7 @@ class StoredPrintValues final : public MergeValues {
   mutable std::vector<uint32_t> cached_at_;
   mutable std::vector<std::string> zero_cache_;  // screen 0, by field
   mutable std::vector<uint32_t> zero_cached_at_;
+  mutable std::string birth_;  // room for a date of birth behind an age
   uint32_t generation_ = 1;
 };
 

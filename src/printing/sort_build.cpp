@@ -126,7 +126,8 @@ void ReadFields(const JournalHandle& file, int record_length, const std::vector<
           value.clear();
           continue;
         }
-        value = DecodeField(field.def, stored.substr(field.offset, field.size), tables.toggle_lists);
+        DecodeFieldInto(field.def, stored.substr(field.offset, field.size), tables.toggle_lists,
+                        value);
       }
       found(record);
     }
@@ -156,7 +157,7 @@ void ReadFields(const JournalHandle& file, int record_length, const std::vector<
             continue;
           }
           const std::string_view bytes(block.data() + base + field.offset - low, field.size);
-          value = DecodeField(field.def, bytes, tables.toggle_lists);
+          DecodeFieldInto(field.def, bytes, tables.toggle_lists, value);
         }
         found(records[r]);
       }
@@ -167,6 +168,33 @@ void ReadFields(const JournalHandle& file, int record_length, const std::vector<
     }
     next = last + 1;
   }
+}
+
+// Orders (record, item) pairs as std::sort would: by record, then item. The
+// records are numbers up to a little over the count of pairs, so they are
+// counted into place in one pass when they are that dense.
+void SortByRecord(std::vector<std::pair<int, size_t>>& wanted) {
+  int highest = 0;
+  for (const auto& [record, item] : wanted) {
+    if (record < 0) return std::sort(wanted.begin(), wanted.end());
+    highest = std::max(highest, record);
+  }
+  if (static_cast<size_t>(highest) > 4 * wanted.size() + 1024) {
+    return std::sort(wanted.begin(), wanted.end());
+  }
+  std::vector<uint32_t> starts(static_cast<size_t>(highest) + 2, 0);
+  for (const auto& pair : wanted) ++starts[static_cast<size_t>(pair.first) + 1];
+  for (size_t r = 1; r < starts.size(); ++r) starts[r] += starts[r - 1];
+  std::vector<std::pair<int, size_t>> sorted(wanted.size());
+  // The items of one record keep their order, which is ascending already
+  // when the pairs come in item order; otherwise each run is sorted.
+  bool items_ascending = true;
+  for (size_t i = 1; i < wanted.size(); ++i) {
+    items_ascending = items_ascending && wanted[i - 1].second < wanted[i].second;
+  }
+  for (const auto& pair : wanted) sorted[starts[static_cast<size_t>(pair.first)]++] = pair;
+  if (!items_ascending) std::sort(sorted.begin(), sorted.end());
+  wanted.swap(sorted);
 }
 
 // The keys of the priorities on the given screens only.
@@ -247,7 +275,7 @@ std::string BuildRecords(const SortSource& source, const SortKeys& keys,
     if (part.keys.empty()) return;
     std::vector<std::pair<int, size_t>> wanted;  // record, item
     for (size_t i = first; i < first + count; ++i) wanted.emplace_back(items[i].*record_of, i);
-    std::sort(wanted.begin(), wanted.end());
+    SortByRecord(wanted);
     std::vector<int> records_to_read;
     for (const auto& [record, i] : wanted) {
       if (records_to_read.empty() || records_to_read.back() != record) {

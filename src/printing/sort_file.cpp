@@ -15,15 +15,38 @@ namespace {}  // namespace
 
 void SortRecords(std::string& block, size_t record_length) {
   const size_t count = block.size() / record_length;
-  std::vector<uint32_t> order(count);
-  for (size_t i = 0; i < count; ++i) order[i] = static_cast<uint32_t>(i);
   const char* base = block.data();
-  std::sort(order.begin(), order.end(), [base, record_length](uint32_t a, uint32_t b) {
-    return std::memcmp(base + a * record_length, base + b * record_length, record_length) < 0;
-  });
+  // Each record's first sixteen bytes as two numbers that order as the
+  // bytes do: most comparisons end there, and only equal ones read the rest
+  // of the records.
+  struct Item {
+    uint64_t high;
+    uint64_t low;
+    uint32_t record;
+  };
+  constexpr size_t kPrefixBytes = 16;
+  const size_t prefix_bytes = std::min(record_length, kPrefixBytes);
+  std::vector<Item> order(count);
+  for (size_t i = 0; i < count; ++i) {
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(base + i * record_length);
+    uint64_t high = 0;
+    uint64_t low = 0;
+    for (size_t b = 0; b < 8; ++b) high = (high << 8) | (b < prefix_bytes ? bytes[b] : 0);
+    for (size_t b = 8; b < 16; ++b) low = (low << 8) | (b < prefix_bytes ? bytes[b] : 0);
+    order[i] = Item{high, low, static_cast<uint32_t>(i)};
+  }
+  const size_t rest = record_length - prefix_bytes;
+  std::sort(order.begin(), order.end(),
+            [base, record_length, prefix_bytes, rest](const Item& a, const Item& b) {
+              if (a.high != b.high) return a.high < b.high;
+              if (a.low != b.low) return a.low < b.low;
+              return std::memcmp(base + size_t{a.record} * record_length + prefix_bytes,
+                                 base + size_t{b.record} * record_length + prefix_bytes, rest) < 0;
+            });
   std::string sorted;
   sorted.reserve(block.size());
-  for (uint32_t i : order) sorted.append(base + i * record_length, record_length);
+  for (const Item& item : order)
+    sorted.append(base + size_t{item.record} * record_length, record_length);
   block.swap(sorted);
 }
 

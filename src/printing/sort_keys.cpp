@@ -26,14 +26,6 @@ std::string TwoDigits(int n) {
   return std::string{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
 }
 
-// "John Smith" -> "Smith, John"; a name without a blank stays.
-std::string TurnedName(std::string value) {
-  TrimBoth(value);
-  const size_t blank = value.find_last_of(' ');
-  if (blank == std::string::npos) return value;
-  return value.substr(blank + 1) + ", " + value.substr(0, blank);
-}
-
 std::string NumberKey(const std::string& value, int width, int decimals) {
   if (value.empty()) return value;
   int nuls = 0;
@@ -91,8 +83,20 @@ std::string KeyYear(const std::string& yy, bool birth_date, int current_year) {
 
 namespace {
 
-std::string KeyText(std::string value, const SortKeyMaker::Part& part, int current_year) {
-  if (part.turn_name) value = TurnedName(std::move(value));
+// The key text of value for part, made in place.
+void ToKeyText(std::string& value, const SortKeyMaker::Part& part, int current_year) {
+  if (part.turn_name) {
+    // "John Smith" -> "Smith, John"; a name without a blank stays.
+    TrimBoth(value);
+    const size_t blank = value.find_last_of(' ');
+    if (blank != std::string::npos) {
+      const size_t last = value.size() - blank - 1;
+      std::rotate(value.begin(), value.begin() + static_cast<std::ptrdiff_t>(blank + 1),
+                  value.end());  // "SmithJohn "
+      value.pop_back();
+      value.insert(last, ", ");
+    }
+  }
   switch (part.type) {
     case kAlphanumeric:
     case kToggle:
@@ -100,22 +104,34 @@ std::string KeyText(std::string value, const SortKeyMaker::Part& part, int curre
     case kFileName:
       TrimBoth(value);
       UpperCase(value);
-      return value;
+      return;
     case kNumeric:
     case kPercent:
     case kZeroFilledNumber:
-      return NumberKey(value, part.key.width, part.decimals);
+      value = NumberKey(value, part.key.width, part.decimals);
+      return;
     case kDashedDate:
-      if (value.size() < 8) return value;
-      return KeyYear(value.substr(6, 2), part.birth_date, current_year) + "-" + value.substr(0, 2) +
-             "-" + value.substr(3, 2);
+      if (value.size() < 8) return;
+      value = KeyYear(value.substr(6, 2), part.birth_date, current_year) + "-" +
+              value.substr(0, 2) + "-" + value.substr(3, 2);
+      return;
     case kDateOrAge:
-    case kDate:
-      if (value.size() < 6) return value;  // empty, or an age
-      return KeyYear(value.substr(4, 2), part.birth_date, current_year) + value.substr(0, 4);
+    case kDate: {
+      if (value.size() < 6) return;  // empty, or an age
+      // YYMMDD: the year's place in its window, then the month and day.
+      const std::string year = KeyYear(value.substr(4, 2), part.birth_date, current_year);
+      value.resize(4);
+      value.insert(0, year);
+      return;
+    }
     default:
-      return value;
+      return;
   }
+}
+
+std::string KeyText(std::string value, const SortKeyMaker::Part& part, int current_year) {
+  ToKeyText(value, part, current_year);
+  return value;
 }
 
 bool ValidPlace(int screen, int field) {
@@ -152,13 +168,64 @@ SortKeyMaker::SortKeyMaker(const SortKeys& keys, const ScreenTables& tables,
   }
 }
 
+namespace {
+
+std::string_view TrimmedView(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// Puts text into key[0, width) in capitals from *at on; the bytes that do
+// not fit are dropped.
+void PutCapitals(std::string_view text, char* key, size_t width, size_t& at) {
+  for (const char c : text) {
+    if (at == width) return;
+    key[at++] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+}
+
+}  // namespace
+
+// The key text of a text field written straight into its part of the
+// record (what ToKeyText gives, cut to the width): trimmed, in capitals,
+// a name turned ("Smith, John"). The rest of the part is NUL bytes.
+void SortKeyMaker::PutText(std::string_view value, const Part& part, char* key,
+                           size_t width) const {
+  std::string_view text = TrimmedView(value);
+  size_t at = 0;
+  const size_t blank = part.turn_name ? text.find_last_of(' ') : std::string_view::npos;
+  if (blank == std::string_view::npos) {
+    PutCapitals(text, key, width, at);
+  } else {
+    // The part after the last blank, ", ", the part before it: trimmed as
+    // a whole, which takes NULs at the start of the one and blanks at the
+    // end of the other.
+    std::string_view after = text.substr(blank + 1);
+    while (!after.empty() && IsBlank(after.front())) after.remove_prefix(1);
+    std::string_view before = text.substr(0, blank);
+    while (!before.empty() && IsBlank(before.back())) before.remove_suffix(1);
+    PutCapitals(after, key, width, at);
+    PutCapitals(", ", key, width, at);
+    PutCapitals(before, key, width, at);
+  }
+  std::fill(key + at, key + width, '\0');
+}
+
 void SortKeyMaker::Make(const ScreenTables& tables, std::string& record) const {
+  std::string& text = text_;
   for (const Part& part : parts_) {
-    const std::string text =
-        KeyText(tables.field_values[part.key.screen][part.key.field], part, current_year_);
+    const std::string& value = tables.field_values[part.key.screen][part.key.field];
     const size_t start = static_cast<size_t>(part.key.start - 1);
     if (start >= record.size()) continue;
     const size_t width = std::min(static_cast<size_t>(part.key.width), record.size() - start);
+    if (part.type == kAlphanumeric || part.type == kToggle || part.type == kConcealed ||
+        part.type == kFileName) {
+      PutText(value, part, record.data() + start, width);
+      continue;
+    }
+    text.assign(value);
+    ToKeyText(text, part, current_year_);
     const size_t length = std::min(text.size(), width);
     std::copy_n(text.begin(), length, record.begin() + static_cast<std::ptrdiff_t>(start));
     std::fill_n(record.begin() + static_cast<std::ptrdiff_t>(start + length), width - length, '\0');

@@ -25,6 +25,7 @@
 #include <array>
 #include <bitset>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "screens/current_age.h"
@@ -111,8 +112,11 @@ class SortKeyMaker {
   };
 
  private:
+  void PutText(std::string_view value, const Part& part, char* key, size_t width) const;
+
   std::vector<Part> parts_;
   int current_year_;
+  mutable std::string text_;  // room for a key text
 };
 
 }  // namespace clientdb

@@ -1,6 +1,7 @@
 // Stored encoding of single field values (see record_layout.h).
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -35,13 +36,6 @@ char PartByte(std::string_view text) {
   return static_cast<char>(static_cast<int>(number));
 }
 
-// A stored date or time byte as two digits; above 99 shows as 99.
-std::string TwoDigits(char byte) {
-  int number = static_cast<uint8_t>(byte);
-  if (number > 99) number = 99;
-  return {static_cast<char>('0' + number / 10), static_cast<char>('0' + number % 10)};
-}
-
 // x rounded to decimals places, as plain text cut after those places.
 std::string RoundedNumberText(double x, int decimals) {
   // The powers of ten are exact doubles up to 1e22, as pow gives them.
@@ -73,9 +67,44 @@ void ZeroFill(std::string& text, int digits) {
   }
 }
 
+// The stored number rounded to a whole one, floor(x + 0.5), worked out on
+// the MBF bits; false when it is not below 2^31 in magnitude.
+bool RoundedWhole(std::string_view bytes, int64_t& whole) {
+  const int exponent = static_cast<uint8_t>(bytes[3]);
+  if (exponent == 0) {
+    whole = 0;
+    return true;
+  }
+  const int64_t mantissa = 0x800000 | (static_cast<int64_t>(bytes[2] & 0x7F) << 16) |
+                           (static_cast<int64_t>(static_cast<uint8_t>(bytes[1])) << 8) |
+                           static_cast<uint8_t>(bytes[0]);
+  const bool negative = (bytes[2] & 0x80) != 0;
+  const int shift = 152 - exponent;  // x = mantissa / 2^shift
+  if (shift <= 0) {
+    if (-shift > 7) return false;  // 2^31 and above
+    whole = (negative ? -mantissa : mantissa) << -shift;
+  } else if (shift > 62) {
+    whole = 0;  // below a half either way
+  } else {
+    const int64_t half = int64_t{1} << (shift - 1);
+    whole = (negative ? half - mantissa : mantissa + half) >> shift;  // floors
+  }
+  return true;
+}
+
 std::string DecodeNumber(const FieldDef& def, std::string_view bytes) {
   if (bytes == std::string_view(kEmptyNumber, kMbfBytes)) return "";
-  std::string text = RoundedNumberText(MbfValue(bytes), def.decimals);
+  std::string text;
+  int64_t whole = 0;
+  if (def.decimals <= 0 && RoundedWhole(bytes, whole) && whole < 10000000 && whole > -10000000) {
+    // A whole number of at most seven digits (ZIP codes, telephone parts,
+    // counts): its digits, as RoundedNumberText writes them.
+    char digits[16];
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, whole);
+    text.assign(digits, end.ptr);
+  } else {
+    text = RoundedNumberText(MbfValue(bytes), def.decimals);
+  }
   if (def.type() == kZeroFilledNumber) ZeroFill(text, def.length);
   return text;
 }
@@ -93,34 +122,6 @@ char EncodeToggle(const FieldDef& def, std::string_view value,
     list.remove_prefix(comma + 1);
   }
   return 1;
-}
-
-std::string DecodeToggle(const FieldDef& def, char byte, const ToggleListTable& toggle_lists) {
-  const size_t ordinal = static_cast<uint8_t>(byte);
-  if (ordinal == 0) return "";
-  // Option ordinal of the comma-separated list, found in place.
-  const int list_number = def.length;
-  if (list_number < 1 || list_number > kMaxToggleLists) return "";
-  const std::string_view list = toggle_lists[static_cast<size_t>(list_number)];
-  if (list.empty()) return "";
-  size_t start = 0;
-  for (size_t n = 1; n < ordinal; ++n) {
-    const size_t comma = list.find(',', start);
-    if (comma == std::string_view::npos) return "";
-    start = comma + 1;
-  }
-  const size_t comma = list.find(',', start);
-  return std::string(list.substr(start, comma == std::string_view::npos ? comma : comma - start));
-}
-
-std::string DecodeDate(int type, std::string_view bytes) {
-  const std::string month = TwoDigits(bytes[0]);
-  const std::string day = TwoDigits(bytes[1]);
-  const std::string year = TwoDigits(bytes[2]);
-  if (month == "00" && day == "00" && year == "00") return "";
-  if (type == kDashedDate) return month + "-" + day + "-" + year;
-  if (day == "00" && year == "00") return month;  // an age
-  return month + day + year;
 }
 
 }  // namespace
@@ -228,35 +229,108 @@ std::string EncodeField(const FieldDef& def, std::string_view value,
   return bytes;
 }
 
-std::string DecodeField(const FieldDef& def, std::string_view bytes,
-                        const ToggleListTable& toggle_lists) {
+namespace {
+
+// A stored date or time byte as two digits at text[at]; above 99 shows as
+// 99. Returns the position after them.
+size_t PutTwoDigits(char* text, size_t at, uint8_t byte) {
+  const int number = byte > 99 ? 99 : byte;
+  text[at] = static_cast<char>('0' + number / 10);
+  text[at + 1] = static_cast<char>('0' + number % 10);
+  return at + 2;
+}
+
+}  // namespace
+
+void DecodeFieldInto(const FieldDef& def, std::string_view bytes,
+                     const ToggleListTable& toggle_lists, std::string& value) {
   const size_t size = static_cast<size_t>(FieldStoredSize(def));
-  if (def.type() == kAlphanumeric || def.type() == kConcealed) {
-    const std::string_view text = bytes.substr(0, size);
-    return std::string(text.substr(0, text.find('\0')));
-  }
-  std::string padded(bytes.substr(0, size));
-  padded.resize(size, '\0');
+  // Byte i of the field; bytes past the end read as NUL.
+  auto byte_at = [&](size_t i) -> uint8_t {
+    return i < size && i < bytes.size() ? static_cast<uint8_t>(bytes[i]) : 0;
+  };
+  value.clear();
   switch (def.type()) {
+    case kAlphanumeric:
+    case kConcealed: {
+      const std::string_view text = bytes.substr(0, size);
+      value.assign(text.substr(0, text.find('\0')));
+      return;
+    }
     case kNumeric:
     case kPercent:
-    case kZeroFilledNumber:
-      return DecodeNumber(def, padded);
-    case kToggle:
-      return DecodeToggle(def, padded[0], toggle_lists);
+    case kZeroFilledNumber: {
+      const char number[kMbfBytes] = {static_cast<char>(byte_at(0)), static_cast<char>(byte_at(1)),
+                                      static_cast<char>(byte_at(2)), static_cast<char>(byte_at(3))};
+      const std::string_view stored(number, kMbfBytes);
+      int64_t whole = 0;
+      if (stored != std::string_view(kEmptyNumber, kMbfBytes) && def.decimals <= 0 &&
+          RoundedWhole(stored, whole) && whole < 10000000 && whole > -10000000) {
+        // DecodeNumber's digits of a whole number, written in place.
+        char digits[16];
+        value.assign(digits, std::to_chars(digits, digits + sizeof digits, whole).ptr);
+        if (def.type() == kZeroFilledNumber) ZeroFill(value, def.length);
+        return;
+      }
+      value = DecodeNumber(def, stored);
+      return;
+    }
+    case kToggle: {
+      const size_t ordinal = byte_at(0);
+      // Option ordinal of the comma-separated list, found in place.
+      const int list_number = def.length;
+      if (ordinal == 0 || list_number < 1 || list_number > kMaxToggleLists) return;
+      const std::string_view list = toggle_lists[static_cast<size_t>(list_number)];
+      size_t start = 0;
+      for (size_t n = 1; n < ordinal; ++n) {
+        const size_t comma = list.find(',', start);
+        if (comma == std::string_view::npos) return;
+        start = comma + 1;
+      }
+      const size_t comma = list.find(',', start);
+      value.assign(list.substr(start, comma == std::string_view::npos ? comma : comma - start));
+      return;
+    }
     case kDashedDate:
     case kDateOrAge:
-    case kDate:
-      return DecodeDate(def.type(), padded);
+    case kDate: {
+      const uint8_t month = byte_at(0);
+      const uint8_t day = byte_at(1);
+      const uint8_t year = byte_at(2);
+      if (month == 0 && day == 0 && year == 0) return;
+      char text[8];
+      size_t length = PutTwoDigits(text, 0, month);
+      if (def.type() == kDashedDate) {
+        text[length++] = '-';
+        length = PutTwoDigits(text, length, day);
+        text[length++] = '-';
+        length = PutTwoDigits(text, length, year);
+      } else if (day != 0 || year != 0) {  // else an age
+        length = PutTwoDigits(text, length, day);
+        length = PutTwoDigits(text, length, year);
+      }
+      value.assign(text, length);
+      return;
+    }
     case kTime: {
-      const std::string hour = TwoDigits(padded[0]);
-      const std::string minute = TwoDigits(padded[1]);
-      if (hour == "00" && minute == "00") return "";
-      return hour + ":" + minute;
+      if (byte_at(0) == 0 && byte_at(1) == 0) return;
+      char text[5];
+      PutTwoDigits(text, 0, byte_at(0));
+      text[2] = ':';
+      PutTwoDigits(text, 3, byte_at(1));
+      value.assign(text, sizeof text);
+      return;
     }
     default:
-      return "";
+      return;
   }
+}
+
+std::string DecodeField(const FieldDef& def, std::string_view bytes,
+                        const ToggleListTable& toggle_lists) {
+  std::string value;
+  DecodeFieldInto(def, bytes, toggle_lists, value);
+  return value;
 }
 
 }  // namespace clientdb

@@ -81,6 +81,10 @@ void EncodeFieldInto(const FieldDef& def, std::string_view value,
 // The edit form of stored bytes; bytes shorter than the field read as NULs.
 std::string DecodeField(const FieldDef& def, std::string_view bytes,
                         const ToggleListTable& toggle_lists);
+// The same into value, in its room (a pass over many records copies no text
+// of its own for a text field).
+void DecodeFieldInto(const FieldDef& def, std::string_view bytes,
+                     const ToggleListTable& toggle_lists, std::string& value);
 
 // Writes every field of screens first to last into record, which the caller
 // has made RecordSize long; bytes past the last field are left alone. A

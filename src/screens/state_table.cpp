@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "dos/text.h"
@@ -36,12 +37,28 @@ static_assert(std::all_of(kStates.begin(), kStates.end(),
 
 std::span<const StateEntry> StateTable() { return kStates; }
 
-std::string_view StateName(std::string_view code) {
-  if (code.size() != 2) return {};  // every code is two letters
-  for (const StateEntry& state : kStates) {
-    if (state.code[0] == code[0] && state.code[1] == code[1]) return state.name;
+namespace {
+
+constexpr int kLetters = 26;
+
+// The entry of each pair of capitals: index + 1 into kStates, 0 for none.
+constexpr std::array<uint8_t, kLetters* kLetters> kStateByLetters = [] {
+  std::array<uint8_t, kLetters * kLetters> table{};
+  for (size_t i = 0; i < kStates.size(); ++i) {
+    table[static_cast<size_t>((kStates[i].code[0] - 'A') * kLetters + (kStates[i].code[1] - 'A'))] =
+        static_cast<uint8_t>(i + 1);
   }
-  return {};
+  return table;
+}();
+
+}  // namespace
+
+std::string_view StateName(std::string_view code) {
+  if (code.size() != 2) return {};  // every code is two capitals
+  if (code[0] < 'A' || code[0] > 'Z' || code[1] < 'A' || code[1] > 'Z') return {};
+  const uint8_t entry =
+      kStateByLetters[static_cast<size_t>((code[0] - 'A') * kLetters + (code[1] - 'A'))];
+  return entry == 0 ? std::string_view() : kStates[entry - 1].name;
 }
 
 bool IsStateCode(std::string_view value) {

@@ -102,6 +102,12 @@ TEST_F(MergeEngineTest, TabsIndentAndFormattingCodes) {
   codes_[kPortDiskFile][kCodePitch10] = "<10>";
   EXPECT_EQ(Merge({Code("Bold+") + "Smith" + Code("Bold-") + Code("TAB:10") + "|"}),
             "<10></b><b>Smith</b>" + std::string(4, ' ') + "|\r\n");
+  // Tabs count the columns of text only, formatting codes between them too.
+  // A code inside a code ends at the first close ("x «TAB:12" is one code,
+  // the blank after it indents the line) and the tab in it is placed first.
+  EXPECT_EQ(Merge({"ab" + Code("TAB:10") + "c" + Code("Bold+") + "d" + Code("TAB:5") + "e",
+                   kOpen + "x " + Code("TAB:12") + " y" + kClose + "z"}),
+            "<10></b>ab       c<b>de\r\n z\r\n");
 }
 
 TEST_F(MergeEngineTest, APrinterPortNamedConsWritesNoPrinterCodes) {
@@ -174,6 +180,50 @@ TEST_F(MergeEngineTest, AHeadingLineTopsEveryPageOfAList) {
   for (int n = 0; n < 3; ++n) MergeLines(document, console, run, client, abort);
   PortFlush(console);
   EXPECT_EQ(screen, heading + entry + entry + entry);
+}
+
+// A run prepares its document once and keeps the bytes of the paragraphs
+// that name no field: merging clients one after another on one run prints
+// what a fresh run for each client prints, whatever the values (empty, or
+// holding a code that is replaced in turn) and wherever the page ends put
+// the heading lines.
+TEST_F(MergeEngineTest, ARunPrintsEveryClientAsAFreshRunWould) {
+  const std::string words = "One two three. Four five six seven eight nine ten eleven twelve.";
+  const std::vector<Lines> documents = {
+      {Mark("Letter:Left:9:40") + Code("Date"), "", Code("Name"), "Dear " + Code("Spouse Name"),
+       Mark("Text:Full:9:40") + words + " " + words, Code("Notes"),
+       Mark("Close:Right:1:40") + words, Code("Page"), "At " + Code("Time")},
+      // A heading that takes its margins from where the page starts.
+      {Mark("Heading:Center") + "Title " + Code("TAB:20") + "x", Mark("a:Left:5:30") + Code("Name"),
+       words, Mark("b:Left:1:79") + Code("City") + " " + words, Mark("m") + "   "},
+  };
+  codes_[kPortDiskFile][kCodePageEject] = "\f";
+  const std::vector<std::pair<std::string, std::string>> clients = {
+      {"John Smith", "Springfield"},
+      {"", ""},
+      {"Ann " + Code("City"), "Salem " + Code("Date")},
+      {"Mary Ann Lee", "Dover"}};
+  for (size_t d = 0; d < documents.size(); ++d) {
+    std::string shared_out;
+    std::string fresh_out;
+    OutputPort shared_port = CapturedPort(shared_out, 5);
+    OutputPort fresh_port = CapturedPort(fresh_out, 5);
+    MergeRun shared{fields_, codes_, "December 25, 2026", 9, 5, check_pause_};
+    for (const auto& [name, city] : clients) {
+      values_.Set(4, 1, name);
+      values_.Set(4, 11, name);
+      values_.Set(4, 22, city);
+      MergeClient client{values_, notes_};
+      int abort = 0;
+      MergeLines(documents[d], shared_port, shared, client, abort);
+      MergeRun fresh{fields_, codes_, "December 25, 2026", 9, 5, check_pause_};
+      MergeLines(documents[d], fresh_port, fresh, client, abort);
+    }
+    PortFlush(shared_port);
+    PortFlush(fresh_port);
+    EXPECT_EQ(shared_out, fresh_out) << "document " << d;
+    EXPECT_NE(shared_out.find("Salem December 25, 2026"), std::string::npos) << "document " << d;
+  }
 }
 
 TEST_F(MergeEngineTest, LineCountersAndTheEndRule) {

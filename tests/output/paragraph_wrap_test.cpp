@@ -187,6 +187,46 @@ TEST(WrapParagraphIntoTest, ReusesTheRoomOfEarlierLines) {
   EXPECT_EQ(WrapParagraphInto("   ", 1, 20, 0, Alignment::kLeft, lines), 0u);
 }
 
+// A paragraph that fits on one line as it stands is taken whole; the same
+// text with a blank after it goes word by word. Both must give the same
+// lines, at the edge of the margin and past it, for each alignment.
+TEST(WrapParagraphTest, AOneLineParagraphAsWordByWord) {
+  const std::string tab = "\xAETAB:20\xAF";
+  const std::vector<std::string> texts = {"John Smith",
+                                          "  John Smith",
+                                          "John  Smith",
+                                          "Dr. John Smith",
+                                          "Ann M. Lee",
+                                          "M. Lee",
+                                          "\xAE"
+                                          "b\xAFM. Lee",
+                                          "Ann M.",
+                                          "J. Smith Jr.",
+                                          "ab" + tab + "cd",
+                                          "\xAE"
+                                          "Bold+\xAF Smith",
+                                          "\xAEx y\xAF z",
+                                          "\xAEopen x",
+                                          "a\xAF b",
+                                          std::string(19, 'x'),
+                                          std::string(20, 'x'),
+                                          std::string(21, 'x'),
+                                          "12345678 1234567890",
+                                          "12345678 12345678901",
+                                          "12345678901234 \xAE"
+                                          "abcdef"};  // an open code is text: the line is full
+  for (const std::string& text : texts) {
+    for (const Alignment alignment :
+         {Alignment::kLeft, Alignment::kFull, Alignment::kRight, Alignment::kCenter}) {
+      for (const int indent : {0, 2}) {
+        SCOPED_TRACE("\"" + text + "\" indent " + std::to_string(indent));
+        EXPECT_EQ(WrapParagraph(text, 2, 21, indent, alignment),
+                  WrapParagraph(text + " ", 2, 21, indent, alignment));
+      }
+    }
+  }
+}
+
 TEST(FindTextTest, ExactMatchOnly) {
   const std::vector<std::string> table = {"Name", "Spouse Name", "Name"};
   EXPECT_EQ(FindText(table, "Name"), 1);

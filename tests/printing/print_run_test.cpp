@@ -21,6 +21,7 @@ struct TestClient {
   std::string name;
   std::vector<std::pair<int, std::string>> home;    // screen 4
   std::vector<std::pair<int, std::string>> office;  // screen 5
+  std::vector<std::string> notes{};
 };
 
 class PrintRunTest : public ShellTest {
@@ -63,7 +64,9 @@ class PrintRunTest : public ShellTest {
       for (const auto& [field, value] : client.home) shell.tables.field_values[4][field] = value;
       for (const auto& [field, value] : client.office) shell.tables.field_values[5][field] = value;
       int number = 0;
-      EXPECT_EQ(SaveClient(shell.store_env, shell.master, shell.tables, SaveRequest{}, number),
+      SaveRequest request;
+      if (!client.notes.empty()) request.notes = &client.notes;
+      EXPECT_EQ(SaveClient(shell.store_env, shell.master, shell.tables, request, number),
                 SaveResult::kSaved);
       numbers.push_back(number);
     }
@@ -175,6 +178,30 @@ TEST_F(PrintRunTest, AgesAreSortedAndPrintedAsTheAgesOfToday) {
   EXPECT_EQ(lines[0], "Bob Brown|34|");
   EXPECT_EQ(lines[1], "Cy Cole|60|");
   EXPECT_EQ(lines[2], "Ann Adams|85|51");
+}
+
+// The notes of each client where the document names them (twice here),
+// without their soft breaks; a client without notes after one with them
+// prints none, and a document without the code prints no notes at all.
+TEST_F(PrintRunTest, NotesArePrintedWhereTheDocumentNamesThem) {
+  AddDocument("Tests", "Notes", "NOTELIST.MRG",
+              "\xAEName\xAF:\r\n\xAENotes\xAF\r\n-\r\n\xAENotes\xAF");
+  Store({{"Ann Adams", {}, {}, {"Called about the renewal;\xFF", "prefers mornings."}},
+         {"Bob Brown", {}, {}, {}},
+         {"Cy Cole", {}, {}, {"Moved to Dover."}}});
+  Mark("MASTER", {"Adams, Ann", "Brown, Bob", "Cole, Cy"});
+  // Priority Client Name; the third document of "Tests".
+  EXPECT_FALSE(Run(Print(false) + "{Enter}{Space}{Enter}" +
+                   "{Down}{Down}{Down}{Enter}{BS}{BS}66{Enter}{Enter}{Down}{Down}{Enter}"));
+  std::vector<std::string> lines = OutputLines();
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "Ann Adams:", "Called about the renewal;", "prefers mornings.", "-",
+                       "Called about the renewal;", "prefers mornings.", "Bob Brown:", "-",
+                       "Cy Cole:", "Moved to Dover.", "-", "Moved to Dover."}));
+  // The first document prints the same clients without their notes.
+  EXPECT_FALSE(Run(Print(false) + "{Enter}{Space}{Enter}" + ToDiskFile("66")));
+  EXPECT_EQ(OutputLines()[0], "Ann Adams|||California||");
 }
 
 TEST_F(PrintRunTest, MergePrintEndsAPageAfterEveryLetter) {

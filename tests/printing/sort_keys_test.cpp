@@ -80,6 +80,9 @@ TEST(SortKeys, KeyTextsOfEachType) {
       {4, 1, "John Smith", "SMITH, JOHN" + std::string(19, '\0')},
       {4, 1, "  Mary Ann Smith ", "SMITH, MARY ANN" + std::string(15, '\0')},
       {4, 1, "Smith", "SMITH" + std::string(25, '\0')},
+      {4, 1, "John  Smith", "SMITH, JOHN" + std::string(19, '\0')},
+      {4, 1, "Ann\0 Lee"s, "LEE, ANN" + std::string(22, '\0')},
+      {4, 1, "Maximilian Alexander Worthington-Smythe", "WORTHINGTON-SMYTHE, MAXIMILIAN"},
       {4, 1, "", std::string(30, '\0')},
       {6, 1, " smith  ", "SMITH" + std::string(15, '\0')},  // other names are not turned
       {6, 1, "John Smith", "JOHN SMITH" + std::string(10, '\0')},

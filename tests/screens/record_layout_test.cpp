@@ -118,6 +118,16 @@ TEST(RecordLayoutTest, FieldEncodingsBothWays) {
       {Def(kNumeric, 5, 2), "3.14159", MbfBytes(3.14159), "3.14"},
       {Def(kNumeric, 7, 0), "1234.5", MbfBytes(1234.5), "1235"},
       {Def(kNumeric, 7, 0), "abc", "\0\0\0\0"s, "0"},  // no digits read as 0
+      {Def(kNumeric, 7, 0), "-0.4", MbfBytes(-0.4), "0"},
+      {Def(kNumeric, 7, 0), "-2.5", MbfBytes(-2.5), "-2"},
+      {Def(kNumeric, 7, 0), "9999999.4", MbfBytes(9999999.4), "9999999"},
+      {Def(kNumeric, 7, 0), "0.5", MbfBytes(0.5), "1"},  // whole numbers: halves up
+      {Def(kNumeric, 7, 0), "-0.5", MbfBytes(-0.5), "0"},
+      {Def(kNumeric, 7, 0), "2.5", MbfBytes(2.5), "3"},
+      {Def(kNumeric, 7, 0), "-1.5", MbfBytes(-1.5), "-1"},
+      {Def(kNumeric, 7, 0), "0.0001", MbfBytes(0.0001), "0"},
+      {Def(kNumeric, 7, 0), "12345.6", MbfBytes(12345.6), "12346"},
+      {Def(kNumeric, 7, 0), "-4096", MbfBytes(-4096), "-4096"},
       {Def(kPercent, 3, 1), "12.25", MbfBytes(12.25), "12.3"},
       {Def(kZeroFilledNumber, 5), "123", MbfBytes(123), "00123"},
       {Def(kZeroFilledNumber, 5), "-42", MbfBytes(-42), "-00042"},
