@@ -150,7 +150,8 @@ class AgendaFixture {
                           list,
                           kQualifyEvery,
                           window,
-                          kSearchRefreshMs};
+                          kSearchRefreshMs,
+                          AgeRule{dos_.clock().Now()}};
     for (auto _ : state) benchmark::DoNotOptimize(SearchClients(pass).matched);
   }
 

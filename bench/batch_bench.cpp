@@ -238,7 +238,7 @@ void BM_ScaleKeyWordSearch(benchmark::State& state) {
   const SearchPass pass{sample.drive().ui, sample.drive().colors, shell.messages, sample.dos(),
                         shell.tables,      shell.master,          nullptr,        sets,
                         0,                 list,                  kQualifyEvery,  window,
-                        kSearchRefreshMs};
+                        kSearchRefreshMs,  AgeRule{sample.dos().clock().Now()}};
   for (auto _ : state) {
     if (SearchClients(pass).read != n) state.SkipWithError("not every client was read");
   }

@@ -1,6 +1,7 @@
 // The search over 30,000 sample clients, each beside grep -c over the same
 // clients written out as text (one line per client: its fields, then its
-// notes), in the same run: (a) a numeric range on a master field, (b) a key
+// notes), in the same run: (a) an age range (each age computed from the
+// date of birth, grep reading the stored one, both for the same day), (b) a key
 // word that must look through every field and every notes line, (c) data
 // mode POLICY with a range on a policy field.
 #include <benchmark/benchmark.h>
@@ -73,7 +74,8 @@ class SearchFixture {
                           list,
                           kQualifyEvery,
                           window,
-                          kSearchRefreshMs};
+                          kSearchRefreshMs,
+                          AgeRule{dos_.clock().Now(), shell_.shared.age_nearest != 0}};
     int matched = 0;
     for (auto _ : state) {
       matched = SearchClients(pass).matched;
@@ -161,7 +163,9 @@ class SearchFixture {
   }
 
   BenchDrive drive_;
-  VirtualClock clock_;  // the year of the sample data and of the date window below
+  // The day the sample's stored ages are for: the search computes each age
+  // from its date of birth on this day, and grep reads the stored ones.
+  VirtualClock clock_{kSampleToday};
   Dos dos_;
   Shell shell_;
   std::string text_path_;
@@ -190,7 +194,8 @@ void BM_SearchAgeRangeMarkedAlready(benchmark::State& state) {
                    false);
 }
 void BM_GrepAgeRange(benchmark::State& state) {
-  // The age is the fifth field of a line.
+  // The age is the fifth field of a line: the one stored, for the day of
+  // the fixture's clock.
   Fixture().Grep(state, "-E", "^([^\t]*\t){4}(3[0-9]|40)\t");
 }
 

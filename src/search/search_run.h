@@ -39,7 +39,9 @@ struct SearchPass {
   int qualify_mode = kQualifyEvery;
   const DateWindow& window;
   int refresh_ms = kSearchRefreshMs;
-  AgeRule ages{};  // ages of the master record are those of today
+  // The day and rule the ages of the master record are computed on; every
+  // caller gives it, since a default day would make every age wrong.
+  AgeRule ages;
 };
 
 struct SearchCount {

@@ -39,6 +39,10 @@ TEST(AgeOnDateTest, BothBasesAcrossTheCentury) {
       {{2026, 12, 31}, "070250", 76, 76},
       {{2026, 12, 31}, "070150", 76, 77},
       {{2026, 6, 15}, "06-15-50", 76, 76},  // a dashed date reads the same
+      // The window moves with the year of today: in 2027, "27" after today is 1927.
+      {{2027, 1, 3}, "010327", 0, 0},
+      {{2027, 1, 3}, "010427", 99, 100},
+      {{2027, 1, 3}, "070128", 98, 99},
   };
   for (const Case& c : cases) {
     const std::string what = std::string(c.birth) + " on " + std::to_string(c.today.year) + "-" +

@@ -317,7 +317,7 @@ TEST_F(SearchCommandTest, EscStopsTheSearchWithTheCountSoFar) {
   const DateWindow window = ShippedDateWindow(clock.Now().year, 0);
   const SearchPass pass{h_.ui,           h_.colors, s.messages, dos,  s.tables,      s.master,
                         nullptr,         sets,      0,          list, kQualifyEvery, window,
-                        kSearchRefreshMs};
+                        kSearchRefreshMs, AgeRule{clock.Now()}};
   const SearchCount count = SearchClients(pass);
   EXPECT_TRUE(count.stopped);
   EXPECT_EQ(count.read, 3);
