@@ -103,7 +103,8 @@ SortKeys ThreePriorities(const ScreenTables& tables) {
 
 void BuildAndSort(SampleShell& sample, benchmark::State& state) {
   Shell& shell = sample.shell();
-  const DateKeyRule rule(sample.dos().clock().Now().year, BirthDateFields(shell.tables, 0));
+  const DateKeyRule rule(sample.dos().clock().Now().year, BirthDateFields(shell.tables, 0),
+                         AgeRule{sample.dos().clock().Now()});
   SortSource source{.dos = sample.dos(), .master = shell.master, .date_rule = rule};
   source.master_screens = {4, 5};
   const SortKeys keys = ThreePriorities(shell.tables);
@@ -235,10 +236,20 @@ void BM_ScaleKeyWordSearch(benchmark::State& state) {
   list.group_count = 1;
   const ScreenSets sets = MasterScreenSets(0);
   const DateWindow window = ShippedDateWindow(sample.dos().clock().Now().year, 0);
-  const SearchPass pass{sample.drive().ui, sample.drive().colors, shell.messages, sample.dos(),
-                        shell.tables,      shell.master,          nullptr,        sets,
-                        0,                 list,                  kQualifyEvery,  window,
-                        kSearchRefreshMs,  AgeRule{sample.dos().clock().Now()}};
+  const SearchPass pass{sample.drive().ui,
+                        sample.drive().colors,
+                        shell.messages,
+                        sample.dos(),
+                        shell.tables,
+                        shell.master,
+                        nullptr,
+                        sets,
+                        0,
+                        list,
+                        kQualifyEvery,
+                        window,
+                        kSearchRefreshMs,
+                        AgeRule{sample.dos().clock().Now()}};
   for (auto _ : state) {
     if (SearchClients(pass).read != n) state.SkipWithError("not every client was read");
   }
@@ -372,8 +383,8 @@ class SqliteClients {
   }
   int Count(const char* table) {
     sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db_, (std::string("SELECT COUNT(*) FROM ") + table).c_str(), -1,
-                       &statement, nullptr);
+    sqlite3_prepare_v2(db_, (std::string("SELECT COUNT(*) FROM ") + table).c_str(), -1, &statement,
+                       nullptr);
     const int n = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
     sqlite3_finalize(statement);
     return n;

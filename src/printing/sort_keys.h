@@ -72,9 +72,10 @@ FieldSet BirthDateFields(const ScreenTables& tables, int policy_first_screen);
 
 // What the key of a date depends on besides its value: the clock's year
 // where the run starts (the century windows) and the dates of birth.
-// Ages of the master record are those of today (screens/current_age.h).
+// Ages of the master record are those of today (screens/current_age.h): the
+// caller passes the clock's day, so no rule falls back to a stale one.
 struct DateKeyRule {
-  explicit DateKeyRule(int year, FieldSet births = {}, AgeRule age_rule = {})
+  DateKeyRule(int year, FieldSet births, AgeRule age_rule)
       : current_year(year), birth_dates(births), ages(age_rule) {}
 
   int current_year;

@@ -53,7 +53,7 @@ class PrintValuesTest : public ::testing::Test {
   const std::string& Zero(int field) const { return tables_.field_values[0][field]; }
 
   ScreenTables tables_;
-  DateKeyRule rule_{2026, {}};
+  DateKeyRule rule_{2026, {}, AgeRule{DateTime{2026, 1, 5}}};
   Stamp updated_{1, 5, 26, 10, 30, 0};
 };
 

@@ -54,7 +54,9 @@ class SortBuildTest : public StoreTest {
 
   SortSource Source(bool with_policy) {
     SortSource source{
-        .dos = dos_, .master = master_, .date_rule = DateKeyRule(dos_.clock().Now().year)};
+        .dos = dos_,
+        .master = master_,
+        .date_rule = DateKeyRule(dos_.clock().Now().year, {}, AgeRule{dos_.clock().Now()})};
     source.master_screens = {4, 5};
     if (with_policy) {
       source.system = &policy_;

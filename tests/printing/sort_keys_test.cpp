@@ -45,7 +45,7 @@ ScreenTables Tables() {
 }
 
 DateKeyRule Rule(const ScreenTables& tables) {
-  return DateKeyRule{2026, BirthDateFields(tables, 0)};
+  return DateKeyRule{2026, BirthDateFields(tables, 0), AgeRule{DateTime{2026, 6, 1}}};
 }
 
 std::string Key(ScreenTables& tables, int screen, int field, const std::string& value) {
