@@ -110,25 +110,7 @@ echo "LPT1: = pdf|tee '$WORK/sent.pdf' | lp -h '$socket' -d $queue -t $title -o 
   >"$E2E_HOME/clientdb.conf"
 e2e_start
 e2e_past_logo
-e2e_wait_for 'Clients Available:' 10 || fail "no client list"
-e2e_keys Space Down Space Down Space
-sleep 0.3
-e2e_keys F4
-e2e_wait_for 'BATCH FUNCTIONS MENU' 5 || fail "[F4] did not open the batch menu"
-e2e_keys Down Down Down Enter
-e2e_wait_for 'PRINT MODE SELECTION' 5 || fail "no print mode selection"
-e2e_keys Enter
-e2e_wait_for 'SORT PRIORITY SELECTION' 5 || fail "no sort priorities"
-e2e_keys Space Enter
-e2e_wait_for 'OUTPUT PORT SELECTION' 5 || fail "no port selection"
-e2e_keys Enter
-e2e_wait_for 'page length' 5 || fail "no page length question for the printer"
-e2e_keys Enter
-e2e_wait_for 'Quickletter Category List' 5 || fail "no Quickletter categories"
-e2e_keys Enter
-e2e_wait_for 'Birthday greeting' 5 || fail "no ready letters"
-e2e_keys Enter
-e2e_wait_for 'BATCH FUNCTIONS MENU' 15 || fail "the print did not come back to the menu"
+e2e_print_birthday_letters
 
 # The job goes through CUPS's filters to the cups-pdf backend.
 for ((i = 0; i < 300; i++)); do
