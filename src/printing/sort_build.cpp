@@ -97,9 +97,10 @@ void RefreshAges(const std::vector<StoredField>& fields, const AgeRule& rule,
 // Reads the fields of every record in records (ascending, no repeats) into
 // tables and calls found(record) after each. Records close together are
 // read in one piece; a record past the end of the file reads empty values.
-void ReadFields(const JournalHandle& file, int record_length, const std::vector<StoredField>& fields,
+void ReadFields(const DataFile& data_file, const std::vector<StoredField>& fields,
                 const std::vector<int>& records, ScreenTables& tables,
                 const std::function<void(int record)>& found) {
+  const int record_length = data_file.record_length();
   uint32_t low = UINT32_MAX;
   uint32_t high = 0;
   for (const StoredField& field : fields) {
@@ -111,7 +112,7 @@ void ReadFields(const JournalHandle& file, int record_length, const std::vector<
   // The fields straight from a mapping of the file when they lie inside the
   // record (no copy of the file); a record past the end reads as NUL bytes.
   RecordFileImage image;
-  if (low < high && high <= length && image.Load(file, record_length)) {
+  if (low < high && high <= length && image.Load(data_file)) {
     const std::string nul_record(static_cast<size_t>(record_length), '\0');
     for (size_t r = 0; r < records.size(); ++r) {
       if (r + kPrefetchAhead < records.size()) {
@@ -133,6 +134,25 @@ void ReadFields(const JournalHandle& file, int record_length, const std::vector<
     }
     return;
   }
+  if (data_file.storage() != nullptr) {
+    // A drive in a database has no record file to read in blocks: each
+    // record is read whole, and a record it does not hold reads as NULs.
+    std::string stored;
+    for (const int record : records) {
+      if (!data_file.ReadRecord(record, stored)) stored.clear();
+      stored.resize(static_cast<size_t>(record_length), '\0');
+      for (const StoredField& field : fields) {
+        std::string& value = tables.field_values[field.screen][field.field];
+        value.clear();
+        if (field.size == 0 || field.offset + field.size > stored.size()) continue;
+        DecodeFieldInto(field.def, std::string_view(stored).substr(field.offset, field.size),
+                        tables.toggle_lists, value);
+      }
+      found(record);
+    }
+    return;
+  }
+  const JournalHandle& file = data_file.record_file();
   std::string block;
   size_t next = 0;
   while (next < records.size()) {
@@ -287,27 +307,25 @@ std::string BuildRecords(const SortSource& source, const SortKeys& keys,
     size_t at = 0;
     std::string key(length, '\0');
     const SortKeyMaker maker(part, tables, source.date_rule);
-    ReadFields(
-        file.record_file(), file.record_length(), fields, records_to_read, tables, [&](int record) {
-          if (first_screen == kMasterFirstScreen)
-            RefreshAges(fields, source.date_rule.ages, tables);
-          for (const SortKey& k : part.keys) {
-            if (k.screen != kOneScreen) continue;
-            const FieldPlace place = OneScreenPlace(k.field);
-            tables.field_values[kOneScreen][k.field] =
-                place.screen == 0 ? std::string() : tables.field_values[place.screen][place.field];
-          }
-          maker.Make(tables, key);
-          for (; at < wanted.size() && wanted[at].first == record; ++at) {
-            char* target = slot(wanted[at].second);
-            for (const SortKey& k : part.keys) {
-              const size_t start = static_cast<size_t>(k.start - 1);
-              const size_t width = std::min(static_cast<size_t>(std::max(k.width, 0)),
-                                            start < length ? length - start : 0);
-              std::copy_n(key.data() + start, width, target + start);
-            }
-          }
-        });
+    ReadFields(file, fields, records_to_read, tables, [&](int record) {
+      if (first_screen == kMasterFirstScreen) RefreshAges(fields, source.date_rule.ages, tables);
+      for (const SortKey& k : part.keys) {
+        if (k.screen != kOneScreen) continue;
+        const FieldPlace place = OneScreenPlace(k.field);
+        tables.field_values[kOneScreen][k.field] =
+            place.screen == 0 ? std::string() : tables.field_values[place.screen][place.field];
+      }
+      maker.Make(tables, key);
+      for (; at < wanted.size() && wanted[at].first == record; ++at) {
+        char* target = slot(wanted[at].second);
+        for (const SortKey& k : part.keys) {
+          const size_t start = static_cast<size_t>(k.start - 1);
+          const size_t width = std::min(static_cast<size_t>(std::max(k.width, 0)),
+                                        start < length ? length - start : 0);
+          std::copy_n(key.data() + start, width, target + start);
+        }
+      }
+    });
   };
   fill(source.master, kMasterFirstScreen, source.master_screens, &SortItem::client_record);
   if (source.system != nullptr) {

@@ -200,6 +200,30 @@ TEST_F(AgencyProgramTest, TheProgramListsOpensSavesAddsRenamesAndDeletesOnTheDat
   ExpectSoundDrive();
 }
 
+// A list print sorted on the city reads the records of the database drive:
+// it prints exactly what the same run prints on the files the drive was
+// copied from, every client marked so that the order tells.
+TEST_F(AgencyProgramTest, AListPrintSortedOnTheCityPrintsWhatItsFilesPrint) {
+  std::string keys;
+  for (int i = 0; i < kSampleClients; ++i) keys += "{Space}{Down}";
+  keys += "{F4}{Down}{Down}{Down}{Down}{Enter}";                       // list print
+  keys += "{Enter}{Down}{Down}{Space}{Enter}";                         // client data, on the city
+  keys += "{Down}{Down}{Down}{Enter}{BS}{BS}60{Enter}{Enter}{Enter}";  // the disk file
+  auto output = [](const std::string& home) {
+    std::ifstream in(fs::path(home) / "OUTPUT.FIL", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  Program files(sample_.path(), "", "ann");
+  EXPECT_FALSE(files.Run(keys));
+  const std::string printed = output(sample_.path());
+  ASSERT_GT(printed.size(), 100u) << files.h.Screen();
+  Program ann(ann_home_.path(), db_.conninfo(), "ann");
+  EXPECT_FALSE(ann.Run(keys));
+  // The disk file goes where the storage drive's other files go: for a
+  // drive in a database, its directory in the home.
+  EXPECT_EQ(output(DatabaseDriveDirectory(ann_home_.path(), kDriveD)), printed) << ann.h.Screen();
+}
+
 TEST_F(AgencyProgramTest, ASearchMarksClientsForItsAgentOnly) {
   const std::vector<std::string> names = Names();
   Program ann(ann_home_.path(), db_.conninfo(), "ann");
