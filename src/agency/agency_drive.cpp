@@ -590,6 +590,12 @@ AgencyStatus AgencyDrive::WatchEntries() {
   return error.empty() ? AgencyStatus{} : AgencyStatus::FromSql(error);
 }
 
+std::vector<std::string> AgencyDrive::ChangedFilesSinceNow() {
+  // Whatever the answer, the notifications that came with it are read below.
+  [[maybe_unused]] SqlResult answer = sql_.Execute("SELECT 1", {});
+  return ChangedFiles();
+}
+
 std::vector<std::string> AgencyDrive::ChangedFiles() {
   std::set<std::string> changed;
   const int own = sql_.server_pid();

@@ -141,6 +141,10 @@ class AgencyDrive {
   // The base names of the files whose entries other agents changed since the
   // last call (each once); never waits.
   std::vector<std::string> ChangedFiles();
+  // The same after one round trip to the server: a change another agent
+  // committed before the call is among them even when its notification had
+  // not reached this connection yet (the server sends it before it answers).
+  std::vector<std::string> ChangedFilesSinceNow();
 
  private:
   // Locks the file's header row and reads its counts into header.

@@ -347,7 +347,7 @@ void AgencyDriveContext::ReloadAll() {
 
 void AgencyDriveContext::PollChanges() {
   if (drive_ == nullptr) return;
-  for (const std::string& name : drive_->ChangedFiles()) {
+  for (const std::string& name : drive_->ChangedFilesSinceNow()) {
     if (auto held = files_.find(name); held != files_.end()) held->second->MarkStale();
   }
 }
