@@ -94,6 +94,20 @@ void RefreshAges(const std::vector<StoredField>& fields, const AgeRule& rule,
   }
 }
 
+// The fields of one stored record into tables; a field that takes no bytes
+// or lies past the record's end reads empty.
+void DecodeStoredFields(const std::vector<StoredField>& fields, std::string_view stored,
+                        ScreenTables& tables) {
+  for (const StoredField& field : fields) {
+    std::string& value = tables.field_values[field.screen][field.field];
+    if (field.size == 0 || field.offset + field.size > stored.size()) {
+      value.clear();
+      continue;
+    }
+    DecodeFieldInto(field.def, stored.substr(field.offset, field.size), tables.toggle_lists, value);
+  }
+}
+
 // Reads the fields of every record in records (ascending, no repeats) into
 // tables and calls found(record) after each. Records close together are
 // read in one piece; a record past the end of the file reads empty values.
@@ -121,15 +135,7 @@ void ReadFields(const DataFile& data_file, const std::vector<StoredField>& field
       const int record = records[r];
       std::string_view stored = image.Record(static_cast<uint32_t>(record));
       if (stored.empty()) stored = nul_record;
-      for (const StoredField& field : fields) {
-        std::string& value = tables.field_values[field.screen][field.field];
-        if (field.size == 0) {
-          value.clear();
-          continue;
-        }
-        DecodeFieldInto(field.def, stored.substr(field.offset, field.size), tables.toggle_lists,
-                        value);
-      }
+      DecodeStoredFields(fields, stored, tables);
       found(record);
     }
     return;
@@ -141,13 +147,7 @@ void ReadFields(const DataFile& data_file, const std::vector<StoredField>& field
     for (const int record : records) {
       if (!data_file.ReadRecord(record, stored)) stored.clear();
       stored.resize(static_cast<size_t>(record_length), '\0');
-      for (const StoredField& field : fields) {
-        std::string& value = tables.field_values[field.screen][field.field];
-        value.clear();
-        if (field.size == 0 || field.offset + field.size > stored.size()) continue;
-        DecodeFieldInto(field.def, std::string_view(stored).substr(field.offset, field.size),
-                        tables.toggle_lists, value);
-      }
+      DecodeStoredFields(fields, stored, tables);
       found(record);
     }
     return;
