@@ -44,6 +44,25 @@ class FailedWritesTest : public ShellTest {
   }
   bool Showed(std::string_view text) const { return page_.find(text) != std::string::npos; }
   std::string page_;
+  // MASTER with Mary Roe, and the journal a program left that died after
+  // its save of John Doe reached the journal, before the files got it; the
+  // three files as left.
+  Files LeaveTheJournalOfAKilledSave() {
+    MasterOnly();
+    AddClient("Mary Roe");
+    const std::string key = home_.Read("MASTER.KEY");
+    const std::string records = home_.Read("MASTER.DTA");
+    std::string journal;
+    {
+      StoreSetup setup(drives_);
+      setup.AddClient("John Doe");
+      journal = home_.Read("CLIENTDB.JNL");
+    }
+    home_.Write("MASTER.KEY", key);
+    home_.Write("MASTER.DTA", records);
+    home_.Write("CLIENTDB.JNL", journal);
+    return {{"MASTER.KEY", key}, {"MASTER.DTA", records}, {"CLIENTDB.JNL", journal}};
+  }
 };
 
 TEST_F(FailedWritesTest, ASaveThatCannotBeSyncedIsNamedAndNotStored) {
@@ -65,21 +84,7 @@ TEST_F(FailedWritesTest, ASaveThatCannotBeSyncedIsNamedAndNotStored) {
 }
 
 TEST_F(FailedWritesTest, TheJournalOfAKilledProgramIsCompletedAtTheNextStartAndTold) {
-  MasterOnly();
-  AddClient("Mary Roe");
-  const std::string key = home_.Read("MASTER.KEY");
-  const std::string records = home_.Read("MASTER.DTA");
-  std::string journal;
-  {
-    // A program that dies after its save of John Doe reached the journal,
-    // before the files got it.
-    StoreSetup setup(drives_);
-    setup.AddClient("John Doe");
-    journal = home_.Read("CLIENTDB.JNL");
-  }
-  home_.Write("MASTER.KEY", key);
-  home_.Write("MASTER.DTA", records);
-  home_.Write("CLIENTDB.JNL", journal);
+  LeaveTheJournalOfAKilledSave();
   Run("");
   EXPECT_TRUE(Shows(MessageLine(kMsgChangesCompleted))) << Page();
   EXPECT_EQ(Keys("MASTER"), (std::vector<std::string>{"Doe, John", "Roe, Mary"}));
@@ -127,27 +132,15 @@ TEST_F(FailedWritesTest, MarksAndDeletionsOnAFullDiskShowABox) {
 // the box says so, nothing is opened or changed (no offer of new files, no
 // restore), and the journal stays; with room again they are completed.
 TEST_F(FailedWritesTest, UnfinishedChangesOnAFullDiskAreNamedAndKept) {
-  MasterOnly();
-  AddClient("Mary Roe");
-  const std::string key = home_.Read("MASTER.KEY");
-  const std::string records = home_.Read("MASTER.DTA");
-  std::string journal;
-  {
-    StoreSetup setup(drives_);
-    setup.AddClient("John Doe");
-    journal = home_.Read("CLIENTDB.JNL");
-  }
-  home_.Write("MASTER.KEY", key);
-  home_.Write("MASTER.DTA", records);
-  home_.Write("CLIENTDB.JNL", journal);
+  const Files left = LeaveTheJournalOfAKilledSave();
   SmallDiskFileIo full(0);
   RunWithIo(&full, "");
   EXPECT_TRUE(Showed("Unfinished changes to the client files could not be")) << page_;
   EXPECT_TRUE(Showed("drive C: is full. Free some space and start")) << page_;
   EXPECT_TRUE(Showed("do not remove CLIENTDB.JNL.")) << page_;
   EXPECT_FALSE(Showed("restore")) << page_;
-  EXPECT_EQ(home_.Read("CLIENTDB.JNL"), journal);
-  EXPECT_EQ(home_.Read("MASTER.KEY"), key);
+  EXPECT_EQ(home_.Read("CLIENTDB.JNL"), left.at("CLIENTDB.JNL"));
+  EXPECT_EQ(home_.Read("MASTER.KEY"), left.at("MASTER.KEY"));
   EXPECT_EQ(dos_.journals().Recover(kStorage), 1);
   EXPECT_EQ(Keys("MASTER"), (std::vector<std::string>{"Doe, John", "Roe, Mary"}));
 }
