@@ -150,25 +150,38 @@ void BM_SortCommandOnTheSameKeys(benchmark::State& state) {
 }
 BENCHMARK(BM_SortCommandOnTheSameKeys)->Unit(benchmark::kMillisecond);
 
+// A print run of the sample's shell as [F4] starts it, with the four ports;
+// the keys pushed before each run answer its questions.
+struct PrintRig {
+  explicit PrintRig(SampleShell& sample)
+      : shell(sample.shell()),
+        edit(shell.ui, shell.keys(), shell.colors(), shell.dos.clock().Now().year),
+        devices{sample.dos().drives()},
+        modes(MakeDataModeContext(shell)),
+        context{edit,          shell.store_env, shell.messages,    devices,
+                shell.shared,  shell.master,    shell.tables,      shell.options.sort,
+                modes.db_mode, modes.systems,   modes.arrows_text, {}} {
+    shell.shared.port_devices = {"LPT1:", "LPT2:", "CONS:", "OUTPUT.FIL"};
+  }
+  Shell& shell;
+  FieldEditContext edit;
+  const PrintDevices devices;
+  const DataModeContext modes;
+  PrintRunContext context;
+};
+
 // A list print of all of them, sorted by name, to the disk file OUTPUT.FIL
 // (the client list document of the shipped installation).
 void BM_ListPrintToTheDiskFile(benchmark::State& state) {
   SampleShell sample;
-  Shell& shell = sample.shell();
-  FieldEditContext edit(shell.ui, shell.keys(), shell.colors(), shell.dos.clock().Now().year);
-  const PrintDevices devices{sample.dos().drives()};
-  const DataModeContext modes = MakeDataModeContext(shell);
-  shell.shared.port_devices = {"LPT1:", "LPT2:", "CONS:", "OUTPUT.FIL"};
-  PrintRunContext context{edit,          shell.store_env, shell.messages,    devices,
-                          shell.shared,  shell.master,    shell.tables,      shell.options.sort,
-                          modes.db_mode, modes.systems,   modes.arrows_text, {}};
+  PrintRig rig(sample);
   for (auto _ : state) {
     // Client data; Client Name; Disk File, 66 lines; the client list.
     if (!sample.drive().terminal.PushKeys(
             "{Enter}{Space}{Enter}{Down}{Down}{Down}{Enter}{Enter}{Down}{Enter}{Enter}")) {
       state.SkipWithError("bad keys");
     }
-    const PrintRunResult result = PrintRun(context, false);
+    const PrintRunResult result = PrintRun(rig.context, false);
     if (result.items != kClients) state.SkipWithError("not every client was printed");
   }
   state.SetItemsProcessed(state.iterations() * kClients);
@@ -261,14 +274,7 @@ BENCHMARK(BM_ScaleKeyWordSearch)->Apply(Scales);
 void BM_ScaleListPrint(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   SampleShell sample(n);
-  Shell& shell = sample.shell();
-  FieldEditContext edit(shell.ui, shell.keys(), shell.colors(), shell.dos.clock().Now().year);
-  const PrintDevices devices{sample.dos().drives()};
-  const DataModeContext modes = MakeDataModeContext(shell);
-  shell.shared.port_devices = {"LPT1:", "LPT2:", "CONS:", "OUTPUT.FIL"};
-  PrintRunContext context{edit,          shell.store_env, shell.messages,    devices,
-                          shell.shared,  shell.master,    shell.tables,      shell.options.sort,
-                          modes.db_mode, modes.systems,   modes.arrows_text, {}};
+  PrintRig rig(sample);
   for (auto _ : state) {
     // Client data; name, city, date of birth; Disk File, 66 lines; the client list.
     if (!sample.drive().terminal.PushKeys("{Enter}{Space}{Down}{Down}{Space}{Down}{Down}{Down}"
@@ -276,7 +282,8 @@ void BM_ScaleListPrint(benchmark::State& state) {
                                           "{Enter}{Enter}")) {
       state.SkipWithError("bad keys");
     }
-    if (PrintRun(context, false).items != n) state.SkipWithError("not every client was printed");
+    if (PrintRun(rig.context, false).items != n)
+      state.SkipWithError("not every client was printed");
   }
   state.SetItemsProcessed(state.iterations() * n);
 }

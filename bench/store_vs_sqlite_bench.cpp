@@ -196,6 +196,16 @@ void BM_SqliteInsertsWalOff(benchmark::State& state) {
 }
 BENCHMARK(BM_SqliteInsertsWalOff)->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// The name of the i-th client added to a filled file (none of them there yet).
+std::string AddedName(int i) { return "Added" + Letters(i) + " Client" + Letters(i * 13); }
+
+// count new clients saved into a filled store, timed.
+void SaveAdded(Store& store, int count, benchmark::State& state) {
+  for (int i = 0; i < count; ++i) {
+    if (!store.Save(AddedName(i))) state.SkipWithError("save failed");
+  }
+}
+
 // 1,000 durable saves into a file of 30,000 clients: new clients, and
 // renames of existing ones (each entry moves to its new place).
 void BM_PlainSavesIn30000(benchmark::State& state) {
@@ -204,11 +214,7 @@ void BM_PlainSavesIn30000(benchmark::State& state) {
     Store store;
     store.Fill(kClients);
     state.ResumeTiming();
-    for (int i = 0; i < 1000; ++i) {
-      if (!store.Save("Added" + Letters(i) + " Client" + Letters(i * 13))) {
-        state.SkipWithError("save failed");
-      }
-    }
+    SaveAdded(store, 1000, state);
   }
   state.SetItemsProcessed(state.iterations() * 1000);
 }
@@ -255,7 +261,7 @@ void BM_SqliteInsertsIn30000(benchmark::State& state) {
     SqliteFilled(db);
     state.ResumeTiming();
     for (int i = 0; i < 1000; ++i) {
-      if (!db.Insert(LastNameFirst("Added" + Letters(i) + " Client" + Letters(i * 13)))) {
+      if (!db.Insert(LastNameFirst(AddedName(i)))) {
         state.SkipWithError("insert failed");
       }
     }
@@ -290,17 +296,17 @@ void BM_StoreDurableSavesIntoN(benchmark::State& state) {
     Store store;
     store.Fill(n);
     state.ResumeTiming();
-    for (int i = 0; i < 500; ++i) {
-      if (!store.Save("Added" + Letters(i) + " Client" + Letters(i * 13))) {
-        state.SkipWithError("save failed");
-      }
-    }
+    SaveAdded(store, 500, state);
   }
   state.SetItemsProcessed(state.iterations() * 500);
 }
 BENCHMARK(BM_StoreDurableSavesIntoN)
-    ->Arg(1000)->Arg(3000)->Arg(10000)->Arg(30000)
-    ->Iterations(1)->Unit(benchmark::kMillisecond);
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_StoreBulkSavesIntoN(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
@@ -310,18 +316,18 @@ void BM_StoreBulkSavesIntoN(benchmark::State& state) {
     store.Fill(n);
     state.ResumeTiming();
     BulkWrites bulk(store.master());
-    for (int i = 0; i < 2000; ++i) {
-      if (!store.Save("Added" + Letters(i) + " Client" + Letters(i * 13))) {
-        state.SkipWithError("save failed");
-      }
-    }
+    SaveAdded(store, 2000, state);
     if (!bulk.Finish()) state.SkipWithError("sync failed");
   }
   state.SetItemsProcessed(state.iterations() * 2000);
 }
 BENCHMARK(BM_StoreBulkSavesIntoN)
-    ->Arg(1000)->Arg(3000)->Arg(10000)->Arg(30000)
-    ->Iterations(3)->Unit(benchmark::kMillisecond);
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 // The first client under each letter in turn, from the top of the list.
 void BM_StoreFirstLetterJump(benchmark::State& state) {
