@@ -142,6 +142,9 @@ Status Journal::WriteUnwritten() {
     MarkFailed(written);
     return Failed(std::move(written));
   }
+  // The disk takes the records while the next ones are made: the group's
+  // sync then waits for little more than its last piece.
+  io().StartWriteBack(journal_, unwritten_at_, unwritten_.size());
   unwritten_.clear();
   return written;
 }
@@ -172,8 +175,11 @@ Status Journal::ApplyCommitted() {
   uint64_t run_offset = 0;
   auto write_run = [&] {
     if (run_file == nullptr) return;
-    status.Update(Status::OfWrite(io().WriteAt(run_file->host, run_offset, run), run.size(),
-                                  NameOf(run_file->name)));
+    Status written = Status::OfWrite(io().WriteAt(run_file->host, run_offset, run), run.size(),
+                                     NameOf(run_file->name));
+    // Written back now, so that the checkpoint's sync finds little to do.
+    if (written.ok()) io().StartWriteBack(run_file->host, run_offset, run.size());
+    status.Update(std::move(written));
     run.clear();
     run_file = nullptr;
   };

@@ -282,6 +282,12 @@ int HostFile::DataSync() {
   return DosErrorFromErrno(errno);
 }
 
+void HostFile::StartWriteBack(uint64_t offset, uint64_t length) {
+  if (fd_ < 0 || length == 0) return;
+  (void)::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(length),
+                          SYNC_FILE_RANGE_WRITE);
+}
+
 char* HostFile::MapShared(size_t length) {
   if (fd_ < 0 || length == 0) return nullptr;
   void* address = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);

@@ -116,6 +116,10 @@ class HostFile {
   // Makes the data written durable, with the metadata needed to read it
   // back (fdatasync).
   int DataSync();
+  // Starts writing length bytes from offset to the disk without waiting
+  // (sync_file_range): a later sync then waits for less. Promises nothing
+  // about durability; a file system that cannot do it ignores it.
+  void StartWriteBack(uint64_t offset, uint64_t length);
   // Maps the first length bytes of the file for shared reading and writing:
   // what is copied into the mapping is in the file as if written. Only the
   // bytes within the file's size may be touched. nullptr when it cannot be
