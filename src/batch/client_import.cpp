@@ -52,11 +52,7 @@ std::string_view TrimmedView(std::string_view text) {
   return text;
 }
 
-// No byte above 7F: the text is its own code page 437 form.
-bool IsAscii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(),
-                     [](char c) { return (static_cast<unsigned char>(c) & 0x80) == 0; });
-}
+
 bool AllDigits(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), IsDigit);
 }
@@ -283,17 +279,20 @@ void ClientImport::SetText(int screen, int field, std::string_view utf8, int col
   const FieldDef& def = defs_[screen][field];
   auto fail = [&](const std::string& why) { Problem(column, std::string(name) + ": " + why); };
   // The row's texts reuse one buffer: most cells are plain ASCII.
+  bool ascii = true;
+  bool nul = false;
+  for (char c : utf8) {
+    ascii = ascii && (static_cast<unsigned char>(c) & 0x80) == 0;
+    nul = nul || c == '\0';
+  }
+  if (nul) return fail("a NUL character cannot be stored");
   std::string& value = text_;
-  if (IsAscii(utf8)) {
+  if (ascii) {
     value.assign(utf8);
   } else {
     value = Utf8ToCp437(utf8);
-    if (!FitsCp437(utf8, value)) {
-      if (value.find('\0') != std::string::npos) return fail("a NUL character cannot be stored");
-      return fail("a character the program cannot store");
-    }
+    if (!FitsCp437(utf8, value)) return fail("a character the program cannot store");
   }
-  if (value.find('\0') != std::string::npos) return fail("a NUL character cannot be stored");
   const int type = def.type();
   if (!IsBareNumberType(type) && value.starts_with('\'') &&
       HasFormulaStart(std::string_view(value).substr(1))) {

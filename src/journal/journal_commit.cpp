@@ -177,8 +177,11 @@ Status Journal::ApplyCommitted() {
     if (run_file == nullptr) return;
     Status written = Status::OfWrite(io().WriteAt(run_file->host, run_offset, run), run.size(),
                                      NameOf(run_file->name));
-    // Written back now, so that the checkpoint's sync finds little to do.
-    if (written.ok()) io().StartWriteBack(run_file->host, run_offset, run.size());
+    // A bulk writer's group is written back now, so that the checkpoint's
+    // sync finds little to do (a durable save's few bytes wait for it).
+    if (written.ok() && !sync_each_commit_) {
+      io().StartWriteBack(run_file->host, run_offset, run.size());
+    }
     status.Update(std::move(written));
     run.clear();
     run_file = nullptr;
