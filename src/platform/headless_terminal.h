@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,6 +48,9 @@ class HeadlessTerminal : public Terminal {
   // nothing) when the script has an unknown token.
   bool PushKeys(std::string_view script);
   void PushKey(DosKey key);
+  // Appends something that happens when the script reaches it (another
+  // program's change while this one waits for a key), before what follows.
+  void PushAction(std::function<void()> action);
 
   void Present(const CellPage& page, const CursorState& cursor) override;
   // Takes the next scripted key. A {wait} ahead of it lets time pass, and a
@@ -81,7 +85,10 @@ class HeadlessTerminal : public Terminal {
     bool is_wait = false;
     DosKey key{};
     int64_t wait_ms = 0;
+    std::function<void()> action;  // run when reached (is_wait, wait_ms 0)
   };
+  // Runs the actions at the head of the script.
+  void RunActions();
   VirtualClock& clock_;
   int color_count_;
   std::deque<Event> events_;
