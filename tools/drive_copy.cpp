@@ -11,6 +11,7 @@
 #include "agency/agency_drive.h"
 #include "agency/agency_image.h"
 #include "agency/agency_schema.h"
+#include "agency/drive_image.h"
 #include "agency/master_view.h"
 #include "data_file_checker.h"
 #include "dos/dos.h"
@@ -29,14 +30,6 @@ namespace clientdb {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The client files of a drive as bytes: each data file by base name, and
-// NOTES.DTA when there is one.
-struct DriveImage {
-  std::map<std::string, DataFileImage> files;
-  bool has_notes = false;
-  std::string notes;
-};
 
 // The base names of the directory's key files, and the first .DTA file that
 // belongs to no key file and is not NOTES.DTA (empty when none).
@@ -107,36 +100,6 @@ bool ReadFilesDrive(Dos& dos, const fs::path& directory, DriveImage& image, std:
   return true;
 }
 
-// Writes the image into the empty drive as one operation of its journal.
-bool WriteFilesDrive(Dos& dos, const DriveImage& image, std::string& error) {
-  std::vector<std::pair<std::string, const std::string*>> writes;
-  for (const auto& [base, bytes] : image.files) {
-    writes.emplace_back(base + ".KEY", &bytes.key_file);
-    writes.emplace_back(base + ".DTA", &bytes.record_file);
-  }
-  if (image.has_notes) writes.emplace_back(kNotesFileName, &image.notes);
-  std::vector<JournalHandle> handles(writes.size());
-  for (size_t i = 0; i < writes.size(); ++i) {
-    if (int failed = dos.journals().OpenFile("C:" + writes[i].first, JournalHold::kOnDisk,
-                                             HostFile::Mode::kOpenOrCreate, handles[i])) {
-      error = writes[i].first + ": cannot be created (DOS error " + std::to_string(failed) + ")";
-      return false;
-    }
-  }
-  if (handles.empty()) return true;
-  JournalTransaction transaction(&handles[0].journal());
-  Status status;
-  for (size_t i = 0; i < writes.size() && status.ok(); ++i) {
-    if (!writes[i].second->empty()) status = handles[i].WriteAt(0, *writes[i].second);
-  }
-  if (Status committed = transaction.Commit(std::move(status)); !committed.ok()) {
-    error = "the client files could not be written (DOS error " +
-            std::to_string(committed.dos_error()) + "); nothing was written";
-    return false;
-  }
-  return true;
-}
-
 std::unique_ptr<SqlConnection> Connect(const std::string& target, std::string& error) {
   SqlError failed;
   std::unique_ptr<SqlConnection> sql = ConnectSql(target, failed);
@@ -153,27 +116,6 @@ bool SchemaPresent(SqlConnection& sql, bool& present, std::string& error) {
   }
   present = rows.Int(0, 0) > 0;
   return true;
-}
-
-bool ReadDatabase(SqlConnection& sql, DriveImage& image, std::string& error) {
-  AgencyTransaction snapshot(sql);
-  if (!snapshot.begun().ok()) {
-    error = snapshot.begun().message;
-    return false;
-  }
-  // Every file from one snapshot, while agents go on working.
-  SqlResult isolation = sql.Execute("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY");
-  AgencyDrive drive(sql, "");
-  std::vector<std::string> bases;
-  AgencyStatus status =
-      isolation.ok() ? drive.ListDataFiles(bases) : AgencyStatus::FromSql(isolation.error());
-  for (size_t i = 0; i < bases.size() && status.ok(); ++i) {
-    status = LoadDataFileImage(sql, bases[i], image.files[bases[i]]);
-  }
-  if (status.ok()) status = LoadNotesImage(sql, image.notes, image.has_notes);
-  if (status.ok()) status = snapshot.Commit();
-  if (!status.ok()) error = "reading the database failed: " + status.message;
-  return status.ok();
 }
 
 bool WriteDatabase(SqlConnection& sql, Dos& dos, const DriveImage& image, std::FILE* out,
@@ -292,7 +234,7 @@ int CheckImage(const DriveImage& image, const std::string& version, std::FILE* o
     DriveMap drives(scratch.path(), HostSettings{});
     SystemClock clock;
     Dos dos(drives, clock);
-    if (!WriteFilesDrive(dos, image, error)) return -1;
+    if (!WriteImageFiles(dos, image, error)) return -1;
   }
   return CheckDataDirectory(scratch.path(), version, out, error);
 }
@@ -319,7 +261,7 @@ bool FilesToDatabase(const fs::path& directory, const std::string& target, std::
   std::unique_ptr<SqlConnection> sql = Connect(target, error);
   if (sql == nullptr || !WriteDatabase(*sql, dos, image, out, error)) return false;
   DriveImage back;
-  if (!ReadDatabase(*sql, back, error) || !SameImages(image, back, error)) return false;
+  if (!ReadDatabaseImage(*sql, back, error) || !SameImages(image, back, error)) return false;
   // check-data on the database's side too, on the files it gives back.
   std::fprintf(out, "the database's files: ");
   const int found = CheckImage(back, "", out, error);
@@ -352,7 +294,7 @@ bool DatabaseToFiles(const std::string& source, const fs::path& directory, std::
     return false;
   }
   DriveImage image;
-  if (!ReadDatabase(*sql, image, error)) return false;
+  if (!ReadDatabaseImage(*sql, image, error)) return false;
   {
     DriveMap drives(fs::absolute(directory).string(), HostSettings{});
     SystemClock clock;
@@ -362,7 +304,7 @@ bool DatabaseToFiles(const std::string& source, const fs::path& directory, std::
       error = "the client files in " + directory.string() + " are in use by another program";
       return false;
     }
-    if (!WriteFilesDrive(dos, image, error)) return false;
+    if (!WriteImageFiles(dos, image, error)) return false;
     lock.Release();
     // The lock's empty MASTER.KEY when the database had no MASTER.
     if (image.files.count("MASTER") == 0) fs::remove(directory / "MASTER.KEY", failed);
@@ -407,7 +349,7 @@ int CheckDatabaseDrive(const std::string& target, const std::string& version, st
     return -1;
   }
   DriveImage image;
-  if (!ReadDatabase(*sql, image, error)) return -1;
+  if (!ReadDatabaseImage(*sql, image, error)) return -1;
   return CheckImage(image, version, out, error);
 }
 
