@@ -222,9 +222,64 @@ class ScratchDirectory {
   std::string path_;
 };
 
-// check-data of the files the image makes, written into a scratch directory.
-int CheckImage(const DriveImage& image, const std::string& version, std::FILE* out,
-               std::string& error) {
+// A line of check-data on a database's files said in the database's terms:
+// its tables and columns in place of the files and fields they copy out to,
+// the database in place of the scratch directory.
+std::string InDatabaseTerms(std::string line, const std::string& shown,
+                            const std::string& scratch) {
+  if (line.starts_with("checked:")) {
+    std::string names;
+    bool notes = false;
+    for (size_t at = 9; at < line.size();) {
+      size_t end = line.find(' ', at);
+      if (end == std::string::npos) end = line.size();
+      const std::string file = line.substr(at, end - at);
+      if (file == kNotesFileName) {
+        notes = true;
+      } else if (file.ends_with(".KEY")) {
+        names += (names.empty() ? "" : " ") + file.substr(0, file.size() - 4);
+      }
+      at = end + 1;
+    }
+    return "checked the database " + shown + ": " +
+           (names.empty() ? "no data files" : "the data files " + names) +
+           (notes ? ", and the notes" : "");
+  }
+  const size_t colon = line.find(": ");
+  if (colon != std::string::npos) {
+    const std::string file = line.substr(0, colon);
+    std::string tables;
+    if (file == kNotesFileName) {
+      tables = "the notes (clientdb.notes_file, clientdb.notes)";
+    } else if (file.ends_with(".KEY")) {
+      tables = file.substr(0, file.size() - 4) + " (clientdb.data_files, clientdb.entries)";
+    } else if (file.ends_with(".DTA")) {
+      tables = file.substr(0, file.size() - 4) + " (clientdb.records)";
+    }
+    if (!tables.empty()) line = tables + line.substr(colon);
+  }
+  static const std::pair<const char*, const char*> kColumns[] = {
+      {"createdDate and createdTime", "created"}, {"nextRecord", "next_record"},
+      {"freeCount", "free_count"},               {"usedCount", "used_count"},
+      {"recordLength", "record_length"},         {"recordNumber", "record_number"},
+      {"batchFlag", "batch_flag"}};
+  for (const auto& [field, column] : kColumns) {
+    for (size_t at = line.find(field); at != std::string::npos; at = line.find(field, at)) {
+      line.replace(at, std::string_view(field).size(), column);
+      at += std::string_view(column).size();
+    }
+  }
+  for (size_t at = line.find(scratch); !scratch.empty() && at != std::string::npos;
+       at = line.find(scratch, at)) {
+    line.replace(at, scratch.size(), "the database");
+  }
+  return line;
+}
+
+// check-data of the files the image makes, written into a scratch directory,
+// its lines said in terms of the database named shown.
+int CheckImage(const DriveImage& image, const std::string& version, const std::string& shown,
+               std::FILE* out, std::string& error) {
   ScratchDirectory scratch;
   if (scratch.path().empty()) {
     error = "no scratch directory for the check";
@@ -236,7 +291,13 @@ int CheckImage(const DriveImage& image, const std::string& version, std::FILE* o
     Dos dos(drives, clock);
     if (!WriteImageFiles(dos, image, error)) return -1;
   }
-  return CheckDataDirectory(scratch.path(), version, out, error);
+  std::vector<std::string> lines;
+  const int problems = CheckDataLines(scratch.path(), version, lines, error);
+  error = InDatabaseTerms(error, shown, scratch.path());
+  for (const std::string& line : lines) {
+    std::fprintf(out, "%s\n", InDatabaseTerms(line, shown, scratch.path()).c_str());
+  }
+  return problems;
 }
 
 bool FilesToDatabase(const fs::path& directory, const std::string& target, std::FILE* out,
@@ -263,8 +324,7 @@ bool FilesToDatabase(const fs::path& directory, const std::string& target, std::
   DriveImage back;
   if (!ReadDatabaseImage(*sql, back, error) || !SameImages(image, back, error)) return false;
   // check-data on the database's side too, on the files it gives back.
-  std::fprintf(out, "the database's files: ");
-  const int found = CheckImage(back, "", out, error);
+  const int found = CheckImage(back, "", ShownConnection(target), out, error);
   if (found < 0) return false;
   if (found > 0) {
     error = "check-data finds " + std::to_string(found) + " problem(s) in the database's files";
@@ -350,7 +410,7 @@ int CheckDatabaseDrive(const std::string& target, const std::string& version, st
   }
   DriveImage image;
   if (!ReadDatabaseImage(*sql, image, error)) return -1;
-  return CheckImage(image, version, out, error);
+  return CheckImage(image, version, ShownConnection(target), out, error);
 }
 
 bool CopyDrive(const std::string& from, const std::string& to, std::FILE* out, std::string& error) {
