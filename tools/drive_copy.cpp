@@ -6,19 +6,23 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "agency/agency_drive.h"
 #include "agency/agency_image.h"
 #include "agency/agency_schema.h"
+#include "agency/card_identity_store.h"
 #include "agency/drive_image.h"
 #include "agency/master_view.h"
+#include "batch/card_identity.h"
 #include "data_file_checker.h"
 #include "dos/dos.h"
 #include "dos/text.h"
 #include "journal/journal.h"
 #include "platform/drives.h"
 #include "platform/host_clock.h"
+#include "platform/host_files.h"
 #include "platform/sql_connection.h"
 #include "store/data_file_screens.h"
 #include "store/key_file.h"
@@ -118,8 +122,8 @@ bool SchemaPresent(SqlConnection& sql, bool& present, std::string& error) {
   return true;
 }
 
-bool WriteDatabase(SqlConnection& sql, Dos& dos, const DriveImage& image, std::FILE* out,
-                   std::string& error) {
+bool WriteDatabase(SqlConnection& sql, Dos& dos, const DriveImage& image,
+                   const std::string& card_identity, std::FILE* out, std::string& error) {
   AgencyStatus status = EnsureAgencySchema(sql);
   std::vector<std::string> present;
   AgencyDrive drive(sql, "");
@@ -143,6 +147,10 @@ bool WriteDatabase(SqlConnection& sql, Dos& dos, const DriveImage& image, std::F
     status = StoreDataFileImage(sql, it->first, it->second);
   }
   if (status.ok() && image.has_notes) status = StoreNotesImage(sql, image.notes);
+  // The vCards' identity goes with the clients, so that their UIDs stay.
+  if (std::string kept; status.ok() && !card_identity.empty()) {
+    status = DriveCardIdentity(sql, card_identity, kept);
+  }
   // The report view, when the drive is a home with the master screens.
   const DataFileScreens screens = LoadDataFileScreens(dos);
   const auto master = screens.ranges.find("MASTER");
@@ -300,6 +308,38 @@ int CheckImage(const DriveImage& image, const std::string& version, const std::s
   return problems;
 }
 
+// The vCards' identity of a files drive (CLIENTDB.UID), empty when it has
+// none that can be read.
+std::string FilesCardIdentity(const fs::path& directory) {
+  std::string text;
+  if (ReadWholeFile((directory / kCardIdentityFile).string(), text) != kDosOk) return {};
+  const std::optional<CardIdentity> identity = ParseCardIdentity(text);
+  if (!identity) return {};
+  text = CardIdentityText(*identity);
+  return text.substr(0, text.find('\r'));
+}
+
+// The database's vCard identity, when it has one, as CLIENTDB.UID of the
+// directory.
+bool WriteCardIdentity(SqlConnection& sql, const fs::path& directory, std::string& error) {
+  std::string text;
+  bool present = false;
+  if (const AgencyStatus status = ReadDriveCardIdentity(sql, text, present); !status.ok()) {
+    error = "reading the database failed: " + status.message;
+    return false;
+  }
+  if (!present) return true;
+  const std::string path = (directory / kCardIdentityFile).string();
+  HostFile file;
+  if (file.Open(path, HostFile::Mode::kCreateNew) != kDosOk ||
+      file.Append(text + "\r\n").error != kDosOk || file.Sync() != kDosOk ||
+      file.Close() != kDosOk) {
+    error = path + ": cannot be written";
+    return false;
+  }
+  return true;
+}
+
 bool FilesToDatabase(const fs::path& directory, const std::string& target, std::FILE* out,
                      std::string& error) {
   const int problems = CheckDataDirectory(directory, "", out, error);
@@ -320,7 +360,9 @@ bool FilesToDatabase(const fs::path& directory, const std::string& target, std::
   DriveImage image;
   if (!ReadFilesDrive(dos, directory, image, error)) return false;
   std::unique_ptr<SqlConnection> sql = Connect(target, error);
-  if (sql == nullptr || !WriteDatabase(*sql, dos, image, out, error)) return false;
+  if (sql == nullptr || !WriteDatabase(*sql, dos, image, FilesCardIdentity(directory), out, error)) {
+    return false;
+  }
   DriveImage back;
   if (!ReadDatabaseImage(*sql, back, error) || !SameImages(image, back, error)) return false;
   // check-data on the database's side too, on the files it gives back.
@@ -365,6 +407,7 @@ bool DatabaseToFiles(const std::string& source, const fs::path& directory, std::
       return false;
     }
     if (!WriteImageFiles(dos, image, error)) return false;
+    if (!WriteCardIdentity(*sql, directory, error)) return false;
     lock.Release();
     // The lock's empty MASTER.KEY when the database had no MASTER.
     if (image.files.count("MASTER") == 0) fs::remove(directory / "MASTER.KEY", failed);
