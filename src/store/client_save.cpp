@@ -167,7 +167,14 @@ SaveResult SaveClientWrites(StoreEnv& env, DataFile& master, ScreenTables& table
   int notes_link = GetNotesLink(placed.record);
   if (request.notes != nullptr) {
     int new_link = notes_link;
-    if (!ReplaceNotes(env, master.location(), notes_link, *request.notes, new_link).ok()) {
+    if (Status replaced = ReplaceNotes(env, master.location(), notes_link, *request.notes, new_link);
+        !replaced.ok()) {
+      // On a database drive a failed statement or a lost connection undoes the
+      // whole transaction: only a full notes file, refused before any write,
+      // leaves the client to be saved with its old notes.
+      if (master.storage() != nullptr && !replaced.IsFull()) {
+        return Written(std::move(replaced), cause);
+      }
       result = SaveResult::kSavedOldNotesKept;
       if (!request.import) {
         std::vector<std::string> old_lines;
