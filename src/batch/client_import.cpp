@@ -279,13 +279,16 @@ void ClientImport::SetText(int screen, int field, std::string_view utf8, int col
   const FieldDef& def = defs_[screen][field];
   auto fail = [&](const std::string& why) { Problem(column, std::string(name) + ": " + why); };
   // The row's texts reuse one buffer: most cells are plain ASCII.
-  bool ascii = true;
-  bool nul = false;
+  // One pass (without branches, which the compiler vectorizes): the bits
+  // of every byte together, and whether one is a NUL.
+  unsigned bits = 0;
+  unsigned nul = 0;
   for (char c : utf8) {
-    ascii = ascii && (static_cast<unsigned char>(c) & 0x80) == 0;
-    nul = nul || c == '\0';
+    bits |= static_cast<unsigned char>(c);
+    nul |= static_cast<unsigned>(c == '\0');
   }
-  if (nul) return fail("a NUL character cannot be stored");
+  if (nul != 0) return fail("a NUL character cannot be stored");
+  const bool ascii = (bits & 0x80) == 0;
   std::string& value = text_;
   if (ascii) {
     value.assign(utf8);

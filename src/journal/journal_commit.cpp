@@ -2,7 +2,7 @@
 // (one by one, or a bulk writer's group at once) before the data files take
 // them; checkpoints start new epochs.
 #include <algorithm>
-#include <map>
+#include <vector>
 #include <utility>
 
 #include "journal/journal.h"
@@ -221,11 +221,16 @@ Status Journal::ApplyCommitted() {
 // How many bytes the steps make the data files longer than what earlier
 // operations were given room for.
 uint64_t Journal::GrowthOf(const std::vector<Step>& steps) const {
-  std::map<const JournalFileState*, uint64_t> ends;
+  // An operation touches a few files: a list is quicker than a map.
+  std::vector<std::pair<const JournalFileState*, uint64_t>> ends;
   for (const Step& step : steps) {
     const JournalFileState& file = *step.file;
-    auto [it, fresh] = ends.try_emplace(&file, 0);
-    if (fresh) it->second = std::max(file.disk_size, file.counted_end);
+    auto it = std::find_if(ends.begin(), ends.end(),
+                           [&file](const auto& known) { return known.first == &file; });
+    if (it == ends.end()) {
+      ends.emplace_back(&file, std::max(file.disk_size, file.counted_end));
+      it = ends.end() - 1;
+    }
     const uint64_t end =
         step.kind == kStepMove ? step.target + step.length : step.offset + step.length;
     it->second = std::max(it->second, end);
