@@ -10,6 +10,9 @@
 # that reason (under CI=true they fail instead).
 # start DIR durable: the same with fsync on, for benchmarks of durable commits.
 # stop: stops the cluster that start started; the data directory is removed.
+# pause / resume: stops the server of the cluster that start started and
+# starts it again, keeping its data (a server that goes away under a running
+# program and comes back).
 #
 # initdb refuses to run as root: as root the cluster belongs to the user
 # $CLIENTDB_PG_USER (default postgres).
@@ -18,7 +21,7 @@ set -uo pipefail
 action="${1:-}"
 dir="${2:-}"
 if [ -z "$action" ] || [ -z "$dir" ]; then
-  echo "usage: $0 start|stop DIR [durable]" >&2
+  echo "usage: $0 start|stop|pause|resume DIR [durable]" >&2
   exit 2
 fi
 mkdir -p "$dir"
@@ -72,9 +75,10 @@ case "$action" in
     # keeps the tests quick (benchmarks ask for it with "durable").
     fsync=off
     [ "${3:-}" = durable ] && fsync=on
+    printf '%s\n' "-c listen_addresses='' -k $socket -c fsync=$fsync -c max_connections=200" \
+      >"$dir/options"
     if ! "${run_as[@]}" "$pg_ctl" -D "$data" -l "$dir/server.log" -w -t 60 \
-          -o "-c listen_addresses='' -k $socket -c fsync=$fsync -c max_connections=200" \
-          start >/dev/null 2>&1; then
+          -o "$(cat "$dir/options")" start >/dev/null 2>&1; then
       unavailable "the test server did not start (see $dir/server.log)"
     fi
     printf 'host=%s dbname=postgres user=clientdb\n' "$socket" >"$dir/conninfo"
@@ -84,10 +88,20 @@ case "$action" in
       initdb="$(find_bin initdb)" && "${run_as[@]}" "$(dirname "$initdb")/pg_ctl" -D "$data" \
         -m fast -w stop >/dev/null 2>&1
     fi
-    rm -rf "$data" "$socket" "$dir/conninfo"
+    rm -rf "$data" "$socket" "$dir/conninfo" "$dir/options"
+    ;;
+  pause | resume)
+    initdb="$(find_bin initdb)" || exit 1
+    pg_ctl="$(dirname "$initdb")/pg_ctl"
+    if [ "$action" = pause ]; then
+      "${run_as[@]}" "$pg_ctl" -D "$data" -m fast -w stop >/dev/null 2>&1
+    else
+      "${run_as[@]}" "$pg_ctl" -D "$data" -l "$dir/server.log" -w -t 60 \
+        -o "$(cat "$dir/options")" start >/dev/null 2>&1
+    fi
     ;;
   *)
-    echo "usage: $0 start|stop DIR" >&2
+    echo "usage: $0 start|stop|pause|resume DIR" >&2
     exit 2
     ;;
 esac

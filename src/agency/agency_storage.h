@@ -29,8 +29,15 @@ class AgencyDriveContext {
       : conninfo_(std::move(conninfo)), agent_(std::move(agent)), clock_(clock) {}
 
   // Connects (once) and makes sure the tables are there; false with
-  // last_error set when it cannot.
+  // last_error set when it cannot. A connection that was lost is made again
+  // here, but never inside an operation: the operation's earlier statements
+  // went with the old connection's transaction, and what followed must not
+  // be stored without them.
   bool Ready();
+  // Ok when a write may go to the server now: outside an operation when the
+  // connection is ready, inside one while its transaction is open; else why
+  // not (the connection lost, the operation's BEGIN refused).
+  Status CanWrite();
   AgencyDrive& drive() { return *drive_; }
   const std::string& last_error() const { return last_error_; }
   // Keeps what failed for the box that names it.
@@ -49,6 +56,8 @@ class AgencyDriveContext {
 
  private:
   void ReloadAll();
+  // Ready() at the start of an operation, before anything of it was sent.
+  bool ReadyToBegin();
 
   std::string conninfo_;
   std::string agent_;
@@ -87,6 +96,7 @@ class AgencyStorageDrives : public StorageDrives {
   NotesStorage* Notes(int drive) override;
   std::vector<std::string> DataFileNames(int drive) override;
   std::unique_ptr<StorageOperation> BeginOperation(int drive) override;
+  std::string Unreachable(int drive) override;
 
   // The drive's context (null when it is not a database drive).
   AgencyDriveContext* context(int drive);

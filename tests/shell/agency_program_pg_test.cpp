@@ -365,5 +365,114 @@ TEST_F(SaveConflictTest, AClientDeletedMeanwhileIsNamedAndStoredAsNewOnTheNextSa
   ExpectSoundDrive();
 }
 
+// A server of the test's own, to be stopped and started under a running
+// program: the sample's clients copied in, the connection string given to
+// the program with a password (which the server does not ask for) that must
+// never be shown.
+class ServerGoneTest : public ::testing::Test {
+ protected:
+  static constexpr char kPassword[] = "Sesame-4711";
+
+  void SetUp() override {
+    if (const char* given = std::getenv("CLIENTDB_TEST_PG"); given != nullptr && *given) {
+      GTEST_SKIP() << "needs a server of its own to stop (CLIENTDB_TEST_PG names another)";
+    }
+    ASSERT_EQ(Server("start"), 0);
+    std::ifstream in(fs::path(server_.path()) / "conninfo");
+    if (!std::getline(in, conninfo_) || conninfo_.empty()) {
+      std::ifstream why(fs::path(server_.path()) / "unavailable");
+      std::string reason;
+      std::getline(why, reason);
+      if (testing::RunningInCi()) FAIL() << reason;
+      GTEST_SKIP() << reason;
+    }
+    MakeInstallation(sample_.path(), false);
+    ASSERT_EQ(RunInstallTool("sample-data " + Quoted(sample_.path()) + " 3"), 0);
+    ASSERT_EQ(RunInstallTool("copy-drive " + Quoted(sample_.path()) + " " + Quoted(conninfo_)), 0);
+    MakeInstallation(home_.path());
+  }
+  void TearDown() override {
+    if (!conninfo_.empty()) (void)Server("stop");
+  }
+  int Server(const std::string& action) {
+    const std::string command = "bash " + Quoted(std::string(CLIENTDB_SOURCE_DIR)) +
+                                "/tools/pg_test_server.sh " + action + " " +
+                                Quoted(server_.path()) + " >/dev/null 2>&1";
+    return std::system(command.c_str());
+  }
+  int64_t NotesHolding(const std::string& text) {
+    SqlError error;
+    std::unique_ptr<SqlConnection> sql = ConnectSql(conninfo_, error);
+    if (sql == nullptr) {
+      ADD_FAILURE() << error.message;
+      return -1;
+    }
+    SqlResult rows = sql->Execute(
+        "SELECT count(*) FROM clientdb.notes WHERE position(convert_to($1, 'UTF8') IN data) > 0",
+        {SqlParam::Text(text)});
+    EXPECT_TRUE(rows.ok()) << rows.error().message;
+    return rows.Int(0, 0);
+  }
+  std::string ProgramConninfo() const { return conninfo_ + " password=" + kPassword; }
+
+  TempDirectory server_;
+  TempDirectory sample_;
+  TempDirectory home_;
+  std::string conninfo_;
+};
+
+// The server stops while a client is on screen: the save is refused with a
+// box that names the drive and what failed, nothing of it is stored, and
+// once the server is back the same program stores what was typed.
+TEST_F(ServerGoneTest, ASaveWhileTheServerIsDownKeepsWhatWasTypedForTheNextSave) {
+  Program ann(home_.path(), ProgramConninfo(), "ann");
+  std::vector<std::string> screens;
+  int64_t stored_while_down = -1;
+  int call = 0;
+  ann.h.terminal.SetCallback([&] {
+    screens.push_back(ann.h.Screen());
+    if (call == 0) {
+      EXPECT_EQ(Server("pause"), 0);
+    } else if (call == 1) {
+      EXPECT_EQ(Server("resume"), 0);
+      stored_while_down = NotesHolding("Ann was here.");
+    }
+    ++call;
+  });
+  EXPECT_FALSE(
+      ann.Run(std::string("{Enter}") + kAnnNote + "{call}" + kStore + "{call}{Enter}" + kStore));
+  ASSERT_EQ(screens.size(), 2u);
+  EXPECT_NE(screens[1].find("The record could not be stored on drive D:, a database:"),
+            std::string::npos)
+      << screens[1];
+  EXPECT_EQ(stored_while_down, 0);
+  EXPECT_EQ(NotesHolding("Ann was here."), 1) << ann.h.Screen();
+  for (const std::string& screen : screens) EXPECT_EQ(screen.find(kPassword), std::string::npos);
+}
+
+// The program started while the server is down names the server's answer,
+// then offers the retry of a drive that is not ready: once the server is
+// back, the retry opens the clients.
+TEST_F(ServerGoneTest, AProgramStartedWithoutTheServerSaysSoAndRetriesOnceItIsBack) {
+  ASSERT_EQ(Server("pause"), 0);
+  Program ann(home_.path(), ProgramConninfo(), "ann");
+  std::vector<std::string> screens;
+  ann.h.terminal.SetCallback([&] {
+    screens.push_back(ann.h.Screen());
+    if (screens.size() == 2) {
+      EXPECT_EQ(Server("resume"), 0);
+    }
+  });
+  EXPECT_FALSE(ann.Run("{call}{Enter}{call}{Enter}"));
+  ASSERT_EQ(screens.size(), 2u);
+  EXPECT_NE(screens[0].find("Drive D: is a database, and its server cannot be reached:"),
+            std::string::npos)
+      << screens[0];
+  EXPECT_NE(screens[1].find("Press the [Enter] key to continue (retry)."), std::string::npos)
+      << screens[1];
+  EXPECT_FALSE(ann.ListItem(9).empty()) << ann.h.Screen();
+  for (const std::string& screen : screens) EXPECT_EQ(screen.find(kPassword), std::string::npos);
+}
+
 }  // namespace
 }  // namespace clientdb
