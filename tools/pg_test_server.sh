@@ -10,9 +10,8 @@
 # that reason (under CI=true they fail instead).
 # start DIR durable: the same with fsync on, for benchmarks of durable commits.
 # stop: stops the cluster that start started; the data directory is removed.
-# pause / resume: stops the server of the cluster that start started and
-# starts it again, keeping its data (a server that goes away under a running
-# program and comes back).
+# pause / resume: the cluster stopped (fast: every connection is ended) and
+# started again on the same data, for tests of a server lost under a program.
 #
 # initdb refuses to run as root: as root the cluster belongs to the user
 # $CLIENTDB_PG_USER (default postgres).
@@ -75,8 +74,7 @@ case "$action" in
     # keeps the tests quick (benchmarks ask for it with "durable").
     fsync=off
     [ "${3:-}" = durable ] && fsync=on
-    printf '%s\n' "-c listen_addresses='' -k $socket -c fsync=$fsync -c max_connections=200" \
-      >"$dir/options"
+    echo "-c listen_addresses='' -k $socket -c fsync=$fsync -c max_connections=200" >"$dir/options"
     if ! "${run_as[@]}" "$pg_ctl" -D "$data" -l "$dir/server.log" -w -t 60 \
           -o "$(cat "$dir/options")" start >/dev/null 2>&1; then
       unavailable "the test server did not start (see $dir/server.log)"
@@ -91,13 +89,16 @@ case "$action" in
     rm -rf "$data" "$socket" "$dir/conninfo" "$dir/options"
     ;;
   pause | resume)
-    initdb="$(find_bin initdb)" || exit 1
+    initdb="$(find_bin initdb)" && [ -f "$dir/options" ] || {
+      echo "pg_test_server: no cluster started in $dir" >&2
+      exit 1
+    }
     pg_ctl="$(dirname "$initdb")/pg_ctl"
     if [ "$action" = pause ]; then
-      "${run_as[@]}" "$pg_ctl" -D "$data" -m fast -w stop >/dev/null 2>&1
+      "${run_as[@]}" "$pg_ctl" -D "$data" -m fast -w -t 60 stop >/dev/null
     else
       "${run_as[@]}" "$pg_ctl" -D "$data" -l "$dir/server.log" -w -t 60 \
-        -o "$(cat "$dir/options")" start >/dev/null 2>&1
+        -o "$(cat "$dir/options")" start >/dev/null
     fi
     ;;
   *)
