@@ -100,6 +100,11 @@ TEST_F(AgencyTransfersTest, TransfersAndAMergePrintWriteWhatTheFilesWrite) {
     for (const std::string& usb : {files_usb.path(), agency_usb.path()}) {
       for (const auto& entry : fs::directory_iterator(usb)) fs::remove_all(entry.path());
     }
+    // The same moment on both sides: the stamps written are then the same
+    // (a list that polls for other agents' changes lets virtual time pass
+    // while its program waits at the end of a script).
+    files.h.clock.Set({2026, 12, 22, 9, 0, 0});
+    ann.h.clock.Set({2026, 12, 22, 9, 0, 0});
     EXPECT_FALSE(files.Run(c.keys));
     EXPECT_FALSE(ann.Run(c.keys));
     if (c.disk_file) {
