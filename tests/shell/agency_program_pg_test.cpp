@@ -289,6 +289,29 @@ TEST_F(SaveConflictTest, AClientDeletedMeanwhileIsNamedAndStoredAsNewOnTheNextSa
   ExpectSoundDrive();
 }
 
+// The same for a screen-system record: Bob stores Ann's client's first
+// policy while she has it open; her save asks, naming the policy as the
+// record list shows it, and [Enter] stores hers.
+TEST_F(SaveConflictTest, APolicyChangedByAnotherAgentIsAskedAbout) {
+  auto changes = [&] {
+    SqlResult rows = sql_->Execute(
+        "SELECT r.change_count FROM clientdb.records r JOIN clientdb.entries e "
+        "USING (file_id, record_number) JOIN clientdb.data_files f USING (file_id) "
+        "WHERE f.base_name = 'POLICY' AND e.key_text = $1",
+        {SqlParam::Bytes(ClientRecordKey(1, "L1729366"))});
+    EXPECT_TRUE(rows.ok() && rows.rows() == 1) << rows.error().message;
+    return rows.rows() == 1 ? rows.Int(0, 0) : -1;
+  };
+  const int64_t before = changes();
+  const std::string to_policy = "{Enter}{PgDn}{PgDn}{Enter}{Enter}";
+  RunAnn(to_policy + "{call}" + kStore + "{call}{Enter}{call}", {to_policy + kStore, "", ""});
+  ASSERT_EQ(screens.size(), 3u);
+  EXPECT_NE(screens[1].find(Question("L1729366")), std::string::npos) << screens[1];
+  EXPECT_NE(screens[2].find("POLICY FILE SELECTION"), std::string::npos) << screens[2];
+  EXPECT_EQ(changes(), before + 2);  // bob's save, then ann's over it
+  ExpectSoundDrive();
+}
+
 // A server of the test's own, to be stopped and started under a running
 // program: the sample's clients copied in, the connection string given to
 // the program with a password (which the server does not ask for) that must

@@ -110,8 +110,9 @@ TEST_F(AgencyTransfersTest, TransfersAndAMergePrintWriteWhatTheFilesWrite) {
     if (c.disk_file) {
       const std::string printed = ReadFile(fs::path(sample_.path()) / "OUTPUT.FIL");
       EXPECT_GT(printed.size(), 500u) << files.h.Screen();
-      EXPECT_EQ(ReadFile(fs::path(DatabaseDriveDirectory(ann_home_.path(), kDriveD)) / "OUTPUT.FIL"),
-                printed)
+      EXPECT_EQ(
+          ReadFile(fs::path(DatabaseDriveDirectory(ann_home_.path(), kDriveD)) / "OUTPUT.FIL"),
+          printed)
           << ann.h.Screen();
       continue;
     }
