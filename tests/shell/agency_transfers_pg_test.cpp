@@ -100,19 +100,17 @@ TEST_F(AgencyTransfersTest, TransfersAndAMergePrintWriteWhatTheFilesWrite) {
     for (const std::string& usb : {files_usb.path(), agency_usb.path()}) {
       for (const auto& entry : fs::directory_iterator(usb)) fs::remove_all(entry.path());
     }
-    // The same moment on both sides: the stamps written are then the same
-    // (a list that polls for other agents' changes lets virtual time pass
-    // while its program waits at the end of a script).
-    files.h.clock.Set({2026, 12, 22, 9, 0, 0});
-    ann.h.clock.Set({2026, 12, 22, 9, 0, 0});
+    // Both runs on the same clock time: a list on a database drive lets
+    // virtual time pass while it waits for keys, and the exports stamp
+    // their headers with the time.
+    ann.h.clock.Set(files.h.clock.Now());
     EXPECT_FALSE(files.Run(c.keys));
     EXPECT_FALSE(ann.Run(c.keys));
     if (c.disk_file) {
       const std::string printed = ReadFile(fs::path(sample_.path()) / "OUTPUT.FIL");
       EXPECT_GT(printed.size(), 500u) << files.h.Screen();
-      EXPECT_EQ(
-          ReadFile(fs::path(DatabaseDriveDirectory(ann_home_.path(), kDriveD)) / "OUTPUT.FIL"),
-          printed)
+      EXPECT_EQ(ReadFile(fs::path(DatabaseDriveDirectory(ann_home_.path(), kDriveD)) / "OUTPUT.FIL"),
+                printed)
           << ann.h.Screen();
       continue;
     }
