@@ -43,6 +43,7 @@ class AgencyDataFile : public DataFileStorage {
   }
   bool TakeOthersChanges() override {
     if (context_.in_operation()) return false;
+    if (!context_.ReadyToPoll()) return false;
     context_.PollNotified();
     return stale_ && Load();
   }
@@ -311,18 +312,27 @@ bool AgencyDriveContext::Ready() {
     sql_ = ConnectSql(conninfo_, error);
     if (sql_ == nullptr) {
       last_error_ = error.message;
+      failed_at_ms_ = clock_.MonotonicMs();
       return false;
     }
   } else if (SqlError again = sql_->Reconnect(); !again.empty()) {
     last_error_ = again.message;
+    failed_at_ms_ = clock_.MonotonicMs();
     return false;
   }
+  failed_at_ms_ = -1;
   if (!Failed(EnsureAgencySchema(*sql_))) return false;
   drive_ = std::make_unique<AgencyDrive>(*sql_, agent_);
   if (!Failed(drive_->WatchEntries())) return false;
   // Whatever happened while the connection was away is read again.
   for (auto& [name, file] : files_) file->MarkStale();
   return true;
+}
+
+bool AgencyDriveContext::ReadyToPoll() {
+  if (drive_ != nullptr && sql_->connected()) return true;
+  if (failed_at_ms_ >= 0 && clock_.MonotonicMs() - failed_at_ms_ < kReconnectPauseMs) return false;
+  return Ready();
 }
 
 bool AgencyDriveContext::ReadyToBegin() {

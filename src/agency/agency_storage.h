@@ -6,6 +6,7 @@
 #define CLIENTDB_AGENCY_AGENCY_STORAGE_H_
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -38,6 +39,12 @@ class AgencyDriveContext {
   // connection is ready, inside one while its transaction is open; else why
   // not (the connection lost, the operation's BEGIN refused).
   Status CanWrite();
+  // Ready() for a look at other agents' changes while the program waits for
+  // a key: after a failed attempt to connect, the next comes only
+  // kReconnectPauseMs later (an attempt to reach a server that is gone can
+  // take long, and the list looks several times a second).
+  bool ReadyToPoll();
+  static constexpr int64_t kReconnectPauseMs = 5000;
   AgencyDrive& drive() { return *drive_; }
   // The drive's connection, once Ready.
   SqlConnection& connection() { return *sql_; }
@@ -74,10 +81,11 @@ class AgencyDriveContext {
   std::map<std::string, std::shared_ptr<AgencyDataFile>> files_;
   std::string last_error_;
   int depth_ = 0;
-  bool begun_ = false;       // the outermost operation's BEGIN went through
+  int64_t failed_at_ms_ = -1;    // the clock's time of the last failed attempt to connect
+  bool begun_ = false;           // the outermost operation's BEGIN went through
   bool reload_pending_ = false;  // images of an undone operation not read again yet
-  Status failure_;           // the first failure inside the open operation
-  friend class AgencyNotes;  // reads the notes whole over sql_
+  Status failure_;               // the first failure inside the open operation
+  friend class AgencyNotes;      // reads the notes whole over sql_
 };
 
 class AgencyNotes : public NotesStorage {

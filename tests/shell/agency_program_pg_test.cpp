@@ -397,6 +397,30 @@ TEST_F(ServerGoneTest, ASaveWhileTheServerIsDownKeepsWhatWasTypedForTheNextSave)
   for (const std::string& screen : screens) EXPECT_EQ(screen.find(kPassword), std::string::npos);
 }
 
+// The server stops while the list is on screen (the list keeps looking for
+// other agents' changes): the list stays, opening a client names the server
+// (and is no damage of the files), and once the server is back the same key
+// opens it.
+TEST_F(ServerGoneTest, TheListOutlivesTheServerAndOpensTheClientOnceItIsBack) {
+  Program ann(home_.path(), ProgramConninfo(), "ann");
+  std::vector<std::string> screens;
+  ann.h.terminal.SetCallback([&] {
+    screens.push_back(ann.h.Screen());
+    if (screens.size() == 1) {
+      EXPECT_EQ(Server("pause"), 0);
+    } else if (screens.size() == 3) {
+      EXPECT_EQ(Server("resume"), 0);
+    }
+  });
+  EXPECT_FALSE(ann.Run("{call}{wait 2000}{call}{Enter}{call}{Enter}{Enter}{call}"));
+  ASSERT_EQ(screens.size(), 4u);
+  EXPECT_EQ(screens[1], screens[0]);  // the list as it was
+  EXPECT_NE(screens[2].find("Drive D: is a database, and its server cannot be reached:"),
+            std::string::npos)
+      << screens[2];
+  EXPECT_NE(screens[3].find("Page 1 of 2"), std::string::npos) << screens[3];
+}
+
 // The program started while the server is down names the server's answer,
 // then offers the retry of a drive that is not ready: once the server is
 // back, the retry opens the clients.
