@@ -32,6 +32,15 @@ class AgencyDataFile : public DataFileStorage {
   // Reads the header and the entries written or deleted since the last read
   // (a whole read when there was none, or when that is cheaper).
   bool LoadChanges();
+  // The change counts that the records written by the operation now ending
+  // have on the server: kept when it was committed, dropped when it was
+  // undone (the server then still holds the counts read before).
+  void EndOperation(bool committed) {
+    if (committed) {
+      for (const auto& [record, change] : written_) change_counts_[record] = change;
+    }
+    written_.clear();
+  }
 
   std::string_view key_image() const override { return image_; }
   bool Refresh(bool force) override {
@@ -84,10 +93,22 @@ class AgencyDataFile : public DataFileStorage {
     return Status::NotFound(file_.base_name + ".KEY: entry " + std::to_string(index));
   }
 
+  // The change count a write of the record compares with: the one written
+  // by the open operation, else the one read.
+  int64_t ExpectedChange(int record_number) const;
+  void KeepChange(int record_number, int64_t change) {
+    (context_.in_operation() ? written_ : change_counts_)[record_number] = change;
+  }
+
   AgencyDriveContext& context_;
   AgencyFile file_;
   std::string image_;
+  // The change count of each record as this program last read or wrote it.
+  // It outlives reading the entries again (another agent's new client makes
+  // the whole file be read again), so that a save still compares with the
+  // record as it was shown.
   std::map<int, int64_t> change_counts_;
+  std::map<int, int64_t> written_;  // by the open operation, not committed yet
   bool stale_ = true;
   // The server's snapshot taken just before the entries were last read:
   // what was committed after it is read again by LoadChanges.
@@ -97,6 +118,14 @@ class AgencyDataFile : public DataFileStorage {
 // More changes than this are read as a whole file: each one applied moves
 // the entries after it in memory.
 constexpr size_t kMostChangesApplied = 512;
+
+int64_t AgencyDataFile::ExpectedChange(int record_number) const {
+  if (const auto written = written_.find(record_number); written != written_.end()) {
+    return written->second;
+  }
+  const auto read = change_counts_.find(record_number);
+  return read != change_counts_.end() ? read->second : kOverwrite;
+}
 
 bool AgencyDataFile::Load() {
   AgencyDrive& drive = context_.drive();
@@ -116,7 +145,6 @@ bool AgencyDataFile::Load() {
   image_ = EncodeKeyHeader(header);
   image_.reserve(image_.size() + entries.size() * kKeyRecordLength);
   for (const KeyEntry& entry : entries) image_ += EncodeKeyEntry(entry);
-  change_counts_.clear();
   snapshot_ = std::move(snapshot);
   stale_ = false;
   return true;
@@ -144,10 +172,9 @@ bool AgencyDataFile::LoadChanges() {
       TakeEntry(at);
     }
   };
-  for (const int record_number : deleted) {
-    take(record_number);
-    change_counts_.erase(record_number);
-  }
+  // The change counts stay: a save of a record deleted meanwhile is caught
+  // by its count.
+  for (const int record_number : deleted) take(record_number);
   for (const KeyEntry& entry : written) take(entry.record_number);
   for (KeyEntry& entry : written) {
     entry.batch_flag = marks.count(entry.record_number) > 0 ? marks[entry.record_number] : 0;
@@ -211,7 +238,7 @@ Status AgencyDataFile::InsertEntry(KeyEntry& entry) {
   Status status = Result(context_.drive().InsertEntry(
       file_, entry, std::string(static_cast<size_t>(length), '\0'), &change));
   if (!status.ok()) return status;
-  change_counts_[entry.record_number] = change;
+  KeepChange(entry.record_number, change);
   PutEntry(PlaceOf(entry.key_text), entry);
   return status;
 }
@@ -223,6 +250,7 @@ Status AgencyDataFile::DeleteEntry(int index, bool clear_record, int* freed, int
   Status status = Result(context_.drive().DeleteEntry(file_, entry.record_number, clear_record));
   if (!status.ok()) return status;
   TakeEntry(index);
+  written_.erase(entry.record_number);
   change_counts_.erase(entry.record_number);
   if (freed != nullptr) *freed = entry.record_number;
   if (link != nullptr) *link = old_next;
@@ -298,13 +326,13 @@ Status AgencyDataFile::WriteRecord(int record_number, std::string_view record) {
   std::string bytes(record.substr(0, length));
   bytes.resize(length, '\0');
   // Compared with the count read, so another agent's save since then is
-  // refused rather than overwritten.
-  const auto read = change_counts_.find(record_number);
-  const int64_t expected = read != change_counts_.end() ? read->second : kOverwrite;
+  // refused rather than overwritten. To store over it, the caller reads the
+  // record again first (outside an operation): the count read then is the
+  // one compared with, so a change made after that read is refused again.
   int64_t change = 0;
-  Status status =
-      Result(context_.drive().WriteRecord(file_, record_number, bytes, expected, &change));
-  if (status.ok()) change_counts_[record_number] = change;
+  Status status = Result(context_.drive().WriteRecord(file_, record_number, bytes,
+                                                      ExpectedChange(record_number), &change));
+  if (status.ok()) KeepChange(record_number, change);
   return status;
 }
 
@@ -421,6 +449,7 @@ Status AgencyDriveContext::EndOperation(Status status) {
       Failed(AgencyStatus::FromSql(committed));
     }
   }
+  for (auto& [name, file] : files_) file->EndOperation(result.ok());
   // What was held in memory of an undone operation is read again.
   if (!result.ok()) ReloadAll();
   return result;

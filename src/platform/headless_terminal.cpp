@@ -135,6 +135,15 @@ bool HeadlessTerminal::PushKeys(std::string_view script) {
     if (close == std::string_view::npos) return false;
     const std::string_view token = script.substr(i + 1, close - i - 1);
     i = close + 1;
+    if (token == "call") {
+      Event call;
+      call.is_wait = true;
+      call.action = [this] {
+        if (callback_) callback_();
+      };
+      parsed.push_back(std::move(call));
+      continue;
+    }
     if (token.starts_with("wait ")) {
       const std::string_view digits = token.substr(5);
       int64_t ms = 0;

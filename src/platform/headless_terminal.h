@@ -7,6 +7,8 @@
 //   {Home} {End} {PgUp} {PgDn} {Ins} {Del} {F1}..{F10} {A-F1}..{A-F10}
 //   {C-Left} {C-Right} {C-Home} {C-End} {C-A}..{C-Z}
 //   {wait N}  lets N milliseconds pass on the virtual clock
+//   {call}    runs the test's callback (SetCallback) when the program reads
+//             the next key: what another program does while this one waits
 //   {{        a literal "{"
 // A byte of 128 or above is taken as the code page 437 key of that byte.
 #ifndef CLIENTDB_PLATFORM_HEADLESS_TERMINAL_H_
@@ -51,6 +53,8 @@ class HeadlessTerminal : public Terminal {
   // Appends something that happens when the script reaches it (another
   // program's change while this one waits for a key), before what follows.
   void PushAction(std::function<void()> action);
+  // What a {call} of the script runs.
+  void SetCallback(std::function<void()> callback) { callback_ = std::move(callback); }
 
   void Present(const CellPage& page, const CursorState& cursor) override;
   // Takes the next scripted key. A {wait} ahead of it lets time pass, and a
@@ -92,6 +96,7 @@ class HeadlessTerminal : public Terminal {
   VirtualClock& clock_;
   int color_count_;
   std::deque<Event> events_;
+  std::function<void()> callback_;
   CellPage page_{};
   CursorState cursor_{};
   bool overrun_ = false;

@@ -169,6 +169,46 @@ class AgencyProgramTest : public ::testing::Test {
   std::unique_ptr<SqlConnection> sql_;
 };
 
+// Ann opens the first client; while she types, other agents' programs run
+// the scripts of others[0], others[1], ... at each {call} of hers (one
+// script per call, run to its end; an empty one only takes her screen).
+// screens[i] is her screen at call i.
+class SaveConflictTest : public AgencyProgramTest {
+ protected:
+  void SetUp() override {
+    AgencyProgramTest::SetUp();
+    MakeInstallation(carl_home_.path());
+  }
+  void RunAnn(const std::string& keys, const std::vector<std::string>& others) {
+    Program ann(ann_home_.path(), db_.conninfo(), "ann");
+    Program bob(bob_home_.path(), db_.conninfo(), "bob");
+    Program carl(carl_home_.path(), db_.conninfo(), "carl");
+    size_t call = 0;
+    ann.h.terminal.SetCallback([&] {
+      screens.push_back(ann.h.Screen());
+      if (call < others.size() && !others[call].empty()) {
+        // Bob first, then Carl, then Bob again.
+        (call % 2 == 0 ? bob : carl).Run(others[call]);
+      }
+      ++call;
+    });
+    EXPECT_FALSE(ann.Run(keys));
+    last_screen = ann.h.Screen();
+  }
+  static std::string Question(const std::string& name) {
+    return name + " was changed by another agent since you opened it.";
+  }
+
+  TempDirectory carl_home_;
+  std::vector<std::string> screens;
+  std::string last_screen;
+};
+
+constexpr char kAnnNote[] = "{F7}Ann was here.{Esc}{Enter}";
+constexpr char kStore[] = "{PgDn}{PgDn}";
+constexpr char kBobNotes[] = "{Enter}{F7}Bob was here.{Esc}{Enter}{PgDn}{PgDn}";
+constexpr char kCarlNotes[] = "{Enter}{F7}Carl was here.{Esc}{Enter}{PgDn}{PgDn}";
+
 TEST_F(AgencyProgramTest, TheProgramListsOpensSavesAddsRenamesAndDeletesOnTheDatabase) {
   const std::vector<std::string> names = Names();
   ASSERT_EQ(names.size(), static_cast<size_t>(kSampleClients));
@@ -272,6 +312,65 @@ TEST_F(AgencyProgramTest, TwoAgentsSaveDifferentClientsAtOnceAndSeeEachOthersNew
   for (int i = 0; i < at; ++i) to_doe += "{Down}";
   EXPECT_FALSE(ann.Run(to_doe));
   EXPECT_TRUE(ann.Shows("Doe, John")) << ann.h.Screen();
+  ExpectSoundDrive();
+}
+
+// [Enter] on the question stores Ann's record and notes over Bob's.
+TEST_F(SaveConflictTest, EnterStoresThisAgentsClientOverTheOtherAgentsChange) {
+  const std::vector<std::string> names = Names();
+  RunAnn(std::string("{Enter}{call}") + kAnnNote + kStore + "{call}{Enter}", {kBobNotes, ""});
+  ASSERT_EQ(screens.size(), 2u);
+  EXPECT_NE(screens[1].find(Question(names[0])), std::string::npos) << screens[1];
+  EXPECT_EQ(NotesHolding("Ann was here."), 1) << last_screen;
+  EXPECT_EQ(NotesHolding("Bob was here."), 0);
+  EXPECT_EQ(Names(), names);
+  ExpectSoundDrive();
+}
+
+// [Esc] goes back to the record showing Bob's version (here renamed); nothing
+// of Ann's is stored, and her next save stores what she sees.
+TEST_F(SaveConflictTest, EscShowsTheOtherAgentsVersionAndStoresNothing) {
+  const std::vector<std::string> names = Names();
+  RunAnn(std::string("{Enter}{call}") + kAnnNote + kStore + "{call}{Esc}{call}",
+         {"{Enter}{Esc}Pat Zorn{PgDn}{PgDn}", "", ""});
+  ASSERT_EQ(screens.size(), 3u);
+  EXPECT_NE(screens[1].find(Question("Zorn, Pat")), std::string::npos) << screens[1];
+  EXPECT_NE(screens[2].find("Pat Zorn"), std::string::npos) << screens[2];
+  EXPECT_EQ(NotesHolding("Ann was here."), 0);
+  std::vector<std::string> now = Names();
+  EXPECT_NE(std::find(now.begin(), now.end(), "Zorn, Pat"), now.end());
+  EXPECT_EQ(std::find(now.begin(), now.end(), names[0]), now.end());
+  ExpectSoundDrive();
+}
+
+// Carl saves while Ann's question is up: her [Enter] is refused again and
+// she is asked again; her second [Enter] stores hers over both.
+TEST_F(SaveConflictTest, AThirdAgentsChangeDuringTheQuestionIsAskedAboutAgain) {
+  const std::vector<std::string> names = Names();
+  RunAnn(std::string("{Enter}{call}") + kAnnNote + kStore + "{call}{Enter}{call}{Enter}",
+         {kBobNotes, kCarlNotes, ""});
+  ASSERT_EQ(screens.size(), 3u);
+  EXPECT_NE(screens[1].find(Question(names[0])), std::string::npos) << screens[1];
+  EXPECT_NE(screens[2].find(Question(names[0])), std::string::npos) << screens[2];
+  EXPECT_EQ(NotesHolding("Carl was here."), 0) << last_screen;
+  EXPECT_EQ(NotesHolding("Bob was here."), 0);
+  EXPECT_EQ(NotesHolding("Ann was here."), 1);
+  ExpectSoundDrive();
+}
+
+// Bob deletes the client Ann has open: her save names it and stores nothing;
+// what she typed stays, and her next save adds it as a new client.
+TEST_F(SaveConflictTest, AClientDeletedMeanwhileIsNamedAndStoredAsNewOnTheNextSave) {
+  const std::vector<std::string> names = Names();
+  RunAnn(std::string("{Enter}{call}") + kAnnNote + kStore + "{call}{Enter}{call}" + kStore,
+         {"{F3}{F3}", "", ""});
+  ASSERT_EQ(screens.size(), 3u);
+  EXPECT_NE(screens[1].find(names[0] + " was deleted by another agent since you opened it."),
+            std::string::npos)
+      << screens[1];
+  std::vector<std::string> now = Names();
+  EXPECT_EQ(now, names) << last_screen;
+  EXPECT_EQ(NotesHolding("Ann was here."), 1);
   ExpectSoundDrive();
 }
 
