@@ -32,6 +32,8 @@ class AgencyDriveContext {
   // last_error set when it cannot.
   bool Ready();
   AgencyDrive& drive() { return *drive_; }
+  // The drive's connection, once Ready.
+  SqlConnection& connection() { return *sql_; }
   const std::string& last_error() const { return last_error_; }
   // Keeps what failed for the box that names it.
   bool Failed(const AgencyStatus& status);
@@ -64,6 +66,7 @@ class AgencyDriveContext {
   std::string last_error_;
   int depth_ = 0;
   bool begun_ = false;       // the outermost operation's BEGIN went through
+  bool reload_pending_ = false;  // images of an undone operation not read again yet
   Status failure_;           // the first failure inside the open operation
   friend class AgencyNotes;  // reads the notes whole over sql_
 };
