@@ -22,7 +22,16 @@ class AgencyDataFile : public DataFileStorage {
 
   const std::string& base_name() const { return file_.base_name; }
   void MarkStale() { stale_ = true; }
+  // Marks the image for a whole read (after the connection was lost).
+  void Forget() {
+    stale_ = true;
+    snapshot_.clear();
+  }
+  // Reads the header and all entries.
   bool Load();
+  // Reads the header and the entries written or deleted since the last read
+  // (a whole read when there was none, or when that is cheaper).
+  bool LoadChanges();
   // The change counts that the records written by the operation now ending
   // have on the server: kept when it was committed, dropped when it was
   // undone (the server then still holds the counts read before).
@@ -39,13 +48,14 @@ class AgencyDataFile : public DataFileStorage {
     // Without the server the image read last is all there is.
     if (!context_.Ready()) return !stale_ && !force;
     context_.PollChanges();
-    return force || stale_ ? Load() : true;
+    if (force) return Load();
+    return stale_ ? LoadChanges() : true;
   }
   bool TakeOthersChanges() override {
     if (context_.in_operation()) return false;
     if (!context_.ReadyToPoll()) return false;
     context_.PollNotified();
-    return stale_ && Load();
+    return stale_ && LoadChanges();
   }
   Status InsertEntry(KeyEntry& entry) override;
   Status DeleteEntry(int index, bool clear_record, int* freed, int* link) override;
@@ -68,6 +78,10 @@ class AgencyDataFile : public DataFileStorage {
     return DecodeKeyEntry(std::string_view(image_).substr(Offset(index), kKeyRecordLength));
   }
   bool Valid(int index) const { return index >= 1 && index <= count(); }
+  // The position of the entry of record_number, 0 when none.
+  int IndexOfRecord(int record_number) const;
+  // The header as the server gave it, with the entries held counted.
+  void PutHeader(int current_client);
   // The position an entry of key_text takes in key order.
   int PlaceOf(std::string_view key_text) const;
   void PutEntry(int position, const KeyEntry& entry);
@@ -99,7 +113,14 @@ class AgencyDataFile : public DataFileStorage {
   std::map<int, int64_t> change_counts_;
   std::map<int, int64_t> written_;  // by the open operation, not committed yet
   bool stale_ = true;
+  // The server's snapshot taken just before the entries were last read:
+  // what was committed after it is read again by LoadChanges.
+  std::string snapshot_;
 };
+
+// More changes than this are read as a whole file: each one applied moves
+// the entries after it in memory.
+constexpr size_t kMostChangesApplied = 512;
 
 int64_t AgencyDataFile::ExpectedChange(int record_number) const {
   if (const auto written = written_.find(record_number); written != written_.end()) {
@@ -113,7 +134,11 @@ bool AgencyDataFile::Load() {
   if (!context_.Ready()) return false;
   AgencyDrive& drive = context_.drive();
   std::vector<KeyEntry> entries;
-  if (!Done(drive.ReadHeader(file_)) || !Done(drive.ReadEntries(file_, entries))) return false;
+  std::string snapshot;
+  if (!Done(drive.CurrentSnapshot(snapshot)) || !Done(drive.ReadHeader(file_)) ||
+      !Done(drive.ReadEntries(file_, entries))) {
+    return false;
+  }
   KeyHeader header = file_.header;
   header.entry_count = static_cast<int>(entries.size());
   if (file_.base_name == "MASTER") {
@@ -124,8 +149,65 @@ bool AgencyDataFile::Load() {
   image_ = EncodeKeyHeader(header);
   image_.reserve(image_.size() + entries.size() * kKeyRecordLength);
   for (const KeyEntry& entry : entries) image_ += EncodeKeyEntry(entry);
+  snapshot_ = std::move(snapshot);
   stale_ = false;
   return true;
+}
+
+bool AgencyDataFile::LoadChanges() {
+  if (snapshot_.empty()) return Load();
+  AgencyDrive& drive = context_.drive();
+  std::string snapshot;
+  std::vector<KeyEntry> written;
+  std::vector<int> deleted;
+  if (!Done(drive.CurrentSnapshot(snapshot)) || !Done(drive.ReadHeader(file_)) ||
+      !Done(drive.ReadEntryChanges(file_, snapshot_, written, deleted))) {
+    return false;
+  }
+  int current = file_.header.current_client;
+  if (file_.base_name == "MASTER" && !Done(drive.ReadCurrentClient(current))) return false;
+  if (written.size() + deleted.size() > kMostChangesApplied) return Load();
+  // An entry written again comes out and goes back at its place in key
+  // order, keeping this agent's mark; a deleted one comes out.
+  std::map<int, int> marks;
+  auto take = [&](int record_number) {
+    if (const int at = IndexOfRecord(record_number)) {
+      marks[record_number] = EntryAt(at).batch_flag;
+      TakeEntry(at);
+    }
+  };
+  // The change counts stay: a save of a record deleted meanwhile is caught
+  // by its count.
+  for (const int record_number : deleted) take(record_number);
+  for (const KeyEntry& entry : written) take(entry.record_number);
+  for (KeyEntry& entry : written) {
+    entry.batch_flag = marks.count(entry.record_number) > 0 ? marks[entry.record_number] : 0;
+    const int at = PlaceOf(entry.key_text);
+    // Two entries of one key: the changes did not fit what was held.
+    if (Valid(at) && NormalizedKey(EntryAt(at).key_text, file_.order) ==
+                         NormalizedKey(entry.key_text, file_.order)) {
+      return Load();
+    }
+    PutEntry(at, entry);
+  }
+  PutHeader(current);
+  snapshot_ = std::move(snapshot);
+  stale_ = false;
+  return true;
+}
+
+int AgencyDataFile::IndexOfRecord(int record_number) const {
+  for (int index = 1; index <= count(); ++index) {
+    if (GetWord(image_, Offset(index) + 26) == record_number) return index;
+  }
+  return 0;
+}
+
+void AgencyDataFile::PutHeader(int current_client) {
+  KeyHeader header = file_.header;
+  header.entry_count = count();
+  header.current_client = current_client;
+  image_.replace(0, kKeyRecordLength, EncodeKeyHeader(header));
 }
 
 int AgencyDataFile::PlaceOf(std::string_view key_text) const {
@@ -324,8 +406,8 @@ bool AgencyDriveContext::Ready() {
   if (!Failed(EnsureAgencySchema(*sql_))) return false;
   drive_ = std::make_unique<AgencyDrive>(*sql_, agent_);
   if (!Failed(drive_->WatchEntries())) return false;
-  // Whatever happened while the connection was away is read again.
-  for (auto& [name, file] : files_) file->MarkStale();
+  // Whatever happened while the connection was away is read again, whole.
+  for (auto& [name, file] : files_) file->Forget();
   return true;
 }
 
