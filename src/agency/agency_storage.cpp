@@ -39,6 +39,11 @@ class AgencyDataFile : public DataFileStorage {
     context_.PollChanges();
     return force || stale_ ? Load() : true;
   }
+  bool TakeOthersChanges() override {
+    if (context_.in_operation()) return false;
+    context_.PollNotified();
+    return stale_ && Load();
+  }
   Status InsertEntry(KeyEntry& entry) override;
   Status DeleteEntry(int index, bool clear_record, int* freed, int* link) override;
   Status MoveEntry(int index, std::string_view key_text) override;
@@ -377,7 +382,16 @@ void AgencyDriveContext::ReloadAll() {
 
 void AgencyDriveContext::PollChanges() {
   if (drive_ == nullptr) return;
-  for (const std::string& name : drive_->ChangedFilesSinceNow()) {
+  MarkStale(drive_->ChangedFilesSinceNow());
+}
+
+void AgencyDriveContext::PollNotified() {
+  if (drive_ == nullptr) return;
+  MarkStale(drive_->ChangedFiles());
+}
+
+void AgencyDriveContext::MarkStale(const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
     if (auto held = files_.find(name); held != files_.end()) held->second->MarkStale();
   }
 }

@@ -46,11 +46,16 @@ class AgencyDriveContext {
   // ok when it was committed, else the first failure.
   Status EndOperation(Status status);
   bool in_operation() const { return depth_ > 0; }
-  // Marks the files that other agents changed for reading again.
+  // Marks the files that other agents changed for reading again, after one
+  // round trip to the server (so that nothing committed before is missed).
   void PollChanges();
+  // The same with only the notifications that have arrived: no round trip,
+  // no wait (for a poll while a key is awaited).
+  void PollNotified();
 
  private:
   void ReloadAll();
+  void MarkStale(const std::vector<std::string>& names);
 
   std::string conninfo_;
   std::string agent_;

@@ -50,6 +50,9 @@ class HeadlessTerminal : public Terminal {
   // nothing) when the script has an unknown token.
   bool PushKeys(std::string_view script);
   void PushKey(DosKey key);
+  // Appends something that happens when the script reaches it (another
+  // program's change while this one waits for a key), before what follows.
+  void PushAction(std::function<void()> action);
   // What a {call} of the script runs.
   void SetCallback(std::function<void()> callback) { callback_ = std::move(callback); }
 
@@ -86,10 +89,10 @@ class HeadlessTerminal : public Terminal {
     bool is_wait = false;
     DosKey key{};
     int64_t wait_ms = 0;
-    bool is_call = false;
+    std::function<void()> action;  // run when reached (is_wait, wait_ms 0)
   };
-  // Runs the {call} events at the front of the script.
-  void RunCalls();
+  // Runs the actions at the head of the script.
+  void RunActions();
   VirtualClock& clock_;
   int color_count_;
   std::deque<Event> events_;

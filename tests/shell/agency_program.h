@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,9 +72,13 @@ struct Program {
   // Start-up and the client list with the scripted keys on a fresh shell;
   // false when the script ran out in a key wait.
   bool Run(std::string_view keys) {
+    return RunScript([&] { h.Keys(keys); });
+  }
+  // The same with a script that push_script makes (keys and actions).
+  bool RunScript(const std::function<void()>& push_script) {
     shell.reset();
     shell = std::make_unique<Shell>(h.ui, dos);
-    h.Keys(keys);
+    push_script();
     try {
       if (RunStartup(h.ui, dos, h.clock, shell->shared, shell->state) !=
           StartupOutcome::kContinue) {

@@ -3,15 +3,20 @@
 // is read back by queries of the tables, apart from the program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "agency_program.h"
+#include "dos/text.h"
+#include "store/key_list.h"
 #include "store/notes_file.h"
 #include "support/pg_test_database.h"
 #include "support/temp_directory.h"
@@ -281,6 +286,89 @@ TEST_F(SaveConflictTest, AClientDeletedMeanwhileIsNamedAndStoredAsNewOnTheNextSa
   std::vector<std::string> now = Names();
   EXPECT_EQ(now, names) << last_screen;
   EXPECT_EQ(NotesHolding("Ann was here."), 1);
+  ExpectSoundDrive();
+}
+
+// The list on ann's screen while bob's program adds, renames and deletes
+// clients: it shows each change without a key from ann, its highlight on
+// the same client, or on the next one when bob deleted hers.
+TEST_F(AgencyProgramTest, TheListShowsAnotherAgentsChangesWhileItIsOnTheScreen) {
+  const std::vector<std::string> names = Names();
+  Program ann(ann_home_.path(), db_.conninfo(), "ann");
+  Program bob(bob_home_.path(), db_.conninfo(), "bob");
+  auto listed = [&] {
+    std::vector<std::string> rows;
+    for (int row = 9; row < 9 + 12; ++row) rows.push_back(ann.ListItem(row));
+    return rows;
+  };
+  auto highlighted = [&] {
+    std::string text = ann.shell->client_list.position_text;
+    text.erase(text.find_last_not_of(std::string(" \0", 2)) + 1);
+    return text;
+  };
+  auto upper = [](std::string text) {
+    UpperCase(text);
+    return text;
+  };
+  // Keys for bob's list that reach the client named.
+  auto to = [&](const std::string& name) {
+    const std::vector<std::string> now = Names();
+    std::string keys;
+    for (auto at = std::find(now.begin(), now.end(), name); at != now.begin(); --at) {
+      keys += "{Down}";
+    }
+    return keys;
+  };
+  struct Step {
+    std::string what;
+    std::function<void()> change;            // bob's program, run while ann waits
+    std::string shown;                       // a name ann's list then shows ("" none)
+    std::string gone;                        // a name it no longer shows
+    std::function<std::string()> highlight;  // the client highlighted then
+  };
+  std::string after_hers;  // the client after ann's in key order
+  const std::vector<Step> steps = {
+      {"bob adds a client", [&] { bob.Run("{F2}" + std::string(kCreateJohnDoe)); }, "Doe, John", "",
+       [&] { return names[2]; }},
+      {"bob renames the first client",
+       [&] { bob.Run(to(names[0]) + "{Enter}{Esc}Pat Aaron{PgDn}{PgDn}{PgUp}"); }, "Aaron, Pat",
+       names[0], [&] { return names[2]; }},
+      {"bob deletes ann's client",
+       [&] {
+         const std::vector<std::string> now = Names();
+         after_hers = *(std::find(now.begin(), now.end(), names[2]) + 1);
+         bob.Run(to(names[2]) + "{F3}{F3}");
+       },
+       "", names[2], [&] { return after_hers; }},
+  };
+  std::vector<std::string> failures;
+  ann.RunScript([&] {
+    ann.h.Keys("{Down}{Down}");
+    for (const Step& step : steps) {
+      ann.h.terminal.PushAction(step.change);
+      // ann waits; the server's notification reaches her program in its own
+      // time, so each wait of hers gives it a few real milliseconds.
+      for (int i = 0; i < 50; ++i) {
+        ann.h.terminal.PushAction(
+            [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
+        ann.h.Keys("{wait " + std::to_string(kKeyListPollMs) + "}");
+      }
+      ann.h.terminal.PushAction([&, step] {
+        const std::vector<std::string> rows = listed();
+        auto shows = [&](const std::string& name) {
+          return std::find(rows.begin(), rows.end(), name) != rows.end();
+        };
+        if (!step.shown.empty() && !shows(step.shown))
+          failures.push_back(step.what + ": not shown");
+        if (!step.gone.empty() && shows(step.gone)) failures.push_back(step.what + ": still shown");
+        if (highlighted() != upper(step.highlight())) {
+          failures.push_back(step.what + ": highlight on " + highlighted());
+        }
+        if (!failures.empty()) failures.back() += "\n" + ann.h.Screen();
+      });
+    }
+  });
+  EXPECT_TRUE(failures.empty()) << ::testing::PrintToString(failures);
   ExpectSoundDrive();
 }
 

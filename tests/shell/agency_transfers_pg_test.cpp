@@ -40,6 +40,18 @@ std::map<std::string, std::string> FilesIn(const std::string& directory,
   return files;
 }
 
+// The key files' creation stamps (the header's last six bytes) blanked:
+// they hold the time the export made the file, which the two programs'
+// clocks reach after different waits.
+std::map<std::string, std::string> WithoutCreationStamps(std::map<std::string, std::string> files) {
+  for (auto& [name, bytes] : files) {
+    if (name.ends_with(".KEY") && bytes.size() >= static_cast<size_t>(kKeyRecordLength)) {
+      bytes.replace(kKeyRecordLength - 6, 6, 6, '\0');
+    }
+  }
+  return files;
+}
+
 class AgencyTransfersTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -110,9 +122,9 @@ TEST_F(AgencyTransfersTest, TransfersAndAMergePrintWriteWhatTheFilesWrite) {
           << ann.h.Screen();
       continue;
     }
-    const auto written = FilesIn(files_usb.path());
+    const auto written = WithoutCreationStamps(FilesIn(files_usb.path()));
     EXPECT_FALSE(written.empty()) << files.h.Screen();
-    EXPECT_EQ(FilesIn(agency_usb.path()), written) << ann.h.Screen();
+    EXPECT_EQ(WithoutCreationStamps(FilesIn(agency_usb.path())), written) << ann.h.Screen();
   }
   // The Standard export takes each client's screen-system records along.
   EXPECT_FALSE(files.Run(std::string(kExport) + "{Enter}{Enter}{Enter}"));
