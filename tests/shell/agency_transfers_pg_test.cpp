@@ -1,12 +1,15 @@
 // The batch functions of the whole program on a storage drive D: in
 // PostgreSQL, each run beside the same run on the files the drive was copied
 // from: the transfers to a removable drive, a merge print, the marks of every
-// data file, and a Standard import into the database.
+// data file, the imports from a removable drive into the database, and the
+// agent file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "agency_program.h"
 #include "store/key_file.h"
@@ -220,6 +223,32 @@ TEST_F(AgencyTransfersTest, ImportsFromARemovableDriveStoreWhatTheyStoreOnFiles)
     EXPECT_EQ(marks.Int(0, 0), imported_flags);
     EXPECT_EQ(RunInstallTool("check-data " + Quoted(db.conninfo())), 0);
   }
+}
+
+// clientdb agents on the database: an agent created and one deleted are
+// the AGENT entries of the tables.
+TEST_F(AgencyTransfersTest, TheAgentFileIsEditedOnTheDatabase) {
+  auto agents = [this] {
+    std::unique_ptr<SqlConnection> sql = db_.Connect();
+    SqlResult rows = sql->Execute(
+        "SELECT rtrim(clientdb.cp437_text(key_text)) FROM clientdb.entries "
+        "JOIN clientdb.data_files USING (file_id) WHERE base_name = 'AGENT' ORDER BY sort_key");
+    EXPECT_TRUE(rows.ok()) << rows.error().message;
+    std::vector<std::string> names;
+    for (int r = 0; rows.ok() && r < rows.rows(); ++r) names.emplace_back(rows.Bytes(r, 0));
+    return names;
+  };
+  std::vector<std::string> before = agents();
+  ASSERT_GE(before.size(), 2u);
+  Program ann(ann_home_.path(), db_.conninfo(), "ann");
+  EXPECT_FALSE(ann.RunAgents("{F2}John Doe{Enter}Doe Agency{PgDn}"));
+  EXPECT_TRUE(ann.Shows("Doe, John")) << ann.h.Screen();
+  EXPECT_FALSE(ann.RunAgents("{F3}{F3}"));
+  std::vector<std::string> expected(before.begin() + 1, before.end());
+  expected.push_back("Doe, John");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(agents(), expected) << ann.h.Screen();
+  EXPECT_EQ(RunInstallTool("check-data " + Quoted(db_.conninfo())), 0);
 }
 
 }  // namespace
