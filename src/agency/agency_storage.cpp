@@ -225,7 +225,14 @@ bool AgencyDataFile::ReadRecord(int record_number, std::string& record) {
   record.assign(length, '\0');
   if (record_number < 1 || length == 0) return false;
   AgencyRecord stored;
-  if (!Done(context_.drive().ReadRecord(file_, record_number, stored))) return false;
+  AgencyStatus read = context_.drive().ReadRecord(file_, record_number, stored);
+  // A connection found lost by this read (the server was restarted since the
+  // last statement) is made again, and a read outside an operation tried
+  // once more on it: a read changes nothing, so a retry is safe.
+  if (read.code == AgencyCode::kConnectionLost && !context_.in_operation() && context_.Ready()) {
+    read = context_.drive().ReadRecord(file_, record_number, stored);
+  }
+  if (!Done(read)) return false;
   record.replace(0, std::min(length, stored.data.size()), stored.data.substr(0, length));
   // The count a save compares with is the one of the record as shown (read
   // outside a write operation); a save's own read of the record just before
@@ -349,6 +356,10 @@ std::unique_ptr<StorageOperation> AgencyDriveContext::BeginOperation() {
       SqlError begun = sql_->Begin();
       begun_ = begun.empty();
       if (!begun_) Failed(AgencyStatus::FromSql(begun));
+      // An operation undone while the server was away left images that could
+      // not be read again then (a new client's entry still in them): they are
+      // read before this operation looks at them.
+      if (begun_ && std::exchange(reload_pending_, false)) ReloadAll();
     }
   }
   return std::make_unique<AgencyOperation>(*this);
@@ -374,10 +385,12 @@ Status AgencyDriveContext::EndOperation(Status status) {
 }
 
 void AgencyDriveContext::ReloadAll() {
+  const bool connected = sql_ != nullptr && sql_->connected();
   for (auto& [name, file] : files_) {
     file->MarkStale();
-    if (sql_ != nullptr && sql_->connected()) file->Load();
+    if (connected) file->Load();
   }
+  reload_pending_ = !connected;
 }
 
 void AgencyDriveContext::PollChanges() {

@@ -66,6 +66,7 @@ class AgencyDriveContext {
   std::string last_error_;
   int depth_ = 0;
   bool begun_ = false;       // the outermost operation's BEGIN went through
+  bool reload_pending_ = false;  // images of an undone operation not read again yet
   Status failure_;           // the first failure inside the open operation
   friend class AgencyNotes;  // reads the notes whole over sql_
 };
