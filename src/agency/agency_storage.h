@@ -32,6 +32,8 @@ class AgencyDriveContext {
   // last_error set when it cannot.
   bool Ready();
   AgencyDrive& drive() { return *drive_; }
+  // The drive's connection, once Ready.
+  SqlConnection& connection() { return *sql_; }
   const std::string& last_error() const { return last_error_; }
   // Keeps what failed for the box that names it.
   bool Failed(const AgencyStatus& status);

@@ -106,6 +106,8 @@ class StorageDrives {
 class Dos;
 // The drive (0 = A:) of a storage place ("D:", "C:.\\", "" for the current).
 int StorageDriveOf(const Dos& dos, std::string_view location);
+// True when the client files of a storage place live in such storage.
+bool InStorageDrive(Dos& dos, std::string_view location);
 // The base names of the data files of a storage place: its *.KEY files, or
 // the data files of a database drive.
 std::vector<std::string> DataFileBaseNames(Dos& dos, std::string_view location);
