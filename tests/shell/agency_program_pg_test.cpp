@@ -528,5 +528,30 @@ TEST_F(AgencyProgramTest, TheListShowsAnotherAgentsChangesWhileItIsOnTheScreen) 
   ExpectSoundDrive();
 }
 
+// Another agent stores the same new name between this agent's last key on
+// the record and the key that stores it: the server refuses the second
+// entry, and this agent gets the same-name question, not a write failure;
+// [Esc] keeps what was typed, and the name is stored once.
+TEST_F(AgencyProgramTest, ANameAnotherAgentStoredMeanwhileGetsTheSameNameQuestion) {
+  Program ann(ann_home_.path(), db_.conninfo(), "ann");
+  Program bob(bob_home_.path(), db_.conninfo(), "bob");
+  bool asked = false;
+  bool kept = false;
+  bob.RunScript([&] {
+    bob.h.Keys("{F2}John Doe{PgDn}{Enter}45{PgDn}{Enter}CA{PgDn}");
+    bob.h.terminal.PushAction([&] { ann.Run("{F2}" + std::string(kCreateJohnDoe)); });
+    bob.h.Keys("{PgDn}");
+    bob.h.terminal.PushAction([&] { asked = bob.Shows("Doe, John is already a client."); });
+    bob.h.Keys("{Esc}{wait 100}");
+    bob.h.terminal.PushAction([&] { kept = bob.Shows("Name: John Doe"); });
+  });
+  EXPECT_TRUE(asked) << bob.h.Screen();
+  EXPECT_TRUE(kept) << bob.h.Screen();
+  const std::vector<std::string> names = Names();
+  EXPECT_EQ(std::count(names.begin(), names.end(), "Doe, John"), 1);
+  EXPECT_EQ(names.size(), static_cast<size_t>(kSampleClients) + 1);
+  ExpectSoundDrive();
+}
+
 }  // namespace
 }  // namespace clientdb
