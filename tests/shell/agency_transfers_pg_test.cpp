@@ -115,6 +115,10 @@ TEST_F(AgencyTransfersTest, TransfersAndAMergePrintWriteWhatTheFilesWrite) {
     for (const std::string& usb : {files_usb.path(), agency_usb.path()}) {
       for (const auto& entry : fs::directory_iterator(usb)) fs::remove_all(entry.path());
     }
+    // Both runs on the same clock time: a list on a database drive lets
+    // virtual time pass while it waits for keys, and the exports stamp
+    // their headers with the time.
+    ann.h.clock.Set(files.h.clock.Now());
     EXPECT_FALSE(files.Run(c.keys));
     EXPECT_FALSE(ann.Run(c.keys));
     if (c.disk_file) {
