@@ -52,7 +52,6 @@ std::string_view TrimmedView(std::string_view text) {
   return text;
 }
 
-
 bool AllDigits(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), IsDigit);
 }

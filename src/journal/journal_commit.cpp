@@ -2,8 +2,8 @@
 // (one by one, or a bulk writer's group at once) before the data files take
 // them; checkpoints start new epochs.
 #include <algorithm>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include "journal/journal.h"
 #include "journal/journal_state.h"

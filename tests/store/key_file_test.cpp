@@ -226,7 +226,7 @@ TEST_F(KeyFileTest, FindKeyAtAndPastTheLastEntry) {
     int position;
     bool equal;
   } cases[] = {
-      {"Clark", 3, true}, {"CLARK", 3, true},  {"Davis", 4, false},
+      {"Clark", 3, true}, {"CLARK", 3, true},   {"Davis", 4, false},
       {"Clar", 3, false}, {"Bakers", 3, false}, {"Aaron", 1, false},
   };
   for (const auto& c : cases) {
