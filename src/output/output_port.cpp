@@ -76,8 +76,7 @@ bool PortWriteLine(OutputPort& port, std::string_view text) {
 bool PortFlush(OutputPort& port) {
   if (port.channel == nullptr || port.failed) return false;
   if (port.held || port.aborted || port.pending.empty()) return true;
-  if (!port.channel->Write(port.pending)) NoteFailure(port);
-  port.pending.clear();
+  if (!port.channel->WriteTaking(port.pending)) NoteFailure(port);
   return !port.failed;
 }
 

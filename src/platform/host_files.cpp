@@ -358,6 +358,18 @@ int ListDirectory(const std::string& directory, std::vector<HostEntry>& entries)
   return kDosOk;
 }
 
+int ListDirectoryNames(const std::string& directory, std::vector<std::string>& names) {
+  names.clear();
+  DIR* dir = ::opendir(directory.c_str());
+  if (dir == nullptr) return DosErrorFromErrno(errno);
+  while (struct dirent* item = readdir(dir)) {
+    std::string_view name = item->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  closedir(dir);
+  return kDosOk;
+}
+
 int StatPath(const std::string& path, HostEntry& entry) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return DosErrorFromErrno(errno);

@@ -150,6 +150,8 @@ struct HostEntry {
 // The entries of a directory, without "." and "..", in no particular order.
 // Entries that vanish while listed are left out. Returns 0 or the error.
 int ListDirectory(const std::string& directory, std::vector<HostEntry>& entries);
+// The names alone, without a stat of each (a look-up that compares names).
+int ListDirectoryNames(const std::string& directory, std::vector<std::string>& names);
 // Stat of one path (following symbolic links); entry.name is left empty.
 int StatPath(const std::string& path, HostEntry& entry);
 bool IsDirectory(const std::string& path);

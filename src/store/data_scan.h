@@ -36,6 +36,9 @@ class RecordFileImage {
   // Record n (from 1), record_length bytes, or empty when n is not in the
   // file. The view is valid until the next call.
   std::string_view Record(uint32_t record_number);
+  // True when a view Record gave stays valid as long as the image (it is not
+  // the room of a record cut by the end of the file or read alone).
+  bool Lasting(std::string_view record) const { return record.data() != cut_.data(); }
   // Asks the processor to fetch bytes [from, to) of record n into its cache
   // ahead of a Record call, when the file is held in memory; a pass that
   // visits records out of file order waits less on memory this way.
