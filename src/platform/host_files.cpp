@@ -288,6 +288,12 @@ char* HostFile::MapShared(size_t length) {
   return address == MAP_FAILED ? nullptr : static_cast<char*>(address);
 }
 
+void ReadMapping::Populate() const {
+#ifdef MADV_POPULATE_READ
+  if (address_ != nullptr) ::madvise(const_cast<char*>(address_), length_, MADV_POPULATE_READ);
+#endif
+}
+
 ReadMapping HostFile::MapForReading(size_t length) const {
   if (fd_ < 0 || length == 0) return {};
   void* address = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd_, 0);

@@ -70,6 +70,9 @@ class ReadMapping {
 
   bool mapped() const { return address_ != nullptr; }
   std::string_view bytes() const { return {address_, length_}; }
+  // Maps every page of the file now, in one call, for a pass over all of
+  // it (else each page is mapped at its first touch). Best effort.
+  void Populate() const;
 
  private:
   const char* address_ = nullptr;

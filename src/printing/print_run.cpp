@@ -47,7 +47,7 @@ constexpr int kPrefetchAhead = 8;
 // run's own, in chunks of so many letters, at most so many chunks a thread
 // ahead of the port.
 constexpr int kMergeThreads = 4;
-constexpr int kChunkLetters = 128;
+constexpr int kChunkLetters = 256;
 constexpr int kChunksAheadPerThread = 4;
 
 std::vector<int> Screens(const ScreenSet& set) {
