@@ -44,10 +44,8 @@ constexpr int kParagraphsPerClockLook = 8;
 // fetched into the cache this many items ahead.
 constexpr int kPrefetchAhead = 8;
 // A merge print's letters are merged on up to this many threads beside the
-// run's own, in chunks of so many letters, at most so many chunks a thread
-// ahead of the port.
+// run's own, at most so many chunks a thread ahead of the port.
 constexpr int kMergeThreads = 4;
-constexpr int kChunkLetters = 256;
 constexpr int kChunksAheadPerThread = 4;
 
 std::vector<int> Screens(const ScreenSet& set) {
@@ -173,6 +171,7 @@ class Run {
   void Print() {
     InitFieldValues(c_.tables);
     SortSource source{.dos = c_.env.dos, .master = c_.master, .date_rule = DateRule()};
+    source.spare_threads = c_.spare_threads;
     source.master_screens = Screens(sets_.master);
     source.system_screens = Screens(sets_.system);
     if (system_.is_open()) {
@@ -325,8 +324,10 @@ class Run {
   // work file ends early.
   int MergeOnThreads(const LetterJob& job, std::string_view work_bytes, int n, size_t record_bytes,
                      const std::function<void(OutputPort&, int&)>& look, int& abort) {
-    const int spare = TaskThreads::Spare(kMergeThreads);
-    if (spare == 0 || n < 2 * kChunkLetters) return 1;
+    const int spare =
+        c_.spare_threads < 0 ? TaskThreads::Spare(kMergeThreads) : c_.spare_threads;
+    const int chunk_letters = std::max(c_.chunk_letters, 1);
+    if (spare <= 0 || n < 2 * chunk_letters) return 1;
     std::atomic<bool> stop = false;
     std::deque<LetterChunk> chunks;
     std::deque<std::future<void>> done;
@@ -337,7 +338,7 @@ class Run {
     auto add_chunk = [&] {
       LetterChunk& chunk = chunks.emplace_back();
       chunk.first = next;
-      chunk.last = std::min(n, next + kChunkLetters - 1);
+      chunk.last = std::min(n, next + chunk_letters - 1);
       chunk.items.reserve(static_cast<size_t>(chunk.last - chunk.first + 1));
       for (int k = chunk.first; k <= chunk.last; ++k) {
         const uint64_t at = static_cast<uint64_t>(k) * record_bytes;  // record k + 1

@@ -30,9 +30,8 @@ constexpr uint64_t kMaxReadBytes = uint64_t{1} << 20;
 // Records read from a mapping are fetched this many records ahead.
 constexpr size_t kPrefetchAhead = 8;
 // The keys of a large file are made on up to this many threads beside the
-// run's own, each taking at least so many records.
+// run's own.
 constexpr int kBuildThreads = 3;
-constexpr size_t kRecordsPerThread = 4096;
 
 // One sort record to be: its indexes and the records its values come from.
 struct SortItem {
@@ -370,9 +369,11 @@ std::string BuildRecords(const SortSource& source, const SortKeys& keys,
         }
       };
     };
-    const int spare = TaskThreads::Spare(kBuildThreads);
+    const size_t per_thread = std::max<size_t>(source.records_per_thread, 1);
+    const int spare = source.spare_threads < 0 ? TaskThreads::Spare(kBuildThreads)
+                                               : source.spare_threads;
     RecordFileImage image;
-    if (spare == 0 || records_to_read.size() < kRecordsPerThread * 2 ||
+    if (spare <= 0 || records_to_read.size() < per_thread * 2 ||
         !HoldRecords(file, fields, image)) {
       ReadFields(file, fields, records_to_read, tables, key_writer(tables, 0));
       return;
@@ -381,7 +382,7 @@ std::string BuildRecords(const SortSource& source, const SortKeys& keys,
     // a thread; the last part here in tables, which are left as the whole
     // pass would leave them (the values of the last record).
     const size_t parts = std::min<size_t>(static_cast<size_t>(spare) + 1,
-                                          records_to_read.size() / kRecordsPerThread);
+                                          records_to_read.size() / per_thread);
     const size_t per_part = (records_to_read.size() + parts - 1) / parts;
     std::deque<ScreenTables> copies;
     std::vector<std::future<void>> done;
