@@ -5,6 +5,7 @@
 #include <atomic>
 #include <deque>
 #include <future>
+#include <memory>
 #include <optional>
 
 #include "dos/record_file.h"
@@ -331,6 +332,10 @@ class Run {
     std::atomic<bool> stop = false;
     std::deque<LetterChunk> chunks;
     std::deque<std::future<void>> done;
+    // Whoever takes a chunk first merges it: a thread, or this one when the
+    // chunk is due and no thread has begun it (a busy machine gives the
+    // threads no processor), so the run never waits on a thread that waits.
+    std::deque<std::shared_ptr<std::atomic<bool>>> taken;
     int next = 1;     // the first item not yet in a chunk
     int end = n + 1;  // the first item past the work file's records
     // Declared last: its threads end before the chunks they merge go.
@@ -355,12 +360,19 @@ class Run {
         }
       }
       next = chunk.last + 1;
-      done.push_back(threads.Run([&job, &chunk, &stop] { MergeLetterChunk(job, chunk, stop); }));
+      auto chunk_taken = taken.emplace_back(std::make_shared<std::atomic<bool>>(false));
+      done.push_back(threads.Run([&job, &chunk, &stop, chunk_taken] {
+        if (!chunk_taken->exchange(true)) MergeLetterChunk(job, chunk, stop);
+      }));
     };
     const size_t ahead = static_cast<size_t>(kChunksAheadPerThread * spare);
     while (chunks.size() < ahead && next < end) add_chunk();
     while (!chunks.empty()) {
-      done.front().get();
+      if (!taken.front()->exchange(true)) {
+        MergeLetterChunk(job, chunks.front(), stop);
+      } else {
+        done.front().get();
+      }
       LetterChunk& chunk = chunks.front();
       if (chunk.needs_notes) {
         stop = true;
@@ -380,6 +392,7 @@ class Run {
         return n + 1;
       }
       chunks.pop_front();
+      taken.pop_front();
       done.pop_front();
       if (next < end) add_chunk();
     }

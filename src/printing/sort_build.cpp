@@ -1,10 +1,10 @@
 #include "printing/sort_build.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <future>
 #include <optional>
 #include <unordered_map>
 
@@ -32,6 +32,9 @@ constexpr size_t kPrefetchAhead = 8;
 // The keys of a large file are made on up to this many threads beside the
 // run's own.
 constexpr int kBuildThreads = 3;
+// The records are cut into this many parts for each taker (the threads and
+// the run's own).
+constexpr int kPartsPerTaker = 4;
 
 // One sort record to be: its indexes and the records its values come from.
 struct SortItem {
@@ -378,31 +381,38 @@ std::string BuildRecords(const SortSource& source, const SortKeys& keys,
       ReadFields(file, fields, records_to_read, tables, key_writer(tables, 0));
       return;
     }
-    // The records in parts, each decoded into its own copy of the tables on
-    // a thread; the last part here in tables, which are left as the whole
-    // pass would leave them (the values of the last record).
-    const size_t parts = std::min<size_t>(static_cast<size_t>(spare) + 1,
-                                          records_to_read.size() / per_thread);
-    const size_t per_part = (records_to_read.size() + parts - 1) / parts;
-    std::deque<ScreenTables> copies;
-    std::vector<std::future<void>> done;
-    TaskThreads threads(static_cast<int>(parts - 1));
-    auto part_at = [&](size_t p, ScreenTables& values) {
-      const size_t from = p * per_part;
-      const size_t to = std::min(records_to_read.size(), from + per_part);
+    // The records in parts, taken in turn by the threads and by this one,
+    // each taker decoding into its own copy of the tables; the last part
+    // here in tables, which are left as the whole pass would leave them (the
+    // values of the last record). A thread that has not begun when the
+    // other parts are done is not waited for.
+    const size_t count = records_to_read.size();
+    const size_t parts = std::min(count, static_cast<size_t>(kPartsPerTaker * (spare + 1)));
+    auto decode_part = [&](size_t p, ScreenTables& values) {
+      const size_t from = p * count / parts;
+      const size_t to = (p + 1) * count / parts;
+      if (from >= to) return;
       const auto first_wanted = std::lower_bound(
           wanted.begin(), wanted.end(), std::make_pair(records_to_read[from], size_t{0}));
-      return [&image, &fields, &records_to_read, &values, record_length = file.record_length(),
-              from, to, found = key_writer(values, first_wanted - wanted.begin())]() {
-        DecodeHeld(image, record_length, fields, records_to_read, from, to, values, found);
-      };
+      DecodeHeld(image, file.record_length(), fields, records_to_read, from, to, values,
+                 key_writer(values, static_cast<size_t>(first_wanted - wanted.begin())));
     };
-    for (size_t p = 0; p + 1 < parts; ++p) {
-      ScreenTables& values = copies.emplace_back(tables);
-      done.push_back(threads.Run(part_at(p, values)));
+    std::atomic<size_t> next_part = 0;
+    auto take_parts = [&](ScreenTables& values) {
+      for (size_t p; (p = next_part.fetch_add(1)) + 1 < parts;) decode_part(p, values);
+    };
+    std::deque<ScreenTables> copies;
+    for (int taker = 0; taker <= spare; ++taker) copies.emplace_back(tables);
+    {
+      TaskThreads threads(spare);
+      for (int taker = 0; taker < spare; ++taker) {
+        threads.Run([&take_parts, &values = copies[static_cast<size_t>(taker)]] {
+          take_parts(values);
+        });
+      }
+      take_parts(copies.back());
     }
-    part_at(parts - 1, tables)();
-    for (std::future<void>& part_done : done) part_done.get();
+    decode_part(parts - 1, tables);
   };
   fill(source.master, kMasterFirstScreen, source.master_screens, &SortItem::client_record);
   if (source.system != nullptr) {

@@ -382,18 +382,22 @@ TEST_F(PrintRunTest, LettersMergedOnThreadsAreTheLettersMergedOneByOne) {
   struct Case {
     const char* what;
     std::string keys;
+    std::string printed;  // found in the output
     bool policies = false;
   };
   const std::vector<Case> cases = {
-      {"test letter, city", "{Enter}{Down}{Down}{Space}{Enter}" + ToDiskFile("66")},
-      {"pages of 4 lines", "{Enter}{Space}{Enter}" + ToDiskFile("4")},
+      {"test letter, city", "{Enter}{Down}{Down}{Space}{Enter}" + ToDiskFile("66"),
+       "Client 122||"},
+      {"pages of 4 lines", "{Enter}{Space}{Enter}" + ToDiskFile("4"), "Client 100|"},
       {"birthday letter",
-       "{Enter}{Space}{Enter}{Down}{Down}{Down}{Enter}{Enter}{Down}{Enter}{Enter}"},
-      {"notes", "{Enter}{Space}{Enter}{Down}{Down}{Down}{Enter}{Enter}{Enter}{Down}{Enter}"},
-      {"policies", "{Down}{Enter}{Space}" + policy_numbers + "{Space}{Enter}" +
-                       "{Down}{Down}{Down}{Enter}{Enter}{Enter}{Down}{Down}{Enter}",
-       true},
-      {"[Esc]", "{Enter}{Space}{Enter}" + ToDiskFile("66") + "{Esc}"},
+       "{Enter}{Space}{Enter}{Down}{Down}{Down}{Enter}{Enter}{Down}{Enter}{Enter}", "Client 117"},
+      {"notes", "{Enter}{Space}{Enter}{Down}{Down}{Down}{Enter}{Enter}{Enter}{Down}{Enter}",
+       "Note of Client 104"},
+      {"policies",
+       "{Down}{Enter}{Space}" + policy_numbers + "{Space}{Enter}" +
+           "{Down}{Down}{Down}{Enter}{Enter}{Enter}{Down}{Down}{Enter}",
+       "/P-56", true},
+      {"[Esc]", "{Enter}{Space}{Enter}" + ToDiskFile("66") + "{Esc}", ""},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);
@@ -410,7 +414,7 @@ TEST_F(PrintRunTest, LettersMergedOnThreadsAreTheLettersMergedOneByOne) {
     EXPECT_EQ(std::filesystem::exists(home_.Path("OUTPUT.FIL")), written);
     if (alone.aborted) continue;
     EXPECT_EQ(threaded.items, alone.items);
-    EXPECT_GT(expected.size(), 500u);
+    EXPECT_NE(expected.find(test.printed), std::string::npos) << expected;
     EXPECT_EQ(Output(), expected);
     EXPECT_FALSE(WorkFileLeft());
   }
