@@ -69,6 +69,18 @@ bool PortWrite(OutputPort& port, std::string_view bytes) {
   return true;
 }
 
+bool PortWriteTaking(OutputPort& port, std::string& bytes) {
+  if (port.console != nullptr || port.held || !port.pending.empty() || port.channel == nullptr ||
+      port.failed || port.aborted) {
+    const bool written = PortWrite(port, bytes);
+    bytes.clear();
+    return written;
+  }
+  if (!port.channel->WriteTaking(bytes)) NoteFailure(port);
+  bytes.clear();
+  return !port.failed;
+}
+
 bool PortWriteLine(OutputPort& port, std::string_view text) {
   return PortWrite(port, text) && PortWrite(port, kPrintLineEnd);
 }

@@ -159,16 +159,19 @@ class FileChannel : public OutputChannel {
     if (slots_[current_].size() >= kPieceBytes) return Send();
     return true;
   }
+  // Bytes given up go to the writer as they are, without a copy, when no
+  // piece is being filled and they are worth a write of their own.
   bool WriteTaking(std::string& bytes) override {
-    if (!slots_[current_].empty()) return OutputChannel::WriteTaking(bytes);
+    if (!slots_[current_].empty() || bytes.size() < kTakenPieceBytes) {
+      return OutputChannel::WriteTaking(bytes);
+    }
     if (fd_ < 0 || error_.load() != 0) {
       bytes.clear();
       return false;
     }
     slots_[current_].swap(bytes);
     bytes.clear();
-    if (slots_[current_].size() >= kPieceBytes) return Send();
-    return true;
+    return Send();
   }
   bool Close() override {
     if (fd_ < 0) return false;
@@ -212,6 +215,7 @@ class FileChannel : public OutputChannel {
 
  private:
   static constexpr size_t kPieceBytes = size_t{1} << 20;
+  static constexpr size_t kTakenPieceBytes = size_t{64} << 10;
   // Pieces in the writer's hands or being filled: the one being filled
   // waits for the writer only when all the others are still queued.
   static constexpr size_t kSlots = 3;

@@ -378,7 +378,7 @@ class Run {
         stop = true;
         return chunk.first;
       }
-      PortWrite(port_, chunk.bytes);
+      PortWriteTaking(port_, chunk.bytes);
       result_.items += chunk.letters;
       if (port_.failed) {
         abort = 1;
