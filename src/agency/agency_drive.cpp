@@ -585,6 +585,16 @@ AgencyStatus AgencyDrive::ReadCurrentClient(int& client_number) {
   return {};
 }
 
+AgencyStatus AgencyDrive::DriveIdentity(std::string& identity) {
+  SqlResult rows = sql_.Execute(
+      "SELECT current_database() || '/' || d.oid::text || '/' || "
+      "(SELECT min(created) FROM clientdb.schema_info)::text "
+      "FROM pg_catalog.pg_database d WHERE d.datname = current_database()");
+  if (!rows.ok()) return AgencyStatus::FromSql(rows.error());
+  identity = rows.Bytes(0, 0);
+  return {};
+}
+
 AgencyStatus AgencyDrive::CurrentSnapshot(std::string& snapshot) {
   SqlResult rows = sql_.Execute("SELECT pg_current_snapshot()::text");
   if (!rows.ok()) return AgencyStatus::FromSql(rows.error());

@@ -135,6 +135,9 @@ class AgencyDrive {
   AgencyStatus SetCurrentClient(int client_number);
   AgencyStatus ReadCurrentClient(int& client_number);
 
+  // The database as text: its name, its oid and when its tables were made.
+  AgencyStatus DriveIdentity(std::string& identity);
+
   // --- reading again only what changed
   // The server's snapshot now (pg_current_snapshot() as text): a read made
   // after it sees at least what it saw.
