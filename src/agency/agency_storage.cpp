@@ -205,8 +205,8 @@ bool AgencyDataFile::LoadChanges(bool check_count) {
   std::string snapshot;
   std::vector<KeyEntry> written;
   std::vector<int> deleted;
-  if (!Done(drive.CurrentSnapshot(snapshot)) || !Done(drive.ReadHeader(file_)) ||
-      !Done(drive.ReadEntryChanges(file_, snapshot_, written, deleted))) {
+  if (!Done(drive.ReadHeader(file_)) ||
+      !Done(drive.ReadEntryChanges(file_, snapshot_, written, deleted, snapshot))) {
     return false;
   }
   int current = file_.header.current_client;
