@@ -50,12 +50,15 @@ class AgencyDataFile : public DataFileStorage {
   std::string_view key_image() const override { return image_; }
   bool Refresh(bool force) override {
     if (context_.in_operation()) return true;
+    // Without the server the image read last is all there is.
+    if (!context_.Ready()) return !stale_ && !force;
     context_.PollChanges();
     if (force) return Load();
     return stale_ ? LoadChanges() : true;
   }
   bool TakeOthersChanges() override {
     if (context_.in_operation()) return false;
+    if (!context_.ReadyToPoll()) return false;
     context_.PollNotified();
     return stale_ && LoadChanges();
   }
@@ -69,7 +72,7 @@ class AgencyDataFile : public DataFileStorage {
   Status WriteRecord(int record_number, std::string_view record) override;
   Status WriteCurrentClient(int client_number) override;
   bool ReadAllRecords(std::string& image) override {
-    return Done(context_.drive().ReadAllRecords(file_, image));
+    return context_.Ready() && Done(context_.drive().ReadAllRecords(file_, image));
   }
   std::unique_ptr<StorageOperation> BeginOperation() override { return context_.BeginOperation(); }
 
@@ -139,6 +142,7 @@ int64_t AgencyDataFile::ExpectedChange(int record_number) const {
 }
 
 bool AgencyDataFile::Load() {
+  if (!context_.Ready()) return false;
   AgencyDrive& drive = context_.drive();
   std::vector<KeyEntry> entries;
   std::string snapshot;
@@ -283,6 +287,7 @@ void AgencyDataFile::TakeEntry(int index) {
 }
 
 Status AgencyDataFile::InsertEntry(KeyEntry& entry) {
+  if (Status can = context_.CanWrite(); !can.ok()) return can;
   const int length = GetWord(image_, 10);
   int64_t change = 0;
   Status status = Result(context_.drive().InsertEntry(
@@ -294,6 +299,7 @@ Status AgencyDataFile::InsertEntry(KeyEntry& entry) {
 }
 
 Status AgencyDataFile::DeleteEntry(int index, bool clear_record, int* freed, int* link) {
+  if (Status can = context_.CanWrite(); !can.ok()) return can;
   if (!Valid(index)) return NoEntry(index);
   const KeyEntry entry = EntryAt(index);
   const int old_next = GetWord(image_, 4);
@@ -308,6 +314,7 @@ Status AgencyDataFile::DeleteEntry(int index, bool clear_record, int* freed, int
 }
 
 Status AgencyDataFile::MoveEntry(int index, std::string_view key_text) {
+  if (Status can = context_.CanWrite(); !can.ok()) return can;
   if (!Valid(index)) return NoEntry(index);
   KeyEntry entry = EntryAt(index);
   Status status = Result(context_.drive().MoveEntry(file_, entry.record_number, key_text));
@@ -336,6 +343,7 @@ Status AgencyDataFile::WriteEntry(int index, const KeyEntry& entry) {
 }
 
 Status AgencyDataFile::WriteBatchFlag(int index, int flag) {
+  if (Status can = context_.CanWrite(); !can.ok()) return can;
   if (!Valid(index)) return NoEntry(index);
   const KeyEntry entry = EntryAt(index);
   if (entry.batch_flag == flag) return Status::Ok();
@@ -345,6 +353,7 @@ Status AgencyDataFile::WriteBatchFlag(int index, int flag) {
 }
 
 Status AgencyDataFile::WriteStamp(int index, const Stamp& stamp) {
+  if (Status can = context_.CanWrite(); !can.ok()) return can;
   if (!Valid(index)) return NoEntry(index);
   const KeyEntry entry = EntryAt(index);
   Status status = Result(context_.drive().WriteStamp(file_, entry.record_number, stamp));
@@ -357,6 +366,7 @@ bool AgencyDataFile::ReadRecord(int record_number, std::string& record) {
   record.assign(length, '\0');
   if (record_number < 1 || length == 0) return false;
   AgencyRecord stored;
+  if (!context_.Ready()) return false;
   AgencyStatus read = context_.drive().ReadRecord(file_, record_number, stored);
   // A connection found lost by this read (the server was restarted since the
   // last statement) is made again, and a read outside an operation tried
@@ -376,6 +386,7 @@ bool AgencyDataFile::ReadRecord(int record_number, std::string& record) {
 }
 
 Status AgencyDataFile::WriteRecord(int record_number, std::string_view record) {
+  if (Status can = context_.CanWrite(); !can.ok()) return can;
   if (record_number < 1) {
     return Status::NotFound(file_.base_name + ".DTA: record " + std::to_string(record_number));
   }
@@ -394,6 +405,7 @@ Status AgencyDataFile::WriteRecord(int record_number, std::string_view record) {
 }
 
 Status AgencyDataFile::WriteCurrentClient(int client_number) {
+  if (Status can = context_.CanWrite(); !can.ok()) return can;
   if (GetWord(image_, 12) == client_number) return Status::Ok();
   Status status = Result(context_.drive().SetCurrentClient(client_number));
   if (status.ok()) PutWord(image_, 12, client_number);
@@ -423,17 +435,24 @@ class AgencyOperation : public StorageOperation {
 
 bool AgencyDriveContext::Ready() {
   if (drive_ != nullptr && sql_->connected()) return true;
+  if (depth_ > 0 && sql_ != nullptr) {
+    last_error_ = "the connection to the database was lost";
+    return false;
+  }
   SqlError error;
   if (sql_ == nullptr) {
     sql_ = ConnectSql(conninfo_, error);
     if (sql_ == nullptr) {
       last_error_ = error.message;
+      failed_at_ms_ = clock_.MonotonicMs();
       return false;
     }
   } else if (SqlError again = sql_->Reconnect(); !again.empty()) {
     last_error_ = again.message;
+    failed_at_ms_ = clock_.MonotonicMs();
     return false;
   }
+  failed_at_ms_ = -1;
   if (!Failed(EnsureAgencySchema(*sql_))) return false;
   drive_ = std::make_unique<AgencyDrive>(*sql_, agent_);
   if (!Failed(drive_->WatchEntries())) return false;
@@ -441,6 +460,31 @@ bool AgencyDriveContext::Ready() {
   // Whatever happened while the connection was away is read again, whole.
   for (auto& [name, file] : files_) file->Forget();
   return true;
+}
+
+bool AgencyDriveContext::ReadyToPoll() {
+  if (drive_ != nullptr && sql_->connected()) return true;
+  if (failed_at_ms_ >= 0 && clock_.MonotonicMs() - failed_at_ms_ < kReconnectPauseMs) return false;
+  return Ready();
+}
+
+bool AgencyDriveContext::ReadyToBegin() {
+  const int depth = std::exchange(depth_, 0);
+  const bool ready = Ready();
+  depth_ = depth;
+  return ready;
+}
+
+Status AgencyDriveContext::CanWrite() {
+  if (depth_ == 0) {
+    return Ready() ? Status::Ok() : Status::IoError("the database: " + last_error_);
+  }
+  if (!failure_.ok()) return failure_;
+  if (!begun_ || sql_ == nullptr || !sql_->connected() || !sql_->in_transaction()) {
+    return Status::IoError("the database: the operation's transaction is not open (" + last_error_ +
+                           ")");
+  }
+  return Status::Ok();
 }
 
 bool AgencyDriveContext::Failed(const AgencyStatus& status) {
@@ -485,8 +529,11 @@ std::unique_ptr<StorageOperation> AgencyDriveContext::BeginOperation() {
   if (depth_++ == 0) {
     failure_ = Status::Ok();
     begun_ = false;
-    if (Ready()) {
+    if (ReadyToBegin()) {
       SqlError begun = sql_->Begin();
+      // A connection found lost before anything of the operation was sent
+      // (the server restarted while the agent typed) is made again once.
+      if (!begun.empty() && !sql_->connected() && ReadyToBegin()) begun = sql_->Begin();
       begun_ = begun.empty();
       if (!begun_) Failed(AgencyStatus::FromSql(begun));
       // An operation undone while the server was away left images that could
@@ -551,7 +598,7 @@ int AgencyNotes::ReadNotes(int first_record, int max_lines, std::vector<std::str
 
 Status AgencyNotes::ReplaceNotes(int old_link, const std::vector<std::string>& lines,
                                  int& new_link) {
-  if (!context_.Ready()) return Status::IoError("the database: " + context_.last_error());
+  if (Status can = context_.CanWrite(); !can.ok()) return can;
   int link = 0;
   const AgencyStatus status = context_.drive().ReplaceNotes(old_link, lines, link);
   context_.Failed(status);
@@ -610,6 +657,12 @@ std::vector<std::string> AgencyStorageDrives::DataFileNames(int drive) {
 std::unique_ptr<StorageOperation> AgencyStorageDrives::BeginOperation(int drive) {
   AgencyDriveContext* held = context(drive);
   return held != nullptr ? held->BeginOperation() : nullptr;
+}
+
+std::string AgencyStorageDrives::Unreachable(int drive) {
+  AgencyDriveContext* held = context(drive);
+  if (held == nullptr || held->Ready()) return "";
+  return held->last_error().empty() ? "the database cannot be reached" : held->last_error();
 }
 
 }  // namespace clientdb

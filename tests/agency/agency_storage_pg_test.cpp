@@ -185,6 +185,40 @@ TEST_F(AgencyStorageTest, NotesChainsOfAFreshDrive) {
   EXPECT_EQ(NotesRecordsLeft(ann.dos, "D:"), kMaxRecordNumber);
 }
 
+// The connection is lost in the middle of a save, after its notes were
+// written: nothing of the save is stored, nothing more of that operation
+// reaches the server over a new connection, and the next operation connects
+// again.
+TEST_F(AgencyStorageTest, AConnectionLostInsideAnOperationStoresNothingAndTheNextReconnects) {
+  Agent ann(ann_home_.path(), db_.conninfo(), "ann");
+  DataFile master = ann.Master();
+  const int doe = Add(master, "Doe, John", 'd');
+  std::string record;
+  ASSERT_TRUE(master.ReadRecord(doe, record));
+  std::unique_ptr<SqlConnection> admin = db_.Connect();
+  NotesStorage* notes = StoredNotes(ann.dos, "D:");
+  {
+    StoreTransaction transaction(master);
+    int link = 0;
+    Status status = notes->ReplaceNotes(0, {"Lost line."}, link);
+    EXPECT_TRUE(status.ok());
+    ASSERT_TRUE(admin
+                    ->Execute("SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity "
+                              "WHERE datname = current_database() AND pid <> pg_backend_pid()")
+                    .ok());
+    status.Update(master.WriteRecord(doe, Record('a')));
+    EXPECT_FALSE(status.ok());
+    EXPECT_FALSE(notes->ReplaceNotes(0, {"Orphan line."}, link).ok());
+    EXPECT_FALSE(transaction.Commit(std::move(status)).ok());
+  }
+  SqlResult lines = admin->Execute("SELECT count(*) FROM clientdb.notes");
+  ASSERT_TRUE(lines.ok()) << lines.error().message;
+  EXPECT_EQ(lines.Int(0, 0), 0);
+  ASSERT_TRUE(master.ReadRecord(doe, record));
+  EXPECT_EQ(record, Record('d'));
+  EXPECT_TRUE(master.WriteRecord(doe, Record('b')).ok());
+}
+
 // A program that holds MASTER reads only what others changed since its last
 // read, and ends up with what a whole read gives: new, renamed (with this
 // agent's mark), deleted, re-used and stamped entries, and a change of a

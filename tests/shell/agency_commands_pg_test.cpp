@@ -114,6 +114,21 @@ std::string WithoutStamps(std::string text) {
   return text;
 }
 
+// What an export wrote, as compared: a calendar without its DTSTAMPs, a
+// workbook as its members without docProps/core.xml (libxlsxwriter stamps
+// it with the host's time to the second).
+std::string Comparable(const std::string& path, const std::string& scratch) {
+  const std::string text = ReadFile(path);
+  if (!text.starts_with("PK")) return WithoutStamps(text);
+  const std::string dump = scratch + "/members";
+  const std::string command =
+      "/usr/bin/python3 -c \"import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
+      "sys.stdout.buffer.write(b''.join(n.encode() + z.read(n) for n in z.namelist() "
+      "if n != 'docProps/core.xml'))\" " + Quoted(path) + " > " + Quoted(dump);
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  return ReadFile(dump);
+}
+
 TEST_F(AgencyCommandsTest, ExportsAndTheAgendaGiveWhatTheFilesGive) {
   struct Case {
     const char* what;
@@ -132,13 +147,13 @@ TEST_F(AgencyCommandsTest, ExportsAndTheAgendaGiveWhatTheFilesGive) {
     // The same file name on both, which the summaries name.
     const std::string out_file = scratch_.Path("exported");
     const Ran files = Clientdb(files_.path(), c.arguments, out_file);
-    const std::string written = ReadFile(out_file);
+    const std::string written = Comparable(out_file, scratch_.path());
     const Ran agency = Clientdb(agency_.path(), c.arguments, out_file);
     ASSERT_EQ(files.status, 0) << files.err;
     EXPECT_EQ(agency.status, 0) << agency.err;
     EXPECT_EQ(agency.out, files.out);
     EXPECT_EQ(agency.err, files.err);
-    EXPECT_EQ(WithoutStamps(ReadFile(out_file)), WithoutStamps(written));
+    EXPECT_EQ(Comparable(out_file, scratch_.path()), written);
     EXPECT_GT(written.size() + files.out.size(), 1000u) << "too little to compare";
   }
   // Two agents' exports give a client the same UID: the identity belongs to
@@ -231,6 +246,17 @@ TEST_F(AgencyCommandsTest, ABackupOfTheDatabaseIsTheFilesAndRestoresOnFiles) {
   EXPECT_NE(refused.err.find("drive D: is a database that agents share"), std::string::npos)
       << refused.err;
   EXPECT_EQ(Tool("check-data " + Quoted(db_.conninfo())), 0);
+
+  // A server that cannot be reached: the backup fails, names the drive and
+  // not the password, and leaves no folder behind.
+  agency_.Write("clientdb.conf",
+                "D: = host=" + scratch_.Path("no-server") + " dbname=x password=sekrit\n");
+  const Ran unreachable = Clientdb(agency_.path(), "backup " + Quoted(scratch_.Path("later")));
+  EXPECT_EQ(unreachable.status, 1);
+  EXPECT_NE(unreachable.err.find("the database of drive D: cannot be reached"), std::string::npos)
+      << unreachable.err;
+  EXPECT_EQ(unreachable.err.find("sekrit"), std::string::npos) << unreachable.err;
+  EXPECT_FALSE(fs::exists(scratch_.Path("later")));
 }
 
 }  // namespace
