@@ -288,6 +288,12 @@ char* HostFile::MapShared(size_t length) {
   return address == MAP_FAILED ? nullptr : static_cast<char*>(address);
 }
 
+void ReadMapping::Populate() const {
+#ifdef MADV_POPULATE_READ
+  if (address_ != nullptr) ::madvise(const_cast<char*>(address_), length_, MADV_POPULATE_READ);
+#endif
+}
+
 ReadMapping HostFile::MapForReading(size_t length) const {
   if (fd_ < 0 || length == 0) return {};
   void* address = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd_, 0);
@@ -353,6 +359,18 @@ int ListDirectory(const std::string& directory, std::vector<HostEntry>& entries)
     HostEntry entry = EntryFromStat(info);
     entry.name = std::string(name);
     entries.push_back(std::move(entry));
+  }
+  closedir(dir);
+  return kDosOk;
+}
+
+int ListDirectoryNames(const std::string& directory, std::vector<std::string>& names) {
+  names.clear();
+  DIR* dir = ::opendir(directory.c_str());
+  if (dir == nullptr) return DosErrorFromErrno(errno);
+  while (struct dirent* item = readdir(dir)) {
+    std::string_view name = item->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
   }
   closedir(dir);
   return kDosOk;

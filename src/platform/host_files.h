@@ -70,6 +70,9 @@ class ReadMapping {
 
   bool mapped() const { return address_ != nullptr; }
   std::string_view bytes() const { return {address_, length_}; }
+  // Maps every page of the file now, in one call, for a pass over all of
+  // it (else each page is mapped at its first touch). Best effort.
+  void Populate() const;
 
  private:
   const char* address_ = nullptr;
@@ -150,6 +153,8 @@ struct HostEntry {
 // The entries of a directory, without "." and "..", in no particular order.
 // Entries that vanish while listed are left out. Returns 0 or the error.
 int ListDirectory(const std::string& directory, std::vector<HostEntry>& entries);
+// The names alone, without a stat of each (a look-up that compares names).
+int ListDirectoryNames(const std::string& directory, std::vector<std::string>& names);
 // Stat of one path (following symbolic links); entry.name is left empty.
 int StatPath(const std::string& path, HostEntry& entry);
 bool IsDirectory(const std::string& path);
