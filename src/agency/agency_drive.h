@@ -119,7 +119,8 @@ class AgencyDrive {
 
   // A client's save in one statement: WriteRecord and WriteStamp of the same
   // entry together (both or neither), for the common save of an existing
-  // client; kChanged and kNotFound as WriteRecord.
+  // client; kNotFound when the file has no entry (or record) of that number,
+  // kChanged as WriteRecord.
   AgencyStatus SaveRecord(const AgencyFile& file, int record_number, std::string_view data,
                           int64_t expected_change, const Stamp& stamp,
                           int64_t* new_change = nullptr);
@@ -156,9 +157,6 @@ class AgencyDrive {
     int records = 0;  // chain records the file holds
   };
   AgencyStatus LockNotes(NotesCounts& counts);
-  // The link in chain record r: -1 when there is no such record.
-  AgencyStatus NotesLink(int r, int& link);
-  AgencyStatus PutNotesRecord(int r, int link, std::string_view line);
 
   SqlConnection& sql_;
   std::string agent_;

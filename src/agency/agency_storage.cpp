@@ -21,8 +21,14 @@ class AgencyDataFile : public DataFileStorage {
       : context_(context), file_(std::move(file)) {}
 
   const std::string& base_name() const { return file_.base_name; }
-  void MarkStale() { stale_ = true; }
+  void MarkStale() {
+    stale_ = true;
+    pending_stamps_.clear();
+  }
   bool Load();
+  // Writes the stamps held back in the operation (those whose records it did
+  // not write), or with write false drops them; the first failure.
+  Status WriteHeldStamps(bool write);
 
   std::string_view key_image() const override { return image_; }
   bool Refresh(bool force) override {
@@ -69,6 +75,10 @@ class AgencyDataFile : public DataFileStorage {
   AgencyFile file_;
   std::string image_;
   std::map<int, int64_t> change_counts_;
+  // Inside an operation an entry's stamp is held back (by record number) and
+  // written with the record in one statement when the operation writes it,
+  // as a save does, else just before the commit.
+  std::map<int, Stamp> pending_stamps_;
   bool stale_ = true;
 };
 
@@ -87,8 +97,18 @@ bool AgencyDataFile::Load() {
   image_.reserve(image_.size() + entries.size() * kKeyRecordLength);
   for (const KeyEntry& entry : entries) image_ += EncodeKeyEntry(entry);
   change_counts_.clear();
+  pending_stamps_.clear();
   stale_ = false;
   return true;
+}
+
+Status AgencyDataFile::WriteHeldStamps(bool write) {
+  Status status;
+  for (const auto& [record_number, stamp] : pending_stamps_) {
+    if (write && status.ok()) status = Result(context_.drive().WriteStamp(file_, record_number, stamp));
+  }
+  pending_stamps_.clear();
+  return status;
 }
 
 int AgencyDataFile::PlaceOf(std::string_view key_text) const {
@@ -136,6 +156,7 @@ Status AgencyDataFile::DeleteEntry(int index, bool clear_record, int* freed, int
   if (!status.ok()) return status;
   TakeEntry(index);
   change_counts_.erase(entry.record_number);
+  pending_stamps_.erase(entry.record_number);
   if (freed != nullptr) *freed = entry.record_number;
   if (link != nullptr) *link = old_next;
   return status;
@@ -181,6 +202,11 @@ Status AgencyDataFile::WriteBatchFlag(int index, int flag) {
 Status AgencyDataFile::WriteStamp(int index, const Stamp& stamp) {
   if (!Valid(index)) return NoEntry(index);
   const KeyEntry entry = EntryAt(index);
+  if (context_.in_operation()) {
+    pending_stamps_[entry.record_number] = stamp;
+    image_.replace(Offset(index) + 30, kStampLength, EncodeStamp(stamp));
+    return Status::Ok();
+  }
   Status status = Result(context_.drive().WriteStamp(file_, entry.record_number, stamp));
   if (status.ok()) image_.replace(Offset(index) + 30, kStampLength, EncodeStamp(stamp));
   return status;
@@ -214,8 +240,16 @@ Status AgencyDataFile::WriteRecord(int record_number, std::string_view record) {
   const auto read = change_counts_.find(record_number);
   const int64_t expected = read != change_counts_.end() ? read->second : kOverwrite;
   int64_t change = 0;
-  Status status =
-      Result(context_.drive().WriteRecord(file_, record_number, bytes, expected, &change));
+  Status status;
+  if (const auto held = pending_stamps_.find(record_number); held != pending_stamps_.end()) {
+    // The entry's stamp of this operation goes with the record.
+    const Stamp stamp = held->second;
+    pending_stamps_.erase(held);
+    status = Result(
+        context_.drive().SaveRecord(file_, record_number, bytes, expected, stamp, &change));
+  } else {
+    status = Result(context_.drive().WriteRecord(file_, record_number, bytes, expected, &change));
+  }
   if (status.ok()) change_counts_[record_number] = change;
   return status;
 }
@@ -325,6 +359,9 @@ Status AgencyDriveContext::EndOperation(Status status) {
   if (--depth_ > 0) return status;
   Status result = std::exchange(failure_, Status::Ok());
   if (result.ok() && !begun_) result = Status::IoError("the database: " + last_error_);
+  for (auto& [name, file] : files_) {
+    if (Status stamps = file->WriteHeldStamps(result.ok()); result.ok()) result = std::move(stamps);
+  }
   if (sql_ != nullptr && sql_->in_transaction()) {
     if (!result.ok()) {
       if (sql_->connected()) sql_->Rollback();

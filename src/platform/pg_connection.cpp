@@ -1,6 +1,8 @@
 // SqlConnection over libpq. Statements are prepared once per connection and
 // run with PQexecPrepared: text parameters in text form, bytea parameters in
 // binary form, every result in binary form (decoded by column type here).
+// BEGIN is not sent on its own: it goes out with the transaction's first
+// statement in one pipeline, so a transaction costs one round trip less.
 #include <libpq-fe.h>
 #include <sys/resource.h>
 
@@ -53,10 +55,11 @@ class PgConnection final : public SqlConnection {
 
   SqlResult Execute(std::string_view sql, const std::vector<SqlParam>& params) override;
   SqlError ExecuteScript(std::string_view script) override;
-  SqlError Begin() override { return Simple("BEGIN"); }
+  SqlError Begin() override;
   SqlError Commit() override;
-  SqlError Rollback() override { return Simple("ROLLBACK"); }
+  SqlError Rollback() override;
   bool in_transaction() const override {
+    if (begin_pending_) return true;
     PGTransactionStatusType status = PQtransactionStatus(conn_);
     return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
   }
@@ -68,6 +71,13 @@ class PgConnection final : public SqlConnection {
 
  private:
   SqlError Simple(const char* sql) { return Execute(sql, {}).error(); }
+  // Sends the BEGIN held back, alone (before a statement that cannot share
+  // its pipeline).
+  SqlError SendPendingBegin();
+  // BEGIN and the prepared statement name in one pipeline: the statement's
+  // result, or BEGIN's failure.
+  PGresult* BeginAndExecute(const std::string& name, int count, const char* const* values,
+                            const int* lengths, const int* formats, SqlError& begin_error);
   SqlError ConnectionError() const {
     return SqlError{"08006", Scrubbed(TrimmedMessage(PQerrorMessage(conn_)), secret_), true};
   }
@@ -80,7 +90,79 @@ class PgConnection final : public SqlConnection {
   PGconn* conn_;
   std::string secret_;  // the connection's password, kept out of messages
   std::unordered_map<std::string, std::string> prepared_;
+  bool begin_pending_ = false;  // Begin was called; BEGIN goes with the next statement
 };
+
+SqlError PgConnection::Begin() {
+  if (PQstatus(conn_) != CONNECTION_OK) return ConnectionError();
+  if (!in_transaction()) begin_pending_ = true;
+  return {};
+}
+
+SqlError PgConnection::SendPendingBegin() {
+  if (!begin_pending_) return {};
+  begin_pending_ = false;
+  PGresult* result = PQexec(conn_, "BEGIN");
+  SqlError error;
+  if (result == nullptr || PQresultStatus(result) != PGRES_COMMAND_OK) error = ResultError(result);
+  PQclear(result);
+  return error;
+}
+
+SqlError PgConnection::Rollback() {
+  if (begin_pending_) {
+    begin_pending_ = false;  // nothing was sent: nothing to undo
+    return {};
+  }
+  return Simple("ROLLBACK");
+}
+
+PGresult* PgConnection::BeginAndExecute(const std::string& name, int count,
+                                        const char* const* values, const int* lengths,
+                                        const int* formats, SqlError& begin_error) {
+  begin_pending_ = false;
+  if (PQenterPipelineMode(conn_) != 1 ||
+      PQsendQueryParams(conn_, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) != 1 ||
+      PQsendQueryPrepared(conn_, name.c_str(), count, values, lengths, formats, 1) != 1 ||
+      PQpipelineSync(conn_) != 1) {
+    begin_error = ConnectionError();
+    begin_error.connection_lost = PQstatus(conn_) != CONNECTION_OK;
+    while (PGresult* left = PQgetResult(conn_)) PQclear(left);
+    PQexitPipelineMode(conn_);
+    return nullptr;
+  }
+  // BEGIN's result, the statement's, then the sync; each query's results end
+  // with a null.
+  PGresult* statement = nullptr;
+  int query = 0;
+  for (int nulls = 0; query < 3 && nulls < 3;) {
+    PGresult* result = PQgetResult(conn_);
+    if (result == nullptr) {
+      // A lost connection gives nulls only.
+      if (PQstatus(conn_) != CONNECTION_OK) break;
+      ++nulls;
+      continue;
+    }
+    const ExecStatusType status = PQresultStatus(result);
+    if (status == PGRES_PIPELINE_SYNC) {
+      PQclear(result);
+      break;
+    }
+    if (query == 0) {
+      if (status != PGRES_COMMAND_OK) begin_error = ResultError(result);
+      PQclear(result);
+    } else if (statement == nullptr) {
+      statement = result;
+    } else {
+      PQclear(result);
+    }
+    ++query;
+    nulls = 0;
+  }
+  PQexitPipelineMode(conn_);
+  if (statement == nullptr && begin_error.empty()) begin_error = ResultError(nullptr);
+  return statement;
+}
 
 SqlError PgConnection::ResultError(const PGresult* result) const {
   SqlError error;
@@ -177,8 +259,17 @@ SqlResult PgConnection::Execute(std::string_view sql, const std::vector<SqlParam
     lengths[i] = static_cast<int>(param.value.size());
     formats[i] = param.kind == SqlParam::Kind::kBytes ? 1 : 0;
   }
-  PGresult* result = PQexecPrepared(conn_, name.c_str(), static_cast<int>(params.size()),
-                                    values.data(), lengths.data(), formats.data(), 1);
+  SqlError begin_error;
+  PGresult* result =
+      begin_pending_
+          ? BeginAndExecute(name, static_cast<int>(params.size()), values.data(), lengths.data(),
+                            formats.data(), begin_error)
+          : PQexecPrepared(conn_, name.c_str(), static_cast<int>(params.size()), values.data(),
+                           lengths.data(), formats.data(), 1);
+  if (!begin_error.empty()) {
+    PQclear(result);
+    return SqlResult(begin_error);
+  }
   ExecStatusType status = result != nullptr ? PQresultStatus(result) : PGRES_FATAL_ERROR;
   SqlResult rows;
   if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
@@ -192,6 +283,7 @@ SqlResult PgConnection::Execute(std::string_view sql, const std::vector<SqlParam
 
 SqlError PgConnection::ExecuteScript(std::string_view script) {
   if (PQstatus(conn_) != CONNECTION_OK) return ConnectionError();
+  if (SqlError begun = SendPendingBegin(); !begun.empty()) return begun;
   std::string text(script);
   PGresult* result = PQexec(conn_, text.c_str());
   SqlError error;
@@ -202,6 +294,10 @@ SqlError PgConnection::ExecuteScript(std::string_view script) {
 
 SqlError PgConnection::Commit() {
   if (PQstatus(conn_) != CONNECTION_OK) return ConnectionError();
+  if (begin_pending_) {
+    begin_pending_ = false;  // a transaction without statements: nothing to commit
+    return {};
+  }
   PGresult* result = PQexec(conn_, "COMMIT");
   SqlError error;
   if (result == nullptr || PQresultStatus(result) != PGRES_COMMAND_OK) {
@@ -215,6 +311,7 @@ SqlError PgConnection::Commit() {
 }
 
 SqlError PgConnection::Reconnect() {
+  begin_pending_ = false;
   PQreset(conn_);
   prepared_.clear();
   if (PQstatus(conn_) != CONNECTION_OK) return ConnectionError();
@@ -226,6 +323,7 @@ SqlError PgConnection::Listen(std::string_view channel) {
   if (quoted == nullptr) return ConnectionError();
   std::string sql = std::string("LISTEN ") + quoted;
   PQfreemem(quoted);
+  if (SqlError begun = SendPendingBegin(); !begun.empty()) return begun;
   PGresult* result = PQexec(conn_, sql.c_str());
   SqlError error;
   if (result == nullptr || PQresultStatus(result) != PGRES_COMMAND_OK) error = ResultError(result);
