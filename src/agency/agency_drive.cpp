@@ -67,32 +67,51 @@ KeyEntry EntryFromRow(const SqlResult& rows, int row) {
 // are written in one statement.
 class NotesLinks {
  public:
-  // The old chain from old_link (as far as the records go) and the free
-  // chain from free_head (as far as `taking` records), with the number of
-  // records the notes hold.
-  AgencyStatus Read(SqlConnection& sql, int old_link, int free_head, int taking) {
+  // NOTES.DTA's header (whole: its rest is there, else the file starts
+  // afresh), the number of records the notes hold, the old chain from
+  // old_link (as far as the records go) and the free chain from the header's
+  // next record when it has freed ones (as far as `taking` records).
+  // present is false when the drive has no notes file.
+  AgencyStatus Read(SqlConnection& sql, int old_link, int taking) {
     SqlResult rows = sql.Execute(
-        "WITH RECURSIVE held AS (SELECT coalesce(max(record_number), 0) AS n FROM clientdb.notes), "
+        "WITH RECURSIVE head AS (SELECT used_count, free_count, next_record, "
+        "length(rest) = 62 AS whole FROM clientdb.notes_file), "
+        "held AS (SELECT coalesce(max(record_number), 0) AS n FROM clientdb.notes), "
+        "starts (start, bound) AS (SELECT $1::integer, (SELECT n FROM held) "
+        " UNION ALL SELECT next_record, $2::integer FROM head WHERE whole AND free_count > 0), "
         "chain (record_number, link, depth, bound) AS ("
-        " SELECT record_number, get_byte(data, 0) + 256 * get_byte(data, 1), 1, b.bound"
-        " FROM clientdb.notes, (VALUES ($1::integer, (SELECT n FROM held)), ($2::integer, $3::integer))"
-        " AS b(start, bound) WHERE record_number = b.start AND b.start <> 0"
+        " SELECT record_number, get_byte(data, 0) + 256 * get_byte(data, 1), 1, s.bound"
+        " FROM clientdb.notes JOIN starts s ON record_number = s.start"
         " UNION ALL SELECT n.record_number, get_byte(n.data, 0) + 256 * get_byte(n.data, 1),"
         " c.depth + 1, c.bound FROM chain c JOIN clientdb.notes n ON n.record_number = c.link"
         " WHERE c.depth < c.bound) "
-        "SELECT record_number, link FROM chain UNION ALL SELECT -1, n FROM held",
-        {SqlParam::Int(old_link), SqlParam::Int(free_head), SqlParam::Int(taking)});
+        "SELECT 0, record_number, link, 0, 0 FROM chain "
+        "UNION ALL SELECT 1, n, 0, 0, 0 FROM held "
+        "UNION ALL SELECT 2, used_count, free_count, next_record, whole::integer FROM head",
+        {SqlParam::Int(old_link), SqlParam::Int(taking)});
     if (!rows.ok()) return AgencyStatus::FromSql(rows.error());
     for (int r = 0; r < rows.rows(); ++r) {
-      const int number = static_cast<int>(rows.Int(r, 0));
-      if (number < 0) {
-        records_ = static_cast<int>(rows.Int(r, 1));
+      const int kind = static_cast<int>(rows.Int(r, 0));
+      const int a = static_cast<int>(rows.Int(r, 1));
+      if (kind == 0) {
+        links_[a] = static_cast<int>(rows.Int(r, 2));
+      } else if (kind == 1) {
+        records_ = a;
+      } else if (rows.Int(r, 4) != 0) {
+        present_ = true;
+        used_ = a;
+        free_ = static_cast<int>(rows.Int(r, 2));
+        next_ = static_cast<int>(rows.Int(r, 3));
       } else {
-        links_[number] = static_cast<int>(rows.Int(r, 1));
+        present_ = true;  // a notes file not yet written (or shorter than its header)
       }
     }
     return {};
   }
+  bool present() const { return present_; }
+  int used() const { return used_; }
+  int free() const { return free_; }
+  int next() const { return next_; }
   int records() const { return records_; }
   // The link in chain record r as the change has left it: -1 when there is
   // no such record.
@@ -127,6 +146,10 @@ class NotesLinks {
   std::map<int, int> links_;
   std::map<int, std::string> written_;
   int records_ = 0;
+  bool present_ = false;
+  int used_ = 0;
+  int free_ = 0;
+  int next_ = 1;
 };
 
 }  // namespace
@@ -527,30 +550,21 @@ AgencyStatus AgencyDrive::ReplaceNotes(int old_link, const std::vector<std::stri
                                        int& new_link) {
   new_link = old_link;
   int first = 0;
-  // Three statements whatever the number of lines: the header locked, the
-  // links of the chains the change walks read at once, and every record and
-  // the header written at once. The walk itself is done here, on those links.
+  // Three statements whatever the number of lines, in two round trips
+  // inside the caller's transaction: the header locked with the read of the
+  // links that the change walks, then every record and the header written
+  // with the caller's next statement. The walk itself is done here.
   AgencyStatus status = InTransaction(sql_, [&]() -> AgencyStatus {
-    SqlResult locked = sql_.Execute(
-        "SELECT used_count, free_count, next_record, length(rest) = 62 "
-        "FROM clientdb.notes_file FOR UPDATE");
-    if (!locked.ok()) return AgencyStatus::FromSql(locked.error());
-    if (locked.rows() != 1) return NotFound("no notes file");
-    NotesCounts c;
-    if (locked.Int(0, 3) != 0) {
-      c.used = static_cast<int>(locked.Int(0, 0));
-      c.free = static_cast<int>(locked.Int(0, 1));
-      c.next = static_cast<int>(locked.Int(0, 2));
-    }  // else a notes file not yet written (or shorter than its header) starts afresh
+    SqlError locked = sql_.Defer("SELECT 1 FROM clientdb.notes_file FOR UPDATE");
+    if (!locked.empty()) return AgencyStatus::FromSql(locked);
     const int n = static_cast<int>(lines.size());
     NotesLinks links;
-    // Read in a statement of its own, after the lock: a statement that waited
-    // for another agent's lock still sees the records as they were when it
-    // began, which would not match the header it then read.
-    if (AgencyStatus read = links.Read(sql_, old_link, c.free > 0 ? c.next : 0, n); !read.ok()) {
-      return read;
-    }
-    c.records = links.records();
+    // Read by a statement after the lock: a statement that waited for another
+    // agent's lock still sees the records as they were when it began, which
+    // would not match the header it then read.
+    if (AgencyStatus read = links.Read(sql_, old_link, n); !read.ok()) return read;
+    if (!links.present()) return NotFound("no notes file");
+    NotesCounts c{links.used(), links.free(), links.next(), links.records()};
     // Records handed out from a header that does not match the records
     // would overwrite another client's notes.
     if (c.used + c.free > c.records || (c.free == 0 && c.next <= c.used) ||
@@ -593,7 +607,7 @@ AgencyStatus AgencyDrive::ReplaceNotes(int old_link, const std::vector<std::stri
       links.Put(r, i == n - 1 ? 0 : c.next, lines[i]);
       if (i == 0) first = r;
     }
-    SqlResult written = sql_.Execute(
+    SqlError written = sql_.Defer(
         "WITH put AS (INSERT INTO clientdb.notes (record_number, data) "
         "SELECT u.r, substring($5::bytea FROM ((u.i - 1) * 68 + 1)::integer FOR 68) "
         "FROM unnest($4::integer[]) WITH ORDINALITY AS u(r, i) "
@@ -603,7 +617,7 @@ AgencyStatus AgencyDrive::ReplaceNotes(int old_link, const std::vector<std::stri
         {SqlParam::Int(c.used), SqlParam::Int(c.free), SqlParam::Int(c.next),
          SqlParam::Text(links.written_numbers()), SqlParam::Bytes(links.written_records()),
          SqlParam::Bytes(std::string(62, '\0'))});
-    return written.ok() ? AgencyStatus{} : AgencyStatus::FromSql(written.error());
+    return written.empty() ? AgencyStatus{} : AgencyStatus::FromSql(written);
   });
   if (status.ok()) new_link = first;
   return status;
