@@ -36,8 +36,8 @@ constexpr int kClients = 1000;
 const DateTime kNow{2026, 3, 14, 9, 30, 0};
 
 BenchDatabase& Database() {
-  static BenchDatabase* database = new BenchDatabase("drive");
-  return *database;
+  static BenchDatabase database("drive");  // dropped at exit
+  return database;
 }
 
 std::string Record(int i) {
@@ -180,9 +180,10 @@ struct LoadedClient {
 };
 
 PgSampleHome& SaveHome() {
-  static BenchDatabase* database = new BenchDatabase("save");
-  static PgSampleHome* home = new PgSampleHome(*database, kSavedClients);
-  return *home;
+  // Destroyed at exit, the home first: its directory and its database go.
+  static BenchDatabase database("save");
+  static PgSampleHome home(database, kSavedClients);
+  return home;
 }
 
 void BM_StoreSaveOfAClient(benchmark::State& state) {

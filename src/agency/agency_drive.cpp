@@ -534,6 +534,29 @@ AgencyStatus AgencyDrive::ReadAllRecords(const AgencyFile& file, std::string& im
   return {};
 }
 
+// A row written gets a new xmin (the writing transaction), and every write of
+// a record counts up its change_count; the sums over the rows with their
+// count change with any write, addition or removal.
+AgencyStatus AgencyDrive::RecordsVersion(const AgencyFile& file, std::string& version) {
+  SqlResult rows = sql_.Execute(
+      "SELECT count(*)::text || ' ' || coalesce(sum(change_count), 0)::text || ' ' || "
+      "coalesce(sum(xmin::text::bigint), 0)::text FROM clientdb.records WHERE file_id = $1",
+      {Id(file.file_id)});
+  if (!rows.ok()) return AgencyStatus::FromSql(rows.error());
+  version = std::string(rows.Bytes(0, 0));
+  return {};
+}
+
+AgencyStatus AgencyDrive::NotesVersion(std::string& version) {
+  SqlResult rows = sql_.Execute(
+      "SELECT (SELECT count(*)::text || ' ' || coalesce(sum(xmin::text::bigint), 0)::text "
+      "FROM clientdb.notes) || ' ' || coalesce((SELECT string_agg(xmin::text, ' ') "
+      "FROM clientdb.notes_file), '-')");
+  if (!rows.ok()) return AgencyStatus::FromSql(rows.error());
+  version = std::string(rows.Bytes(0, 0));
+  return {};
+}
+
 AgencyStatus AgencyDrive::NotesRecordsLeft(int& left) {
   NotesCounts counts;
   AgencyStatus status = InTransaction(sql_, [&]() { return LockNotes(counts); });

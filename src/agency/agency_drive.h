@@ -128,6 +128,13 @@ class AgencyDrive {
   // Every record of the file into image, record n at (n - 1) x length;
   // records never written stay zero bytes.
   AgencyStatus ReadAllRecords(const AgencyFile& file, std::string& image);
+  // A text that changes whenever any record of the file is written, added
+  // or removed (by any agent), read at the cost of one look at each row
+  // instead of its bytes: a copy of the records taken after an equal
+  // version is still the stored one.
+  AgencyStatus RecordsVersion(const AgencyFile& file, std::string& version);
+  // The same for NOTES.DTA (its header and its chain records).
+  AgencyStatus NotesVersion(std::string& version);
 
   // --- this agent's marks and current client
   AgencyStatus SetMark(const AgencyFile& file, int record_number, bool marked);

@@ -45,9 +45,7 @@ class AgencyDataFile : public DataFileStorage {
   bool ReadRecord(int record_number, std::string& record) override;
   Status WriteRecord(int record_number, std::string_view record) override;
   Status WriteCurrentClient(int client_number) override;
-  bool ReadAllRecords(std::string& image) override {
-    return Done(context_.drive().ReadAllRecords(file_, image));
-  }
+  bool ReadAllRecords(std::shared_ptr<const std::string>& image) override;
   std::unique_ptr<StorageOperation> BeginOperation() override { return context_.BeginOperation(); }
 
  private:
@@ -75,6 +73,10 @@ class AgencyDataFile : public DataFileStorage {
   AgencyFile file_;
   std::string image_;
   std::map<int, int64_t> change_counts_;
+  // Every record as last read whole, and the version of the records then:
+  // a pass hands it out again while the version is the same.
+  std::shared_ptr<const std::string> records_;
+  std::string records_version_;
   // Inside an operation an entry's stamp is held back (by record number) and
   // written with the record in one statement when the operation writes it,
   // as a save does, else just before the commit.
@@ -99,6 +101,22 @@ bool AgencyDataFile::Load() {
   change_counts_.clear();
   pending_stamps_.clear();
   stale_ = false;
+  return true;
+}
+
+bool AgencyDataFile::ReadAllRecords(std::shared_ptr<const std::string>& image) {
+  AgencyDrive& drive = context_.drive();
+  // The version first: a change made after it makes the next pass read again.
+  std::string version;
+  if (!Done(drive.RecordsVersion(file_, version))) return false;
+  if (records_ == nullptr || version != records_version_) {
+    records_.reset();
+    auto read = std::make_shared<std::string>();
+    if (!Done(drive.ReadAllRecords(file_, *read))) return false;
+    records_ = std::move(read);
+    records_version_ = std::move(version);
+  }
+  image = records_;
   return true;
 }
 
@@ -138,6 +156,7 @@ void AgencyDataFile::TakeEntry(int index) {
 }
 
 Status AgencyDataFile::InsertEntry(KeyEntry& entry) {
+  records_.reset();
   const int length = GetWord(image_, 10);
   int64_t change = 0;
   Status status = Result(context_.drive().InsertEntry(
@@ -152,6 +171,7 @@ Status AgencyDataFile::DeleteEntry(int index, bool clear_record, int* freed, int
   if (!Valid(index)) return NoEntry(index);
   const KeyEntry entry = EntryAt(index);
   const int old_next = GetWord(image_, 4);
+  records_.reset();
   Status status = Result(context_.drive().DeleteEntry(file_, entry.record_number, clear_record));
   if (!status.ok()) return status;
   TakeEntry(index);
@@ -235,6 +255,7 @@ Status AgencyDataFile::WriteRecord(int record_number, std::string_view record) {
   const size_t length = static_cast<size_t>(std::max(GetWord(image_, 10), 0));
   std::string bytes(record.substr(0, length));
   bytes.resize(length, '\0');
+  records_.reset();
   // Compared with the count read, so another agent's save since then is
   // refused rather than overwritten.
   const auto read = change_counts_.find(record_number);
@@ -400,6 +421,7 @@ Status AgencyNotes::ReplaceNotes(int old_link, const std::vector<std::string>& l
                                  int& new_link) {
   if (!context_.Ready()) return Status::IoError("the database: " + context_.last_error());
   int link = 0;
+  whole_.reset();
   const AgencyStatus status = context_.drive().ReplaceNotes(old_link, lines, link);
   context_.Failed(status);
   if (status.ok()) new_link = link;
@@ -412,11 +434,22 @@ int AgencyNotes::RecordsLeft() {
   return left;
 }
 
-bool AgencyNotes::ReadWhole(std::string& bytes) {
-  bytes.clear();
+bool AgencyNotes::ReadWhole(std::shared_ptr<const std::string>& bytes) {
+  bytes.reset();
   if (!context_.Ready()) return false;
-  bool present = false;
-  return context_.Failed(LoadNotesImage(*context_.sql_, bytes, present));
+  // The version first: a change made after it makes the next pass read again.
+  std::string version;
+  if (!context_.Failed(context_.drive().NotesVersion(version))) return false;
+  if (whole_ == nullptr || version != whole_version_) {
+    whole_.reset();
+    auto read = std::make_shared<std::string>();
+    bool present = false;
+    if (!context_.Failed(LoadNotesImage(*context_.sql_, *read, present))) return false;
+    whole_ = std::move(read);
+    whole_version_ = std::move(version);
+  }
+  bytes = whole_;
+  return true;
 }
 
 AgencyStorageDrives::AgencyStorageDrives(const std::array<std::string, 26>& databases,

@@ -69,10 +69,14 @@ class AgencyNotes : public NotesStorage {
   int ReadNotes(int first_record, int max_lines, std::vector<std::string>& lines) override;
   Status ReplaceNotes(int old_link, const std::vector<std::string>& lines, int& new_link) override;
   int RecordsLeft() override;
-  bool ReadWhole(std::string& bytes) override;
+  bool ReadWhole(std::shared_ptr<const std::string>& bytes) override;
 
  private:
   AgencyDriveContext& context_;
+  // NOTES.DTA as last read whole, and the notes' version then (as the data
+  // files keep their records).
+  std::shared_ptr<const std::string> whole_;
+  std::string whole_version_;
 };
 
 class AgencyStorageDrives : public StorageDrives {
