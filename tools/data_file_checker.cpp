@@ -11,6 +11,7 @@
 #include "platform/headless_terminal.h"
 #include "platform/host_clock.h"
 #include "platform/host_files.h"
+#include "platform/sql_connection.h"
 #include "screens/record_layout.h"
 #include "screens/screen_loader.h"
 #include "store/client_save.h"
@@ -50,8 +51,8 @@ std::string PendingPlanProblem(const std::string& directory) {
 
 }  // namespace
 
-int CheckDataDirectory(const std::filesystem::path& directory, const std::string& version,
-                       std::FILE* out, std::string& error) {
+int CheckDataLines(const std::filesystem::path& directory, const std::string& version,
+                   std::vector<std::string>& lines, std::string& error) {
   std::error_code ignored;
   const std::filesystem::path absolute = std::filesystem::absolute(directory, ignored);
   if (!IsDirectory(absolute.string())) {
@@ -82,16 +83,24 @@ int CheckDataDirectory(const std::filesystem::path& directory, const std::string
     error = UnfinishedChangesText("C:", dos.journals().UnfinishedCause("C:"));
     return -1;
   }
-  if (recovered > 0) std::fprintf(out, "unfinished changes to the client files were completed\n");
-  if (recovered < 0) std::fprintf(out, "in use by another program: checked as it stands\n");
+  if (recovered > 0) lines.push_back("unfinished changes to the client files were completed");
+  if (recovered < 0) lines.push_back("in use by another program: checked as it stands");
   const DataFileScreens screens = LoadDataFileScreens(dos);
   DataCheckReport report = CheckDataFiles(dos, "C:", expected, nullptr, &screens);
   if (!plan_problem.empty()) report.problems.insert(report.problems.begin(), plan_problem);
-  std::fprintf(out, "checked:");
-  for (const std::string& name : report.checked) std::fprintf(out, " %s", name.c_str());
-  std::fprintf(out, "%s\n", report.checked.empty() ? " no data files" : "");
-  for (const std::string& problem : report.problems) std::fprintf(out, "%s\n", problem.c_str());
+  std::string checked = "checked:";
+  for (const std::string& name : report.checked) checked += " " + name;
+  lines.push_back(report.checked.empty() ? checked + " no data files" : checked);
+  lines.insert(lines.end(), report.problems.begin(), report.problems.end());
   return static_cast<int>(report.problems.size());
+}
+
+int CheckDataDirectory(const std::filesystem::path& directory, const std::string& version,
+                       std::FILE* out, std::string& error) {
+  std::vector<std::string> lines;
+  const int problems = CheckDataLines(directory, version, lines, error);
+  for (const std::string& line : lines) std::fprintf(out, "%s\n", line.c_str());
+  return problems;
 }
 
 bool CheckDataCommand(const std::vector<std::string>& arguments, std::string& error) {
@@ -107,8 +116,8 @@ bool CheckDataCommand(const std::vector<std::string>& arguments, std::string& er
                            : CheckDataDirectory(directory, version, stdout, error);
   if (problems < 0) return false;
   if (problems == 0) return true;
-  error =
-      std::to_string(problems) + (problems == 1 ? " problem" : " problems") + " in " + directory;
+  error = std::to_string(problems) + (problems == 1 ? " problem" : " problems") + " in " +
+          (IsDatabaseTarget(directory) ? "the database " + ShownConnection(directory) : directory);
   return false;
 }
 

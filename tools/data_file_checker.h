@@ -17,6 +17,11 @@ namespace clientdb {
 // (with error set) when the directory or the version cannot be used.
 int CheckDataDirectory(const std::filesystem::path& directory, const std::string& version,
                        std::FILE* out, std::string& error);
+// The same, with the lines kept in lines instead of written: the first says
+// what was checked ("checked: MASTER.KEY NOTES.DTA"), a problem is
+// "FILE: text".
+int CheckDataLines(const std::filesystem::path& directory, const std::string& version,
+                   std::vector<std::string>& lines, std::string& error);
 
 // The command of the installation tool, arguments DIR [VERSION]: false when
 // anything is wrong (error "usage: ..." for wrong arguments).

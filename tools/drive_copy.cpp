@@ -6,18 +6,23 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "agency/agency_drive.h"
 #include "agency/agency_image.h"
 #include "agency/agency_schema.h"
+#include "agency/card_identity_store.h"
+#include "agency/drive_image.h"
 #include "agency/master_view.h"
+#include "batch/card_identity.h"
 #include "data_file_checker.h"
 #include "dos/dos.h"
 #include "dos/text.h"
 #include "journal/journal.h"
 #include "platform/drives.h"
 #include "platform/host_clock.h"
+#include "platform/host_files.h"
 #include "platform/sql_connection.h"
 #include "store/data_file_screens.h"
 #include "store/key_file.h"
@@ -29,14 +34,6 @@ namespace clientdb {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The client files of a drive as bytes: each data file by base name, and
-// NOTES.DTA when there is one.
-struct DriveImage {
-  std::map<std::string, DataFileImage> files;
-  bool has_notes = false;
-  std::string notes;
-};
 
 // The base names of the directory's key files, and the first .DTA file that
 // belongs to no key file and is not NOTES.DTA (empty when none).
@@ -107,36 +104,6 @@ bool ReadFilesDrive(Dos& dos, const fs::path& directory, DriveImage& image, std:
   return true;
 }
 
-// Writes the image into the empty drive as one operation of its journal.
-bool WriteFilesDrive(Dos& dos, const DriveImage& image, std::string& error) {
-  std::vector<std::pair<std::string, const std::string*>> writes;
-  for (const auto& [base, bytes] : image.files) {
-    writes.emplace_back(base + ".KEY", &bytes.key_file);
-    writes.emplace_back(base + ".DTA", &bytes.record_file);
-  }
-  if (image.has_notes) writes.emplace_back(kNotesFileName, &image.notes);
-  std::vector<JournalHandle> handles(writes.size());
-  for (size_t i = 0; i < writes.size(); ++i) {
-    if (int failed = dos.journals().OpenFile("C:" + writes[i].first, JournalHold::kOnDisk,
-                                             HostFile::Mode::kOpenOrCreate, handles[i])) {
-      error = writes[i].first + ": cannot be created (DOS error " + std::to_string(failed) + ")";
-      return false;
-    }
-  }
-  if (handles.empty()) return true;
-  JournalTransaction transaction(&handles[0].journal());
-  Status status;
-  for (size_t i = 0; i < writes.size() && status.ok(); ++i) {
-    if (!writes[i].second->empty()) status = handles[i].WriteAt(0, *writes[i].second);
-  }
-  if (Status committed = transaction.Commit(std::move(status)); !committed.ok()) {
-    error = "the client files could not be written (DOS error " +
-            std::to_string(committed.dos_error()) + "); nothing was written";
-    return false;
-  }
-  return true;
-}
-
 std::unique_ptr<SqlConnection> Connect(const std::string& target, std::string& error) {
   SqlError failed;
   std::unique_ptr<SqlConnection> sql = ConnectSql(target, failed);
@@ -155,29 +122,8 @@ bool SchemaPresent(SqlConnection& sql, bool& present, std::string& error) {
   return true;
 }
 
-bool ReadDatabase(SqlConnection& sql, DriveImage& image, std::string& error) {
-  AgencyTransaction snapshot(sql);
-  if (!snapshot.begun().ok()) {
-    error = snapshot.begun().message;
-    return false;
-  }
-  // Every file from one snapshot, while agents go on working.
-  SqlResult isolation = sql.Execute("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY");
-  AgencyDrive drive(sql, "");
-  std::vector<std::string> bases;
-  AgencyStatus status =
-      isolation.ok() ? drive.ListDataFiles(bases) : AgencyStatus::FromSql(isolation.error());
-  for (size_t i = 0; i < bases.size() && status.ok(); ++i) {
-    status = LoadDataFileImage(sql, bases[i], image.files[bases[i]]);
-  }
-  if (status.ok()) status = LoadNotesImage(sql, image.notes, image.has_notes);
-  if (status.ok()) status = snapshot.Commit();
-  if (!status.ok()) error = "reading the database failed: " + status.message;
-  return status.ok();
-}
-
-bool WriteDatabase(SqlConnection& sql, Dos& dos, const DriveImage& image, std::FILE* out,
-                   std::string& error) {
+bool WriteDatabase(SqlConnection& sql, Dos& dos, const DriveImage& image,
+                   const std::string& card_identity, std::FILE* out, std::string& error) {
   AgencyStatus status = EnsureAgencySchema(sql);
   std::vector<std::string> present;
   AgencyDrive drive(sql, "");
@@ -201,6 +147,10 @@ bool WriteDatabase(SqlConnection& sql, Dos& dos, const DriveImage& image, std::F
     status = StoreDataFileImage(sql, it->first, it->second);
   }
   if (status.ok() && image.has_notes) status = StoreNotesImage(sql, image.notes);
+  // The vCards' identity goes with the clients, so that their UIDs stay.
+  if (std::string kept; status.ok() && !card_identity.empty()) {
+    status = DriveCardIdentity(sql, card_identity, kept);
+  }
   // The report view, when the drive is a home with the master screens.
   const DataFileScreens screens = LoadDataFileScreens(dos);
   const auto master = screens.ranges.find("MASTER");
@@ -280,9 +230,64 @@ class ScratchDirectory {
   std::string path_;
 };
 
-// check-data of the files the image makes, written into a scratch directory.
-int CheckImage(const DriveImage& image, const std::string& version, std::FILE* out,
-               std::string& error) {
+// A line of check-data on a database's files said in the database's terms:
+// its tables and columns in place of the files and fields they copy out to,
+// the database in place of the scratch directory.
+std::string InDatabaseTerms(std::string line, const std::string& shown,
+                            const std::string& scratch) {
+  if (line.starts_with("checked:")) {
+    std::string names;
+    bool notes = false;
+    for (size_t at = 9; at < line.size();) {
+      size_t end = line.find(' ', at);
+      if (end == std::string::npos) end = line.size();
+      const std::string file = line.substr(at, end - at);
+      if (file == kNotesFileName) {
+        notes = true;
+      } else if (file.ends_with(".KEY")) {
+        names += (names.empty() ? "" : " ") + file.substr(0, file.size() - 4);
+      }
+      at = end + 1;
+    }
+    return "checked the database " + shown + ": " +
+           (names.empty() ? "no data files" : "the data files " + names) +
+           (notes ? ", and the notes" : "");
+  }
+  const size_t colon = line.find(": ");
+  if (colon != std::string::npos) {
+    const std::string file = line.substr(0, colon);
+    std::string tables;
+    if (file == kNotesFileName) {
+      tables = "the notes (clientdb.notes_file, clientdb.notes)";
+    } else if (file.ends_with(".KEY")) {
+      tables = file.substr(0, file.size() - 4) + " (clientdb.data_files, clientdb.entries)";
+    } else if (file.ends_with(".DTA")) {
+      tables = file.substr(0, file.size() - 4) + " (clientdb.records)";
+    }
+    if (!tables.empty()) line = tables + line.substr(colon);
+  }
+  static const std::pair<const char*, const char*> kColumns[] = {
+      {"createdDate and createdTime", "created"}, {"nextRecord", "next_record"},
+      {"freeCount", "free_count"},               {"usedCount", "used_count"},
+      {"recordLength", "record_length"},         {"recordNumber", "record_number"},
+      {"batchFlag", "batch_flag"}};
+  for (const auto& [field, column] : kColumns) {
+    for (size_t at = line.find(field); at != std::string::npos; at = line.find(field, at)) {
+      line.replace(at, std::string_view(field).size(), column);
+      at += std::string_view(column).size();
+    }
+  }
+  for (size_t at = line.find(scratch); !scratch.empty() && at != std::string::npos;
+       at = line.find(scratch, at)) {
+    line.replace(at, scratch.size(), "the database");
+  }
+  return line;
+}
+
+// check-data of the files the image makes, written into a scratch directory,
+// its lines said in terms of the database named shown.
+int CheckImage(const DriveImage& image, const std::string& version, const std::string& shown,
+               std::FILE* out, std::string& error) {
   ScratchDirectory scratch;
   if (scratch.path().empty()) {
     error = "no scratch directory for the check";
@@ -292,9 +297,47 @@ int CheckImage(const DriveImage& image, const std::string& version, std::FILE* o
     DriveMap drives(scratch.path(), HostSettings{});
     SystemClock clock;
     Dos dos(drives, clock);
-    if (!WriteFilesDrive(dos, image, error)) return -1;
+    if (!WriteImageFiles(dos, image, error)) return -1;
   }
-  return CheckDataDirectory(scratch.path(), version, out, error);
+  std::vector<std::string> lines;
+  const int problems = CheckDataLines(scratch.path(), version, lines, error);
+  error = InDatabaseTerms(error, shown, scratch.path());
+  for (const std::string& line : lines) {
+    std::fprintf(out, "%s\n", InDatabaseTerms(line, shown, scratch.path()).c_str());
+  }
+  return problems;
+}
+
+// The vCards' identity of a files drive (CLIENTDB.UID), empty when it has
+// none that can be read.
+std::string FilesCardIdentity(const fs::path& directory) {
+  std::string text;
+  if (ReadWholeFile((directory / kCardIdentityFile).string(), text) != kDosOk) return {};
+  const std::optional<CardIdentity> identity = ParseCardIdentity(text);
+  if (!identity) return {};
+  text = CardIdentityText(*identity);
+  return text.substr(0, text.find('\r'));
+}
+
+// The database's vCard identity, when it has one, as CLIENTDB.UID of the
+// directory.
+bool WriteCardIdentity(SqlConnection& sql, const fs::path& directory, std::string& error) {
+  std::string text;
+  bool present = false;
+  if (const AgencyStatus status = ReadDriveCardIdentity(sql, text, present); !status.ok()) {
+    error = "reading the database failed: " + status.message;
+    return false;
+  }
+  if (!present) return true;
+  const std::string path = (directory / kCardIdentityFile).string();
+  HostFile file;
+  if (file.Open(path, HostFile::Mode::kCreateNew) != kDosOk ||
+      file.Append(text + "\r\n").error != kDosOk || file.Sync() != kDosOk ||
+      file.Close() != kDosOk) {
+    error = path + ": cannot be written";
+    return false;
+  }
+  return true;
 }
 
 bool FilesToDatabase(const fs::path& directory, const std::string& target, std::FILE* out,
@@ -317,12 +360,13 @@ bool FilesToDatabase(const fs::path& directory, const std::string& target, std::
   DriveImage image;
   if (!ReadFilesDrive(dos, directory, image, error)) return false;
   std::unique_ptr<SqlConnection> sql = Connect(target, error);
-  if (sql == nullptr || !WriteDatabase(*sql, dos, image, out, error)) return false;
+  if (sql == nullptr || !WriteDatabase(*sql, dos, image, FilesCardIdentity(directory), out, error)) {
+    return false;
+  }
   DriveImage back;
-  if (!ReadDatabase(*sql, back, error) || !SameImages(image, back, error)) return false;
+  if (!ReadDatabaseImage(*sql, back, error) || !SameImages(image, back, error)) return false;
   // check-data on the database's side too, on the files it gives back.
-  std::fprintf(out, "the database's files: ");
-  const int found = CheckImage(back, "", out, error);
+  const int found = CheckImage(back, "", ShownConnection(target), out, error);
   if (found < 0) return false;
   if (found > 0) {
     error = "check-data finds " + std::to_string(found) + " problem(s) in the database's files";
@@ -352,7 +396,7 @@ bool DatabaseToFiles(const std::string& source, const fs::path& directory, std::
     return false;
   }
   DriveImage image;
-  if (!ReadDatabase(*sql, image, error)) return false;
+  if (!ReadDatabaseImage(*sql, image, error)) return false;
   {
     DriveMap drives(fs::absolute(directory).string(), HostSettings{});
     SystemClock clock;
@@ -362,7 +406,8 @@ bool DatabaseToFiles(const std::string& source, const fs::path& directory, std::
       error = "the client files in " + directory.string() + " are in use by another program";
       return false;
     }
-    if (!WriteFilesDrive(dos, image, error)) return false;
+    if (!WriteImageFiles(dos, image, error)) return false;
+    if (!WriteCardIdentity(*sql, directory, error)) return false;
     lock.Release();
     // The lock's empty MASTER.KEY when the database had no MASTER.
     if (image.files.count("MASTER") == 0) fs::remove(directory / "MASTER.KEY", failed);
@@ -407,8 +452,8 @@ int CheckDatabaseDrive(const std::string& target, const std::string& version, st
     return -1;
   }
   DriveImage image;
-  if (!ReadDatabase(*sql, image, error)) return -1;
-  return CheckImage(image, version, out, error);
+  if (!ReadDatabaseImage(*sql, image, error)) return -1;
+  return CheckImage(image, version, ShownConnection(target), out, error);
 }
 
 bool CopyDrive(const std::string& from, const std::string& to, std::FILE* out, std::string& error) {

@@ -10,6 +10,8 @@
 # that reason (under CI=true they fail instead).
 # start DIR durable: the same with fsync on, for benchmarks of durable commits.
 # stop: stops the cluster that start started; the data directory is removed.
+# pause / resume: the cluster stopped (fast: every connection is ended) and
+# started again on the same data, for tests of a server lost under a program.
 #
 # initdb refuses to run as root: as root the cluster belongs to the user
 # $CLIENTDB_PG_USER (default postgres).
@@ -18,7 +20,7 @@ set -uo pipefail
 action="${1:-}"
 dir="${2:-}"
 if [ -z "$action" ] || [ -z "$dir" ]; then
-  echo "usage: $0 start|stop DIR [durable]" >&2
+  echo "usage: $0 start|stop|pause|resume DIR [durable]" >&2
   exit 2
 fi
 mkdir -p "$dir"
@@ -72,9 +74,9 @@ case "$action" in
     # keeps the tests quick (benchmarks ask for it with "durable").
     fsync=off
     [ "${3:-}" = durable ] && fsync=on
+    echo "-c listen_addresses='' -k $socket -c fsync=$fsync -c max_connections=200" >"$dir/options"
     if ! "${run_as[@]}" "$pg_ctl" -D "$data" -l "$dir/server.log" -w -t 60 \
-          -o "-c listen_addresses='' -k $socket -c fsync=$fsync -c max_connections=200" \
-          start >/dev/null 2>&1; then
+          -o "$(cat "$dir/options")" start >/dev/null 2>&1; then
       unavailable "the test server did not start (see $dir/server.log)"
     fi
     printf 'host=%s dbname=postgres user=clientdb\n' "$socket" >"$dir/conninfo"
@@ -84,10 +86,23 @@ case "$action" in
       initdb="$(find_bin initdb)" && "${run_as[@]}" "$(dirname "$initdb")/pg_ctl" -D "$data" \
         -m fast -w stop >/dev/null 2>&1
     fi
-    rm -rf "$data" "$socket" "$dir/conninfo"
+    rm -rf "$data" "$socket" "$dir/conninfo" "$dir/options"
+    ;;
+  pause | resume)
+    initdb="$(find_bin initdb)" && [ -f "$dir/options" ] || {
+      echo "pg_test_server: no cluster started in $dir" >&2
+      exit 1
+    }
+    pg_ctl="$(dirname "$initdb")/pg_ctl"
+    if [ "$action" = pause ]; then
+      "${run_as[@]}" "$pg_ctl" -D "$data" -m fast -w -t 60 stop >/dev/null
+    else
+      "${run_as[@]}" "$pg_ctl" -D "$data" -l "$dir/server.log" -w -t 60 \
+        -o "$(cat "$dir/options")" start >/dev/null
+    fi
     ;;
   *)
-    echo "usage: $0 start|stop DIR" >&2
+    echo "usage: $0 start|stop|pause|resume DIR" >&2
     exit 2
     ;;
 esac

@@ -29,12 +29,26 @@ class AgencyDataFile : public DataFileStorage {
   // Writes the stamps held back in the operation (those whose records it did
   // not write), or with write false drops them; the first failure.
   Status WriteHeldStamps(bool write);
+  // The change counts that the records written by the operation now ending
+  // have on the server: kept when it was committed, dropped when it was
+  // undone (the server then still holds the counts read before).
+  void EndOperation(bool committed) {
+    if (committed) {
+      for (const auto& [record, change] : written_) change_counts_[record] = change;
+    }
+    written_.clear();
+  }
 
   std::string_view key_image() const override { return image_; }
   bool Refresh(bool force) override {
     if (context_.in_operation()) return true;
     context_.PollChanges();
     return force || stale_ ? Load() : true;
+  }
+  bool TakeOthersChanges() override {
+    if (context_.in_operation()) return false;
+    context_.PollNotified();
+    return stale_ && Load();
   }
   Status InsertEntry(KeyEntry& entry) override;
   Status DeleteEntry(int index, bool clear_record, int* freed, int* link) override;
@@ -69,9 +83,20 @@ class AgencyDataFile : public DataFileStorage {
     return Status::NotFound(file_.base_name + ".KEY: entry " + std::to_string(index));
   }
 
+  // The change count a write of the record compares with: the one written
+  // by the open operation, else the one read.
+  int64_t ExpectedChange(int record_number) const;
+  void KeepChange(int record_number, int64_t change) {
+    (context_.in_operation() ? written_ : change_counts_)[record_number] = change;
+  }
+
   AgencyDriveContext& context_;
   AgencyFile file_;
   std::string image_;
+  // The change count of each record as this program last read or wrote it.
+  // It outlives reading the entries again (another agent's new client makes
+  // the whole file be read again), so that a save still compares with the
+  // record as it was shown.
   std::map<int, int64_t> change_counts_;
   // Every record as last read whole, and the version of the records then:
   // a pass hands it out again while the version is the same.
@@ -81,8 +106,17 @@ class AgencyDataFile : public DataFileStorage {
   // written with the record in one statement when the operation writes it,
   // as a save does, else just before the commit.
   std::map<int, Stamp> pending_stamps_;
+  std::map<int, int64_t> written_;  // by the open operation, not committed yet
   bool stale_ = true;
 };
+
+int64_t AgencyDataFile::ExpectedChange(int record_number) const {
+  if (const auto written = written_.find(record_number); written != written_.end()) {
+    return written->second;
+  }
+  const auto read = change_counts_.find(record_number);
+  return read != change_counts_.end() ? read->second : kOverwrite;
+}
 
 bool AgencyDataFile::Load() {
   AgencyDrive& drive = context_.drive();
@@ -98,7 +132,6 @@ bool AgencyDataFile::Load() {
   image_ = EncodeKeyHeader(header);
   image_.reserve(image_.size() + entries.size() * kKeyRecordLength);
   for (const KeyEntry& entry : entries) image_ += EncodeKeyEntry(entry);
-  change_counts_.clear();
   pending_stamps_.clear();
   stale_ = false;
   return true;
@@ -162,7 +195,7 @@ Status AgencyDataFile::InsertEntry(KeyEntry& entry) {
   Status status = Result(context_.drive().InsertEntry(
       file_, entry, std::string(static_cast<size_t>(length), '\0'), &change));
   if (!status.ok()) return status;
-  change_counts_[entry.record_number] = change;
+  KeepChange(entry.record_number, change);
   PutEntry(PlaceOf(entry.key_text), entry);
   return status;
 }
@@ -175,6 +208,7 @@ Status AgencyDataFile::DeleteEntry(int index, bool clear_record, int* freed, int
   Status status = Result(context_.drive().DeleteEntry(file_, entry.record_number, clear_record));
   if (!status.ok()) return status;
   TakeEntry(index);
+  written_.erase(entry.record_number);
   change_counts_.erase(entry.record_number);
   pending_stamps_.erase(entry.record_number);
   if (freed != nullptr) *freed = entry.record_number;
@@ -237,7 +271,14 @@ bool AgencyDataFile::ReadRecord(int record_number, std::string& record) {
   record.assign(length, '\0');
   if (record_number < 1 || length == 0) return false;
   AgencyRecord stored;
-  if (!Done(context_.drive().ReadRecord(file_, record_number, stored))) return false;
+  AgencyStatus read = context_.drive().ReadRecord(file_, record_number, stored);
+  // A connection found lost by this read (the server was restarted since the
+  // last statement) is made again, and a read outside an operation tried
+  // once more on it: a read changes nothing, so a retry is safe.
+  if (read.code == AgencyCode::kConnectionLost && !context_.in_operation() && context_.Ready()) {
+    read = context_.drive().ReadRecord(file_, record_number, stored);
+  }
+  if (!Done(read)) return false;
   record.replace(0, std::min(length, stored.data.size()), stored.data.substr(0, length));
   // The count a save compares with is the one of the record as shown (read
   // outside a write operation); a save's own read of the record just before
@@ -257,10 +298,11 @@ Status AgencyDataFile::WriteRecord(int record_number, std::string_view record) {
   bytes.resize(length, '\0');
   records_.reset();
   // Compared with the count read, so another agent's save since then is
-  // refused rather than overwritten.
-  const auto read = change_counts_.find(record_number);
-  const int64_t expected = read != change_counts_.end() ? read->second : kOverwrite;
+  // refused rather than overwritten. To store over it, the caller reads the
+  // record again first (outside an operation): the count read then is the
+  // one compared with, so a change made after that read is refused again.
   int64_t change = 0;
+  const int64_t expected = ExpectedChange(record_number);
   Status status;
   if (const auto held = pending_stamps_.find(record_number); held != pending_stamps_.end()) {
     // The entry's stamp of this operation goes with the record.
@@ -271,7 +313,7 @@ Status AgencyDataFile::WriteRecord(int record_number, std::string_view record) {
   } else {
     status = Result(context_.drive().WriteRecord(file_, record_number, bytes, expected, &change));
   }
-  if (status.ok()) change_counts_[record_number] = change;
+  if (status.ok()) KeepChange(record_number, change);
   return status;
 }
 
@@ -370,6 +412,10 @@ std::unique_ptr<StorageOperation> AgencyDriveContext::BeginOperation() {
       SqlError begun = sql_->Begin();
       begun_ = begun.empty();
       if (!begun_) Failed(AgencyStatus::FromSql(begun));
+      // An operation undone while the server was away left images that could
+      // not be read again then (a new client's entry still in them): they are
+      // read before this operation looks at them.
+      if (begun_ && std::exchange(reload_pending_, false)) ReloadAll();
     }
   }
   return std::make_unique<AgencyOperation>(*this);
@@ -391,21 +437,33 @@ Status AgencyDriveContext::EndOperation(Status status) {
       Failed(AgencyStatus::FromSql(committed));
     }
   }
+  for (auto& [name, file] : files_) file->EndOperation(result.ok());
   // What was held in memory of an undone operation is read again.
   if (!result.ok()) ReloadAll();
   return result;
 }
 
 void AgencyDriveContext::ReloadAll() {
+  const bool connected = sql_ != nullptr && sql_->connected();
   for (auto& [name, file] : files_) {
     file->MarkStale();
-    if (sql_ != nullptr && sql_->connected()) file->Load();
+    if (connected) file->Load();
   }
+  reload_pending_ = !connected;
 }
 
 void AgencyDriveContext::PollChanges() {
   if (drive_ == nullptr) return;
-  for (const std::string& name : drive_->ChangedFilesSinceNow()) {
+  MarkStale(drive_->ChangedFilesSinceNow());
+}
+
+void AgencyDriveContext::PollNotified() {
+  if (drive_ == nullptr) return;
+  MarkStale(drive_->ChangedFiles());
+}
+
+void AgencyDriveContext::MarkStale(const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
     if (auto held = files_.find(name); held != files_.end()) held->second->MarkStale();
   }
 }

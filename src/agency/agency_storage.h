@@ -32,6 +32,8 @@ class AgencyDriveContext {
   // last_error set when it cannot.
   bool Ready();
   AgencyDrive& drive() { return *drive_; }
+  // The drive's connection, once Ready.
+  SqlConnection& connection() { return *sql_; }
   const std::string& last_error() const { return last_error_; }
   // Keeps what failed for the box that names it.
   bool Failed(const AgencyStatus& status);
@@ -44,11 +46,16 @@ class AgencyDriveContext {
   // ok when it was committed, else the first failure.
   Status EndOperation(Status status);
   bool in_operation() const { return depth_ > 0; }
-  // Marks the files that other agents changed for reading again.
+  // Marks the files that other agents changed for reading again, after one
+  // round trip to the server (so that nothing committed before is missed).
   void PollChanges();
+  // The same with only the notifications that have arrived: no round trip,
+  // no wait (for a poll while a key is awaited).
+  void PollNotified();
 
  private:
   void ReloadAll();
+  void MarkStale(const std::vector<std::string>& names);
 
   std::string conninfo_;
   std::string agent_;
@@ -59,6 +66,7 @@ class AgencyDriveContext {
   std::string last_error_;
   int depth_ = 0;
   bool begun_ = false;       // the outermost operation's BEGIN went through
+  bool reload_pending_ = false;  // images of an undone operation not read again yet
   Status failure_;           // the first failure inside the open operation
   friend class AgencyNotes;  // reads the notes whole over sql_
 };

@@ -122,12 +122,12 @@ bool HeadlessTerminal::PushKeys(std::string_view script) {
   while (i < script.size()) {
     const char c = script[i];
     if (c != '{') {
-      parsed.push_back(Event{false, DosKey{static_cast<uint8_t>(c), 0}, 0});
+      parsed.push_back(Event{false, DosKey{static_cast<uint8_t>(c), 0}, 0, {}});
       ++i;
       continue;
     }
     if (i + 1 < script.size() && script[i + 1] == '{') {
-      parsed.push_back(Event{false, DosKey{'{', 0}, 0});
+      parsed.push_back(Event{false, DosKey{'{', 0}, 0, {}});
       i += 2;
       continue;
     }
@@ -135,23 +135,32 @@ bool HeadlessTerminal::PushKeys(std::string_view script) {
     if (close == std::string_view::npos) return false;
     const std::string_view token = script.substr(i + 1, close - i - 1);
     i = close + 1;
+    if (token == "call") {
+      Event call;
+      call.is_wait = true;
+      call.action = [this] {
+        if (callback_) callback_();
+      };
+      parsed.push_back(std::move(call));
+      continue;
+    }
     if (token.starts_with("wait ")) {
       const std::string_view digits = token.substr(5);
       int64_t ms = 0;
       const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), ms);
       if (ec != std::errc{} || end != digits.data() + digits.size() || ms < 0) return false;
-      parsed.push_back(Event{true, DosKey{}, ms});
+      parsed.push_back(Event{true, DosKey{}, ms, {}});
       continue;
     }
     const std::optional<DosKey> key = KeyFromName(token);
     if (!key) return false;
-    parsed.push_back(Event{false, *key, 0});
+    parsed.push_back(Event{false, *key, 0, {}});
   }
   events_.insert(events_.end(), parsed.begin(), parsed.end());
   return true;
 }
 
-void HeadlessTerminal::PushKey(DosKey key) { events_.push_back(Event{false, key, 0}); }
+void HeadlessTerminal::PushKey(DosKey key) { events_.push_back(Event{false, key, 0, {}}); }
 
 void HeadlessTerminal::Present(const CellPage& page, const CursorState& cursor) {
   page_ = page;
@@ -159,8 +168,24 @@ void HeadlessTerminal::Present(const CellPage& page, const CursorState& cursor) 
   ++presents_;
 }
 
+void HeadlessTerminal::PushAction(std::function<void()> action) {
+  Event event;
+  event.is_wait = true;
+  event.action = std::move(action);
+  events_.push_back(std::move(event));
+}
+
+void HeadlessTerminal::RunActions() {
+  while (!events_.empty() && events_.front().action) {
+    const std::function<void()> action = std::move(events_.front().action);
+    events_.pop_front();
+    action();
+  }
+}
+
 std::optional<DosKey> HeadlessTerminal::ReadKey(int timeout_ms) {
   int64_t remaining = timeout_ms;
+  RunActions();
   while (!events_.empty() && events_.front().is_wait) {
     Event& wait = events_.front();
     if (timeout_ms >= 0 && wait.wait_ms > remaining) {
@@ -171,6 +196,7 @@ std::optional<DosKey> HeadlessTerminal::ReadKey(int timeout_ms) {
     clock_.Advance(wait.wait_ms);
     if (timeout_ms >= 0) remaining -= wait.wait_ms;
     events_.pop_front();
+    RunActions();
   }
   if (!events_.empty()) {
     const DosKey key = events_.front().key;
@@ -188,8 +214,11 @@ std::optional<DosKey> HeadlessTerminal::ReadKey(int timeout_ms) {
 }
 
 bool HeadlessTerminal::KeyWaiting() {
-  while (!events_.empty() && events_.front().is_wait && events_.front().wait_ms == 0) {
+  RunActions();
+  while (!events_.empty() && events_.front().is_wait && events_.front().wait_ms == 0 &&
+         !events_.front().action) {
     events_.pop_front();
+    RunActions();
   }
   return !events_.empty() && !events_.front().is_wait;
 }

@@ -7,6 +7,8 @@
 //   {Home} {End} {PgUp} {PgDn} {Ins} {Del} {F1}..{F10} {A-F1}..{A-F10}
 //   {C-Left} {C-Right} {C-Home} {C-End} {C-A}..{C-Z}
 //   {wait N}  lets N milliseconds pass on the virtual clock
+//   {call}    runs the test's callback (SetCallback) when the program reads
+//             the next key: what another program does while this one waits
 //   {{        a literal "{"
 // A byte of 128 or above is taken as the code page 437 key of that byte.
 #ifndef CLIENTDB_PLATFORM_HEADLESS_TERMINAL_H_
@@ -14,6 +16,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,6 +50,11 @@ class HeadlessTerminal : public Terminal {
   // nothing) when the script has an unknown token.
   bool PushKeys(std::string_view script);
   void PushKey(DosKey key);
+  // Appends something that happens when the script reaches it (another
+  // program's change while this one waits for a key), before what follows.
+  void PushAction(std::function<void()> action);
+  // What a {call} of the script runs.
+  void SetCallback(std::function<void()> callback) { callback_ = std::move(callback); }
 
   void Present(const CellPage& page, const CursorState& cursor) override;
   // Takes the next scripted key. A {wait} ahead of it lets time pass, and a
@@ -81,10 +89,14 @@ class HeadlessTerminal : public Terminal {
     bool is_wait = false;
     DosKey key{};
     int64_t wait_ms = 0;
+    std::function<void()> action;  // run when reached (is_wait, wait_ms 0)
   };
+  // Runs the actions at the head of the script.
+  void RunActions();
   VirtualClock& clock_;
   int color_count_;
   std::deque<Event> events_;
+  std::function<void()> callback_;
   CellPage page_{};
   CursorState cursor_{};
   bool overrun_ = false;

@@ -432,4 +432,31 @@ std::unique_ptr<SqlConnection> ConnectSql(std::string_view target, SqlError& err
   return std::make_unique<PgConnection>(conn, std::move(secret));
 }
 
+std::string ShownConnection(std::string_view target) {
+  const std::string text(target);
+  if (text.find('=') == std::string::npos && text.find("://") == std::string::npos) {
+    return "service=" + text;
+  }
+  PQconninfoOption* options = PQconninfoParse(text.c_str(), nullptr);
+  if (options == nullptr) return "the database";
+  std::string shown;
+  for (PQconninfoOption* option = options; option->keyword != nullptr; ++option) {
+    if (option->val == nullptr || *option->val == '\0') continue;
+    if (std::strcmp(option->keyword, "password") == 0) continue;
+    std::string value = option->val;
+    if (value.find_first_of(" '\\") != std::string::npos) {
+      std::string quoted = "'";
+      for (char c : value) {
+        if (c == '\'' || c == '\\') quoted += '\\';
+        quoted += c;
+      }
+      value = quoted + "'";
+    }
+    if (!shown.empty()) shown += ' ';
+    shown += std::string(option->keyword) + "=" + value;
+  }
+  PQconninfoFree(options);
+  return shown.empty() ? "the database" : shown;
+}
+
 }  // namespace clientdb

@@ -162,6 +162,12 @@ class SqlConnection {
 // of the message.
 std::unique_ptr<SqlConnection> ConnectSql(std::string_view target, SqlError& error);
 
+// The target as messages name it: its keyword=value settings without a
+// password ("host=/run/postgresql dbname=agency"), or "service=NAME". A
+// target libpq cannot read is named "the database" only, since it could hold
+// a password anywhere.
+std::string ShownConnection(std::string_view target);
+
 }  // namespace clientdb
 
 #endif  // CLIENTDB_PLATFORM_SQL_CONNECTION_H_

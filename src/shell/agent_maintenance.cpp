@@ -8,6 +8,7 @@
 #include "shell/damaged_store.h"
 #include "shell/loading.h"
 #include "shell/record_editing.h"
+#include "shell/save_conflict.h"
 #include "shell/selection_loop.h"
 #include "store/client_summary.h"
 #include "store/data_file_open.h"
@@ -54,9 +55,19 @@ void ClearAgentFields(ScreenTables& tables) {
 
 // The record screen over the agent of screen 2, then the agent stored.
 // False when the user cancelled.
+// The record number of the agent of key_text (0: none).
+int AgentRecordOfKey(const DataFile& agents, std::string_view key_text) {
+  bool equal = false;
+  const int index = agents.FindKey(key_text, equal);
+  KeyEntry entry;
+  return equal && agents.ReadEntry(index, entry) ? entry.record_number : 0;
+}
+
 bool EditAndStoreAgent(Shell& shell, DataFile& agents, RecordRun run,
-                       std::string_view old_key_text) {
+                       std::string_view loaded_key_text) {
   std::vector<std::string> no_notes;
+  std::string old_key_text(loaded_key_text);
+  int loaded_record = old_key_text.empty() ? 0 : AgentRecordOfKey(agents, old_key_text);
   for (;;) {
     const ClientRecordResult result = RunRecordScreen(shell, run, no_notes);
     if (result.cancelled) return false;
@@ -68,17 +79,51 @@ bool EditAndStoreAgent(Shell& shell, DataFile& agents, RecordRun run,
       continue;
     }
     if (RefuseChange(shell, agents)) return false;
+    const std::string typed_name = NameKeyText(AgentName(shell.tables));
+    if (DeletedByAnotherAgent(agents, loaded_record)) {
+      ShowDeletedByAnotherAgent(shell, typed_name, "agent");
+      old_key_text.clear();  // the next save stores a new agent
+      loaded_record = 0;
+      continue;
+    }
     Status failure;
     SaveResult saved =
         SaveAgent(shell.store_env, agents, shell.tables, old_key_text, false, &failure);
+    const std::string key_text = ClientKeyText(AgentName(shell.tables));
+    bool replace = false;
     if (saved == SaveResult::kNameTaken) {
-      const std::string key_text = ClientKeyText(AgentName(shell.tables));
       if (!ConfirmNameHolderReplaced(shell, agents, key_text, !old_key_text.empty(),
                                      kMsgReplaceAgent, kMsgAgentNameTaken)) {
         continue;
       }
+      replace = true;
       saved = SaveAgent(shell.store_env, agents, shell.tables, old_key_text, true, &failure);
     }
+    bool back_to_record = false;
+    while (saved == SaveResult::kFailed && ChangedByAnotherAgent(failure)) {
+      const int record = loaded_record != 0 ? loaded_record : AgentRecordOfKey(agents, key_text);
+      std::string theirs;
+      const ConflictAnswer answer =
+          AnswerSaveConflict(shell, agents, record, typed_name, "agent", theirs);
+      if (answer == ConflictAnswer::kStoreMine) {
+        saved = SaveAgent(shell.store_env, agents, shell.tables, old_key_text, replace, &failure);
+        continue;
+      }
+      if (answer == ConflictAnswer::kShowTheirs) {
+        SplitRecord(kAgentScreen, kAgentScreen, theirs, shell.tables);
+        KeyEntry entry;
+        if (agents.ReadEntry(agents.FindRecordEntry(record), entry)) {
+          old_key_text = entry.key_text;  // theirs may be under another name
+        }
+        run.changed_before = false;
+      } else {
+        old_key_text.clear();
+        loaded_record = 0;
+      }
+      back_to_record = true;
+      break;
+    }
+    if (back_to_record) continue;
     if (!SaveFailed(saved) && saved != SaveResult::kNameTaken) break;
     ShowSaveFailure(shell, saved, agents, failure);
   }

@@ -4,6 +4,7 @@
 #include "shell/client_backup.h"
 #include "shell/control_file.h"
 #include "shell/startup.h"
+#include "store/free_space.h"
 #include "ui/shared_state.h"
 
 namespace clientdb {
@@ -24,6 +25,18 @@ void ReadStorageSettings(Dos& dos, std::string& storage, double& version) {
     }
   }
   version = shared.file_version;
+}
+
+// The connection string of the storage drive when clientdb.conf maps it to a
+// database, else empty.
+std::string StorageDatabase(const HostSettings& settings, const std::string& storage) {
+  const int drive = DriveNumber(storage);
+  return drive > 0 ? settings.databases[static_cast<size_t>(drive - 1)] : std::string();
+}
+
+// How the messages name the drive backed up or restored.
+std::string DriveWords(const BackupSource& source) {
+  return "drive " + source.storage + (source.database.empty() ? "" : " (its database)");
 }
 
 int Report(const BackupOutcome& outcome, const std::string& done, std::FILE* out, std::FILE* err) {
@@ -49,8 +62,9 @@ int RunBackupCommand(const std::string& home, const HostSettings& settings, Cloc
   }
   DriveMap drives(home, settings);
   Dos dos(drives, clock);
-  BackupSource source{dos, "", 0};
+  BackupSource source{dos, "", 0, ""};
   ReadStorageSettings(dos, source.storage, source.version);
+  source.database = StorageDatabase(settings, source.storage);
   const std::string directory =
       arguments.empty() ? DefaultBackupDirectory(home) : arguments.front();
   const BackupOutcome outcome = BackupClientFiles(source, directory, clock.Now());
@@ -58,8 +72,8 @@ int RunBackupCommand(const std::string& home, const HostSettings& settings, Cloc
     std::fprintf(err, "clientdb: the copy is kept as %s\n", outcome.folder.c_str());
   }
   return Report(outcome,
-                "backup of " + std::to_string(outcome.files.size()) + " files of drive " +
-                    source.storage + " in " + outcome.folder + ", checked: no problems",
+                "backup of " + std::to_string(outcome.files.size()) + " files of " +
+                    DriveWords(source) + " in " + outcome.folder + ", checked: no problems",
                 out, err);
 }
 
@@ -71,8 +85,9 @@ int RunRestoreCommand(const std::string& home, const HostSettings& settings, Clo
   }
   DriveMap drives(home, settings);
   Dos dos(drives, clock);
-  BackupSource source{dos, "", 0};
+  BackupSource source{dos, "", 0, ""};
   ReadStorageSettings(dos, source.storage, source.version);
+  source.database = StorageDatabase(settings, source.storage);
   const BackupOutcome outcome = RestoreClientFiles(source, arguments.front(), clock.Now());
   if (!outcome.folder.empty()) {
     std::fprintf(outcome.ok ? out : err, "clientdb: the files replaced are kept in %s\n",

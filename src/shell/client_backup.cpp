@@ -2,15 +2,19 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <set>
 
+#include "agency/drive_image.h"
 #include "journal/client_file_names.h"
+#include "journal/journal_format.h"
 #include "journal/restore_plan.h"
 #include "store/data_file_check.h"
 #include "store/data_file_open.h"
 #include "store/drive_check.h"
 #include "store/free_space.h"
 #include "store/storage_lock.h"
+#include "platform/sql_connection.h"
 
 namespace clientdb {
 namespace {
@@ -169,23 +173,46 @@ std::vector<std::string> CheckFolder(const std::string& folder, double version,
   return CheckDataFiles(dos, "C:", version, nullptr, &screens).problems;
 }
 
-}  // namespace
-
-std::string BackupFolderName(const DateTime& now) {
-  char name[40];
-  std::snprintf(name, sizeof name, "clientdb-%04d-%02d-%02d-%02d%02d%02d", now.year, now.month,
-                now.day, now.hour, now.minute, now.second);
-  return name;
+// The client files of a database drive, written into the folder as the DOS
+// files they are (one snapshot of the tables, copy-drive's writer), synced.
+bool WriteFromDatabase(const BackupSource& source, const std::string& folder,
+                       BackupOutcome& outcome) {
+  SqlError failed;
+  std::unique_ptr<SqlConnection> sql = ConnectSql(source.database, failed);
+  if (sql == nullptr) {
+    outcome.error = "the database of drive " + source.storage + " cannot be reached: " +
+                    failed.message;
+    return false;
+  }
+  DriveImage image;
+  if (!ReadDatabaseImage(*sql, image, outcome.error)) return false;
+  if (image.files.count("MASTER") == 0) {
+    outcome.error = "drive " + source.storage + " holds no client files (no MASTER in its database)";
+    return false;
+  }
+  {
+    DriveMap drives(folder, HostSettings{});
+    Dos dos(drives, source.dos.clock());
+    if (!WriteImageFiles(dos, image, outcome.error)) return false;
+  }
+  // The journal of that one write is done with: a backup holds client files only.
+  RemoveFile(JoinPath(folder, kJournalFileName));
+  for (const std::string& file : ClientFilesIn(folder)) {
+    if (int code = SyncPath(JoinPath(folder, file)); code != kDosOk) {
+      outcome.error = JoinPath(folder, file) + ": " + DosErrorMessage(code);
+      return false;
+    }
+    outcome.files.push_back(file);
+  }
+  return true;
 }
 
-BackupOutcome BackupClientFiles(const BackupSource& source, const std::string& directory,
-                                const DateTime& now) {
-  BackupOutcome outcome;
-  StoragePlace place;
-  if (!FindStorage(source, place, outcome.error)) return outcome;
-  StorageLock lock;
-  if (!LockOrSay(source, lock, false, outcome.error)) return outcome;
-  if (!CompleteJournal(source, outcome.notices, outcome.error)) return outcome;
+// Makes the dated folder of a backup in directory: fill writes the client
+// files into it under its temporary name; CLIENT.DB is copied beside them,
+// the whole is checked and then takes its name.
+template <typename Fill>
+BackupOutcome BackupInto(const BackupSource& source, const std::string& directory,
+                         const DateTime& now, BackupOutcome& outcome, Fill fill) {
   if (int code = MakeDirectories(directory); code != kDosOk) {
     outcome.error = directory + ": " + DosErrorMessage(code);
     return outcome;
@@ -205,13 +232,7 @@ BackupOutcome BackupClientFiles(const BackupSource& source, const std::string& d
     outcome.error = partial + ": " + DosErrorMessage(code);
     return outcome;
   }
-  for (const std::string& file : ClientFilesIn(place.directory)) {
-    if (!CopyDurably(JoinPath(place.directory, file), JoinPath(partial, UpperAscii(file)),
-                     outcome.error)) {
-      return outcome;
-    }
-    outcome.files.push_back(UpperAscii(file));
-  }
+  if (!fill(partial)) return outcome;
   if (const std::string mode = HostOf(source, std::string("C:") + kModeFile);
       !mode.empty() && IsRegularFile(mode)) {
     if (!CopyDurably(mode, JoinPath(partial, kModeFile), outcome.error)) return outcome;
@@ -232,9 +253,48 @@ BackupOutcome BackupClientFiles(const BackupSource& source, const std::string& d
   return outcome;
 }
 
+}  // namespace
+
+std::string BackupFolderName(const DateTime& now) {
+  char name[40];
+  std::snprintf(name, sizeof name, "clientdb-%04d-%02d-%02d-%02d%02d%02d", now.year, now.month,
+                now.day, now.hour, now.minute, now.second);
+  return name;
+}
+
+BackupOutcome BackupClientFiles(const BackupSource& source, const std::string& directory,
+                                const DateTime& now) {
+  BackupOutcome outcome;
+  if (!source.database.empty()) {
+    return BackupInto(source, directory, now, outcome,
+                      [&](const std::string& partial) { return WriteFromDatabase(source, partial, outcome); });
+  }
+  StoragePlace place;
+  if (!FindStorage(source, place, outcome.error)) return outcome;
+  StorageLock lock;
+  if (!LockOrSay(source, lock, false, outcome.error)) return outcome;
+  if (!CompleteJournal(source, outcome.notices, outcome.error)) return outcome;
+  return BackupInto(source, directory, now, outcome, [&](const std::string& partial) {
+    for (const std::string& file : ClientFilesIn(place.directory)) {
+      if (!CopyDurably(JoinPath(place.directory, file), JoinPath(partial, UpperAscii(file)),
+                       outcome.error)) {
+        return false;
+      }
+      outcome.files.push_back(UpperAscii(file));
+    }
+    return true;
+  });
+}
+
 BackupOutcome RestoreClientFiles(const BackupSource& source, const std::string& from,
                                  const DateTime& now) {
   BackupOutcome outcome;
+  if (!source.database.empty()) {
+    outcome.error = "drive " + source.storage +
+                    " is a database that agents share; a backup is not restored into it "
+                    "(clientdb-install copy-drive puts one into an empty database)";
+    return outcome;
+  }
   std::vector<std::string> backup;
   bool backup_mode_file = false;
   if (!BackupFilesIn(from, backup, backup_mode_file, outcome.error)) return outcome;

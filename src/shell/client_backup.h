@@ -1,7 +1,9 @@
 // Backups of the client files: a copy of the storage drive's data files
 // (every .KEY and .DTA file there) and of CLIENT.DB, taken under the storage
 // lock and checked with the data file checker, in a dated folder; and the
-// restore of such a copy, which keeps what it replaces aside.
+// restore of such a copy, which keeps what it replaces aside. A storage drive
+// in a database is backed up as the DOS files its tables hold, so that the
+// backup restores onto a files drive.
 #ifndef CLIENTDB_SHELL_CLIENT_BACKUP_H_
 #define CLIENTDB_SHELL_CLIENT_BACKUP_H_
 
@@ -19,6 +21,9 @@ struct BackupSource {
   Dos& dos;
   std::string storage;
   double version = 0;
+  // The connection string of the storage drive when it is a database
+  // (empty for a files drive); never shown.
+  std::string database;
 };
 
 struct BackupOutcome {
@@ -40,14 +45,17 @@ std::string BackupFolderName(const DateTime& now);
 // the storage lock, and when the drive has no MASTER key file. The copy is
 // written under a temporary name, synced and checked; only a copy that
 // passes the check gets the folder's name (one that fails keeps the name
-// with "-damaged" after it, and ok is false).
+// with "-damaged" after it, and ok is false). From a database drive the files
+// are written from one snapshot of its tables (no lock: agents go on
+// working), byte for byte as copy-drive writes them.
 BackupOutcome BackupClientFiles(const BackupSource& source, const std::string& directory,
                                 const DateTime& now);
 
 // Puts the backup in folder from back: refused unless it passes the check,
 // when it holds a symbolic link in place of a file, while another program
-// holds the storage lock, and while a restore plan that is not carried out
-// lies on the storage drive. The client files there
+// holds the storage lock, while a restore plan that is not carried out
+// lies on the storage drive, and onto a database drive (whose agents share
+// it: it is filled from files by copy-drive into an empty database). The client files there
 // now are first copied into "replaced-<date>" in the storage directory (the
 // folder of the outcome); each file of the backup is then written under a
 // temporary name, synced and renamed over its place, MASTER.KEY last, and

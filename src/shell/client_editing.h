@@ -4,6 +4,8 @@
 #ifndef CLIENTDB_SHELL_CLIENT_EDITING_H_
 #define CLIENTDB_SHELL_CLIENT_EDITING_H_
 
+#include <string>
+
 #include "shell/shell.h"
 #include "store/client_loading.h"
 
@@ -25,6 +27,10 @@ class ShellClientEditor : public ClientEditor {
   void OpenOnScreen(int screen) { start_screen_ = screen; }
 
  private:
+  // Puts another agent's version of client_number (its stored record)
+  // into screens 4 and 5, with its notes and update date.
+  void ShowTheirs(int client_number, const std::string& record, LoadedClient& client);
+
   Shell& shell_;
   int list_options_;
   int start_screen_ = 0;

@@ -250,12 +250,9 @@ class Command {
 
   int ExportVCard() {
     Shell& s = shell();
-    std::string identity_path;
-    if (off_.dos.ResolveName(s.master.location() + kCardIdentityFile, identity_path) != kDosOk) {
-      return Fail(std::string(kCardIdentityFile) + " has no place on the Client Storage drive");
-    }
     std::string error;
-    const std::optional<CardIdentity> identity = LoadCardIdentity(identity_path, error);
+    const std::optional<CardIdentity> identity =
+        StorageCardIdentity(off_.dos, off_.storage.get(), s.master.location(), error);
     if (!identity) return Fail(error);
     int count = 0;
     const std::string text = VCardExport(s.master, s.tables, command_.all,

@@ -1,6 +1,8 @@
 #include "shell/storage_drives.h"
 
+#include "agency/card_identity_store.h"
 #include "platform/host_files.h"
+#include "platform/random_bytes.h"
 
 namespace clientdb {
 
@@ -28,6 +30,44 @@ std::unique_ptr<AgencyStorageDrives> AttachStorageDrives(Dos& dos, const HostSet
       settings.databases, AgentName(settings, environment), dos.clock());
   dos.set_storage_drives(drives.get());
   return drives;
+}
+
+std::optional<CardIdentity> StorageCardIdentity(Dos& dos, AgencyStorageDrives* storage,
+                                                std::string_view location, std::string& error) {
+  AgencyDriveContext* context =
+      storage == nullptr ? nullptr : storage->context(StorageDriveOf(dos, location));
+  if (context == nullptr) {
+    std::string path;
+    if (dos.ResolveName(std::string(location) + kCardIdentityFile, path) != kDosOk) {
+      error = std::string(kCardIdentityFile) + " has no place on the Client Storage drive";
+      return std::nullopt;
+    }
+    return LoadCardIdentity(path, error);
+  }
+  // Every agent of a database drive gives a client the same UID.
+  if (!context->Ready()) {
+    error = "the database of the Client Storage drive cannot be used: " + context->last_error();
+    return std::nullopt;
+  }
+  CardIdentity fresh{};
+  if (!FillRandomBytes(fresh)) {
+    error = "the system gave no random bytes for the card identity";
+    return std::nullopt;
+  }
+  std::string fresh_text = CardIdentityText(fresh);
+  fresh_text.resize(fresh_text.find('\r'));
+  std::string text;
+  if (const AgencyStatus status = DriveCardIdentity(context->connection(), fresh_text, text);
+      !status.ok()) {
+    error = "the card identity cannot be read from the database: " + status.message;
+    return std::nullopt;
+  }
+  std::optional<CardIdentity> identity = ParseCardIdentity(text);
+  if (!identity) {
+    error = "clientdb.card_identity is damaged: it should hold the 32 hexadecimal digits that "
+            "the exported vCards' UIDs are made from";
+  }
+  return identity;
 }
 
 }  // namespace clientdb

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "dos/text.h"
 #include "platform/keys.h"
 #include "screens/record_layout.h"
 #include "screens/screen_loader.h"
@@ -11,6 +12,7 @@
 #include "shell/damaged_store.h"
 #include "shell/location_map.h"
 #include "shell/record_editing.h"
+#include "shell/save_conflict.h"
 #include "store/client_delete.h"
 #include "store/client_save.h"
 #include "store/data_file_open.h"
@@ -134,31 +136,68 @@ enum class Edited { kStored, kCancelled, kFailed };
 // for the current client (loaded_record: the record opened, 0 for a new
 // one). A save that cannot be written, or a name that another of the
 // client's records holds, keeps the user on the record screen.
+// The record number of the entry of key_text in file (0: none).
+int RecordOfKey(const DataFile& file, std::string_view key_text) {
+  bool equal = false;
+  const int index = file.FindKey(key_text, equal);
+  KeyEntry entry;
+  return equal && file.ReadEntry(index, entry) ? entry.record_number : 0;
+}
+
 Edited EditAndStore(Shell& shell, const ChosenSystem& system, RecordRun run, int loaded_record) {
   std::vector<std::string> no_notes;
   const int client = shell.shared.client_summary.client_number;
+  const int first = system.first(shell);
+  const int last = system.last(shell);
   for (;;) {
     const ClientRecordResult result = RunRecordScreen(shell, run, no_notes);
     if (result.cancelled) return Edited::kCancelled;
     if (RefuseChange(shell, shell.system_file)) return Edited::kCancelled;
     run.changed_before = result.changed;
+    std::string typed_name = shell.tables.field_values[first][1];
+    TrimBoth(typed_name);
+    if (DeletedByAnotherAgent(shell.system_file, loaded_record)) {
+      ShowDeletedByAnotherAgent(shell, typed_name, "record");
+      loaded_record = 0;  // the next save stores it as a new record
+      continue;
+    }
     SaveRequest request;
     request.loaded_record = loaded_record;
     Status failure;
-    SaveResult saved =
-        SaveScreenRecord(shell.store_env, shell.system_file, shell.tables, system.first(shell),
-                         system.last(shell), client, request, &failure);
+    SaveResult saved = SaveScreenRecord(shell.store_env, shell.system_file, shell.tables, first,
+                                        last, client, request, &failure);
+    const std::string key_text = ClientRecordKey(client, shell.tables.field_values[first][1]);
     if (saved == SaveResult::kNameTaken) {
-      const std::string key_text =
-          ClientRecordKey(client, shell.tables.field_values[system.first(shell)][1]);
       if (!ConfirmNameHolderReplaced(shell, shell.system_file, key_text, loaded_record != 0,
                                      kMsgReplaceRecord, kMsgRecordNameTaken)) {
         continue;
       }
       request.replace_existing = true;
-      saved = SaveScreenRecord(shell.store_env, shell.system_file, shell.tables,
-                               system.first(shell), system.last(shell), client, request, &failure);
+      saved = SaveScreenRecord(shell.store_env, shell.system_file, shell.tables, first, last,
+                               client, request, &failure);
     }
+    bool back_to_record = false;
+    while (saved == SaveResult::kFailed && ChangedByAnotherAgent(failure)) {
+      const int record =
+          loaded_record != 0 ? loaded_record : RecordOfKey(shell.system_file, key_text);
+      std::string theirs;
+      const ConflictAnswer answer =
+          AnswerSaveConflict(shell, shell.system_file, record, typed_name, "record", theirs);
+      if (answer == ConflictAnswer::kStoreMine) {
+        saved = SaveScreenRecord(shell.store_env, shell.system_file, shell.tables, first, last,
+                                 client, request, &failure);
+        continue;
+      }
+      if (answer == ConflictAnswer::kShowTheirs) {
+        SplitRecord(first, last, theirs, shell.tables);
+        run.changed_before = false;
+      } else {
+        loaded_record = 0;
+      }
+      back_to_record = true;
+      break;
+    }
+    if (back_to_record) continue;
     if (!SaveFailed(saved) && saved != SaveResult::kNameTaken) break;
     ShowSaveFailure(shell, saved, shell.system_file, failure);
   }

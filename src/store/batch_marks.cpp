@@ -6,16 +6,13 @@
 
 #include "store/client_delete.h"
 #include "store/data_file_health.h"
+#include "store/data_file_storage.h"
 #include "store/store_transaction.h"
 
 namespace clientdb {
 namespace {
 
 constexpr int kEntryBlock = 512;
-
-std::string StemOf(const std::string& file_name) {
-  return file_name.substr(0, file_name.find('.'));
-}
 
 }  // namespace
 
@@ -50,10 +47,7 @@ Status ChangeAllMarks(Dos& dos, DataFile& master, MarkChange change) {
   StoreTransaction transaction(master);
   Status status = ChangeFileMarks(master, change);
   Status damaged;  // the first damaged file, left as it was
-  std::vector<FoundFile> keys;
-  dos.FindAll(master.location() + "*.KEY", kAttrArchive, keys);
-  for (const FoundFile& found : keys) {
-    const std::string base_name = StemOf(found.name);
+  for (const std::string& base_name : DataFileBaseNames(dos, master.location())) {
     if (!IsScreenSystemDataFile(base_name)) continue;
     DataFile file;
     if (file.Open(dos, master.location() + base_name, DataFile::Access::kExisting, 0, 0) !=

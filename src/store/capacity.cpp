@@ -2,15 +2,12 @@
 
 #include <vector>
 
+#include "store/data_file_storage.h"
 #include "store/key_file.h"
 #include "store/notes_file.h"
 
 namespace clientdb {
 namespace {
-
-std::string StemOf(const std::string& file_name) {
-  return file_name.substr(0, file_name.find('.'));
-}
 
 bool AtEntryLimit(Dos& dos, const std::string& base) {
   DataFile file;
@@ -27,10 +24,7 @@ std::string FileFullText(std::string_view file_name) {
 std::string FullFileOn(Dos& dos, std::string_view location) {
   const std::string place(location);
   if (AtEntryLimit(dos, place + "MASTER")) return FileFullText("MASTER");
-  std::vector<FoundFile> keys;
-  dos.FindAll(place + "*.KEY", kAttrArchive, keys);
-  for (const FoundFile& found : keys) {
-    const std::string base = StemOf(found.name);
+  for (const std::string& base : DataFileBaseNames(dos, place)) {
     if (base == "MASTER") continue;
     if (AtEntryLimit(dos, place + base)) return FileFullText(base);
   }

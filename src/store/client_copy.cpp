@@ -7,6 +7,7 @@
 #include "store/client_delete.h"
 #include "store/client_save.h"
 #include "store/data_file_health.h"
+#include "store/data_file_storage.h"
 #include "store/free_space.h"
 #include "store/notes_file.h"
 #include "store/store_transaction.h"
@@ -15,10 +16,6 @@ namespace clientdb {
 namespace {
 
 constexpr int kMaxRecordFiles = 5;  // the .DTA files of one data file that are copied
-
-std::string StemOf(const std::string& file_name) {
-  return file_name.substr(0, file_name.find('.'));
-}
 
 // The further record files of a screen-system data file, open on both places.
 struct RecordFilePair {
@@ -162,12 +159,9 @@ void CopyClientRecords(StoreEnv& env, std::string_view source_location, int sour
                        const CopyOptions& options, bool& failed) {
   const std::string from(source_location);
   const std::string to(target_location);
-  std::vector<FoundFile> keys;
-  env.dos.FindAll(from + "*.KEY", kAttrArchive, keys);
   ScreenTables unused;
-  for (const FoundFile& found : keys) {
+  for (const std::string& base_name : DataFileBaseNames(env.dos, from)) {
     if (failed) return;
-    const std::string base_name = StemOf(found.name);
     if (!IsScreenSystemDataFile(base_name)) continue;
     DataFile source;
     if (source.Open(env.dos, from + base_name, DataFile::Access::kReadOnly, 0, 0) != kDosOk) {
@@ -196,7 +190,12 @@ void CopyClientRecords(StoreEnv& env, std::string_view source_location, int sour
       return;
     }
     std::vector<RecordFilePair> extras;
-    for (const std::string& name : RecordFilesOf(env.dos, from, base_name)) {
+    // A database drive holds one record file per data file: further ones
+    // are neither read from it nor written into it (their files would land
+    // in the drive's work directory).
+    const bool extras_apart = InStorageDrive(env.dos, from) || InStorageDrive(env.dos, to);
+    for (const std::string& name :
+         extras_apart ? std::vector<std::string>{} : RecordFilesOf(env.dos, from, base_name)) {
       if (name == base_name + ".DTA") continue;
       if (static_cast<int>(extras.size()) + 1 >= kMaxRecordFiles) break;
       RecordFilePair pair;

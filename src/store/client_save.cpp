@@ -167,7 +167,14 @@ SaveResult SaveClientWrites(StoreEnv& env, DataFile& master, ScreenTables& table
   int notes_link = GetNotesLink(placed.record);
   if (request.notes != nullptr) {
     int new_link = notes_link;
-    if (!ReplaceNotes(env, master.location(), notes_link, *request.notes, new_link).ok()) {
+    if (Status replaced = ReplaceNotes(env, master.location(), notes_link, *request.notes, new_link);
+        !replaced.ok()) {
+      // On a database drive a failed statement or a lost connection undoes the
+      // whole transaction: only a full notes file, refused before any write,
+      // leaves the client to be saved with its old notes.
+      if (master.storage() != nullptr && !replaced.IsFull()) {
+        return Written(std::move(replaced), cause);
+      }
       result = SaveResult::kSavedOldNotesKept;
       if (!request.import) {
         std::vector<std::string> old_lines;
@@ -217,13 +224,19 @@ SaveResult SaveScreenRecordWrites(StoreEnv& env, DataFile& data_file, ScreenTabl
 
 // A save is one operation of the store: its entry, notes and record are in
 // the files together, on stable storage when the save returns, or not at all.
+// On a drive that several agents share, another agent can store the same name
+// between this save's check and its insertion or rename: the drive refuses
+// the key (kExists), and the screens get the name-taken result they ask about.
 SaveResult Committed(StoreTransaction& transaction, SaveResult result, Status cause,
-                     Status* failure) {
+                     const SaveRequest& request, Status* failure) {
   if (SaveFailed(result)) {
     (void)transaction.Commit(cause.ok() ? Status::Aborted("the save failed") : cause);
   } else if (Status committed = transaction.Commit(); !committed.ok()) {
     result = SaveResult::kFailed;
     cause = std::move(committed);
+  }
+  if (result == SaveResult::kFailed && cause.IsExists() && !request.import) {
+    result = SaveResult::kNameTaken;
   }
   if (failure != nullptr) *failure = SaveFailed(result) ? std::move(cause) : Status::Ok();
   return result;
@@ -236,7 +249,7 @@ SaveResult SaveClient(StoreEnv& env, DataFile& master, ScreenTables& tables,
   StoreTransaction transaction(master);
   Status cause;
   const SaveResult result = SaveClientWrites(env, master, tables, request, client_number, cause);
-  return Committed(transaction, result, std::move(cause), failure);
+  return Committed(transaction, result, std::move(cause), request, failure);
 }
 
 SaveResult SaveScreenRecord(StoreEnv& env, DataFile& data_file, ScreenTables& tables,
@@ -246,7 +259,7 @@ SaveResult SaveScreenRecord(StoreEnv& env, DataFile& data_file, ScreenTables& ta
   Status cause;
   const SaveResult result = SaveScreenRecordWrites(env, data_file, tables, first_screen,
                                                    last_screen, client_number, request, cause);
-  return Committed(transaction, result, std::move(cause), failure);
+  return Committed(transaction, result, std::move(cause), request, failure);
 }
 
 }  // namespace clientdb

@@ -12,6 +12,11 @@ int StorageDriveOf(const Dos& dos, std::string_view location) {
   return dos.DosGetDrive();
 }
 
+bool InStorageDrive(Dos& dos, std::string_view location) {
+  const StorageDrives* drives = dos.storage_drives();
+  return drives != nullptr && drives->Holds(StorageDriveOf(dos, location));
+}
+
 std::vector<std::string> DataFileBaseNames(Dos& dos, std::string_view location) {
   if (StorageDrives* drives = dos.storage_drives(); drives != nullptr) {
     const int drive = StorageDriveOf(dos, location);

@@ -47,6 +47,10 @@ class DataFileStorage {
   // Reads the header and the entries again when the storage says that others
   // changed them since (or always, when force); false when it cannot be read.
   virtual bool Refresh(bool force) = 0;
+  // Takes in what others changed since the image was read, when they said
+  // so; never waits when nothing was said. True when the image changed. For
+  // a view that stays on the screen (the client list) while others work.
+  virtual bool TakeOthersChanges() { return false; }
 
   // As DataFile's methods of the same names (positions from 1).
   // Inserts at the entry's place in key order (entry.record_number set).
@@ -105,6 +109,8 @@ class StorageDrives {
 class Dos;
 // The drive (0 = A:) of a storage place ("D:", "C:.\\", "" for the current).
 int StorageDriveOf(const Dos& dos, std::string_view location);
+// True when the client files of a storage place live in such storage.
+bool InStorageDrive(Dos& dos, std::string_view location);
 // The base names of the data files of a storage place: its *.KEY files, or
 // the data files of a database drive.
 std::vector<std::string> DataFileBaseNames(Dos& dos, std::string_view location);

@@ -198,6 +198,13 @@ class DataFile {
   // Kept for callers that read the header again; the header is always
   // current.
   bool RefreshHeader();
+  // Others can change the file while this program holds it open (a file of
+  // a database drive): a view that stays on the screen asks
+  // TakeOthersChanges now and then.
+  bool others_change_it() const { return storage_ != nullptr; }
+  // Takes in others' changes that were announced since the entries were
+  // read, without waiting; true when the entries changed.
+  bool TakeOthersChanges() { return storage_ != nullptr && storage_->TakeOthersChanges(); }
   // A file opened for reading only whose key file holds fewer entries than
   // its header counts is used with the entries it holds.
   void LimitEntries(int held);

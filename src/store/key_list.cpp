@@ -39,19 +39,31 @@ std::string Padded(std::string_view text, int width) {
 // The list over an open data file for the length of one call.
 class KeyListBox {
  public:
-  KeyListBox(Ui& ui, DataFile& file, const ColorTable& colors, KeyListState& state, bool marking)
-      : ui_(ui), file_(file), colors_(colors), state_(state), marking_(marking) {
+  KeyListBox(Ui& ui, DataFile& file, const ColorTable& colors, KeyListState& state, bool marking,
+             std::string_view header, bool popup)
+      : ui_(ui),
+        file_(file),
+        colors_(colors),
+        state_(state),
+        marking_(marking),
+        header_(header),
+        popup_(popup) {
     count_ = file.entry_count();
     v_ = std::min(kKeyListRows, count_);
   }
 
   int count() const { return count_; }
   bool read_only() const { return file_.read_only(); }
+  bool others_change_it() const { return file_.others_change_it(); }
+  bool TakeChanges() { return file_.TakeOthersChanges(); }
 
   void PlaceForDrawing();
   void KeepInRange();
   void FillView();
-  void ShowBox(std::string_view header, bool save_area);
+  void ShowBox(bool save_area);
+  // The view made to agree with the entries as they are now (others changed
+  // them), redrawn when what it shows changed; false when no entry is left.
+  bool FollowChanges();
   void ShowRows();
   void WriteRow(int row, int slot);
   void Highlight();
@@ -80,12 +92,18 @@ class KeyListBox {
   void MoveAndRefill(int position, int row);
   // Makes the entry at position current (nothing for 0 or the current one).
   void MoveTo(int position);
+  // The position of the highlighted entry in the entries as they are now:
+  // the same record, else the first entry after its key text.
+  int HighlightedNow() const;
+  void SaveUnder();
 
   Ui& ui_;
   DataFile& file_;
   const ColorTable& colors_;
   KeyListState& state_;
   bool marking_;
+  std::string header_;
+  bool popup_;
   int count_ = 0;
   int v_ = 0;
 };
@@ -130,10 +148,11 @@ void KeyListBox::FillView() {
   }
 }
 
-void KeyListBox::ShowBox(std::string_view header, bool save_area) {
+void KeyListBox::ShowBox(bool save_area) {
   ScreenBuffer& sb = ui_.sb;
   const uint8_t frame = Slot(kSlotFrame);
   const std::string bar = '\xB3' + std::string(kInnerWidth + 2, ' ') + '\xB3';
+  const std::string_view header = header_;
   const std::string shown_header(header.substr(0, std::min<size_t>(header.size(), kInnerWidth)));
   sb.SbPutText(0, '\xDA' + std::string(kInnerWidth + 2, '\xC4') + '\xBF', frame);
   for (int row = 1; row <= v_ + 4; ++row) sb.SbPutText(row * kBoxWidth, bar, frame);
@@ -145,6 +164,7 @@ void KeyListBox::ShowBox(std::string_view header, bool save_area) {
   sb.SbPutText((v_ + 4) * kBoxWidth + 2, ScrollLine(), Slot(kSlotHeader));
   sb.SbPutText((v_ + 5) * kBoxWidth, '\xC0' + std::string(kInnerWidth + 2, '\xC4') + '\xD9', frame);
 
+  if (!popup_ && others_change_it() && !state_.under.saved) SaveUnder();
   MenuSavedArea& saved = state_.saved;
   if (save_area && !saved.saved) {
     saved.saved = true;
@@ -156,6 +176,52 @@ void KeyListBox::ShowBox(std::string_view header, bool save_area) {
     ui_.video.GetCells(saved.cells, kBoxWidth);
   }
   sb.SbShow((kKeyListTop - 1) * kScreenCols + (kKeyListLeft - 1), kBoxWidth, v_ + 6);
+}
+
+void KeyListBox::SaveUnder() {
+  MenuSavedArea& under = state_.under;
+  under.saved = true;
+  under.row = kKeyListTop;
+  under.col = kKeyListLeft;
+  under.width = kBoxWidth;
+  under.cells.assign(2 * kBoxWidth * (kKeyListRows + 6), '\0');
+  ui_.video.Locate(kKeyListTop, kKeyListLeft);
+  ui_.video.GetCells(under.cells, kBoxWidth);
+}
+
+int KeyListBox::HighlightedNow() const {
+  const int record = state_.current_record();
+  if (record > 0) {
+    if (const int same = file_.FindRecordEntry(record)) return same;
+  }
+  bool equal = false;
+  const std::string key_text = state_.row_texts[state_.window_row].substr(0, kKeyTextLength);
+  return std::min(file_.FindKey(key_text, equal), count_);
+}
+
+bool KeyListBox::FollowChanges() {
+  const int old_v = v_;
+  const auto old_texts = state_.row_texts;
+  const auto old_records = state_.row_records;
+  count_ = file_.entry_count();
+  v_ = std::min(kKeyListRows, count_);
+  if (count_ <= 0) return false;
+  state_.current = HighlightedNow();
+  KeepInRange();
+  FillView();
+  if (v_ != old_v) {
+    // The box changes its height: what it covered comes back first.
+    MenuSavedArea& behind = popup_ ? state_.saved : state_.under;
+    if (behind.saved) {
+      ui_.video.Locate(behind.row, behind.col);
+      ui_.video.PutCells(behind.cells, behind.width);
+      if (popup_) behind = MenuSavedArea{};
+    }
+    ShowBox(popup_);
+  } else if (state_.row_texts != old_texts || state_.row_records != old_records) {
+    ShowRows();
+  }
+  return true;
 }
 
 void KeyListBox::ShowRows() {
@@ -275,19 +341,35 @@ void KeyListBox::MoveTo(int found) {
   }
 }
 
+// How long the next key is awaited: without limit, unless letters typed
+// are to be forgotten or others' changes looked for.
+int WaitLimit(const KeyListBox& box, const std::string& typed, int idle_ms) {
+  if (!typed.empty()) {
+    const int left = std::max(kTypeAheadMs - idle_ms, 1);
+    return box.others_change_it() ? std::min(left, kKeyListPollMs) : left;
+  }
+  return box.others_change_it() ? kKeyListPollMs : -1;
+}
+
 int TakeKeys(Ui& ui, KeyListBox& box, KeyListState& state, const KeyTable& keys, int options) {
   const bool marking = (options & kMenuSpaceOption) != 0;
   // The letters typed so far, each within kTypeAheadMs of the one before.
   std::string typed;
+  int idle_ms = 0;  // waited since the last key
   for (;;) {
     box.Highlight();
+    const int limit = WaitLimit(box, typed, idle_ms);
     const std::optional<KeyPress> waited =
-        ui.keyboard.WaitKeyFor(typed.empty() ? -1 : kTypeAheadMs, kRowColumn,
-                               kFirstRowScreenRow + state.window_row - 1, 1);
+        ui.keyboard.WaitKeyFor(limit, kRowColumn, kFirstRowScreenRow + state.window_row - 1, 1);
     if (!waited) {
-      typed.clear();
+      idle_ms += limit;
+      if (idle_ms >= kTypeAheadMs) typed.clear();
+      if (box.others_change_it() && box.TakeChanges() && !box.FollowChanges()) {
+        return kKeyListEmpty;
+      }
       continue;
     }
+    idle_ms = 0;
     const KeyPress& press = *waited;
     if (!IsTypedLetter(press.ascii)) typed.clear();
     if (const std::optional<int> result = MenuChoiceResult(keys, press.key)) return *result;
@@ -355,17 +437,27 @@ void KeyList(Ui& ui, DataFile& file, std::string_view header, const KeyTable& ke
     }
     return;
   }
-  KeyListBox box(ui, file, colors, state, (options & kMenuSpaceOption) != 0);
+  const bool popup = mode >= kKeyListPopup;
+  KeyListBox box(ui, file, colors, state, (options & kMenuSpaceOption) != 0, header, popup);
   if (box.count() <= 0) {
     result = kKeyListEmpty;
     return;
   }
   if (kind == kKeyListTakeKeys) {
-    box.KeepInRange();
+    // Others may have changed the entries since the list was drawn.
+    if (box.others_change_it()) {
+      if (!box.FollowChanges()) {
+        result = kKeyListEmpty;
+        return;
+      }
+    } else {
+      box.KeepInRange();
+    }
   } else {
+    if (!popup) state.under = MenuSavedArea{};
     box.PlaceForDrawing();
     box.FillView();
-    box.ShowBox(header, mode >= kKeyListPopup);
+    box.ShowBox(popup);
     if (kind == kKeyListDrawOnly) return;
   }
   result = TakeKeys(ui, box, state, keys, options);

@@ -35,6 +35,7 @@ inline constexpr int kKeyListRowLength = 34;
 inline constexpr int kKeyListTop = 6;
 inline constexpr int kKeyListLeft = 21;
 inline constexpr char kMarkCharacter = '\x11';
+inline constexpr int kKeyListPollMs = 300;
 
 // Results besides 0 [Enter]/[Tab], 1 [PgUp], 2 [PgDn], 30 [F1] and 100 + i,
 // 110 + i for enabled function keys (the option bits of ui/menu.h).
@@ -63,6 +64,9 @@ struct KeyListState {
   // highlighted (in the last row of the view when further down than v).
   std::string position_text;
   MenuSavedArea saved{};  // the screen under a pop-up list
+  // The screen under the tallest box, for a list over a file that others
+  // change: it shrinks and grows while it is shown.
+  MenuSavedArea under{};
 
   // The record number of the highlighted entry.
   int current_record() const { return row_records[window_row]; }
@@ -71,6 +75,10 @@ struct KeyListState {
 // Draws and/or runs the list over the entries of file (its key file open).
 // With options bit 15 set, [Space] marks and unmarks the highlighted entry,
 // writing its batch flag to the key file at once, and the list goes on.
+// Over a file that others change (a database drive), the list looks for
+// their changes whenever no key came for kKeyListPollMs and shows them: the
+// highlight stays on the same entry (by record number), or on the entry that
+// followed it when it was deleted, in the same row of the view if it can.
 void KeyList(Ui& ui, DataFile& file, std::string_view header, const KeyTable& keys,
              const ColorTable& colors, int options, int mode, int& result, KeyListState& state);
 

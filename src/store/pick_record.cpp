@@ -54,7 +54,8 @@ int PickRecord(Ui& ui, Dos& dos, std::string_view location, std::string_view nam
   }
   KeyList(ui, file, kPickHeader, keys, colors, 0, kKeyListPopup + kKeyListRemove, result, list);
   file.Close();
-  if (result == kMenuCancelled) return kPickCancelled;
+  // A list whose entries all went while it was shown picks nothing.
+  if (result == kMenuCancelled || result == kKeyListEmpty) return kPickCancelled;
   key_text = list.row_texts[list.window_row];
   TrimBoth(key_text);
   return kPickChosen;

@@ -120,8 +120,13 @@ inline constexpr int kMsgConfirmInvertMarks = 73;
 inline constexpr int kMsgHelpAgendaSpan = 74;
 inline constexpr int kMsgHelpAgenda = 75;
 inline constexpr int kMsgAgendaEmpty = 76;
+// A save on a drive shared by several agents: the record was changed by
+// another agent since it was opened (%1 its name), or deleted (%1 the name
+// typed, %2 "client", "record" or "agent").
+inline constexpr int kMsgChangedByAnotherAgent = 77;
+inline constexpr int kMsgDeletedByAnotherAgent = 78;
 
-inline constexpr int kMessageCount = 76;
+inline constexpr int kMessageCount = 78;
 
 // The type of every message, indexed by number (index 0 unused).
 // clang-format off
@@ -134,7 +139,7 @@ inline constexpr std::array<int, kMessageCount + 1> kMessageTypes = {
     2, 2, 0, 2, 2, 3, 3, 0, 0, 0,  // 41-50
     3, 0, 1, 0, 1, 0, 1, 0, 1, 1,  // 51-60
     0, 0, 0, 1, 0, 0, 1, 0, 0, 0,  // 61-70
-    0, 1, 1, 2, 2, 0,              // 71-76
+    0, 1, 1, 2, 2, 0, 1, 0,        // 71-78
 };
 // clang-format on
 

@@ -3,21 +3,21 @@
 // is read back by queries of the tables, apart from the program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "shell/selection_loop.h"
-#include "shell/shell.h"
-#include "shell/startup.h"
-#include "shell/storage_drives.h"
-#include "shell_fixture.h"
+#include "agency_program.h"
+#include "dos/text.h"
+#include "store/key_list.h"
 #include "store/notes_file.h"
-#include "support/headless_ui.h"
 #include "support/pg_test_database.h"
 #include "support/temp_directory.h"
 
@@ -26,83 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kDriveD = 3;
 constexpr int kSampleClients = 12;
-
-// The shipped installation (without its logos), its CONTROL.FIL naming D:
-// as the storage drive when on_d.
-void MakeInstallation(const std::string& home, bool on_d = true) {
-  for (const auto& entry : fs::directory_iterator(CLIENTDB_SHARE_DIR)) {
-    const std::string name = entry.path().filename().string();
-    if (name.find("LOGO") != std::string::npos) continue;
-    fs::copy_file(entry.path(), fs::path(home) / name);
-  }
-  if (!on_d) return;
-  std::ifstream in(fs::path(home) / "CONTROL.FIL", std::ios::binary);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  in.close();
-  ASSERT_GE(lines.size(), 2u);
-  lines[1] = "D:";
-  std::ofstream out(fs::path(home) / "CONTROL.FIL", std::ios::binary | std::ios::trunc);
-  for (const std::string& line : lines) out << line << "\n";
-}
-
-int RunInstallTool(const std::string& arguments) {
-  const std::string command =
-      std::string(CLIENTDB_BIN_DIR) + "/clientdb-install " + arguments + " >/dev/null 2>&1";
-  return std::system(command.c_str());
-}
-
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
-
-// One agent's program on its own home, D: mapped to the database.
-struct Program {
-  Program(const std::string& home, const std::string& conninfo, const std::string& agent)
-      : settings(Settings(home, conninfo, agent)), drives(home, settings), dos(drives, h.clock) {
-    storage = AttachStorageDrives(dos, settings, TableEnvironment({}));
-  }
-
-  static HostSettings Settings(const std::string& home, const std::string& conninfo,
-                               const std::string& agent) {
-    HostSettings settings;
-    settings.drives[kDriveD] = DriveSetting{DatabaseDriveDirectory(home, kDriveD), true};
-    settings.databases[kDriveD] = conninfo;
-    settings.agent = agent;
-    return settings;
-  }
-
-  // Start-up and the client list with the scripted keys on a fresh shell;
-  // false when the script ran out in a key wait.
-  bool Run(std::string_view keys) {
-    shell.reset();
-    shell = std::make_unique<Shell>(h.ui, dos);
-    h.Keys(keys);
-    try {
-      if (RunStartup(h.ui, dos, h.clock, shell->shared, shell->state) !=
-          StartupOutcome::kContinue) {
-        return true;
-      }
-      RunClientDatabase(*shell);
-    } catch (const EmergencyExit&) {
-      return false;
-    }
-    return true;
-  }
-  std::string ListItem(int row) const {
-    std::string text = h.RowBytes(row).substr(22, 34);
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-  }
-  bool Shows(std::string_view text) const { return h.ScreenHas(text); }
-
-  HostSettings settings;
-  HeadlessUi h;
-  DriveMap drives;
-  Dos dos;
-  std::unique_ptr<AgencyStorageDrives> storage;
-  std::unique_ptr<Shell> shell;
-};
 
 class AgencyProgramTest : public ::testing::Test {
  protected:
@@ -159,6 +83,46 @@ class AgencyProgramTest : public ::testing::Test {
   TempDirectory bob_home_;
   std::unique_ptr<SqlConnection> sql_;
 };
+
+// Ann opens the first client; while she types, other agents' programs run
+// the scripts of others[0], others[1], ... at each {call} of hers (one
+// script per call, run to its end; an empty one only takes her screen).
+// screens[i] is her screen at call i.
+class SaveConflictTest : public AgencyProgramTest {
+ protected:
+  void SetUp() override {
+    AgencyProgramTest::SetUp();
+    MakeInstallation(carl_home_.path());
+  }
+  void RunAnn(const std::string& keys, const std::vector<std::string>& others) {
+    Program ann(ann_home_.path(), db_.conninfo(), "ann");
+    Program bob(bob_home_.path(), db_.conninfo(), "bob");
+    Program carl(carl_home_.path(), db_.conninfo(), "carl");
+    size_t call = 0;
+    ann.h.terminal.SetCallback([&] {
+      screens.push_back(ann.h.Screen());
+      if (call < others.size() && !others[call].empty()) {
+        // Bob first, then Carl, then Bob again.
+        (call % 2 == 0 ? bob : carl).Run(others[call]);
+      }
+      ++call;
+    });
+    EXPECT_FALSE(ann.Run(keys));
+    last_screen = ann.h.Screen();
+  }
+  static std::string Question(const std::string& name) {
+    return name + " was changed by another agent since you opened it.";
+  }
+
+  TempDirectory carl_home_;
+  std::vector<std::string> screens;
+  std::string last_screen;
+};
+
+constexpr char kAnnNote[] = "{F7}Ann was here.{Esc}{Enter}";
+constexpr char kStore[] = "{PgDn}{PgDn}";
+constexpr char kBobNotes[] = "{Enter}{F7}Bob was here.{Esc}{Enter}{PgDn}{PgDn}";
+constexpr char kCarlNotes[] = "{Enter}{F7}Carl was here.{Esc}{Enter}{PgDn}{PgDn}";
 
 TEST_F(AgencyProgramTest, TheProgramListsOpensSavesAddsRenamesAndDeletesOnTheDatabase) {
   const std::vector<std::string> names = Names();
@@ -263,6 +227,148 @@ TEST_F(AgencyProgramTest, TwoAgentsSaveDifferentClientsAtOnceAndSeeEachOthersNew
   for (int i = 0; i < at; ++i) to_doe += "{Down}";
   EXPECT_FALSE(ann.Run(to_doe));
   EXPECT_TRUE(ann.Shows("Doe, John")) << ann.h.Screen();
+  ExpectSoundDrive();
+}
+
+// [Enter] on the question stores Ann's record and notes over Bob's.
+TEST_F(SaveConflictTest, EnterStoresThisAgentsClientOverTheOtherAgentsChange) {
+  const std::vector<std::string> names = Names();
+  RunAnn(std::string("{Enter}{call}") + kAnnNote + kStore + "{call}{Enter}", {kBobNotes, ""});
+  ASSERT_EQ(screens.size(), 2u);
+  EXPECT_NE(screens[1].find(Question(names[0])), std::string::npos) << screens[1];
+  EXPECT_EQ(NotesHolding("Ann was here."), 1) << last_screen;
+  EXPECT_EQ(NotesHolding("Bob was here."), 0);
+  EXPECT_EQ(Names(), names);
+  ExpectSoundDrive();
+}
+
+// [Esc] goes back to the record showing Bob's version (here renamed); nothing
+// of Ann's is stored, and her next save stores what she sees.
+TEST_F(SaveConflictTest, EscShowsTheOtherAgentsVersionAndStoresNothing) {
+  const std::vector<std::string> names = Names();
+  RunAnn(std::string("{Enter}{call}") + kAnnNote + kStore + "{call}{Esc}{call}",
+         {"{Enter}{Esc}Pat Zorn{PgDn}{PgDn}", "", ""});
+  ASSERT_EQ(screens.size(), 3u);
+  EXPECT_NE(screens[1].find(Question("Zorn, Pat")), std::string::npos) << screens[1];
+  EXPECT_NE(screens[2].find("Pat Zorn"), std::string::npos) << screens[2];
+  EXPECT_EQ(NotesHolding("Ann was here."), 0);
+  std::vector<std::string> now = Names();
+  EXPECT_NE(std::find(now.begin(), now.end(), "Zorn, Pat"), now.end());
+  EXPECT_EQ(std::find(now.begin(), now.end(), names[0]), now.end());
+  ExpectSoundDrive();
+}
+
+// Carl saves while Ann's question is up: her [Enter] is refused again and
+// she is asked again; her second [Enter] stores hers over both.
+TEST_F(SaveConflictTest, AThirdAgentsChangeDuringTheQuestionIsAskedAboutAgain) {
+  const std::vector<std::string> names = Names();
+  RunAnn(std::string("{Enter}{call}") + kAnnNote + kStore + "{call}{Enter}{call}{Enter}",
+         {kBobNotes, kCarlNotes, ""});
+  ASSERT_EQ(screens.size(), 3u);
+  EXPECT_NE(screens[1].find(Question(names[0])), std::string::npos) << screens[1];
+  EXPECT_NE(screens[2].find(Question(names[0])), std::string::npos) << screens[2];
+  EXPECT_EQ(NotesHolding("Carl was here."), 0) << last_screen;
+  EXPECT_EQ(NotesHolding("Bob was here."), 0);
+  EXPECT_EQ(NotesHolding("Ann was here."), 1);
+  ExpectSoundDrive();
+}
+
+// Bob deletes the client Ann has open: her save names it and stores nothing;
+// what she typed stays, and her next save adds it as a new client.
+TEST_F(SaveConflictTest, AClientDeletedMeanwhileIsNamedAndStoredAsNewOnTheNextSave) {
+  const std::vector<std::string> names = Names();
+  RunAnn(std::string("{Enter}{call}") + kAnnNote + kStore + "{call}{Enter}{call}" + kStore,
+         {"{F3}{F3}", "", ""});
+  ASSERT_EQ(screens.size(), 3u);
+  EXPECT_NE(screens[1].find(names[0] + " was deleted by another agent since you opened it."),
+            std::string::npos)
+      << screens[1];
+  std::vector<std::string> now = Names();
+  EXPECT_EQ(now, names) << last_screen;
+  EXPECT_EQ(NotesHolding("Ann was here."), 1);
+  ExpectSoundDrive();
+}
+
+// The list on ann's screen while bob's program adds, renames and deletes
+// clients: it shows each change without a key from ann, its highlight on
+// the same client, or on the next one when bob deleted hers.
+TEST_F(AgencyProgramTest, TheListShowsAnotherAgentsChangesWhileItIsOnTheScreen) {
+  const std::vector<std::string> names = Names();
+  Program ann(ann_home_.path(), db_.conninfo(), "ann");
+  Program bob(bob_home_.path(), db_.conninfo(), "bob");
+  auto listed = [&] {
+    std::vector<std::string> rows;
+    for (int row = 9; row < 9 + 12; ++row) rows.push_back(ann.ListItem(row));
+    return rows;
+  };
+  auto highlighted = [&] {
+    std::string text = ann.shell->client_list.position_text;
+    text.erase(text.find_last_not_of(std::string(" \0", 2)) + 1);
+    return text;
+  };
+  auto upper = [](std::string text) {
+    UpperCase(text);
+    return text;
+  };
+  // Keys for bob's list that reach the client named.
+  auto to = [&](const std::string& name) {
+    const std::vector<std::string> now = Names();
+    std::string keys;
+    for (auto at = std::find(now.begin(), now.end(), name); at != now.begin(); --at) {
+      keys += "{Down}";
+    }
+    return keys;
+  };
+  struct Step {
+    std::string what;
+    std::function<void()> change;            // bob's program, run while ann waits
+    std::string shown;                       // a name ann's list then shows ("" none)
+    std::string gone;                        // a name it no longer shows
+    std::function<std::string()> highlight;  // the client highlighted then
+  };
+  std::string after_hers;  // the client after ann's in key order
+  const std::vector<Step> steps = {
+      {"bob adds a client", [&] { bob.Run("{F2}" + std::string(kCreateJohnDoe)); }, "Doe, John", "",
+       [&] { return names[2]; }},
+      {"bob renames the first client",
+       [&] { bob.Run(to(names[0]) + "{Enter}{Esc}Pat Aaron{PgDn}{PgDn}{PgUp}"); }, "Aaron, Pat",
+       names[0], [&] { return names[2]; }},
+      {"bob deletes ann's client",
+       [&] {
+         const std::vector<std::string> now = Names();
+         after_hers = *(std::find(now.begin(), now.end(), names[2]) + 1);
+         bob.Run(to(names[2]) + "{F3}{F3}");
+       },
+       "", names[2], [&] { return after_hers; }},
+  };
+  std::vector<std::string> failures;
+  ann.RunScript([&] {
+    ann.h.Keys("{Down}{Down}");
+    for (const Step& step : steps) {
+      ann.h.terminal.PushAction(step.change);
+      // ann waits; the server's notification reaches her program in its own
+      // time, so each wait of hers gives it a few real milliseconds.
+      for (int i = 0; i < 50; ++i) {
+        ann.h.terminal.PushAction(
+            [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
+        ann.h.Keys("{wait " + std::to_string(kKeyListPollMs) + "}");
+      }
+      ann.h.terminal.PushAction([&, step] {
+        const std::vector<std::string> rows = listed();
+        auto shows = [&](const std::string& name) {
+          return std::find(rows.begin(), rows.end(), name) != rows.end();
+        };
+        if (!step.shown.empty() && !shows(step.shown))
+          failures.push_back(step.what + ": not shown");
+        if (!step.gone.empty() && shows(step.gone)) failures.push_back(step.what + ": still shown");
+        if (highlighted() != upper(step.highlight())) {
+          failures.push_back(step.what + ": highlight on " + highlighted());
+        }
+        if (!failures.empty()) failures.back() += "\n" + ann.h.Screen();
+      });
+    }
+  });
+  EXPECT_TRUE(failures.empty()) << ::testing::PrintToString(failures);
   ExpectSoundDrive();
 }
 

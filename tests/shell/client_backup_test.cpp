@@ -28,7 +28,7 @@ class ClientBackupTest : public ShellTest {
     AddClient("Tom Baker");
     shell_.reset();
   }
-  BackupSource Source() { return BackupSource{dos_, "C:", 3.4}; }
+  BackupSource Source() { return BackupSource{dos_, "C:", 3.4, ""}; }
   std::string Backups() const { return home_.Path("backups"); }
   std::string Read(const std::string& path) const {
     std::string text;

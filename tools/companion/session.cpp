@@ -7,6 +7,7 @@
 #include "platform/host_files.h"
 #include "platform/host_settings.h"
 #include "platform/terminal_ncurses.h"
+#include "shell/storage_drives.h"
 #include "ui/tables.h"
 
 namespace clientdb {
@@ -23,6 +24,7 @@ Session::Session(const std::string& home) : home_(home) {
   if (!terminal_) return;
   drives_ = std::make_unique<DriveMap>(home, settings);
   dos_ = std::make_unique<Dos>(*drives_, *clock_);
+  storage_ = AttachStorageDrives(*dos_, settings, ProcessEnvironment());
   video_ = std::make_unique<Video>(*terminal_, terminal_->ColorCount() == 0);
   sb_ = std::make_unique<ScreenBuffer>(*video_);
   keyboard_ = std::make_unique<Keyboard>(*video_);

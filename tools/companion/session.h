@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "agency/agency_storage.h"
 #include "batch/module_launcher.h"
 #include "dos/dos.h"
 #include "platform/drives.h"
@@ -49,6 +50,9 @@ class Session {
   std::unique_ptr<SystemClock> clock_;
   std::unique_ptr<Terminal> terminal_;
   std::unique_ptr<Dos> dos_;
+  // The drives clientdb.conf maps to databases, handed to dos_: the marked
+  // clients and their policies are read there as the Client Database stores them.
+  std::unique_ptr<AgencyStorageDrives> storage_;
   std::unique_ptr<Video> video_;
   std::unique_ptr<ScreenBuffer> sb_;
   std::unique_ptr<Keyboard> keyboard_;
