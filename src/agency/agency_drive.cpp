@@ -666,6 +666,30 @@ AgencyStatus AgencyDrive::SetMark(const AgencyFile& file, int record_number, boo
   return {};
 }
 
+AgencyStatus AgencyDrive::SetMarks(const AgencyFile& file, const std::vector<int>& marked,
+                                   const std::vector<int>& unmarked) {
+  auto array = [](const std::vector<int>& numbers) {
+    std::string text = "{";
+    for (const int number : numbers) {
+      if (text.size() > 1) text += ',';
+      text += std::to_string(number);
+    }
+    return text + "}";
+  };
+  SqlResult rows = sql_.Execute(
+      "WITH gone AS (DELETE FROM clientdb.marks WHERE agent = $1 AND file_id = $2 "
+      "AND record_number = ANY ($4::integer[])) "
+      "INSERT INTO clientdb.marks (agent, file_id, record_number) "
+      "SELECT $1, $2, unnest($3::integer[]) ON CONFLICT DO NOTHING",
+      {SqlParam::Text(agent_), Id(file.file_id), SqlParam::Text(array(marked)),
+       SqlParam::Text(array(unmarked))});
+  if (!rows.ok()) {
+    if (rows.error().sqlstate == "23503") return NotFound("a marked entry is gone");
+    return AgencyStatus::FromSql(rows.error());
+  }
+  return {};
+}
+
 AgencyStatus AgencyDrive::ClearMarks(const AgencyFile& file) {
   SqlResult rows = sql_.Execute("DELETE FROM clientdb.marks WHERE agent = $1 AND file_id = $2",
                                 {SqlParam::Text(agent_), Id(file.file_id)});

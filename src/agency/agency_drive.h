@@ -139,6 +139,11 @@ class AgencyDrive {
   // --- this agent's marks and current client
   AgencyStatus SetMark(const AgencyFile& file, int record_number, bool marked);
   AgencyStatus ClearMarks(const AgencyFile& file);
+  // Sets this agent's marks of the records marked and removes those of the
+  // records unmarked, in one statement (kNotFound when an entry is gone:
+  // then none changes).
+  AgencyStatus SetMarks(const AgencyFile& file, const std::vector<int>& marked,
+                        const std::vector<int>& unmarked);
   AgencyStatus MarkedRecords(const AgencyFile& file, std::vector<int>& record_numbers);
   AgencyStatus SetCurrentClient(int client_number);
   AgencyStatus ReadCurrentClient(int& client_number);

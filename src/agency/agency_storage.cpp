@@ -25,10 +25,18 @@ class AgencyDataFile : public DataFileStorage {
     stale_ = true;
     pending_stamps_.clear();
   }
+  void DropHeldMarks() { held_marks_.clear(); }
+  bool holds_marks() const { return !held_marks_.empty(); }
+  std::unique_ptr<StorageOperation> BeginOperation() override { return context_.BeginOperation(); }
+  void BeginBulk() override { context_.BeginBulk(); }
+  Status SyncBulk() override { return context_.SyncBulk(); }
+  Status EndBulk() override { return context_.EndBulk(); }
   bool Load();
   // Writes the stamps held back in the operation (those whose records it did
   // not write), or with write false drops them; the first failure.
   Status WriteHeldStamps(bool write);
+  // The same for the marks held back in an operation or a bulk scope.
+  Status WriteHeldMarks(bool write);
   // The change counts that the records written by the operation now ending
   // have on the server: kept when it was committed, dropped when it was
   // undone (the server then still holds the counts read before).
@@ -60,7 +68,6 @@ class AgencyDataFile : public DataFileStorage {
   Status WriteRecord(int record_number, std::string_view record) override;
   Status WriteCurrentClient(int client_number) override;
   bool ReadAllRecords(std::shared_ptr<const std::string>& image) override;
-  std::unique_ptr<StorageOperation> BeginOperation() override { return context_.BeginOperation(); }
 
  private:
   int count() const { return GetWord(image_, 0); }
@@ -106,6 +113,10 @@ class AgencyDataFile : public DataFileStorage {
   // written with the record in one statement when the operation writes it,
   // as a save does, else just before the commit.
   std::map<int, Stamp> pending_stamps_;
+  // The same for this agent's marks (by record number: marked or not),
+  // written together in one statement before the commit, or at the bulk
+  // scope's sync: a search's or a batch's marks cost one statement.
+  std::map<int, bool> held_marks_;
   std::map<int, int64_t> written_;  // by the open operation, not committed yet
   bool stale_ = true;
 };
@@ -131,7 +142,12 @@ bool AgencyDataFile::Load() {
   }
   image_ = EncodeKeyHeader(header);
   image_.reserve(image_.size() + entries.size() * kKeyRecordLength);
-  for (const KeyEntry& entry : entries) image_ += EncodeKeyEntry(entry);
+  for (const KeyEntry& entry : entries) {
+    image_ += EncodeKeyEntry(entry);
+    if (const auto held = held_marks_.find(entry.record_number); held != held_marks_.end()) {
+      PutWord(image_, image_.size() - kKeyRecordLength + 28, held->second ? 1 : 0);
+    }
+  }
   pending_stamps_.clear();
   stale_ = false;
   return true;
@@ -151,6 +167,17 @@ bool AgencyDataFile::ReadAllRecords(std::shared_ptr<const std::string>& image) {
   }
   image = records_;
   return true;
+}
+
+Status AgencyDataFile::WriteHeldMarks(bool write) {
+  std::vector<int> marked;
+  std::vector<int> unmarked;
+  for (const auto& [record_number, flag] : held_marks_) {
+    (flag ? marked : unmarked).push_back(record_number);
+  }
+  held_marks_.clear();
+  if (!write || (marked.empty() && unmarked.empty())) return Status::Ok();
+  return Result(context_.drive().SetMarks(file_, marked, unmarked));
 }
 
 Status AgencyDataFile::WriteHeldStamps(bool write) {
@@ -211,6 +238,7 @@ Status AgencyDataFile::DeleteEntry(int index, bool clear_record, int* freed, int
   written_.erase(entry.record_number);
   change_counts_.erase(entry.record_number);
   pending_stamps_.erase(entry.record_number);
+  held_marks_.erase(entry.record_number);  // its marks go with it
   if (freed != nullptr) *freed = entry.record_number;
   if (link != nullptr) *link = old_next;
   return status;
@@ -248,6 +276,11 @@ Status AgencyDataFile::WriteBatchFlag(int index, int flag) {
   if (!Valid(index)) return NoEntry(index);
   const KeyEntry entry = EntryAt(index);
   if (entry.batch_flag == flag) return Status::Ok();
+  if (context_.in_operation() || context_.in_bulk()) {
+    held_marks_[entry.record_number] = flag != 0;
+    PutWord(image_, Offset(index) + 28, flag);
+    return Status::Ok();
+  }
   Status status = Result(context_.drive().SetMark(file_, entry.record_number, flag != 0));
   if (status.ok()) PutWord(image_, Offset(index) + 28, flag);
   return status;
@@ -428,6 +461,10 @@ Status AgencyDriveContext::EndOperation(Status status) {
   if (result.ok() && !begun_) result = Status::IoError("the database: " + last_error_);
   for (auto& [name, file] : files_) {
     if (Status stamps = file->WriteHeldStamps(result.ok()); result.ok()) result = std::move(stamps);
+    // Marks held in a bulk scope stay held for its sync.
+    if (bulk_depth_ == 0 || !result.ok()) {
+      if (Status marks = file->WriteHeldMarks(result.ok()); result.ok()) result = std::move(marks);
+    }
   }
   if (sql_ != nullptr && sql_->in_transaction()) {
     if (!result.ok()) {
@@ -440,6 +477,30 @@ Status AgencyDriveContext::EndOperation(Status status) {
   for (auto& [name, file] : files_) file->EndOperation(result.ok());
   // What was held in memory of an undone operation is read again.
   if (!result.ok()) ReloadAll();
+  return result;
+}
+
+Status AgencyDriveContext::SyncBulk() {
+  if (in_operation()) return Status::Ok();  // the operation's end writes them
+  bool holding = false;
+  for (auto& [name, file] : files_) holding = holding || file->holds_marks();
+  if (!holding) return Status::Ok();
+  Status result;
+  if (!Ready()) result = Status::IoError("the database: " + last_error_);
+  for (auto& [name, file] : files_) {
+    if (!result.ok()) {
+      file->DropHeldMarks();
+    } else if (Status marks = file->WriteHeldMarks(true); !marks.ok()) {
+      result = std::move(marks);
+    }
+  }
+  if (!result.ok()) ReloadAll();
+  return result;
+}
+
+Status AgencyDriveContext::EndBulk() {
+  Status result = SyncBulk();
+  if (bulk_depth_ > 0) --bulk_depth_;
   return result;
 }
 

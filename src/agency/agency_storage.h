@@ -46,6 +46,12 @@ class AgencyDriveContext {
   // ok when it was committed, else the first failure.
   Status EndOperation(Status status);
   bool in_operation() const { return depth_ > 0; }
+  // A bulk writer's scope (DataFileStorage::BeginBulk): marks are held until
+  // SyncBulk writes them, one statement per file.
+  void BeginBulk() { ++bulk_depth_; }
+  Status SyncBulk();
+  Status EndBulk();
+  bool in_bulk() const { return bulk_depth_ > 0; }
   // Marks the files that other agents changed for reading again, after one
   // round trip to the server (so that nothing committed before is missed).
   void PollChanges();
@@ -65,6 +71,7 @@ class AgencyDriveContext {
   std::map<std::string, std::shared_ptr<AgencyDataFile>> files_;
   std::string last_error_;
   int depth_ = 0;
+  int bulk_depth_ = 0;
   bool begun_ = false;       // the outermost operation's BEGIN went through
   bool reload_pending_ = false;  // images of an undone operation not read again yet
   Status failure_;           // the first failure inside the open operation

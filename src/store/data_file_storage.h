@@ -70,6 +70,13 @@ class DataFileStorage {
   virtual bool ReadAllRecords(std::shared_ptr<const std::string>& image) = 0;
 
   virtual std::unique_ptr<StorageOperation> BeginOperation() = 0;
+
+  // A bulk writer's scope (BulkWrites) over the storage: writes that need
+  // not be durable one by one (marks) may be held back until SyncBulk, which
+  // stores them; scopes nest.
+  virtual void BeginBulk() {}
+  virtual Status SyncBulk() { return Status::Ok(); }
+  virtual Status EndBulk() { return Status::Ok(); }
 };
 
 // NOTES.DTA of such a drive: the chains as notes_file.h describes them.
