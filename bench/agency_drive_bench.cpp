@@ -27,6 +27,7 @@
 #include "platform/sql_connection.h"
 #include "screens/record_layout.h"
 #include "store/client_save.h"
+#include "store/store_transaction.h"
 
 namespace clientdb {
 namespace {
@@ -230,6 +231,41 @@ void BM_StoreSaveOfAClient(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_StoreSaveOfAClient)->ArgName("notes")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// An import's bulk path: new clients saved one by one as an import saves
+// them (SaveClient with import, each its own operation) inside one bulk
+// writer's scope, on the files (group commit: one sync per group) and on the
+// database (each client one transaction, committed durably).
+void StoreImportedClients(benchmark::State& state, Shell& shell) {
+  static int n = 0;  // new names across the runs
+  BulkWrites bulk(shell.master);
+  for (auto _ : state) {
+    SplitRecord(kClientFirstScreen, kClientLastScreen, std::string(), shell.tables);
+    shell.tables.field_values[4][1] = "Imported Client" + std::to_string(n++);
+    SaveRequest request;
+    request.import = true;
+    int number = 0;
+    if (SaveClient(shell.store_env, shell.master, shell.tables, request, number) !=
+        SaveResult::kSaved) {
+      state.SkipWithError("an imported client was not saved");
+      break;
+    }
+  }
+  if (!bulk.Finish().ok()) state.SkipWithError("the import's writes were not made durable");
+}
+void BM_ImportedClientsOnTheFiles(benchmark::State& state) {
+  StoreImportedClients(state, SaveHome().files());
+}
+void BM_ImportedClientsOnTheDatabase(benchmark::State& state) {
+  PgSampleHome& home = SaveHome();
+  if (!home.ready()) {
+    state.SkipWithError("no bench server: set CLIENTDB_BENCH_PG");
+    return;
+  }
+  StoreImportedClients(state, home.database());
+}
+BENCHMARK(BM_ImportedClientsOnTheFiles)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK(BM_ImportedClientsOnTheDatabase)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 // MASTER with 30,000 clients, as a key file and a record file.
 DataFileImage ThirtyThousand() {

@@ -5,7 +5,9 @@
 // looked at; (b) a key word that matches a share of the clients, so that
 // the marks are written too (this agent's, in one operation), and cleared
 // again outside the timing. A search on the database reads MASTER's records
-// and NOTES.DTA's chains in one query each.
+// and NOTES.DTA's chains in one query each, and later searches again only
+// after a change; with range(1) another agent changes a client and its notes
+// before each search (outside the timing), so each reads them whole.
 //
 // Needs a server ($CLIENTDB_BENCH_PG, see bench_pg.h); without it the
 // database's benchmarks are skipped and the files' run alone.
@@ -27,14 +29,29 @@ constexpr int kClients = 30000;
 constexpr char kMissingWord[] = "Zanzibar";  // in no field and no notes line
 constexpr char kMatchingWord[] = "Omaha";  // a city of the sample's addresses
 
+BenchDatabase& Database() {
+  static BenchDatabase database("search");  // dropped at exit, after the home
+  return database;
+}
+
 PgSampleHome& Home() {
-  // Destroyed at exit, the home first: its directory and its database go.
-  static BenchDatabase database("search");
-  static PgSampleHome home(database, kClients);
+  static PgSampleHome home(Database(), kClients);  // its directory removed at exit
   return home;
 }
 
-void Search(benchmark::State& state, Shell& shell, const char* word) {
+// Another agent's save of a client with its notes, as the tables see it.
+void AnotherAgentsSave() {
+  SqlConnection& sql = *Database().sql();
+  if (!sql.Execute("UPDATE clientdb.records SET change_count = change_count + 1 "
+                   "WHERE record_number = 1 AND file_id = (SELECT file_id FROM "
+                   "clientdb.data_files WHERE base_name = 'MASTER')")
+           .ok() ||
+      !sql.Execute("UPDATE clientdb.notes SET data = data WHERE record_number = 1").ok()) {
+    std::abort();
+  }
+}
+
+void Search(benchmark::State& state, Shell& shell, const char* word, bool changed = false) {
   ConditionList list;
   list.conditions = {Condition{0, 0, 1, kConditionKeyWord, word}};
   list.group_count = 1;
@@ -56,6 +73,11 @@ void Search(benchmark::State& state, Shell& shell, const char* word) {
                         AgeRule{dos.clock().Now(), shell.shared.age_nearest != 0}};
   int matched = 0;
   for (auto _ : state) {
+    if (changed) {
+      state.PauseTiming();
+      AnotherAgentsSave();
+      state.ResumeTiming();
+    }
     matched = SearchClients(pass).matched;
     state.PauseTiming();
     // The marks set cleared again, so that each pass writes them.
@@ -74,13 +96,13 @@ void BM_KeyWordOnTheDatabase(benchmark::State& state) {
     state.SkipWithError("no bench server: set CLIENTDB_BENCH_PG");
     return;
   }
-  Search(state, home.database(), state.range(0) != 0 ? kMatchingWord : kMissingWord);
+  Search(state, home.database(), state.range(0) != 0 ? kMatchingWord : kMissingWord,
+         state.range(1) != 0);
 }
 BENCHMARK(BM_KeyWordOnTheFiles)->ArgName("matching")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyWordOnTheDatabase)
-    ->ArgName("matching")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"matching", "changed"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

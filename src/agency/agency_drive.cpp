@@ -518,12 +518,13 @@ AgencyStatus AgencyDrive::LockNotes(NotesCounts& counts) {
 }
 
 AgencyStatus AgencyDrive::ReadAllRecords(const AgencyFile& file, std::string& image) {
+  // In the order the server finds them (no sort): each goes to its place.
   SqlResult rows = sql_.Execute(
-      "SELECT record_number, data FROM clientdb.records WHERE file_id = $1 ORDER BY record_number",
-      {Id(file.file_id)});
+      "SELECT record_number, data FROM clientdb.records WHERE file_id = $1", {Id(file.file_id)});
   if (!rows.ok()) return AgencyStatus::FromSql(rows.error());
   const size_t length = static_cast<size_t>(std::max(file.header.record_length, 0));
-  const int last = rows.rows() > 0 ? static_cast<int>(rows.Int(rows.rows() - 1, 0)) : 0;
+  int last = 0;
+  for (int r = 0; r < rows.rows(); ++r) last = std::max(last, static_cast<int>(rows.Int(r, 0)));
   image.assign(static_cast<size_t>(last) * length, '\0');
   for (int r = 0; r < rows.rows(); ++r) {
     const int number = static_cast<int>(rows.Int(r, 0));
