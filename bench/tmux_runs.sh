@@ -19,6 +19,13 @@
 #                    program and this way of timing add to every figure
 #            delete  every 30th client marked (1,000 of 30,000), then the
 #                    batch deletion: [Enter] on the question to the list back
+#            open    the start: [Enter] on the logo (the program then opens
+#                    its files) to the client list drawn
+#            dbopen  the same with the client files on a PostgreSQL drive:
+#                    $CLIENTDB_BENCH_PG (a keyword=value connection string)
+#                    names the server; the home's files are copied once
+#                    into a database of their own (copy-drive), dropped at
+#                    the end, and each run's home maps D: to it
 #   and the references, timed by the same clock around the whole command
 #   over the CSV export of the same clients (export --csv --all):
 #            sort    LC_ALL=C sort -t, -k1,1 -k22,22 -k4,4 (name, city, birth date)
@@ -32,7 +39,8 @@ set -u
 bin="$1" home="$2" run="$3" repeats="${4:-5}"
 socket="clientdb-bench-$$"
 work="$(mktemp -d -t clientdb-bench.XXXXXX)"
-trap 'tmux -L "$socket" kill-server >/dev/null 2>&1; rm -rf "$work"' EXIT
+drop_database=""
+trap 'tmux -L "$socket" kill-server >/dev/null 2>&1; rm -rf "$work"; eval "$drop_database"' EXIT
 
 screen() { tmux -L "$socket" capture-pane -p -t bench; }
 keys() { tmux -L "$socket" send-keys -t bench "$@"; }
@@ -71,16 +79,39 @@ open(path, 'wb').write(data)
 EOF
 }
 
+# dbopen: the home's client files in a database of their own on the server.
+database=""
+if [ "$run" = dbopen ]; then
+  [ -n "${CLIENTDB_BENCH_PG:-}" ] || { echo "dbopen needs CLIENTDB_BENCH_PG" >&2; exit 2; }
+  psql="$(ls /usr/lib/postgresql/*/bin/psql 2>/dev/null | head -1)"
+  [ -n "$psql" ] || psql="$(command -v psql)" || { echo "no psql here" >&2; exit 2; }
+  name="clientdb_tmux_bench_$$"
+  "$psql" -q "$CLIENTDB_BENCH_PG" -c "CREATE DATABASE $name" || exit 1
+  drop_database="'$psql' -q '$CLIENTDB_BENCH_PG' -c 'DROP DATABASE IF EXISTS $name WITH (FORCE)'"
+  database="$CLIENTDB_BENCH_PG dbname=$name"
+  "$bin/clientdb-install" copy-drive "$home" "$database" >/dev/null || exit 1
+fi
+
 one_run() {
   local h="$work/home"
   rm -rf "$h"
   cp -r "$home" "$h"
   rm -f "$h/OUTPUT.FIL"
   if [ "$run" = delete ]; then mark_clients "$h" 30; else mark_clients "$h" 1; fi
+  if [ -n "$database" ]; then
+    sed -i '2s/.*/D:/' "$h/CONTROL.FIL"
+    printf 'D: = %s\nagent = bench\n' "$database" >"$h/clientdb.conf"
+  fi
   tmux -L "$socket" -f /dev/null new-session -d -s bench -x 80 -y 25 \
     "env TERM=xterm-256color CLIENTDB_CLOCK='2026-12-22 09:00' '$bin/clientdb' --home '$h'; sleep 600"
   tmux -L "$socket" set-option -t bench status off >/dev/null
   wait_for '[▀▄█]' 20
+  if [ "$run" = open ] || [ "$run" = dbopen ]; then
+    timed 'Clients Available:' Enter
+    tmux -L "$socket" kill-server >/dev/null 2>&1
+    sleep 0.2
+    return
+  fi
   keys Enter
   wait_for 'Clients Available:' 20
   case "$run" in

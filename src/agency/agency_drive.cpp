@@ -724,6 +724,38 @@ AgencyStatus AgencyDrive::ReadCurrentClient(int& client_number) {
   return {};
 }
 
+AgencyStatus AgencyDrive::CurrentSnapshot(std::string& snapshot) {
+  SqlResult rows = sql_.Execute("SELECT pg_current_snapshot()::text");
+  if (!rows.ok()) return AgencyStatus::FromSql(rows.error());
+  snapshot = rows.Bytes(0, 0);
+  return {};
+}
+
+AgencyStatus AgencyDrive::ReadEntryChanges(const AgencyFile& file, std::string_view snapshot,
+                                           std::vector<KeyEntry>& written,
+                                           std::vector<int>& deleted) {
+  const std::vector<SqlParam> params = {Id(file.file_id), SqlParam::Text(snapshot)};
+  // Transactions below the snapshot's xmin had all ended when it was taken;
+  // of the others, those it lists as running or that began after it.
+  SqlResult rows = sql_.Execute(
+      "SELECT key_text, record_number, 0, updated FROM clientdb.entries WHERE file_id = $1 "
+      "AND changed >= pg_snapshot_xmin($2::pg_snapshot) "
+      "AND NOT pg_visible_in_snapshot(changed, $2::pg_snapshot)",
+      params);
+  if (!rows.ok()) return AgencyStatus::FromSql(rows.error());
+  SqlResult gone = sql_.Execute(
+      "SELECT record_number FROM clientdb.entry_deletions WHERE file_id = $1 "
+      "AND changed >= pg_snapshot_xmin($2::pg_snapshot) "
+      "AND NOT pg_visible_in_snapshot(changed, $2::pg_snapshot)",
+      params);
+  if (!gone.ok()) return AgencyStatus::FromSql(gone.error());
+  written.clear();
+  for (int r = 0; r < rows.rows(); ++r) written.push_back(EntryFromRow(rows, r));
+  deleted.clear();
+  for (int r = 0; r < gone.rows(); ++r) deleted.push_back(static_cast<int>(gone.Int(r, 0)));
+  return {};
+}
+
 AgencyStatus AgencyDrive::WatchEntries() {
   SqlError error = sql_.Listen(kEntriesChannel);
   return error.empty() ? AgencyStatus{} : AgencyStatus::FromSql(error);

@@ -204,6 +204,63 @@ $$;
 INSERT INTO clientdb.notes_file DEFAULT VALUES;
 )sql";
 
+// Version 2: what changed in the entries since a reader's last read, so that
+// a program that holds a file's entries reads only those again. Each entry
+// carries the transaction that last wrote it; a deleted entry leaves its
+// record number with the transaction that deleted it (one row per record
+// number at most). A reader keeps the server's snapshot of its read
+// (pg_current_snapshot()) and later reads the rows of the transactions that
+// snapshot did not see: in commit order or not, none is missed.
+constexpr char kSchemaV1ToV2[] = R"sql(
+ALTER TABLE clientdb.entries ADD COLUMN changed xid8 NOT NULL DEFAULT pg_current_xact_id();
+CREATE INDEX entries_changed ON clientdb.entries (file_id, changed);
+COMMENT ON COLUMN clientdb.entries.changed IS
+  'The transaction that last wrote the entry: a program that holds the entries reads again those its last read did not see.';
+
+CREATE TABLE clientdb.entry_deletions (
+  file_id integer NOT NULL,
+  record_number integer NOT NULL,
+  changed xid8 NOT NULL DEFAULT pg_current_xact_id(),
+  PRIMARY KEY (file_id, record_number)
+);
+CREATE INDEX entry_deletions_changed ON clientdb.entry_deletions (file_id, changed);
+COMMENT ON TABLE clientdb.entry_deletions IS
+  'The record number of each deleted entry with the transaction that deleted it, for the programs that hold the entries.';
+
+CREATE FUNCTION clientdb.entry_written() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+  NEW.changed := pg_current_xact_id();
+  RETURN NEW;
+END
+$$;
+CREATE TRIGGER entry_written BEFORE UPDATE ON clientdb.entries
+  FOR EACH ROW EXECUTE FUNCTION clientdb.entry_written();
+
+CREATE FUNCTION clientdb.entry_deleted() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+  -- A whole data file that goes (replaced by a copy) leaves nothing behind.
+  IF EXISTS (SELECT 1 FROM clientdb.data_files WHERE file_id = OLD.file_id) THEN
+    INSERT INTO clientdb.entry_deletions (file_id, record_number) VALUES (OLD.file_id, OLD.record_number)
+      ON CONFLICT (file_id, record_number) DO UPDATE SET changed = pg_current_xact_id();
+  END IF;
+  RETURN NULL;
+END
+$$;
+CREATE TRIGGER entry_deleted AFTER DELETE ON clientdb.entries
+  FOR EACH ROW EXECUTE FUNCTION clientdb.entry_deleted();
+)sql";
+
+// Brings tables of version 1 to version 2 (inside the caller's transaction).
+AgencyStatus MigrateFromVersion1(SqlConnection& sql) {
+  if (SqlError migrated = sql.ExecuteScript(kSchemaV1ToV2); !migrated.empty()) {
+    return AgencyStatus::FromSql(migrated);
+  }
+  SqlResult version = sql.Execute("INSERT INTO clientdb.schema_info (version) VALUES (2)");
+  return version.ok() ? AgencyStatus{} : AgencyStatus::FromSql(version.error());
+}
+
 }  // namespace
 
 AgencyStatus EnsureAgencySchema(SqlConnection& sql) {
@@ -224,14 +281,14 @@ AgencyStatus EnsureAgencySchema(SqlConnection& sql) {
                                     {SqlParam::Int(code), SqlParam::Text(glyph)});
         if (!row.ok()) return AgencyStatus::FromSql(row.error());
       }
-      SqlResult version = sql.Execute("INSERT INTO clientdb.schema_info (version) VALUES ($1)",
-                                      {SqlParam::Int(kAgencySchemaVersion)});
+      SqlResult version = sql.Execute("INSERT INTO clientdb.schema_info (version) VALUES (1)");
       if (!version.ok()) return AgencyStatus::FromSql(version.error());
-      return {};
+      return MigrateFromVersion1(sql);
     }
     SqlResult version = sql.Execute("SELECT max(version) FROM clientdb.schema_info");
     if (!version.ok()) return AgencyStatus::FromSql(version.error());
     const int64_t found = version.Int(0, 0);
+    if (found == 1) return MigrateFromVersion1(sql);
     if (found != kAgencySchemaVersion) {
       return AgencyStatus::Failed(AgencyCode::kWrongSchema,
                                   "the database holds client tables of version " +

@@ -8,11 +8,12 @@
 
 namespace clientdb {
 
-inline constexpr int kAgencySchemaVersion = 1;
+inline constexpr int kAgencySchemaVersion = 2;
 
 // Creates the tables, functions and views when the database has no schema
-// clientdb; refuses (kWrongSchema) one of another version. One transaction;
-// two programs starting at once create them once.
+// clientdb, and brings tables of version 1 to this version; refuses
+// (kWrongSchema) another version. One transaction under an advisory lock:
+// two programs starting at once create or migrate them once.
 AgencyStatus EnsureAgencySchema(SqlConnection& sql);
 
 }  // namespace clientdb

@@ -25,13 +25,22 @@ class AgencyDataFile : public DataFileStorage {
     stale_ = true;
     pending_stamps_.clear();
   }
+  // Marks the image for a whole read (after the connection was lost).
+  void Forget() {
+    MarkStale();
+    snapshot_.clear();
+  }
   void DropHeldMarks() { held_marks_.clear(); }
   bool holds_marks() const { return !held_marks_.empty(); }
   std::unique_ptr<StorageOperation> BeginOperation() override { return context_.BeginOperation(); }
   void BeginBulk() override { context_.BeginBulk(); }
   Status SyncBulk() override { return context_.SyncBulk(); }
   Status EndBulk() override { return context_.EndBulk(); }
+  // Reads the header and all entries.
   bool Load();
+  // Reads the header and the entries written or deleted since the last read
+  // (a whole read when there was none, or when that is cheaper).
+  bool LoadChanges();
   // Writes the stamps held back in the operation (those whose records it did
   // not write), or with write false drops them; the first failure.
   Status WriteHeldStamps(bool write);
@@ -50,13 +59,17 @@ class AgencyDataFile : public DataFileStorage {
   std::string_view key_image() const override { return image_; }
   bool Refresh(bool force) override {
     if (context_.in_operation()) return true;
+    // Without the server the image read last is all there is.
+    if (!context_.Ready()) return !stale_ && !force;
     context_.PollChanges();
-    return force || stale_ ? Load() : true;
+    if (force) return Load();
+    return stale_ ? LoadChanges() : true;
   }
   bool TakeOthersChanges() override {
     if (context_.in_operation()) return false;
+    if (!context_.ReadyToPoll()) return false;
     context_.PollNotified();
-    return stale_ && Load();
+    return stale_ && LoadChanges();
   }
   Status InsertEntry(KeyEntry& entry) override;
   Status DeleteEntry(int index, bool clear_record, int* freed, int* link) override;
@@ -76,6 +89,10 @@ class AgencyDataFile : public DataFileStorage {
     return DecodeKeyEntry(std::string_view(image_).substr(Offset(index), kKeyRecordLength));
   }
   bool Valid(int index) const { return index >= 1 && index <= count(); }
+  // The position of the entry of record_number, 0 when none.
+  int IndexOfRecord(int record_number) const;
+  // The header as the server gave it, with the entries held counted.
+  void PutHeader(int current_client);
   // The position an entry of key_text takes in key order.
   int PlaceOf(std::string_view key_text) const;
   void PutEntry(int position, const KeyEntry& entry);
@@ -119,7 +136,14 @@ class AgencyDataFile : public DataFileStorage {
   std::map<int, bool> held_marks_;
   std::map<int, int64_t> written_;  // by the open operation, not committed yet
   bool stale_ = true;
+  // The server's snapshot taken just before the entries were last read:
+  // what was committed after it is read again by LoadChanges.
+  std::string snapshot_;
 };
+
+// More changes than this are read as a whole file: each one applied moves
+// the entries after it in memory.
+constexpr size_t kMostChangesApplied = 512;
 
 int64_t AgencyDataFile::ExpectedChange(int record_number) const {
   if (const auto written = written_.find(record_number); written != written_.end()) {
@@ -130,9 +154,14 @@ int64_t AgencyDataFile::ExpectedChange(int record_number) const {
 }
 
 bool AgencyDataFile::Load() {
+  if (!context_.Ready()) return false;
   AgencyDrive& drive = context_.drive();
   std::vector<KeyEntry> entries;
-  if (!Done(drive.ReadHeader(file_)) || !Done(drive.ReadEntries(file_, entries))) return false;
+  std::string snapshot;
+  if (!Done(drive.CurrentSnapshot(snapshot)) || !Done(drive.ReadHeader(file_)) ||
+      !Done(drive.ReadEntries(file_, entries))) {
+    return false;
+  }
   KeyHeader header = file_.header;
   header.entry_count = static_cast<int>(entries.size());
   if (file_.base_name == "MASTER") {
@@ -149,11 +178,13 @@ bool AgencyDataFile::Load() {
     }
   }
   pending_stamps_.clear();
+  snapshot_ = std::move(snapshot);
   stale_ = false;
   return true;
 }
 
 bool AgencyDataFile::ReadAllRecords(std::shared_ptr<const std::string>& image) {
+  if (!context_.Ready()) return false;
   AgencyDrive& drive = context_.drive();
   // The version first: a change made after it makes the next pass read again.
   std::string version;
@@ -189,6 +220,62 @@ Status AgencyDataFile::WriteHeldStamps(bool write) {
   return status;
 }
 
+bool AgencyDataFile::LoadChanges() {
+  if (snapshot_.empty()) return Load();
+  AgencyDrive& drive = context_.drive();
+  std::string snapshot;
+  std::vector<KeyEntry> written;
+  std::vector<int> deleted;
+  if (!Done(drive.CurrentSnapshot(snapshot)) || !Done(drive.ReadHeader(file_)) ||
+      !Done(drive.ReadEntryChanges(file_, snapshot_, written, deleted))) {
+    return false;
+  }
+  int current = file_.header.current_client;
+  if (file_.base_name == "MASTER" && !Done(drive.ReadCurrentClient(current))) return false;
+  if (written.size() + deleted.size() > kMostChangesApplied) return Load();
+  // An entry written again comes out and goes back at its place in key
+  // order, keeping this agent's mark; a deleted one comes out.
+  std::map<int, int> marks;
+  auto take = [&](int record_number) {
+    if (const int at = IndexOfRecord(record_number)) {
+      marks[record_number] = EntryAt(at).batch_flag;
+      TakeEntry(at);
+    }
+  };
+  // The change counts stay: a save of a record deleted meanwhile is caught
+  // by its count.
+  for (const int record_number : deleted) take(record_number);
+  for (const KeyEntry& entry : written) take(entry.record_number);
+  for (KeyEntry& entry : written) {
+    entry.batch_flag = marks.count(entry.record_number) > 0 ? marks[entry.record_number] : 0;
+    const int at = PlaceOf(entry.key_text);
+    // Two entries of one key: the changes did not fit what was held.
+    if (Valid(at) && NormalizedKey(EntryAt(at).key_text, file_.order) ==
+                         NormalizedKey(entry.key_text, file_.order)) {
+      return Load();
+    }
+    PutEntry(at, entry);
+  }
+  PutHeader(current);
+  snapshot_ = std::move(snapshot);
+  stale_ = false;
+  return true;
+}
+
+int AgencyDataFile::IndexOfRecord(int record_number) const {
+  for (int index = 1; index <= count(); ++index) {
+    if (GetWord(image_, Offset(index) + 26) == record_number) return index;
+  }
+  return 0;
+}
+
+void AgencyDataFile::PutHeader(int current_client) {
+  KeyHeader header = file_.header;
+  header.entry_count = count();
+  header.current_client = current_client;
+  image_.replace(0, kKeyRecordLength, EncodeKeyHeader(header));
+}
+
 int AgencyDataFile::PlaceOf(std::string_view key_text) const {
   const std::string key = NormalizedKey(key_text, file_.order);
   int low = 1;
@@ -216,6 +303,7 @@ void AgencyDataFile::TakeEntry(int index) {
 }
 
 Status AgencyDataFile::InsertEntry(KeyEntry& entry) {
+  if (Status can = context_.CanWrite(); !can.ok()) return can;
   records_.reset();
   const int length = GetWord(image_, 10);
   int64_t change = 0;
@@ -228,6 +316,7 @@ Status AgencyDataFile::InsertEntry(KeyEntry& entry) {
 }
 
 Status AgencyDataFile::DeleteEntry(int index, bool clear_record, int* freed, int* link) {
+  if (Status can = context_.CanWrite(); !can.ok()) return can;
   if (!Valid(index)) return NoEntry(index);
   const KeyEntry entry = EntryAt(index);
   const int old_next = GetWord(image_, 4);
@@ -245,6 +334,7 @@ Status AgencyDataFile::DeleteEntry(int index, bool clear_record, int* freed, int
 }
 
 Status AgencyDataFile::MoveEntry(int index, std::string_view key_text) {
+  if (Status can = context_.CanWrite(); !can.ok()) return can;
   if (!Valid(index)) return NoEntry(index);
   KeyEntry entry = EntryAt(index);
   Status status = Result(context_.drive().MoveEntry(file_, entry.record_number, key_text));
@@ -273,6 +363,7 @@ Status AgencyDataFile::WriteEntry(int index, const KeyEntry& entry) {
 }
 
 Status AgencyDataFile::WriteBatchFlag(int index, int flag) {
+  if (Status can = context_.CanWrite(); !can.ok()) return can;
   if (!Valid(index)) return NoEntry(index);
   const KeyEntry entry = EntryAt(index);
   if (entry.batch_flag == flag) return Status::Ok();
@@ -287,6 +378,7 @@ Status AgencyDataFile::WriteBatchFlag(int index, int flag) {
 }
 
 Status AgencyDataFile::WriteStamp(int index, const Stamp& stamp) {
+  if (Status can = context_.CanWrite(); !can.ok()) return can;
   if (!Valid(index)) return NoEntry(index);
   const KeyEntry entry = EntryAt(index);
   if (context_.in_operation()) {
@@ -304,6 +396,7 @@ bool AgencyDataFile::ReadRecord(int record_number, std::string& record) {
   record.assign(length, '\0');
   if (record_number < 1 || length == 0) return false;
   AgencyRecord stored;
+  if (!context_.Ready()) return false;
   AgencyStatus read = context_.drive().ReadRecord(file_, record_number, stored);
   // A connection found lost by this read (the server was restarted since the
   // last statement) is made again, and a read outside an operation tried
@@ -323,6 +416,7 @@ bool AgencyDataFile::ReadRecord(int record_number, std::string& record) {
 }
 
 Status AgencyDataFile::WriteRecord(int record_number, std::string_view record) {
+  if (Status can = context_.CanWrite(); !can.ok()) return can;
   if (record_number < 1) {
     return Status::NotFound(file_.base_name + ".DTA: record " + std::to_string(record_number));
   }
@@ -351,6 +445,7 @@ Status AgencyDataFile::WriteRecord(int record_number, std::string_view record) {
 }
 
 Status AgencyDataFile::WriteCurrentClient(int client_number) {
+  if (Status can = context_.CanWrite(); !can.ok()) return can;
   if (GetWord(image_, 12) == client_number) return Status::Ok();
   Status status = Result(context_.drive().SetCurrentClient(client_number));
   if (status.ok()) PutWord(image_, 12, client_number);
@@ -380,23 +475,55 @@ class AgencyOperation : public StorageOperation {
 
 bool AgencyDriveContext::Ready() {
   if (drive_ != nullptr && sql_->connected()) return true;
+  if (depth_ > 0 && sql_ != nullptr) {
+    last_error_ = "the connection to the database was lost";
+    return false;
+  }
   SqlError error;
   if (sql_ == nullptr) {
     sql_ = ConnectSql(conninfo_, error);
     if (sql_ == nullptr) {
       last_error_ = error.message;
+      failed_at_ms_ = clock_.MonotonicMs();
       return false;
     }
   } else if (SqlError again = sql_->Reconnect(); !again.empty()) {
     last_error_ = again.message;
+    failed_at_ms_ = clock_.MonotonicMs();
     return false;
   }
+  failed_at_ms_ = -1;
   if (!Failed(EnsureAgencySchema(*sql_))) return false;
   drive_ = std::make_unique<AgencyDrive>(*sql_, agent_);
   if (!Failed(drive_->WatchEntries())) return false;
-  // Whatever happened while the connection was away is read again.
-  for (auto& [name, file] : files_) file->MarkStale();
+  // Whatever happened while the connection was away is read again, whole.
+  for (auto& [name, file] : files_) file->Forget();
   return true;
+}
+
+bool AgencyDriveContext::ReadyToPoll() {
+  if (drive_ != nullptr && sql_->connected()) return true;
+  if (failed_at_ms_ >= 0 && clock_.MonotonicMs() - failed_at_ms_ < kReconnectPauseMs) return false;
+  return Ready();
+}
+
+bool AgencyDriveContext::ReadyToBegin() {
+  const int depth = std::exchange(depth_, 0);
+  const bool ready = Ready();
+  depth_ = depth;
+  return ready;
+}
+
+Status AgencyDriveContext::CanWrite() {
+  if (depth_ == 0) {
+    return Ready() ? Status::Ok() : Status::IoError("the database: " + last_error_);
+  }
+  if (!failure_.ok()) return failure_;
+  if (!begun_ || sql_ == nullptr || !sql_->connected() || !sql_->in_transaction()) {
+    return Status::IoError("the database: the operation's transaction is not open (" + last_error_ +
+                           ")");
+  }
+  return Status::Ok();
 }
 
 bool AgencyDriveContext::Failed(const AgencyStatus& status) {
@@ -441,8 +568,11 @@ std::unique_ptr<StorageOperation> AgencyDriveContext::BeginOperation() {
   if (depth_++ == 0) {
     failure_ = Status::Ok();
     begun_ = false;
-    if (Ready()) {
+    if (ReadyToBegin()) {
       SqlError begun = sql_->Begin();
+      // A connection found lost before anything of the operation was sent
+      // (the server restarted while the agent typed) is made again once.
+      if (!begun.empty() && !sql_->connected() && ReadyToBegin()) begun = sql_->Begin();
       begun_ = begun.empty();
       if (!begun_) Failed(AgencyStatus::FromSql(begun));
       // An operation undone while the server was away left images that could
@@ -538,7 +668,7 @@ int AgencyNotes::ReadNotes(int first_record, int max_lines, std::vector<std::str
 
 Status AgencyNotes::ReplaceNotes(int old_link, const std::vector<std::string>& lines,
                                  int& new_link) {
-  if (!context_.Ready()) return Status::IoError("the database: " + context_.last_error());
+  if (Status can = context_.CanWrite(); !can.ok()) return can;
   int link = 0;
   whole_.reset();
   const AgencyStatus status = context_.drive().ReplaceNotes(old_link, lines, link);
@@ -609,6 +739,12 @@ std::vector<std::string> AgencyStorageDrives::DataFileNames(int drive) {
 std::unique_ptr<StorageOperation> AgencyStorageDrives::BeginOperation(int drive) {
   AgencyDriveContext* held = context(drive);
   return held != nullptr ? held->BeginOperation() : nullptr;
+}
+
+std::string AgencyStorageDrives::Unreachable(int drive) {
+  AgencyDriveContext* held = context(drive);
+  if (held == nullptr || held->Ready()) return "";
+  return held->last_error().empty() ? "the database cannot be reached" : held->last_error();
 }
 
 }  // namespace clientdb

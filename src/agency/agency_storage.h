@@ -6,6 +6,7 @@
 #define CLIENTDB_AGENCY_AGENCY_STORAGE_H_
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,8 +30,21 @@ class AgencyDriveContext {
       : conninfo_(std::move(conninfo)), agent_(std::move(agent)), clock_(clock) {}
 
   // Connects (once) and makes sure the tables are there; false with
-  // last_error set when it cannot.
+  // last_error set when it cannot. A connection that was lost is made again
+  // here, but never inside an operation: the operation's earlier statements
+  // went with the old connection's transaction, and what followed must not
+  // be stored without them.
   bool Ready();
+  // Ok when a write may go to the server now: outside an operation when the
+  // connection is ready, inside one while its transaction is open; else why
+  // not (the connection lost, the operation's BEGIN refused).
+  Status CanWrite();
+  // Ready() for a look at other agents' changes while the program waits for
+  // a key: after a failed attempt to connect, the next comes only
+  // kReconnectPauseMs later (an attempt to reach a server that is gone can
+  // take long, and the list looks several times a second).
+  bool ReadyToPoll();
+  static constexpr int64_t kReconnectPauseMs = 5000;
   AgencyDrive& drive() { return *drive_; }
   // The drive's connection, once Ready.
   SqlConnection& connection() { return *sql_; }
@@ -61,6 +75,8 @@ class AgencyDriveContext {
 
  private:
   void ReloadAll();
+  // Ready() at the start of an operation, before anything of it was sent.
+  bool ReadyToBegin();
   void MarkStale(const std::vector<std::string>& names);
 
   std::string conninfo_;
@@ -72,10 +88,11 @@ class AgencyDriveContext {
   std::string last_error_;
   int depth_ = 0;
   int bulk_depth_ = 0;
-  bool begun_ = false;       // the outermost operation's BEGIN went through
+  int64_t failed_at_ms_ = -1;    // the clock's time of the last failed attempt to connect
+  bool begun_ = false;           // the outermost operation's BEGIN went through
   bool reload_pending_ = false;  // images of an undone operation not read again yet
-  Status failure_;           // the first failure inside the open operation
-  friend class AgencyNotes;  // reads the notes whole over sql_
+  Status failure_;               // the first failure inside the open operation
+  friend class AgencyNotes;      // reads the notes whole over sql_
 };
 
 class AgencyNotes : public NotesStorage {
@@ -106,6 +123,7 @@ class AgencyStorageDrives : public StorageDrives {
   NotesStorage* Notes(int drive) override;
   std::vector<std::string> DataFileNames(int drive) override;
   std::unique_ptr<StorageOperation> BeginOperation(int drive) override;
+  std::string Unreachable(int drive) override;
 
   // The drive's context (null when it is not a database drive).
   AgencyDriveContext* context(int drive);

@@ -173,23 +173,26 @@ std::vector<std::string> CheckFolder(const std::string& folder, double version,
   return CheckDataFiles(dos, "C:", version, nullptr, &screens).problems;
 }
 
-// The client files of a database drive, written into the folder as the DOS
-// files they are (one snapshot of the tables, copy-drive's writer), synced.
-bool WriteFromDatabase(const BackupSource& source, const std::string& folder,
-                       BackupOutcome& outcome) {
+// The client files of a database drive, read in one snapshot of its tables.
+bool ReadFromDatabase(const BackupSource& source, DriveImage& image, std::string& error) {
   SqlError failed;
   std::unique_ptr<SqlConnection> sql = ConnectSql(source.database, failed);
   if (sql == nullptr) {
-    outcome.error = "the database of drive " + source.storage + " cannot be reached: " +
-                    failed.message;
+    error = "the database of drive " + source.storage + " cannot be reached: " + failed.message;
     return false;
   }
-  DriveImage image;
-  if (!ReadDatabaseImage(*sql, image, outcome.error)) return false;
+  if (!ReadDatabaseImage(*sql, image, error)) return false;
   if (image.files.count("MASTER") == 0) {
-    outcome.error = "drive " + source.storage + " holds no client files (no MASTER in its database)";
+    error = "drive " + source.storage + " holds no client files (no MASTER in its database)";
     return false;
   }
+  return true;
+}
+
+// Writes the image into the folder as the DOS files it is (copy-drive's
+// writer), synced.
+bool WriteImage(const BackupSource& source, const DriveImage& image, const std::string& folder,
+                BackupOutcome& outcome) {
   {
     DriveMap drives(folder, HostSettings{});
     Dos dos(drives, source.dos.clock());
@@ -266,8 +269,13 @@ BackupOutcome BackupClientFiles(const BackupSource& source, const std::string& d
                                 const DateTime& now) {
   BackupOutcome outcome;
   if (!source.database.empty()) {
-    return BackupInto(source, directory, now, outcome,
-                      [&](const std::string& partial) { return WriteFromDatabase(source, partial, outcome); });
+    // Read before any folder is made: a server that cannot be reached
+    // leaves nothing behind.
+    DriveImage image;
+    if (!ReadFromDatabase(source, image, outcome.error)) return outcome;
+    return BackupInto(source, directory, now, outcome, [&](const std::string& partial) {
+      return WriteImage(source, image, partial, outcome);
+    });
   }
   StoragePlace place;
   if (!FindStorage(source, place, outcome.error)) return outcome;

@@ -1,5 +1,6 @@
 #include "shell/damaged_store.h"
 
+#include "store/data_file_storage.h"
 #include "store/store_messages.h"
 
 namespace clientdb {
@@ -15,6 +16,17 @@ bool RefuseChange(Shell& shell, const DataFile& file) {
 }
 
 void ReportDamage(Shell& shell, DataFile& file, DataFileHealth& health, const std::string& fault) {
+  // On a drive in a database, a read that failed because the server is gone
+  // is no damage: the box names the server, and the files stay writable for
+  // when it is back.
+  if (StorageDrives* storage = shell.dos.storage_drives();
+      storage != nullptr && file.storage() != nullptr) {
+    const std::string problem = storage->Unreachable(StorageDriveOf(shell.dos, file.location()));
+    if (!problem.empty()) {
+      ShowDatabaseUnreachable(shell.ui, shell.colors(), shell.shared.storage_drive, problem);
+      return;
+    }
+  }
   if (file.is_open() && !file.read_only()) {
     // The file may have grown since it was opened: its entries as they are now.
     health = CheckOpenedDataFile(file);

@@ -18,7 +18,8 @@ bool RefuseChange(Shell& shell, const DataFile& file);
 
 // Damage found in file while the program runs: the box names the fault, and
 // the file is used for reading only from then on (with the entries health
-// says it holds).
+// says it holds). A failed read of a database drive whose server cannot be
+// reached is named as that instead, and changes nothing.
 void ReportDamage(Shell& shell, DataFile& file, DataFileHealth& health, const std::string& fault);
 
 // Why entry index of file cannot be opened (see EntryFault); shown through

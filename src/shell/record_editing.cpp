@@ -66,7 +66,12 @@ void ShowSaveFailure(Shell& shell, SaveResult result, const DataFile& file, cons
     shell.messages.ShowMessage(shell.ui, shell.colors(), kMsgDataFileFull, kMsgTypeBox,
                                file.base_name(), column, row, key);
   } else if (result == SaveResult::kFailed) {
-    if (cause.IsNoSpace()) {
+    if (file.storage() != nullptr && !cause.IsNoSpace() && !cause.IsReadOnly()) {
+      // A drive in a database: the server is named by its own message (the
+      // password, if any, is never part of it).
+      shell.messages.ShowMessage(shell.ui, shell.colors(), kMsgDatabaseSaveFailed, kMsgTypeBox,
+                                 {shell.shared.storage_drive, cause.message()}, column, row, key);
+    } else if (cause.IsNoSpace()) {
       ShowDiskFull(shell.ui, shell.colors());
     } else {
       ShowWriteFailed(shell);

@@ -4,6 +4,7 @@
 #include "platform/keys.h"
 #include "screens/record_layout.h"
 #include "store/data_file_health.h"
+#include "store/data_file_storage.h"
 #include "store/drive_check.h"
 #include "store/free_space.h"
 #include "store/notes_file.h"
@@ -17,6 +18,13 @@ enum class Step { kOpened, kRetry, kFail };
 
 // The not-found window of a removable drive and what its answer leads to.
 Step AskForFiles(StoreEnv& env, std::string_view drive, int drive_number) {
+  if (StorageDrives* storage = env.dos.storage_drives();
+      storage != nullptr && storage->Holds(StorageDriveOf(env.dos, drive))) {
+    if (const std::string problem = storage->Unreachable(StorageDriveOf(env.dos, drive));
+        !problem.empty()) {
+      ShowDatabaseUnreachable(env.ui, env.colors, ShownDrive(env.dos, drive), problem);
+    }
+  }
   const int key = ShowFilesNotFound(env.ui, env.colors, env.dos, drive);
   if (key == keys::kEnter) return Step::kRetry;
   if (key == keys::kEsc) return Step::kFail;

@@ -111,6 +111,9 @@ class StorageDrives {
   // An operation over the whole drive (one that writes notes before any data
   // file, or none at all).
   virtual std::unique_ptr<StorageOperation> BeginOperation(int drive) = 0;
+  // Why the drive cannot be used now (its server cannot be reached), in the
+  // words of the connection (never with a password); empty when it can.
+  virtual std::string Unreachable(int /*drive*/) { return ""; }
 };
 
 class Dos;

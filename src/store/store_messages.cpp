@@ -48,6 +48,37 @@ std::vector<std::string> FilesNotFoundLines(std::string_view drive) {
           "Press the [Space] key to create new files on drive " + std::string(drive)};
 }
 
+std::vector<std::string> DatabaseUnreachableLines(std::string_view drive,
+                                                  std::string_view problem) {
+  return {"Drive " + std::string(drive) + " is a database, and its server cannot be reached:",
+          std::string(problem),
+          "",
+          "Nothing is read or written there until it can be.  Start the server",
+          "or check the connection that clientdb.conf gives for the drive,",
+          "then retry.",
+          "",
+          "Press the [Enter] key to continue."};
+}
+
+void ShowDatabaseUnreachable(Ui& ui, const ColorTable& colors, std::string_view drive,
+                             std::string_view problem) {
+  int column = 0;
+  int row = 0;
+  // A long libpq message is shown whole, on as many lines as it needs.
+  std::vector<std::string> lines;
+  for (const std::string& line : DatabaseUnreachableLines(drive, problem)) {
+    std::string rest = line;
+    while (rest.size() > 72) {
+      size_t cut = rest.find_last_of(' ', 72);
+      if (cut == std::string::npos || cut == 0) cut = 72;
+      lines.push_back(rest.substr(0, cut));
+      rest = rest.substr(cut == 72 ? cut : cut + 1);
+    }
+    lines.push_back(rest);
+  }
+  MessageBox(ui, column, row, lines, colors);
+}
+
 std::vector<std::string> NoDisketteLines(std::string_view drive) {
   return {"A formatted diskette cannot be found.",
           "Please insert the Client Storage diskette in drive " + std::string(drive), "",

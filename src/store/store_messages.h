@@ -33,6 +33,11 @@ void ShowInvalidDrive(Ui& ui, const ColorTable& colors);
 // Window; waits for [Enter] (retry), [Esc] (abort) or [Space] (create new
 // files) and returns the key's code (13, 27 or 32).
 int ShowFilesNotFound(Ui& ui, const ColorTable& colors, const Dos& dos, std::string_view drive);
+// Shown before the not-found window when the drive is a database whose
+// server cannot be reached: problem is why, in the connection's words.
+std::vector<std::string> DatabaseUnreachableLines(std::string_view drive, std::string_view problem);
+void ShowDatabaseUnreachable(Ui& ui, const ColorTable& colors, std::string_view drive,
+                             std::string_view problem);
 // Ask boxes; return 13 ([Enter], retry) or 27 ([Esc], abort).
 int ShowNoDiskette(Ui& ui, const ColorTable& colors, const Dos& dos, std::string_view drive);
 int ShowWrongVersion(Ui& ui, const ColorTable& colors, double found, double expected);

@@ -125,8 +125,11 @@ inline constexpr int kMsgAgendaEmpty = 76;
 // typed, %2 "client", "record" or "agent").
 inline constexpr int kMsgChangedByAnotherAgent = 77;
 inline constexpr int kMsgDeletedByAnotherAgent = 78;
+// A save on a database drive that the server did not complete (%1 the
+// drive, %2 what failed, in the server's or libpq's words).
+inline constexpr int kMsgDatabaseSaveFailed = 79;
 
-inline constexpr int kMessageCount = 78;
+inline constexpr int kMessageCount = 79;
 
 // The type of every message, indexed by number (index 0 unused).
 // clang-format off
@@ -139,7 +142,7 @@ inline constexpr std::array<int, kMessageCount + 1> kMessageTypes = {
     2, 2, 0, 2, 2, 3, 3, 0, 0, 0,  // 41-50
     3, 0, 1, 0, 1, 0, 1, 0, 1, 1,  // 51-60
     0, 0, 0, 1, 0, 0, 1, 0, 0, 0,  // 61-70
-    0, 1, 1, 2, 2, 0, 1, 0,        // 71-78
+    0, 1, 1, 2, 2, 0, 1, 0, 0,     // 71-79
 };
 // clang-format on
 

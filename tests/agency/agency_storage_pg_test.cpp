@@ -224,5 +224,118 @@ TEST_F(AgencyStorageTest, NotesChainsOfAFreshDrive) {
   EXPECT_EQ(NotesRecordsLeft(ann.dos, "D:"), kMaxRecordNumber);
 }
 
+// The connection is lost in the middle of a save, after its notes were
+// written: nothing of the save is stored, nothing more of that operation
+// reaches the server over a new connection, and the next operation connects
+// again.
+TEST_F(AgencyStorageTest, AConnectionLostInsideAnOperationStoresNothingAndTheNextReconnects) {
+  Agent ann(ann_home_.path(), db_.conninfo(), "ann");
+  DataFile master = ann.Master();
+  const int doe = Add(master, "Doe, John", 'd');
+  std::string record;
+  ASSERT_TRUE(master.ReadRecord(doe, record));
+  std::unique_ptr<SqlConnection> admin = db_.Connect();
+  NotesStorage* notes = StoredNotes(ann.dos, "D:");
+  {
+    StoreTransaction transaction(master);
+    int link = 0;
+    Status status = notes->ReplaceNotes(0, {"Lost line."}, link);
+    EXPECT_TRUE(status.ok());
+    ASSERT_TRUE(admin
+                    ->Execute("SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity "
+                              "WHERE datname = current_database() AND pid <> pg_backend_pid()")
+                    .ok());
+    status.Update(master.WriteRecord(doe, Record('a')));
+    EXPECT_FALSE(status.ok());
+    EXPECT_FALSE(notes->ReplaceNotes(0, {"Orphan line."}, link).ok());
+    EXPECT_FALSE(transaction.Commit(std::move(status)).ok());
+  }
+  SqlResult lines = admin->Execute("SELECT count(*) FROM clientdb.notes");
+  ASSERT_TRUE(lines.ok()) << lines.error().message;
+  EXPECT_EQ(lines.Int(0, 0), 0);
+  ASSERT_TRUE(master.ReadRecord(doe, record));
+  EXPECT_EQ(record, Record('d'));
+  EXPECT_TRUE(master.WriteRecord(doe, Record('b')).ok());
+}
+
+// A program that holds MASTER reads only what others changed since its last
+// read, and ends up with what a whole read gives: new, renamed (with this
+// agent's mark), deleted, re-used and stamped entries, and a change of a
+// transaction that was still running at the last read and committed after.
+TEST_F(AgencyStorageTest, ReadingOnlyTheChangesGivesWhatAWholeReadGives) {
+  Agent ann(ann_home_.path(), db_.conninfo(), "ann");
+  DataFile mine = ann.Master();
+  for (const char* name : {"Abel, Ann", "Bell, Bo", "Cole, Cy", "Dunn, Di", "Eads, Ed"}) {
+    Add(mine, name, 'x');
+  }
+  Agent bob(bob_home_.path(), db_.conninfo(), "bob");
+  DataFile held = bob.Master();
+  ASSERT_TRUE(held.WriteBatchFlag(3, 1).ok());  // Cole, marked by bob
+  auto whole_read = [&] {
+    TempDirectory home;
+    Agent fresh(home.path(), db_.conninfo(), "bob");
+    DataFile master = fresh.Master();
+    return std::string(master.storage()->key_image());
+  };
+  auto bytes_of = [](const DataFile& file) { return std::string(file.storage()->key_image()); };
+
+  // A transaction that has stamped Abel's entry and not committed yet.
+  std::unique_ptr<SqlConnection> slow = db_.Connect();
+  ASSERT_TRUE(slow->Begin().empty());
+  ASSERT_TRUE(slow->Execute("UPDATE clientdb.entries SET updated = '\\x0102031a2b3c' "
+                            "WHERE record_number = $1",
+                            {SqlParam::Int(mine.RecordNumberAt(1))})
+                  .ok());
+
+  Add(mine, "Fox, Flo", 'f');
+  ASSERT_TRUE(mine.MoveEntry(3, "Zed, Zoe").ok());  // Cole, renamed
+  bool equal = false;
+  ASSERT_TRUE(mine.DeleteEntry(mine.FindKey("Dunn, Di", equal), true).ok());
+  Add(mine, "Gray, Gus", 'g');  // takes Dunn's record
+  ASSERT_TRUE(mine.WriteStamp(2, Stamp{1, 2, 3, 4, 5, 6}).ok());
+
+  ASSERT_TRUE(held.RefreshHeader());
+  EXPECT_EQ(Names(held), (std::vector<std::string>{"Abel, Ann", "Bell, Bo", "Eads, Ed", "Fox, Flo",
+                                                   "Gray, Gus", "Zed, Zoe"}));
+  EXPECT_EQ(held.BatchFlagAt(6), 1);
+  EXPECT_EQ(bytes_of(held), whole_read());
+
+  // The stamp committed after the read that did not see it is read next.
+  ASSERT_TRUE(slow->Commit().empty());
+  ASSERT_TRUE(held.RefreshHeader());
+  EXPECT_EQ(bytes_of(held), whole_read());
+}
+
+// Tables of version 1 (before the entries carried their transaction) are
+// brought to version 2 by the first program that opens them; their entries
+// stay and are then read incrementally like new ones.
+TEST_F(AgencyStorageTest, TablesOfVersionOneAreMigrated) {
+  {
+    Agent ann(ann_home_.path(), db_.conninfo(), "ann");
+    DataFile master = ann.Master();
+    Add(master, "Doe, John", 'd');
+  }
+  std::unique_ptr<SqlConnection> sql = db_.Connect();
+  ASSERT_TRUE(sql->ExecuteScript("DROP TRIGGER entry_written ON clientdb.entries;"
+                                 "DROP TRIGGER entry_deleted ON clientdb.entries;"
+                                 "DROP FUNCTION clientdb.entry_written();"
+                                 "DROP FUNCTION clientdb.entry_deleted();"
+                                 "DROP TABLE clientdb.entry_deletions;"
+                                 "ALTER TABLE clientdb.entries DROP COLUMN changed;"
+                                 "DELETE FROM clientdb.schema_info WHERE version = 2;")
+                  .empty());
+  Agent ann(ann_home_.path(), db_.conninfo(), "ann");
+  DataFile mine = ann.Master();
+  EXPECT_EQ(Names(mine), std::vector<std::string>{"Doe, John"});
+  SqlResult version = sql->Execute("SELECT max(version) FROM clientdb.schema_info");
+  EXPECT_EQ(version.Int(0, 0), 2);
+  Agent bob(bob_home_.path(), db_.conninfo(), "bob");
+  DataFile held = bob.Master();
+  Add(mine, "Roe, Mary", 'r');
+  ASSERT_TRUE(mine.DeleteEntry(1, true).ok());
+  ASSERT_TRUE(held.RefreshHeader());
+  EXPECT_EQ(Names(held), std::vector<std::string>{"Roe, Mary"});
+}
+
 }  // namespace
 }  // namespace clientdb

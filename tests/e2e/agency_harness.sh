@@ -156,7 +156,11 @@ ag_open() {
   [ -n "$at" ] || fail "no client $name in the tables"
   ag_keys "$agent" Home
   for ((i = 1; i < at; i++)); do ag_keys "$agent" Down; done
-  ag_wait "$agent" "$name" 10 || fail "$agent: $name not in view"
+  for ((i = 0; i < 200; i++)); do
+    [ "$(ag_highlighted "$agent")" = "$name" ] && break
+    sleep 0.1
+  done
+  [ "$(ag_highlighted "$agent")" = "$name" ] || fail "$agent: the highlight is not on $name"
   ag_keys "$agent" Enter
   ag_wait "$agent" 'Page 1 of 2' 20 || fail "$agent: $name did not open"
   ag_row "$agent" 4 | grep -q "Name: " || fail "$agent: no name on the record"

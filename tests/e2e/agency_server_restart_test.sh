@@ -16,9 +16,9 @@ ag_start ann
 # wait_box: the box of a save that did not reach the server; [Enter] goes
 # back to the record.
 wait_box() {
-  ag_wait ann 'could not be written to the Client Storage drive' 30 || fail "no box for a save while the server is down"
+  ag_wait ann 'could not be stored on drive' 30 || fail "no box for a save while the server is down"
   ag_keys ann Enter
-  ag_wait_gone ann 'could not be written' 20 || fail "[Enter] did not close the box"
+  ag_wait_gone ann 'could not be stored' 20 || fail "[Enter] did not close the box"
 }
 
 # A save while the server is down.

@@ -231,6 +231,17 @@ TEST_F(AgencyCommandsTest, ABackupOfTheDatabaseIsTheFilesAndRestoresOnFiles) {
   EXPECT_NE(refused.err.find("drive D: is a database that agents share"), std::string::npos)
       << refused.err;
   EXPECT_EQ(Tool("check-data " + Quoted(db_.conninfo())), 0);
+
+  // A server that cannot be reached: the backup fails, names the drive and
+  // not the password, and leaves no folder behind.
+  agency_.Write("clientdb.conf",
+                "D: = host=" + scratch_.Path("no-server") + " dbname=x password=sekrit\n");
+  const Ran unreachable = Clientdb(agency_.path(), "backup " + Quoted(scratch_.Path("later")));
+  EXPECT_EQ(unreachable.status, 1);
+  EXPECT_NE(unreachable.err.find("the database of drive D: cannot be reached"), std::string::npos)
+      << unreachable.err;
+  EXPECT_EQ(unreachable.err.find("sekrit"), std::string::npos) << unreachable.err;
+  EXPECT_FALSE(fs::exists(scratch_.Path("later")));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/agent_maintenance.h"
 #include "shell/selection_loop.h"
 #include "shell/shell.h"
 #include "shell/startup.h"
@@ -74,8 +75,12 @@ struct Program {
   bool Run(std::string_view keys) {
     return RunScript([&] { h.Keys(keys); });
   }
+  // The agent file (clientdb agents) with the scripted keys.
+  bool RunAgents(std::string_view keys) {
+    return RunScript([&] { h.Keys(keys); }, true);
+  }
   // The same with a script that push_script makes (keys and actions).
-  bool RunScript(const std::function<void()>& push_script) {
+  bool RunScript(const std::function<void()>& push_script, bool agents = false) {
     shell.reset();
     shell = std::make_unique<Shell>(h.ui, dos);
     push_script();
@@ -84,7 +89,11 @@ struct Program {
           StartupOutcome::kContinue) {
         return true;
       }
-      RunClientDatabase(*shell);
+      if (agents) {
+        RunAgentMaintenance(*shell);
+      } else {
+        RunClientDatabase(*shell);
+      }
     } catch (const EmergencyExit&) {
       return false;
     }

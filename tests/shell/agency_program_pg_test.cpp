@@ -289,6 +289,162 @@ TEST_F(SaveConflictTest, AClientDeletedMeanwhileIsNamedAndStoredAsNewOnTheNextSa
   ExpectSoundDrive();
 }
 
+// The same for a screen-system record: Bob stores Ann's client's first
+// policy while she has it open; her save asks, naming the policy as the
+// record list shows it, and [Enter] stores hers.
+TEST_F(SaveConflictTest, APolicyChangedByAnotherAgentIsAskedAbout) {
+  auto changes = [&] {
+    SqlResult rows = sql_->Execute(
+        "SELECT r.change_count FROM clientdb.records r JOIN clientdb.entries e "
+        "USING (file_id, record_number) JOIN clientdb.data_files f USING (file_id) "
+        "WHERE f.base_name = 'POLICY' AND e.key_text = $1",
+        {SqlParam::Bytes(ClientRecordKey(1, "L1729366"))});
+    EXPECT_TRUE(rows.ok() && rows.rows() == 1) << rows.error().message;
+    return rows.rows() == 1 ? rows.Int(0, 0) : -1;
+  };
+  const int64_t before = changes();
+  const std::string to_policy = "{Enter}{PgDn}{PgDn}{Enter}{Enter}";
+  RunAnn(to_policy + "{call}" + kStore + "{call}{Enter}{call}", {to_policy + kStore, "", ""});
+  ASSERT_EQ(screens.size(), 3u);
+  EXPECT_NE(screens[1].find(Question("L1729366")), std::string::npos) << screens[1];
+  EXPECT_NE(screens[2].find("POLICY FILE SELECTION"), std::string::npos) << screens[2];
+  EXPECT_EQ(changes(), before + 2);  // bob's save, then ann's over it
+  ExpectSoundDrive();
+}
+
+// A server of the test's own, to be stopped and started under a running
+// program: the sample's clients copied in, the connection string given to
+// the program with a password (which the server does not ask for) that must
+// never be shown.
+class ServerGoneTest : public ::testing::Test {
+ protected:
+  static constexpr char kPassword[] = "Sesame-4711";
+
+  void SetUp() override {
+    if (const char* given = std::getenv("CLIENTDB_TEST_PG"); given != nullptr && *given) {
+      GTEST_SKIP() << "needs a server of its own to stop (CLIENTDB_TEST_PG names another)";
+    }
+    ASSERT_EQ(Server("start"), 0);
+    std::ifstream in(fs::path(server_.path()) / "conninfo");
+    if (!std::getline(in, conninfo_) || conninfo_.empty()) {
+      std::ifstream why(fs::path(server_.path()) / "unavailable");
+      std::string reason;
+      std::getline(why, reason);
+      if (testing::RunningInCi()) FAIL() << reason;
+      GTEST_SKIP() << reason;
+    }
+    MakeInstallation(sample_.path(), false);
+    ASSERT_EQ(RunInstallTool("sample-data " + Quoted(sample_.path()) + " 3"), 0);
+    ASSERT_EQ(RunInstallTool("copy-drive " + Quoted(sample_.path()) + " " + Quoted(conninfo_)), 0);
+    MakeInstallation(home_.path());
+  }
+  void TearDown() override {
+    if (!conninfo_.empty()) (void)Server("stop");
+  }
+  int Server(const std::string& action) {
+    const std::string command = "bash " + Quoted(std::string(CLIENTDB_SOURCE_DIR)) +
+                                "/tools/pg_test_server.sh " + action + " " +
+                                Quoted(server_.path()) + " >/dev/null 2>&1";
+    return std::system(command.c_str());
+  }
+  int64_t NotesHolding(const std::string& text) {
+    SqlError error;
+    std::unique_ptr<SqlConnection> sql = ConnectSql(conninfo_, error);
+    if (sql == nullptr) {
+      ADD_FAILURE() << error.message;
+      return -1;
+    }
+    SqlResult rows = sql->Execute(
+        "SELECT count(*) FROM clientdb.notes WHERE position(convert_to($1, 'UTF8') IN data) > 0",
+        {SqlParam::Text(text)});
+    EXPECT_TRUE(rows.ok()) << rows.error().message;
+    return rows.Int(0, 0);
+  }
+  std::string ProgramConninfo() const { return conninfo_ + " password=" + kPassword; }
+
+  TempDirectory server_;
+  TempDirectory sample_;
+  TempDirectory home_;
+  std::string conninfo_;
+};
+
+// The server stops while a client is on screen: the save is refused with a
+// box that names the drive and what failed, nothing of it is stored, and
+// once the server is back the same program stores what was typed.
+TEST_F(ServerGoneTest, ASaveWhileTheServerIsDownKeepsWhatWasTypedForTheNextSave) {
+  Program ann(home_.path(), ProgramConninfo(), "ann");
+  std::vector<std::string> screens;
+  int64_t stored_while_down = -1;
+  int call = 0;
+  ann.h.terminal.SetCallback([&] {
+    screens.push_back(ann.h.Screen());
+    if (call == 0) {
+      EXPECT_EQ(Server("pause"), 0);
+    } else if (call == 1) {
+      EXPECT_EQ(Server("resume"), 0);
+      stored_while_down = NotesHolding("Ann was here.");
+    }
+    ++call;
+  });
+  EXPECT_FALSE(
+      ann.Run(std::string("{Enter}") + kAnnNote + "{call}" + kStore + "{call}{Enter}" + kStore));
+  ASSERT_EQ(screens.size(), 2u);
+  EXPECT_NE(screens[1].find("The record could not be stored on drive D:, a database:"),
+            std::string::npos)
+      << screens[1];
+  EXPECT_EQ(stored_while_down, 0);
+  EXPECT_EQ(NotesHolding("Ann was here."), 1) << ann.h.Screen();
+  for (const std::string& screen : screens) EXPECT_EQ(screen.find(kPassword), std::string::npos);
+}
+
+// The server stops while the list is on screen (the list keeps looking for
+// other agents' changes): the list stays, opening a client names the server
+// (and is no damage of the files), and once the server is back the same key
+// opens it.
+TEST_F(ServerGoneTest, TheListOutlivesTheServerAndOpensTheClientOnceItIsBack) {
+  Program ann(home_.path(), ProgramConninfo(), "ann");
+  std::vector<std::string> screens;
+  ann.h.terminal.SetCallback([&] {
+    screens.push_back(ann.h.Screen());
+    if (screens.size() == 1) {
+      EXPECT_EQ(Server("pause"), 0);
+    } else if (screens.size() == 3) {
+      EXPECT_EQ(Server("resume"), 0);
+    }
+  });
+  EXPECT_FALSE(ann.Run("{call}{wait 2000}{call}{Enter}{call}{Enter}{Enter}{call}"));
+  ASSERT_EQ(screens.size(), 4u);
+  EXPECT_EQ(screens[1], screens[0]);  // the list as it was
+  EXPECT_NE(screens[2].find("Drive D: is a database, and its server cannot be reached:"),
+            std::string::npos)
+      << screens[2];
+  EXPECT_NE(screens[3].find("Page 1 of 2"), std::string::npos) << screens[3];
+}
+
+// The program started while the server is down names the server's answer,
+// then offers the retry of a drive that is not ready: once the server is
+// back, the retry opens the clients.
+TEST_F(ServerGoneTest, AProgramStartedWithoutTheServerSaysSoAndRetriesOnceItIsBack) {
+  ASSERT_EQ(Server("pause"), 0);
+  Program ann(home_.path(), ProgramConninfo(), "ann");
+  std::vector<std::string> screens;
+  ann.h.terminal.SetCallback([&] {
+    screens.push_back(ann.h.Screen());
+    if (screens.size() == 2) {
+      EXPECT_EQ(Server("resume"), 0);
+    }
+  });
+  EXPECT_FALSE(ann.Run("{call}{Enter}{call}{Enter}"));
+  ASSERT_EQ(screens.size(), 2u);
+  EXPECT_NE(screens[0].find("Drive D: is a database, and its server cannot be reached:"),
+            std::string::npos)
+      << screens[0];
+  EXPECT_NE(screens[1].find("Press the [Enter] key to continue (retry)."), std::string::npos)
+      << screens[1];
+  EXPECT_FALSE(ann.ListItem(9).empty()) << ann.h.Screen();
+  for (const std::string& screen : screens) EXPECT_EQ(screen.find(kPassword), std::string::npos);
+}
+
 // The list on ann's screen while bob's program adds, renames and deletes
 // clients: it shows each change without a key from ann, its highlight on
 // the same client, or on the next one when bob deleted hers.
@@ -369,6 +525,31 @@ TEST_F(AgencyProgramTest, TheListShowsAnotherAgentsChangesWhileItIsOnTheScreen) 
     }
   });
   EXPECT_TRUE(failures.empty()) << ::testing::PrintToString(failures);
+  ExpectSoundDrive();
+}
+
+// Another agent stores the same new name between this agent's last key on
+// the record and the key that stores it: the server refuses the second
+// entry, and this agent gets the same-name question, not a write failure;
+// [Esc] keeps what was typed, and the name is stored once.
+TEST_F(AgencyProgramTest, ANameAnotherAgentStoredMeanwhileGetsTheSameNameQuestion) {
+  Program ann(ann_home_.path(), db_.conninfo(), "ann");
+  Program bob(bob_home_.path(), db_.conninfo(), "bob");
+  bool asked = false;
+  bool kept = false;
+  bob.RunScript([&] {
+    bob.h.Keys("{F2}John Doe{PgDn}{Enter}45{PgDn}{Enter}CA{PgDn}");
+    bob.h.terminal.PushAction([&] { ann.Run("{F2}" + std::string(kCreateJohnDoe)); });
+    bob.h.Keys("{PgDn}");
+    bob.h.terminal.PushAction([&] { asked = bob.Shows("Doe, John is already a client."); });
+    bob.h.Keys("{Esc}{wait 100}");
+    bob.h.terminal.PushAction([&] { kept = bob.Shows("Name: John Doe"); });
+  });
+  EXPECT_TRUE(asked) << bob.h.Screen();
+  EXPECT_TRUE(kept) << bob.h.Screen();
+  const std::vector<std::string> names = Names();
+  EXPECT_EQ(std::count(names.begin(), names.end(), "Doe, John"), 1);
+  EXPECT_EQ(names.size(), static_cast<size_t>(kSampleClients) + 1);
   ExpectSoundDrive();
 }
 

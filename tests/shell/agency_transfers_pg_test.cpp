@@ -1,12 +1,15 @@
 // The batch functions of the whole program on a storage drive D: in
 // PostgreSQL, each run beside the same run on the files the drive was copied
 // from: the transfers to a removable drive, a merge print, the marks of every
-// data file, and a Standard import into the database.
+// data file, the imports from a removable drive into the database, and the
+// agent file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "agency_program.h"
 #include "store/key_file.h"
@@ -36,6 +39,18 @@ std::map<std::string, std::string> FilesIn(const std::string& directory,
     const std::string extension = entry.path().extension().string();
     if (client_files_only && extension != ".KEY" && extension != ".DTA") continue;
     if (entry.is_regular_file()) files[entry.path().filename().string()] = ReadFile(entry.path());
+  }
+  return files;
+}
+
+// The key files' creation stamps (the header's last six bytes) blanked:
+// they hold the time the export made the file, which the two programs'
+// clocks reach after different waits.
+std::map<std::string, std::string> WithoutCreationStamps(std::map<std::string, std::string> files) {
+  for (auto& [name, bytes] : files) {
+    if (name.ends_with(".KEY") && bytes.size() >= static_cast<size_t>(kKeyRecordLength)) {
+      bytes.replace(kKeyRecordLength - 6, 6, 6, '\0');
+    }
   }
   return files;
 }
@@ -114,9 +129,9 @@ TEST_F(AgencyTransfersTest, TransfersAndAMergePrintWriteWhatTheFilesWrite) {
           << ann.h.Screen();
       continue;
     }
-    const auto written = FilesIn(files_usb.path());
+    const auto written = WithoutCreationStamps(FilesIn(files_usb.path()));
     EXPECT_FALSE(written.empty()) << files.h.Screen();
-    EXPECT_EQ(FilesIn(agency_usb.path()), written) << ann.h.Screen();
+    EXPECT_EQ(WithoutCreationStamps(FilesIn(agency_usb.path())), written) << ann.h.Screen();
   }
   // The Standard export takes each client's screen-system records along.
   EXPECT_FALSE(files.Run(std::string(kExport) + "{Enter}{Enter}{Enter}"));
@@ -137,60 +152,107 @@ TEST_F(AgencyTransfersTest, TransfersAndAMergePrintWriteWhatTheFilesWrite) {
   EXPECT_EQ(MarkedIn("POLICY", "bob"), 0);
 }
 
-// A Standard import of a removable drive's clients into the database stores
-// what the same import stores on files: a copy of the database back to
-// files is then byte for byte the files after their import.
-TEST_F(AgencyTransfersTest, AStandardImportStoresWhatItStoresOnFiles) {
-  TempDirectory usb;
-  {
-    // The removable drive: every client of the sample of twelve exported.
-    Program source(sample_.path(), "", "ann", usb.path());
-    std::string keys;
-    for (int i = 0; i < kSampleClients; ++i) keys += "{Space}{Down}";
-    EXPECT_FALSE(source.Run(keys + kExport + "{Enter}{Enter}{Enter}"));
-    ASSERT_TRUE(fs::exists(fs::path(usb.path()) / "MASTER.KEY")) << source.h.Screen();
-  }
-  // A smaller drive on files, and its copy in a database of its own.
-  TempDirectory small;
-  MakeSample(small.path(), 5);
-  testing::PgTestDatabase db;
-  ASSERT_EQ(RunInstallTool("copy-drive " + Quoted(small.path()) + " " + Quoted(db.conninfo())), 0);
-
-  const std::string import = std::string(kImport) + "{Enter}{Enter}{Enter}";
-  Program files(small.path(), "", "ann", usb.path());
-  EXPECT_FALSE(files.Run(import));
-  Program ann(ann_home_.path(), db.conninfo(), "ann", usb.path());
-  EXPECT_FALSE(ann.Run(import));
-
-  // An imported client comes marked: on files in its entry, on the
-  // database as a mark of the agent who imported it (the tables' own flags
-  // stay as they were copied in). The files are compared without the flags.
-  TempDirectory back;
-  ASSERT_EQ(RunInstallTool("copy-drive " + Quoted(db.conninfo()) + " " + Quoted(back.path())), 0);
-  int flagged = 0;
-  auto unflagged = [&flagged](std::map<std::string, std::string> files) {
-    for (auto& [name, bytes] : files) {
-      if (!name.ends_with(".KEY")) continue;
-      for (size_t at = kKeyRecordLength + 28; at + 2 <= bytes.size(); at += kKeyRecordLength) {
-        if (name == "MASTER.KEY" && bytes[at] == 1) ++flagged;
-        bytes[at] = bytes[at + 1] = 0;
-      }
-    }
-    return files;
+// A Standard or ASCII import of a removable drive's clients into the
+// database stores what the same import stores on files: a copy of the
+// database back to files is then byte for byte the files after their import.
+TEST_F(AgencyTransfersTest, ImportsFromARemovableDriveStoreWhatTheyStoreOnFiles) {
+  struct Case {
+    const char* what;
+    const char* format;  // the keys from the format question to the diskette
+    bool stamped_now;    // the entries' stamps are the import's time
   };
-  const auto imported = unflagged(FilesIn(small.path(), true));
-  const int imported_flags = flagged;
-  EXPECT_GT(DecodeKeyHeader(imported.at("MASTER.KEY").substr(0, kKeyRecordLength)).entry_count, 5)
-      << files.h.Screen();
-  EXPECT_EQ(unflagged(FilesIn(back.path(), true)), imported) << ann.h.Screen();
-  std::unique_ptr<SqlConnection> sql = db.Connect();
-  SqlResult marks = sql->Execute(
-      "SELECT count(*) FROM clientdb.marks JOIN clientdb.data_files USING (file_id) "
-      "WHERE base_name = 'MASTER' AND agent = 'ann'");
-  ASSERT_TRUE(marks.ok());
-  EXPECT_EQ(marks.Int(0, 0), imported_flags);
-  EXPECT_GT(imported_flags, 0);
-  EXPECT_EQ(RunInstallTool("check-data " + Quoted(db.conninfo())), 0);
+  const Case cases[] = {
+      {"Standard", "{Enter}{Enter}{Enter}", false},
+      {"ASCII", "{Down}{Enter}{Enter}{Enter}", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDirectory usb;
+    {
+      // The removable drive: every client of a sample of twelve exported.
+      TempDirectory twelve;
+      MakeSample(twelve.path(), kSampleClients);
+      Program source(twelve.path(), "", "ann", usb.path());
+      std::string keys;
+      for (int i = 0; i < kSampleClients; ++i) keys += "{Space}{Down}";
+      EXPECT_FALSE(source.Run(keys + kExport +
+                              (c.stamped_now ? "{Down}{Enter}{Enter}" : "{Enter}{Enter}{Enter}")));
+      ASSERT_FALSE(FilesIn(usb.path()).empty()) << source.h.Screen();
+    }
+    // A smaller drive on files, and its copy in a database of its own.
+    TempDirectory small;
+    MakeSample(small.path(), 5);
+    testing::PgTestDatabase db;
+    ASSERT_EQ(RunInstallTool("copy-drive " + Quoted(small.path()) + " " + Quoted(db.conninfo())),
+              0);
+    TempDirectory home;
+    MakeInstallation(home.path());
+    const std::string import = std::string(kImport) + c.format;
+    Program files(small.path(), "", "ann", usb.path());
+    EXPECT_FALSE(files.Run(import));
+    Program ann(home.path(), db.conninfo(), "ann", usb.path());
+    EXPECT_FALSE(ann.Run(import));
+
+    // An imported client may come marked: on files in its entry, on the
+    // database as a mark of the agent who imported it (the tables' own
+    // flags stay as they were copied in). The files are compared without
+    // the flags, and without the stamps of an import that stamps its time.
+    TempDirectory back;
+    ASSERT_EQ(RunInstallTool("copy-drive " + Quoted(db.conninfo()) + " " + Quoted(back.path())),
+              0);
+    int flagged = 0;
+    auto comparable = [&](std::map<std::string, std::string> files) {
+      for (auto& [name, bytes] : files) {
+        if (!name.ends_with(".KEY")) continue;
+        for (size_t at = kKeyRecordLength; at + kKeyRecordLength <= bytes.size();
+             at += kKeyRecordLength) {
+          if (name == "MASTER.KEY" && bytes[at + 28] == 1) ++flagged;
+          bytes.replace(at + 28, 2, 2, '\0');
+          if (c.stamped_now) bytes.replace(at + 30, 6, 6, '\0');
+        }
+      }
+      return files;
+    };
+    const auto imported = comparable(FilesIn(small.path(), true));
+    const int imported_flags = flagged;
+    EXPECT_GT(DecodeKeyHeader(imported.at("MASTER.KEY").substr(0, kKeyRecordLength)).entry_count,
+              5)
+        << files.h.Screen();
+    EXPECT_EQ(comparable(FilesIn(back.path(), true)), imported) << ann.h.Screen();
+    std::unique_ptr<SqlConnection> sql = db.Connect();
+    SqlResult marks = sql->Execute(
+        "SELECT count(*) FROM clientdb.marks JOIN clientdb.data_files USING (file_id) "
+        "WHERE base_name = 'MASTER' AND agent = 'ann'");
+    ASSERT_TRUE(marks.ok());
+    EXPECT_EQ(marks.Int(0, 0), imported_flags);
+    EXPECT_EQ(RunInstallTool("check-data " + Quoted(db.conninfo())), 0);
+  }
+}
+
+// clientdb agents on the database: an agent created and one deleted are
+// the AGENT entries of the tables.
+TEST_F(AgencyTransfersTest, TheAgentFileIsEditedOnTheDatabase) {
+  auto agents = [this] {
+    std::unique_ptr<SqlConnection> sql = db_.Connect();
+    SqlResult rows = sql->Execute(
+        "SELECT rtrim(clientdb.cp437_text(key_text)) FROM clientdb.entries "
+        "JOIN clientdb.data_files USING (file_id) WHERE base_name = 'AGENT' ORDER BY sort_key");
+    EXPECT_TRUE(rows.ok()) << rows.error().message;
+    std::vector<std::string> names;
+    for (int r = 0; rows.ok() && r < rows.rows(); ++r) names.emplace_back(rows.Bytes(r, 0));
+    return names;
+  };
+  std::vector<std::string> before = agents();
+  ASSERT_GE(before.size(), 2u);
+  Program ann(ann_home_.path(), db_.conninfo(), "ann");
+  EXPECT_FALSE(ann.RunAgents("{F2}John Doe{Enter}Doe Agency{PgDn}"));
+  EXPECT_TRUE(ann.Shows("Doe, John")) << ann.h.Screen();
+  EXPECT_FALSE(ann.RunAgents("{F3}{F3}"));
+  std::vector<std::string> expected(before.begin() + 1, before.end());
+  expected.push_back("Doe, John");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(agents(), expected) << ann.h.Screen();
+  EXPECT_EQ(RunInstallTool("check-data " + Quoted(db_.conninfo())), 0);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "data_file_checker.h"
@@ -119,6 +121,58 @@ TEST_F(DriveCopyTest, ACopyNeverReplacesClientFilesAndRefusesADamagedSource) {
   EXPECT_EQ(sql->Execute("SELECT 1 FROM pg_namespace WHERE nspname = 'clientdb'").rows(), 0);
   EXPECT_FALSE(CheckDataCommand({other.conninfo()}, error));
   EXPECT_EQ(error, "the database holds no client files");
+}
+
+// check-data of a damaged database names the database (never its password)
+// and the tables and columns that hold the fault, not the scratch files it
+// checks them in.
+TEST_F(DriveCopyTest, CheckDataOfADatabaseSaysWhatItFindsInTheDatabasesTerms) {
+  TempDirectory home;
+  MakeSampleHome(home, 3);
+  std::string error;
+  ASSERT_TRUE(Copy(home.path(), db_.conninfo(), error)) << error;
+  auto sql = db_.Connect();
+  ASSERT_TRUE(sql->Execute("UPDATE clientdb.data_files SET next_record = 99 "
+                           "WHERE base_name = 'MASTER'")
+                  .ok());
+  const std::string target = db_.conninfo() + " password=sekrit";
+  char* text = nullptr;
+  size_t size = 0;
+  std::FILE* out = open_memstream(&text, &size);
+  EXPECT_EQ(CheckDatabaseDrive(target, "", out, error), 1) << error;
+  std::fclose(out);
+  const std::string printed(text, size);
+  std::free(text);
+  EXPECT_NE(printed.find("checked the database "), std::string::npos) << printed;
+  EXPECT_NE(printed.find("the data files MASTER AGENT AUTO POLICY, and the notes"),
+            std::string::npos)
+      << printed;
+  EXPECT_NE(printed.find("MASTER (clientdb.data_files, clientdb.entries): next_record is 99"),
+            std::string::npos)
+      << printed;
+  EXPECT_EQ(printed.find("clientdb-check-"), std::string::npos) << printed;  // the scratch
+  EXPECT_EQ(printed.find(".KEY"), std::string::npos) << printed;
+  EXPECT_FALSE(CheckDataCommand({target}, error));
+  EXPECT_EQ(error.find("sekrit"), std::string::npos) << error;
+  EXPECT_NE(error.find("1 problem in the database "), std::string::npos) << error;
+}
+
+// The vCards' identity of a files drive goes into the database with its
+// clients and comes back out with them, so that exported UIDs stay.
+TEST_F(DriveCopyTest, TheCardIdentityGoesInAndOutWithTheClients) {
+  TempDirectory home;
+  MakeSampleHome(home, 3);
+  const std::string identity = "0123456789abcdef0123456789abcdef\r\n";
+  home.Write("CLIENTDB.UID", identity);
+  std::string error;
+  ASSERT_TRUE(Copy(home.path(), db_.conninfo(), error)) << error;
+  auto sql = db_.Connect();
+  SqlResult row = sql->Execute("SELECT identity FROM clientdb.card_identity");
+  ASSERT_TRUE(row.ok()) << row.error().message;
+  EXPECT_EQ(row.Bytes(0, 0), identity.substr(0, 32));
+  TempDirectory back;
+  ASSERT_TRUE(Copy(db_.conninfo(), back.path(), error)) << error;
+  EXPECT_EQ(back.Read("CLIENTDB.UID"), identity);
 }
 
 }  // namespace

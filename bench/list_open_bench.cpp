@@ -1,0 +1,224 @@
+// The client list of 30,000 clients opened as the program opens it: MASTER
+// opened through DataFile and the list drawn (headless), on a files drive
+// and on a PostgreSQL drive, in the same run. On the database three ways:
+// a program that starts (its connection made, the tables checked, every
+// entry read), a program that reads the whole file again over its
+// connection, and the list taking in one change another agent made (the
+// entries written since its last read, not all 30,000).
+//
+// Needs a server: $CLIENTDB_BENCH_PG, a keyword=value connection string
+// (tools/pg_test_server.sh start DIR writes one to DIR/conninfo). Without it
+// the database benchmarks are skipped with one line saying so.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "agency/agency_image.h"
+#include "agency/agency_schema.h"
+#include "agency/agency_storage.h"
+#include "bench_drive.h"
+#include "platform/sql_connection.h"
+#include "store/key_file.h"
+#include "store/key_list.h"
+
+namespace clientdb {
+namespace {
+
+constexpr int kDriveD = 3;
+constexpr int kListed = 30000;
+constexpr int kRecordLength = 838;  // MASTER's record of the shipped screens
+const DateTime kNow{2026, 3, 14, 9, 30, 0};
+
+// MASTER.KEY with 30,000 clients (the list reads no record).
+DataFileImage ThirtyThousand() {
+  KeyHeader header = NewKeyHeader(3.4, kRecordLength, kNow);
+  header.entry_count = kListed;
+  header.next_record = kListed + 1;
+  DataFileImage image{EncodeKeyHeader(header), ""};
+  for (int i = 1; i <= kListed; ++i) {
+    KeyEntry entry;
+    entry.key_text = PaddedKeyText("Client " + std::to_string(100000 + i));
+    entry.record_number = i;
+    image.key_file += EncodeKeyEntry(entry);
+  }
+  return image;
+}
+
+const DataFileImage& Image() {
+  static const DataFileImage* image = new DataFileImage(ThirtyThousand());
+  return *image;
+}
+
+// The list drawn over an open MASTER, as the client list first shows it.
+bool DrawList(BenchDrive& screen, DataFile& master) {
+  KeyListState state;
+  int result = 0;
+  KeyList(screen.ui, master, "Clients Available:", screen.keys, screen.colors, 0, kKeyListDrawOnly,
+          result, state);
+  return state.row_records[1] == master.RecordNumberAt(1) && master.entry_count() == kListed;
+}
+
+// A database of its own on the bench server with MASTER stored in it,
+// dropped at the end.
+class ListDatabase {
+ public:
+  ListDatabase() {
+    const char* server = std::getenv("CLIENTDB_BENCH_PG");
+    if (server == nullptr || *server == '\0') return;
+    SqlError error;
+    admin_ = ConnectSql(server, error);
+    if (admin_ == nullptr) return;
+    const std::string name = "clientdb_list_bench_" + std::to_string(getpid());
+    if (!admin_->Execute("CREATE DATABASE " + name).ok()) return;
+    drop_ = "DROP DATABASE IF EXISTS " + name + " WITH (FORCE)";
+    const std::string conninfo = std::string(server) + " dbname=" + name;
+    std::unique_ptr<SqlConnection> sql = ConnectSql(conninfo, error);
+    if (sql == nullptr || !EnsureAgencySchema(*sql).ok() ||
+        !StoreDataFileImage(*sql, "MASTER", Image()).ok() ||
+        !sql->Execute("ANALYZE clientdb.entries").ok()) {
+      return;
+    }
+    conninfo_ = conninfo;
+  }
+  ~ListDatabase() {
+    if (admin_ != nullptr && !drop_.empty()) admin_->Execute(drop_);
+  }
+  const std::string& conninfo() const { return conninfo_; }
+
+ private:
+  std::unique_ptr<SqlConnection> admin_;
+  std::string drop_;
+  std::string conninfo_;
+};
+
+ListDatabase& Database() {
+  static ListDatabase* database = new ListDatabase();
+  return *database;
+}
+
+// One agent's program with D: in the database.
+struct DatabaseProgram {
+  explicit DatabaseProgram(const std::string& conninfo)
+      : settings(Settings(screen.path, conninfo)),
+        drives(screen.path, settings),
+        dos(drives, screen.clock),
+        storage(settings.databases, "bench", screen.clock) {
+    dos.set_storage_drives(&storage);
+  }
+  static HostSettings Settings(const std::string& home, const std::string& conninfo) {
+    HostSettings settings;
+    settings.drives[kDriveD] = DriveSetting{DatabaseDriveDirectory(home, kDriveD), true};
+    settings.databases[kDriveD] = conninfo;
+    return settings;
+  }
+  bool Open(DataFile& master) {
+    return master.Open(dos, "D:MASTER", DataFile::Access::kExisting, 3.4, kRecordLength) == 0;
+  }
+
+  BenchDrive screen;
+  HostSettings settings;
+  DriveMap drives;
+  Dos dos;
+  AgencyStorageDrives storage;
+};
+
+void BM_ListOpenOnFiles(benchmark::State& state) {
+  BenchDrive drive;
+  {
+    std::FILE* key = std::fopen((drive.path + "/MASTER.KEY").c_str(), "wb");
+    std::FILE* data = std::fopen((drive.path + "/MASTER.DTA").c_str(), "wb");
+    std::fwrite(Image().key_file.data(), 1, Image().key_file.size(), key);
+    std::fclose(key);
+    std::fclose(data);
+  }
+  for (auto _ : state) {
+    DataFile master;
+    if (master.Open(drive.dos, "C:MASTER", DataFile::Access::kExisting, 3.4, kRecordLength) != 0 ||
+        !DrawList(drive, master)) {
+      state.SkipWithError("the list could not be opened");
+      return;
+    }
+  }
+}
+BENCHMARK(BM_ListOpenOnFiles)->Unit(benchmark::kMillisecond);
+
+void BM_ListOpenOnTheDatabaseAtStart(benchmark::State& state) {
+  const std::string& conninfo = Database().conninfo();
+  if (conninfo.empty()) {
+    state.SkipWithError("no bench server: set CLIENTDB_BENCH_PG");
+    return;
+  }
+  for (auto _ : state) {
+    DatabaseProgram program(conninfo);
+    DataFile master;
+    if (!program.Open(master) || !DrawList(program.screen, master)) {
+      state.SkipWithError("the list could not be opened");
+      return;
+    }
+  }
+}
+BENCHMARK(BM_ListOpenOnTheDatabaseAtStart)->Unit(benchmark::kMillisecond);
+
+void BM_ListReadWholeOnTheDatabase(benchmark::State& state) {
+  const std::string& conninfo = Database().conninfo();
+  if (conninfo.empty()) {
+    state.SkipWithError("no bench server: set CLIENTDB_BENCH_PG");
+    return;
+  }
+  DatabaseProgram program(conninfo);
+  DataFile master;
+  if (!program.Open(master)) {
+    state.SkipWithError("MASTER could not be opened");
+    return;
+  }
+  for (auto _ : state) {
+    if (!master.storage()->Refresh(true) || !DrawList(program.screen, master)) {
+      state.SkipWithError("the list could not be read");
+      return;
+    }
+  }
+}
+BENCHMARK(BM_ListReadWholeOnTheDatabase)->Unit(benchmark::kMillisecond);
+
+// Another agent stamps one client (outside the timing); the list reads what
+// changed and is drawn again.
+void BM_ListTakesInAnotherAgentsChange(benchmark::State& state) {
+  const std::string& conninfo = Database().conninfo();
+  if (conninfo.empty()) {
+    state.SkipWithError("no bench server: set CLIENTDB_BENCH_PG");
+    return;
+  }
+  DatabaseProgram program(conninfo);
+  SqlError error;
+  std::unique_ptr<SqlConnection> other = ConnectSql(conninfo, error);
+  DataFile master;
+  if (other == nullptr || !program.Open(master)) {
+    state.SkipWithError("MASTER could not be opened");
+    return;
+  }
+  int i = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const bool stamped = other
+                             ->Execute(
+                                 "UPDATE clientdb.entries SET updated = $1 "
+                                 "WHERE record_number = $2",
+                                 {SqlParam::Bytes(EncodeStamp(StampFromDateTime(kNow))),
+                                  SqlParam::Int(1 + i++ % kListed)})
+                             .ok();
+    state.ResumeTiming();
+    if (!stamped || !master.RefreshHeader() || !DrawList(program.screen, master)) {
+      state.SkipWithError("the change could not be taken in");
+      return;
+    }
+  }
+}
+BENCHMARK(BM_ListTakesInAnotherAgentsChange)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace clientdb
