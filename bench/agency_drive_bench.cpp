@@ -253,11 +253,18 @@ void StoreImportedClients(benchmark::State& state, Shell& shell) {
   }
   if (!bulk.Finish().ok()) state.SkipWithError("the import's writes were not made durable");
 }
+// A home of its own: the saves' clients stay the sample's (the imported
+// ones, saved with notes, would fill NOTES.DTA's 32,767 records).
+PgSampleHome& ImportHome() {
+  static BenchDatabase database("import");
+  static PgSampleHome home(database, kSavedClients);
+  return home;
+}
 void BM_ImportedClientsOnTheFiles(benchmark::State& state) {
-  StoreImportedClients(state, SaveHome().files());
+  StoreImportedClients(state, ImportHome().files());
 }
 void BM_ImportedClientsOnTheDatabase(benchmark::State& state) {
-  PgSampleHome& home = SaveHome();
+  PgSampleHome& home = ImportHome();
   if (!home.ready()) {
     state.SkipWithError("no bench server: set CLIENTDB_BENCH_PG");
     return;
