@@ -1,10 +1,12 @@
 // The client list of 30,000 clients opened as the program opens it: MASTER
 // opened through DataFile and the list drawn (headless), on a files drive
-// and on a PostgreSQL drive, in the same run. On the database three ways:
-// a program that starts (its connection made, the tables checked, every
-// entry read), a program that reads the whole file again over its
-// connection, and the list taking in one change another agent made (the
-// entries written since its last read, not all 30,000).
+// and on a PostgreSQL drive, in the same run. On the database: a program
+// that starts (its connection made, the tables checked, every entry read),
+// the same with the copy of the entries in its home (read, then the changes
+// since it was taken), the open alone from the copy over a connection made
+// beforehand, a whole read again over the connection, and the list taking
+// in one change another agent made (the entries written since its last
+// read, not all 30,000).
 //
 // Needs a server: $CLIENTDB_BENCH_PG, a keyword=value connection string
 // (tools/pg_test_server.sh start DIR writes one to DIR/conninfo). Without it
@@ -102,13 +104,15 @@ ListDatabase& Database() {
 }
 
 // One agent's program with D: in the database.
+// copies: where it keeps the copies of the entries ("" none).
 struct DatabaseProgram {
-  explicit DatabaseProgram(const std::string& conninfo)
+  explicit DatabaseProgram(const std::string& conninfo, const std::string& copies = "")
       : settings(Settings(screen.path, conninfo)),
         drives(screen.path, settings),
         dos(drives, screen.clock),
         storage(settings.databases, "bench", screen.clock) {
     dos.set_storage_drives(&storage);
+    if (!copies.empty()) storage.set_cache_directory(kDriveD, copies);
   }
   static HostSettings Settings(const std::string& home, const std::string& conninfo) {
     HostSettings settings;
@@ -163,6 +167,63 @@ void BM_ListOpenOnTheDatabaseAtStart(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ListOpenOnTheDatabaseAtStart)->Unit(benchmark::kMillisecond);
+
+// The directory of the copies, kept for the whole run, the copy written once.
+const std::string& Copies(const std::string& conninfo) {
+  static BenchDrive* home = new BenchDrive();
+  static const bool written = [&] {
+    DatabaseProgram program(conninfo, home->path);
+    DataFile master;
+    return program.Open(master);
+  }();
+  static const std::string none;
+  return written ? home->path : none;
+}
+
+void BM_ListOpenOnTheDatabaseAtStartFromTheCopy(benchmark::State& state) {
+  const std::string& conninfo = Database().conninfo();
+  if (conninfo.empty()) {
+    state.SkipWithError("no bench server: set CLIENTDB_BENCH_PG");
+    return;
+  }
+  const std::string& copies = Copies(conninfo);
+  for (auto _ : state) {
+    DatabaseProgram program(conninfo, copies);
+    DataFile master;
+    if (copies.empty() || !program.Open(master) || !DrawList(program.screen, master)) {
+      state.SkipWithError("the list could not be opened");
+      return;
+    }
+  }
+}
+BENCHMARK(BM_ListOpenOnTheDatabaseAtStartFromTheCopy)->Unit(benchmark::kMillisecond);
+
+// The open alone: connected beforehand (outside the timing).
+void BM_ListOpenOnTheDatabaseFromTheCopyConnected(benchmark::State& state) {
+  const std::string& conninfo = Database().conninfo();
+  if (conninfo.empty()) {
+    state.SkipWithError("no bench server: set CLIENTDB_BENCH_PG");
+    return;
+  }
+  const std::string& copies = Copies(conninfo);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto program = std::make_unique<DatabaseProgram>(conninfo, copies);
+    const bool connected = program->storage.context(kDriveD)->Ready();
+    state.ResumeTiming();
+    DataFile master;
+    if (copies.empty() || !connected || !program->Open(master) ||
+        !DrawList(program->screen, master)) {
+      state.SkipWithError("the list could not be opened");
+      return;
+    }
+    state.PauseTiming();
+    master.Close();
+    program.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ListOpenOnTheDatabaseFromTheCopyConnected)->Unit(benchmark::kMillisecond);
 
 void BM_ListReadWholeOnTheDatabase(benchmark::State& state) {
   const std::string& conninfo = Database().conninfo();

@@ -25,7 +25,9 @@
 #                    $CLIENTDB_BENCH_PG (a keyword=value connection string)
 #                    names the server; the home's files are copied once
 #                    into a database of their own (copy-drive), dropped at
-#                    the end, and each run's home maps D: to it
+#                    the end, and each run's home maps D: to it; the copies
+#                    of the entries that a run leaves in D-DRIVE are handed
+#                    to the next run (the first run reads every entry)
 #   and the references, timed by the same clock around the whole command
 #   over the CSV export of the same clients (export --csv --all):
 #            sort    LC_ALL=C sort -t, -k1,1 -k22,22 -k4,4 (name, city, birth date)
@@ -101,6 +103,7 @@ one_run() {
   if [ -n "$database" ]; then
     sed -i '2s/.*/D:/' "$h/CONTROL.FIL"
     printf 'D: = %s\nagent = bench\n' "$database" >"$h/clientdb.conf"
+    [ -d "$work/D-DRIVE" ] && cp -r "$work/D-DRIVE" "$h/D-DRIVE"
   fi
   tmux -L "$socket" -f /dev/null new-session -d -s bench -x 80 -y 25 \
     "env TERM=xterm-256color CLIENTDB_CLOCK='2026-12-22 09:00' '$bin/clientdb' --home '$h'; sleep 600"
@@ -110,6 +113,7 @@ one_run() {
     timed 'Clients Available:' Enter
     tmux -L "$socket" kill-server >/dev/null 2>&1
     sleep 0.2
+    if [ -n "$database" ]; then rm -rf "$work/D-DRIVE" && cp -r "$h/D-DRIVE" "$work/D-DRIVE"; fi
     return
   fi
   keys Enter

@@ -186,15 +186,14 @@ AgencyStatus AgencyDrive::OpenDataFile(std::string_view base_name, double new_ve
 }
 
 AgencyStatus AgencyDrive::ReadHeader(AgencyFile& file) {
-  return InTransaction(sql_, [&]() -> AgencyStatus {
-    SqlResult rows = sql_.Execute(
-        std::string("SELECT ") + kFileColumns + " FROM clientdb.data_files WHERE file_id = $1",
-        {Id(file.file_id)});
-    if (!rows.ok()) return AgencyStatus::FromSql(rows.error());
-    if (rows.rows() != 1) return NotFound("no data file " + file.base_name);
-    ReadFileRow(rows, file);
-    return AgencyStatus{};
-  });
+  // One statement: no transaction of its own needed.
+  SqlResult rows = sql_.Execute(
+      std::string("SELECT ") + kFileColumns + " FROM clientdb.data_files WHERE file_id = $1",
+      {Id(file.file_id)});
+  if (!rows.ok()) return AgencyStatus::FromSql(rows.error());
+  if (rows.rows() != 1) return NotFound("no data file " + file.base_name);
+  ReadFileRow(rows, file);
+  return AgencyStatus{};
 }
 
 AgencyStatus AgencyDrive::ListDataFiles(std::vector<std::string>& base_names) {
@@ -724,6 +723,16 @@ AgencyStatus AgencyDrive::ReadCurrentClient(int& client_number) {
   return {};
 }
 
+AgencyStatus AgencyDrive::DriveIdentity(std::string& identity) {
+  SqlResult rows = sql_.Execute(
+      "SELECT current_database() || '/' || d.oid::text || '/' || "
+      "(SELECT min(created) FROM clientdb.schema_info)::text "
+      "FROM pg_catalog.pg_database d WHERE d.datname = current_database()");
+  if (!rows.ok()) return AgencyStatus::FromSql(rows.error());
+  identity = rows.Bytes(0, 0);
+  return {};
+}
+
 AgencyStatus AgencyDrive::CurrentSnapshot(std::string& snapshot) {
   SqlResult rows = sql_.Execute("SELECT pg_current_snapshot()::text");
   if (!rows.ok()) return AgencyStatus::FromSql(rows.error());
@@ -733,26 +742,42 @@ AgencyStatus AgencyDrive::CurrentSnapshot(std::string& snapshot) {
 
 AgencyStatus AgencyDrive::ReadEntryChanges(const AgencyFile& file, std::string_view snapshot,
                                            std::vector<KeyEntry>& written,
-                                           std::vector<int>& deleted) {
-  const std::vector<SqlParam> params = {Id(file.file_id), SqlParam::Text(snapshot)};
-  // Transactions below the snapshot's xmin had all ended when it was taken;
-  // of the others, those it lists as running or that began after it.
+                                           std::vector<int>& deleted, std::string& now) {
+  // One statement, so one snapshot: the changes and the snapshot they were
+  // read in (the last row). Transactions below a snapshot's xmin had all
+  // ended when it was taken; of the others, those it lists as running or
+  // that began after it.
   SqlResult rows = sql_.Execute(
-      "SELECT key_text, record_number, 0, updated FROM clientdb.entries WHERE file_id = $1 "
+      "SELECT 0, key_text, record_number, updated FROM clientdb.entries WHERE file_id = $1 "
       "AND changed >= pg_snapshot_xmin($2::pg_snapshot) "
-      "AND NOT pg_visible_in_snapshot(changed, $2::pg_snapshot)",
-      params);
+      "AND NOT pg_visible_in_snapshot(changed, $2::pg_snapshot) "
+      "UNION ALL SELECT 1, NULL, record_number, NULL FROM clientdb.entry_deletions "
+      "WHERE file_id = $1 AND changed >= pg_snapshot_xmin($2::pg_snapshot) "
+      "AND NOT pg_visible_in_snapshot(changed, $2::pg_snapshot) "
+      "UNION ALL SELECT 2, convert_to(pg_current_snapshot()::text, 'UTF8'), 0, NULL",
+      {Id(file.file_id), SqlParam::Text(snapshot)});
   if (!rows.ok()) return AgencyStatus::FromSql(rows.error());
-  SqlResult gone = sql_.Execute(
-      "SELECT record_number FROM clientdb.entry_deletions WHERE file_id = $1 "
-      "AND changed >= pg_snapshot_xmin($2::pg_snapshot) "
-      "AND NOT pg_visible_in_snapshot(changed, $2::pg_snapshot)",
-      params);
-  if (!gone.ok()) return AgencyStatus::FromSql(gone.error());
   written.clear();
-  for (int r = 0; r < rows.rows(); ++r) written.push_back(EntryFromRow(rows, r));
   deleted.clear();
-  for (int r = 0; r < gone.rows(); ++r) deleted.push_back(static_cast<int>(gone.Int(r, 0)));
+  now.clear();
+  for (int r = 0; r < rows.rows(); ++r) {
+    switch (rows.Int(r, 0)) {
+      case 0: {
+        KeyEntry entry;
+        entry.key_text = rows.Bytes(r, 1);
+        entry.record_number = static_cast<int>(rows.Int(r, 2));
+        entry.updated = DecodeStamp(rows.Bytes(r, 3));
+        written.push_back(entry);
+        break;
+      }
+      case 1:
+        deleted.push_back(static_cast<int>(rows.Int(r, 2)));
+        break;
+      default:
+        now = rows.Bytes(r, 1);
+    }
+  }
+  if (now.empty()) return AgencyStatus::Failed(AgencyCode::kFailed, "no snapshot came back");
   return {};
 }
 

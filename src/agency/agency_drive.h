@@ -148,15 +148,20 @@ class AgencyDrive {
   AgencyStatus SetCurrentClient(int client_number);
   AgencyStatus ReadCurrentClient(int& client_number);
 
+  // The database as text: its name, its oid and when its tables were made.
+  AgencyStatus DriveIdentity(std::string& identity);
+
   // --- reading again only what changed
   // The server's snapshot now (pg_current_snapshot() as text): a read made
   // after it sees at least what it saw.
   AgencyStatus CurrentSnapshot(std::string& snapshot);
   // The entries that transactions not seen by snapshot wrote (added, renamed
   // or stamped; batch_flag 0) and the record numbers of the entries they
-  // deleted. A record number can be in both (deleted, then taken again).
+  // deleted, with the snapshot they were read in (now). A record number can
+  // be in both (deleted, then taken again).
   AgencyStatus ReadEntryChanges(const AgencyFile& file, std::string_view snapshot,
-                                std::vector<KeyEntry>& written, std::vector<int>& deleted);
+                                std::vector<KeyEntry>& written, std::vector<int>& deleted,
+                                std::string& now);
 
   // --- other agents' changes
   // From now on, changes of entries are collected for ChangedFiles.

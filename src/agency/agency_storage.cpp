@@ -7,6 +7,7 @@
 
 #include "agency/agency_image.h"
 #include "agency/agency_schema.h"
+#include "agency/entry_cache.h"
 #include "dos/coding.h"
 #include "platform/host_files.h"
 #include "store/key_file.h"
@@ -39,8 +40,12 @@ class AgencyDataFile : public DataFileStorage {
   // Reads the header and all entries.
   bool Load();
   // Reads the header and the entries written or deleted since the last read
-  // (a whole read when there was none, or when that is cheaper).
-  bool LoadChanges();
+  // (a whole read when there was none, or when that is cheaper). With
+  // check_count, a count of entries other than the server's reads them whole.
+  bool LoadChanges(bool check_count = false);
+  // The first read: the copy of the entries in the home and the changes
+  // since, else a whole read.
+  bool LoadFirst();
   // Writes the stamps held back in the operation (those whose records it did
   // not write), or with write false drops them; the first failure.
   Status WriteHeldStamps(bool write);
@@ -93,6 +98,12 @@ class AgencyDataFile : public DataFileStorage {
   int IndexOfRecord(int record_number) const;
   // The header as the server gave it, with the entries held counted.
   void PutHeader(int current_client);
+  // The copy of the entries in the home ("" when none is kept).
+  std::string CachePath() const;
+  std::string CacheIdentity() const {
+    return context_.identity() + "/" + std::to_string(file_.file_id) + "/" + file_.base_name;
+  }
+  void SaveCache() const;
   // The position an entry of key_text takes in key order.
   int PlaceOf(std::string_view key_text) const;
   void PutEntry(int position, const KeyEntry& entry);
@@ -180,6 +191,7 @@ bool AgencyDataFile::Load() {
   pending_stamps_.clear();
   snapshot_ = std::move(snapshot);
   stale_ = false;
+  SaveCache();
   return true;
 }
 
@@ -220,14 +232,51 @@ Status AgencyDataFile::WriteHeldStamps(bool write) {
   return status;
 }
 
-bool AgencyDataFile::LoadChanges() {
+std::string AgencyDataFile::CachePath() const {
+  const std::string& directory = context_.cache_directory();
+  return directory.empty() || context_.identity().empty()
+             ? ""
+             : JoinPath(directory, file_.base_name + ".$KY");
+}
+
+void AgencyDataFile::SaveCache() const {
+  const std::string path = CachePath();
+  if (path.empty()) return;
+  EntryCache cache{CacheIdentity(), snapshot_, image_};
+  // Marks are this agent's and read from the server each time.
+  for (size_t at = kKeyRecordLength; at + kKeyRecordLength <= cache.image.size();
+       at += kKeyRecordLength) {
+    PutWord(cache.image, at + 28, 0);
+  }
+  WriteEntryCache(path, cache);
+}
+
+bool AgencyDataFile::LoadFirst() {
+  const std::string path = CachePath();
+  EntryCache cache;
+  if (path.empty() || !ReadEntryCache(path, cache) || cache.identity != CacheIdentity()) {
+    return Load();
+  }
+  std::vector<int> marked;
+  if (!Done(context_.drive().MarkedRecords(file_, marked))) return false;
+  image_ = std::move(cache.image);
+  snapshot_ = std::move(cache.snapshot);
+  for (const int record_number : marked) {
+    if (const int at = IndexOfRecord(record_number)) PutWord(image_, Offset(at) + 28, 1);
+  }
+  if (LoadChanges(true)) return true;
+  snapshot_.clear();
+  return Load();
+}
+
+bool AgencyDataFile::LoadChanges(bool check_count) {
   if (snapshot_.empty()) return Load();
   AgencyDrive& drive = context_.drive();
   std::string snapshot;
   std::vector<KeyEntry> written;
   std::vector<int> deleted;
-  if (!Done(drive.CurrentSnapshot(snapshot)) || !Done(drive.ReadHeader(file_)) ||
-      !Done(drive.ReadEntryChanges(file_, snapshot_, written, deleted))) {
+  if (!Done(drive.ReadHeader(file_)) ||
+      !Done(drive.ReadEntryChanges(file_, snapshot_, written, deleted, snapshot))) {
     return false;
   }
   int current = file_.header.current_client;
@@ -256,6 +305,7 @@ bool AgencyDataFile::LoadChanges() {
     }
     PutEntry(at, entry);
   }
+  if (check_count && count() != file_.header.entry_count) return Load();
   PutHeader(current);
   snapshot_ = std::move(snapshot);
   stale_ = false;
@@ -496,6 +546,7 @@ bool AgencyDriveContext::Ready() {
   if (!Failed(EnsureAgencySchema(*sql_))) return false;
   drive_ = std::make_unique<AgencyDrive>(*sql_, agent_);
   if (!Failed(drive_->WatchEntries())) return false;
+  if (!Failed(drive_->DriveIdentity(identity_))) return false;
   // Whatever happened while the connection was away is read again, whole.
   for (auto& [name, file] : files_) file->Forget();
   return true;
@@ -552,7 +603,7 @@ int AgencyDriveContext::OpenDataFile(std::string_view base_name, bool create, do
     return kDosGeneralFailure;
   }
   auto data_file = std::make_shared<AgencyDataFile>(*this, std::move(opened));
-  if (!data_file->Load()) return kDosGeneralFailure;
+  if (!data_file->LoadFirst()) return kDosGeneralFailure;
   files_[name] = data_file;
   file = data_file;
   return kDosOk;

@@ -66,6 +66,13 @@ class AgencyDriveContext {
   Status SyncBulk();
   Status EndBulk();
   bool in_bulk() const { return bulk_depth_ > 0; }
+  // Where copies of the data files' entries are kept (entry_cache.h); none
+  // when empty.
+  void set_cache_directory(std::string directory) { cache_directory_ = std::move(directory); }
+  const std::string& cache_directory() const { return cache_directory_; }
+  // The database the drive is (its name, its oid and when its tables were
+  // made), read when connected; a copy of another's entries never applies.
+  const std::string& identity() const { return identity_; }
   // Marks the files that other agents changed for reading again, after one
   // round trip to the server (so that nothing committed before is missed).
   void PollChanges();
@@ -86,6 +93,8 @@ class AgencyDriveContext {
   std::unique_ptr<AgencyDrive> drive_;
   std::map<std::string, std::shared_ptr<AgencyDataFile>> files_;
   std::string last_error_;
+  std::string cache_directory_;
+  std::string identity_;
   int depth_ = 0;
   int bulk_depth_ = 0;
   int64_t failed_at_ms_ = -1;    // the clock's time of the last failed attempt to connect
@@ -127,6 +136,11 @@ class AgencyStorageDrives : public StorageDrives {
 
   // The drive's context (null when it is not a database drive).
   AgencyDriveContext* context(int drive);
+  // Keeps copies of the drive's entries in directory (its directory in the
+  // home), so that a start reads only the changes since.
+  void set_cache_directory(int drive, const std::string& directory) {
+    if (AgencyDriveContext* held = context(drive)) held->set_cache_directory(directory);
+  }
 
  private:
   struct Drive {

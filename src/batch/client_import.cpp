@@ -45,12 +45,13 @@ bool FitsCp437(std::string_view utf8, std::string_view cp437) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Without the blanks (spaces and NULs) at either end.
 std::string_view TrimmedView(std::string_view text) {
-  const size_t first = text.find_first_not_of(std::string_view(" \0", 2));
-  if (first == std::string_view::npos) return {};
-  const size_t last = text.find_last_not_of(std::string_view(" \0", 2));
-  return text.substr(first, last - first + 1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  return text;
 }
+
 bool AllDigits(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), IsDigit);
 }
@@ -172,7 +173,8 @@ std::optional<std::string> SpreadsheetDate(const FieldDef& def, std::string_view
   std::string_view year;
   const bool dashed = def.type() == kDashedDate;
   if (!dashed && text.size() == kDateDigits - 1 && AllDigits(text)) {
-    return "0" + std::string(text);  // MMDDYY that lost its leading zero
+    std::string date(1, '0');  // MMDDYY that lost its leading zero
+    return date.append(text);
   }
   if (text.size() == 10 && text[4] == '-' && text[7] == '-' && AllDigits(text.substr(0, 4)) &&
       AllDigits(text.substr(5, 2)) && AllDigits(text.substr(8, 2))) {
@@ -197,7 +199,12 @@ std::optional<std::string> SpreadsheetDate(const FieldDef& def, std::string_view
 
 ClientImport::ClientImport(StoreEnv& env, DataFile& master, const ScreenTables& tables,
                            std::vector<ImportField> fields, const ImportOptions& options)
-    : env_(env), master_(master), work_(tables), fields_(std::move(fields)), options_(options) {
+    : env_(env),
+      master_(master),
+      work_(tables),
+      fields_(std::move(fields)),
+      options_(options),
+      record_builder_(kClientFirstScreen, kClientLastScreen, work_) {
   for (int screen = kClientFirstScreen; screen <= kClientLastScreen; ++screen) {
     for (int field = 1; field <= kMaxFields; ++field) defs_[screen][field] = work_.Def(screen, field);
   }
@@ -231,9 +238,10 @@ void ClientImport::BeginRow(int line) {
   line_ = line;
   row_bad_ = false;
   row_truncated_ = false;
-  for (auto& screen : columns_) screen.fill(0);
+  // Only the client record's fields are ever set.
   for (int screen = kClientFirstScreen; screen <= kClientLastScreen; ++screen) {
-    work_.field_values[screen].fill(std::string());
+    columns_[screen].fill(0);
+    for (std::string& value : work_.field_values[screen]) value.clear();
   }
   ++result_.rows;
 }
@@ -269,9 +277,24 @@ void ClientImport::SetText(int screen, int field, std::string_view utf8, int col
   if (utf8.empty()) return;  // an empty cell: the field stays empty
   const FieldDef& def = defs_[screen][field];
   auto fail = [&](const std::string& why) { Problem(column, std::string(name) + ": " + why); };
-  std::string value = Utf8ToCp437(utf8);
-  if (value.find('\0') != std::string::npos) return fail("a NUL character cannot be stored");
-  if (!FitsCp437(utf8, value)) return fail("a character the program cannot store");
+  // The row's texts reuse one buffer: most cells are plain ASCII.
+  // One pass (without branches, which the compiler vectorizes): the bits
+  // of every byte together, and whether one is a NUL.
+  unsigned bits = 0;
+  unsigned nul = 0;
+  for (char c : utf8) {
+    bits |= static_cast<unsigned char>(c);
+    nul |= static_cast<unsigned>(c == '\0');
+  }
+  if (nul != 0) return fail("a NUL character cannot be stored");
+  const bool ascii = (bits & 0x80) == 0;
+  std::string& value = text_;
+  if (ascii) {
+    value.assign(utf8);
+  } else {
+    value = Utf8ToCp437(utf8);
+    if (!FitsCp437(utf8, value)) return fail("a character the program cannot store");
+  }
   const int type = def.type();
   if (!IsBareNumberType(type) && value.starts_with('\'') &&
       HasFormulaStart(std::string_view(value).substr(1))) {
@@ -287,7 +310,9 @@ void ClientImport::SetText(int screen, int field, std::string_view utf8, int col
     }
   } else if (IsZipField(screen, field) && trimmed.size() == kZipDigits - 1 &&
              AllDigits(trimmed)) {
-    value = "0" + std::string(trimmed);
+    std::string zip(1, '0');
+    zip += trimmed;
+    value = std::move(zip);
   } else if ((type == kAlphanumeric || type == kConcealed) && def.length >= 0 &&
              static_cast<int>(trimmed.size()) > def.length) {
     if (!options_.truncate) {
@@ -400,10 +425,13 @@ bool ClientImport::EndRow() {
               NameOf(fault->screen, fault->field) + ": " + fault->reason);
     }
   }
+  const std::string key_text =
+      row_bad_ ? std::string()
+               : ClientKeyText(work_.field_values[kClientFirstScreen][kClientNameField]);
   if (!row_bad_) {
     // Two rows of one client: the later one would replace the earlier
     // one's client without a word.
-    std::string key = ClientKeyText(work_.field_values[kClientFirstScreen][kClientNameField]);
+    std::string key = key_text;
     TrimBoth(key);
     UpperCase(key);
     const auto [first, added] = rows_by_key_.try_emplace(KeyHash(key), line_);
@@ -430,13 +458,14 @@ bool ClientImport::EndRow() {
     result_.incomplete.push_back(std::move(incomplete));
   };
   bool known = false;
-  master_.FindKey(ClientKeyText(work_.field_values[kClientFirstScreen][kClientNameField]), known);
+  master_.FindKey(key_text, known);
   if (!known) ++result_.new_clients;
   if (options_.check_only) note_incomplete();
   if (options_.check_only || result_.failed) return true;
   SaveRequest request;
   request.import = true;
   request.never_replace = options_.mode == WriteMode::kNever;
+  request.client_record = &record_builder_;
   int number = 0;
   Status failure;
   const SaveResult saved = SaveClient(env_, master_, work_, request, number, &failure);

@@ -24,6 +24,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "screens/record_layout.h"
 #include "screens/screen_tables.h"
 #include "store/key_file.h"
 #include "store/record_store.h"
@@ -160,6 +161,7 @@ class ClientImport {
   ScreenTables work_;
   std::vector<ImportField> fields_;
   ImportOptions options_;
+  RecordBuilder record_builder_;  // the client record's layout
   std::unique_ptr<BulkWrites> bulk_;
   ImportResult result_;
   int line_ = 0;
@@ -178,6 +180,8 @@ class ClientImport {
   // The line of each saved row, in the order of the saves.
   std::vector<int> saved_lines_;
   bool finished_ = false;
+  // The text of the cell being read, in code page 437.
+  std::string text_;
   // A stored client read to complete an incomplete row (made when needed).
   std::unique_ptr<ScreenTables> stored_;
 };

@@ -48,8 +48,14 @@ std::string CutNumber(std::string text, int decimals) {
 constexpr size_t kExactDigits = 7;
 
 bool ParseNumber(const FieldDef& def, std::string_view text, std::string& value) {
-  std::string raw(text);
-  raw.erase(std::remove_if(raw.begin(), raw.end(), IsBlank), raw.end());
+  // Blanks anywhere are dropped (a copy only when there are some).
+  std::string unblanked;
+  std::string_view raw = text;
+  if (std::any_of(text.begin(), text.end(), IsBlank)) {
+    unblanked.assign(text);
+    unblanked.erase(std::remove_if(unblanked.begin(), unblanked.end(), IsBlank), unblanked.end());
+    raw = unblanked;
+  }
   if (raw.empty()) {
     value.clear();
     return true;

@@ -2,8 +2,8 @@
 // (one by one, or a bulk writer's group at once) before the data files take
 // them; checkpoints start new epochs.
 #include <algorithm>
-#include <map>
 #include <utility>
+#include <vector>
 
 #include "journal/journal.h"
 #include "journal/journal_state.h"
@@ -142,6 +142,9 @@ Status Journal::WriteUnwritten() {
     MarkFailed(written);
     return Failed(std::move(written));
   }
+  // The disk takes the records while the next ones are made: the group's
+  // sync then waits for little more than its last piece.
+  io().StartWriteBack(journal_, unwritten_at_, unwritten_.size());
   unwritten_.clear();
   return written;
 }
@@ -172,8 +175,14 @@ Status Journal::ApplyCommitted() {
   uint64_t run_offset = 0;
   auto write_run = [&] {
     if (run_file == nullptr) return;
-    status.Update(Status::OfWrite(io().WriteAt(run_file->host, run_offset, run), run.size(),
-                                  NameOf(run_file->name)));
+    Status written = Status::OfWrite(io().WriteAt(run_file->host, run_offset, run), run.size(),
+                                     NameOf(run_file->name));
+    // A bulk writer's group is written back now, so that the checkpoint's
+    // sync finds little to do (a durable save's few bytes wait for it).
+    if (written.ok() && !sync_each_commit_) {
+      io().StartWriteBack(run_file->host, run_offset, run.size());
+    }
+    status.Update(std::move(written));
     run.clear();
     run_file = nullptr;
   };
@@ -212,11 +221,16 @@ Status Journal::ApplyCommitted() {
 // How many bytes the steps make the data files longer than what earlier
 // operations were given room for.
 uint64_t Journal::GrowthOf(const std::vector<Step>& steps) const {
-  std::map<const JournalFileState*, uint64_t> ends;
+  // An operation touches a few files: a list is quicker than a map.
+  std::vector<std::pair<const JournalFileState*, uint64_t>> ends;
   for (const Step& step : steps) {
     const JournalFileState& file = *step.file;
-    auto [it, fresh] = ends.try_emplace(&file, 0);
-    if (fresh) it->second = std::max(file.disk_size, file.counted_end);
+    auto it = std::find_if(ends.begin(), ends.end(),
+                           [&file](const auto& known) { return known.first == &file; });
+    if (it == ends.end()) {
+      ends.emplace_back(&file, std::max(file.disk_size, file.counted_end));
+      it = ends.end() - 1;
+    }
     const uint64_t end =
         step.kind == kStepMove ? step.target + step.length : step.offset + step.length;
     it->second = std::max(it->second, end);

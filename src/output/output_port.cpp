@@ -69,6 +69,18 @@ bool PortWrite(OutputPort& port, std::string_view bytes) {
   return true;
 }
 
+bool PortWriteTaking(OutputPort& port, std::string& bytes) {
+  if (port.console != nullptr || port.held || !port.pending.empty() || port.channel == nullptr ||
+      port.failed || port.aborted) {
+    const bool written = PortWrite(port, bytes);
+    bytes.clear();
+    return written;
+  }
+  if (!port.channel->WriteTaking(bytes)) NoteFailure(port);
+  bytes.clear();
+  return !port.failed;
+}
+
 bool PortWriteLine(OutputPort& port, std::string_view text) {
   return PortWrite(port, text) && PortWrite(port, kPrintLineEnd);
 }
@@ -76,8 +88,7 @@ bool PortWriteLine(OutputPort& port, std::string_view text) {
 bool PortFlush(OutputPort& port) {
   if (port.channel == nullptr || port.failed) return false;
   if (port.held || port.aborted || port.pending.empty()) return true;
-  if (!port.channel->Write(port.pending)) NoteFailure(port);
-  port.pending.clear();
+  if (!port.channel->WriteTaking(port.pending)) NoteFailure(port);
   return !port.failed;
 }
 

@@ -78,6 +78,9 @@ int OpenPortDevice(OutputPort& port, const PrintDevices& devices, Video& video, 
 // Sends bytes (through the job buffer); false when the device refused them
 // now or earlier. After an abort the bytes are dropped and the result is true.
 bool PortWrite(OutputPort& port, std::string_view bytes);
+// The same for bytes the caller gives up (left empty): when the job buffer
+// is empty they go to the device as they are, without a copy.
+bool PortWriteTaking(OutputPort& port, std::string& bytes);
 // Sends text and the line end.
 bool PortWriteLine(OutputPort& port, std::string_view text);
 // Sends what the job buffer holds, unless the port is held.

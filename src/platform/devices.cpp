@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +17,7 @@
 
 #include "platform/host_files.h"
 #include "platform/pdf_writer.h"
+#include "platform/task_threads.h"
 
 extern char** environ;
 
@@ -140,7 +143,10 @@ class PrinterPathChannel : public OutputChannel {
 
 // A disk file of the program's drives: the job is written to a temporary
 // file beside it, which is synced and renamed over the file when the job is
-// closed whole.
+// closed whole. A job larger than a megabyte is written by a thread of its
+// own a megabyte at a time, each piece's write-back started as it is
+// written, while the job goes on: the sync at its end waits only for the
+// last of them. A failed write is reported by a later Write or by Close.
 class FileChannel : public OutputChannel {
  public:
   FileChannel(std::string path, std::string temporary, int fd)
@@ -148,23 +154,41 @@ class FileChannel : public OutputChannel {
   ~FileChannel() override { Abort(); }
 
   bool Write(std::string_view bytes) override {
-    if (fd_ < 0) return false;
-    if (!WriteAll(fd_, bytes)) {
-      problem_ = DosErrorMessage(errno == 0 ? kDosDiskFull : DosErrorFromErrno(errno));
+    if (fd_ < 0 || error_.load() != 0) return false;
+    slots_[current_].append(bytes);
+    if (slots_[current_].size() >= kPieceBytes) return Send();
+    return true;
+  }
+  // Bytes given up go to the writer as they are, without a copy, when no
+  // piece is being filled and they are worth a write of their own.
+  bool WriteTaking(std::string& bytes) override {
+    if (!slots_[current_].empty() || bytes.size() < kTakenPieceBytes) {
+      return OutputChannel::WriteTaking(bytes);
+    }
+    if (fd_ < 0 || error_.load() != 0) {
+      bytes.clear();
       return false;
     }
-    // The written bytes go to the disk while the job goes on, so the sync
-    // at its end waits only for the last of them.
-    written_ += bytes.size();
-    if (written_ - started_ >= kWritebackBytes) {
-      ::sync_file_range(fd_, static_cast<off_t>(started_), static_cast<off_t>(written_ - started_),
-                        SYNC_FILE_RANGE_WRITE);
-      started_ = written_;
-    }
-    return true;
+    slots_[current_].swap(bytes);
+    bytes.clear();
+    return Send();
   }
   bool Close() override {
     if (fd_ < 0) return false;
+    bool written = true;
+    if (writer_ == nullptr) {
+      errno = 0;
+      written = WriteAll(fd_, slots_[current_]);
+      if (!written) error_ = ErrorOf(errno);
+    } else if (!slots_[current_].empty()) {
+      Send();
+    }
+    WaitForWriter();
+    if (!written || error_.load() != 0) {
+      problem_ = DosErrorMessage(error_.load());
+      Abort();
+      return false;
+    }
     if (::fsync(fd_) != 0 || ::close(fd_) != 0) {
       problem_ = DosErrorMessage(DosErrorFromErrno(errno));
       fd_ = -1;
@@ -181,6 +205,7 @@ class FileChannel : public OutputChannel {
     return true;
   }
   void Abort() override {
+    WaitForWriter();
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
@@ -189,14 +214,57 @@ class FileChannel : public OutputChannel {
   std::string Problem() const override { return problem_; }
 
  private:
-  static constexpr uint64_t kWritebackBytes = uint64_t{1} << 20;
+  static constexpr size_t kPieceBytes = size_t{1} << 20;
+  static constexpr size_t kTakenPieceBytes = size_t{64} << 10;
+  // Pieces in the writer's hands or being filled: the one being filled
+  // waits for the writer only when all the others are still queued.
+  static constexpr size_t kSlots = 3;
+
+  static int ErrorOf(int error) { return error == 0 ? kDosDiskFull : DosErrorFromErrno(error); }
+
+  // Hands the piece being filled to the writer and takes the next slot,
+  // once the writer is done with it; false when a write has failed.
+  bool Send() {
+    if (writer_ == nullptr) writer_ = std::make_unique<TaskThreads>(1);
+    const std::string& piece = slots_[current_];
+    const uint64_t offset = queued_;
+    queued_ += piece.size();
+    done_[current_] = writer_->Run([this, &piece, offset] { WritePiece(piece, offset); });
+    current_ = (current_ + 1) % kSlots;
+    if (done_[current_].valid()) done_[current_].get();
+    slots_[current_].clear();
+    return error_.load() == 0;
+  }
+
+  // On the writer's thread, in the order the pieces were sent.
+  void WritePiece(std::string_view piece, uint64_t offset) {
+    if (error_.load() != 0) return;
+    errno = 0;
+    if (!WriteAll(fd_, piece)) {
+      error_ = ErrorOf(errno);
+      return;
+    }
+    ::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(piece.size()),
+                      SYNC_FILE_RANGE_WRITE);
+  }
+
+  void WaitForWriter() {
+    for (std::future<void>& done : done_) {
+      if (done.valid()) done.get();
+    }
+    for (std::string& slot : slots_) slot.clear();
+  }
 
   std::string path_;
   std::string temporary_;
   int fd_;
   std::string problem_;
-  uint64_t written_ = 0;  // bytes of the job written
-  uint64_t started_ = 0;  // bytes whose write-back has been started
+  std::array<std::string, kSlots> slots_;
+  std::array<std::future<void>, kSlots> done_;
+  size_t current_ = 0;     // the slot being filled
+  uint64_t queued_ = 0;    // bytes handed to the writer
+  std::atomic<int> error_ = 0;  // the DOS error of a failed write
+  std::unique_ptr<TaskThreads> writer_;
 };
 
 // Creates the temporary file of a disk file job in directory, with the

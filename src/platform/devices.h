@@ -24,6 +24,13 @@ class OutputChannel {
   virtual ~OutputChannel() = default;
   // Sends bytes on; false when the device or file refused them.
   virtual bool Write(std::string_view bytes) = 0;
+  // The same for bytes the caller gives up: they are left empty, and their
+  // room may be exchanged for room the channel has done with.
+  virtual bool WriteTaking(std::string& bytes) {
+    const bool written = Write(bytes);
+    bytes.clear();
+    return written;
+  }
   // Ends the job; a command printer runs its command on the whole job now.
   // False when the job could not be delivered.
   virtual bool Close() = 0;

@@ -19,14 +19,16 @@ bool FindEntry(const std::string& directory, std::string_view name, bool want_di
     host_name = std::string(name);
     return true;
   }
-  std::vector<HostEntry> entries;
-  if (ListDirectory(directory, entries) != kDosOk) return false;
+  // The names are compared first; only those that match are looked at.
+  std::vector<std::string> names;
+  if (ListDirectoryNames(directory, names) != kDosOk) return false;
   std::string upper = UpperAscii(name);
   bool found = false;
-  for (const HostEntry& candidate : entries) {
-    if (want_directory && !candidate.is_directory) continue;
-    if (UpperAscii(candidate.name) != upper) continue;
-    if (!found || candidate.name < host_name) host_name = candidate.name;
+  for (const std::string& candidate : names) {
+    if (UpperAscii(candidate) != upper) continue;
+    if (StatPath(JoinPath(directory, candidate), entry) != kDosOk) continue;
+    if (want_directory && !entry.is_directory) continue;
+    if (!found || candidate < host_name) host_name = candidate;
     found = true;
   }
   return found;

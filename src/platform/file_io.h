@@ -26,6 +26,11 @@ class FileIo {
   }
   // Makes the file's data durable (fdatasync).
   virtual int Sync(HostFile& file) { return file.DataSync(); }
+  // Starts the write-back of a written range (HostFile::StartWriteBack): a
+  // hint, which a test's file layer may ignore.
+  virtual void StartWriteBack(HostFile& file, uint64_t offset, uint64_t length) {
+    file.StartWriteBack(offset, length);
+  }
   virtual int Truncate(HostFile& file, uint64_t size) { return file.Truncate(size); }
   virtual int Remove(const std::string& path) { return RemoveFile(path); }
   // The free space of the disk that holds path.

@@ -282,10 +282,22 @@ int HostFile::DataSync() {
   return DosErrorFromErrno(errno);
 }
 
+void HostFile::StartWriteBack(uint64_t offset, uint64_t length) {
+  if (fd_ < 0 || length == 0) return;
+  (void)::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(length),
+                          SYNC_FILE_RANGE_WRITE);
+}
+
 char* HostFile::MapShared(size_t length) {
   if (fd_ < 0 || length == 0) return nullptr;
   void* address = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
   return address == MAP_FAILED ? nullptr : static_cast<char*>(address);
+}
+
+void ReadMapping::Populate() const {
+#ifdef MADV_POPULATE_READ
+  if (address_ != nullptr) ::madvise(const_cast<char*>(address_), length_, MADV_POPULATE_READ);
+#endif
 }
 
 ReadMapping HostFile::MapForReading(size_t length) const {
@@ -353,6 +365,18 @@ int ListDirectory(const std::string& directory, std::vector<HostEntry>& entries)
     HostEntry entry = EntryFromStat(info);
     entry.name = std::string(name);
     entries.push_back(std::move(entry));
+  }
+  closedir(dir);
+  return kDosOk;
+}
+
+int ListDirectoryNames(const std::string& directory, std::vector<std::string>& names) {
+  names.clear();
+  DIR* dir = ::opendir(directory.c_str());
+  if (dir == nullptr) return DosErrorFromErrno(errno);
+  while (struct dirent* item = readdir(dir)) {
+    std::string_view name = item->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
   }
   closedir(dir);
   return kDosOk;

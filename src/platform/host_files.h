@@ -70,6 +70,9 @@ class ReadMapping {
 
   bool mapped() const { return address_ != nullptr; }
   std::string_view bytes() const { return {address_, length_}; }
+  // Maps every page of the file now, in one call, for a pass over all of
+  // it (else each page is mapped at its first touch). Best effort.
+  void Populate() const;
 
  private:
   const char* address_ = nullptr;
@@ -116,6 +119,10 @@ class HostFile {
   // Makes the data written durable, with the metadata needed to read it
   // back (fdatasync).
   int DataSync();
+  // Starts writing length bytes from offset to the disk without waiting
+  // (sync_file_range): a later sync then waits for less. Promises nothing
+  // about durability; a file system that cannot do it ignores it.
+  void StartWriteBack(uint64_t offset, uint64_t length);
   // Maps the first length bytes of the file for shared reading and writing:
   // what is copied into the mapping is in the file as if written. Only the
   // bytes within the file's size may be touched. nullptr when it cannot be
@@ -150,6 +157,8 @@ struct HostEntry {
 // The entries of a directory, without "." and "..", in no particular order.
 // Entries that vanish while listed are left out. Returns 0 or the error.
 int ListDirectory(const std::string& directory, std::vector<HostEntry>& entries);
+// The names alone, without a stat of each (a look-up that compares names).
+int ListDirectoryNames(const std::string& directory, std::vector<std::string>& names);
 // Stat of one path (following symbolic links); entry.name is left empty.
 int StatPath(const std::string& path, HostEntry& entry);
 bool IsDirectory(const std::string& path);

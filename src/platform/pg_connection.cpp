@@ -41,9 +41,20 @@ std::string Scrubbed(std::string text, const std::string& secret) {
   return text;
 }
 
+// libpq's message as one line: its line breaks and tabs ("...failed:\n\tIs
+// the server running...") become single blanks, since a box would show them
+// as the glyphs of those bytes.
 std::string TrimmedMessage(const char* message) {
-  std::string text = message != nullptr ? message : "";
-  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  std::string text;
+  for (const char* at = message != nullptr ? message : ""; *at != '\0'; ++at) {
+    const bool blank = *at == '\n' || *at == '\t' || *at == '\r' || *at == ' ';
+    if (!blank) {
+      text += *at;
+    } else if (!text.empty() && text.back() != ' ') {
+      text += ' ';
+    }
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
 }
 

@@ -1,6 +1,11 @@
 #include "printing/print_run.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <deque>
+#include <future>
+#include <memory>
 #include <optional>
 
 #include "dos/record_file.h"
@@ -10,6 +15,8 @@
 #include "output/merge_problems.h"
 #include "output/output_port_dialogs.h"
 #include "output/quickletter.h"
+#include "platform/task_threads.h"
+#include "printing/letter_chunk.h"
 #include "printing/print_values.h"
 #include "printing/sort_build.h"
 #include "printing/sort_file.h"
@@ -37,6 +44,10 @@ constexpr int kParagraphsPerClockLook = 8;
 // The sorted order visits the client records out of file order: each is
 // fetched into the cache this many items ahead.
 constexpr int kPrefetchAhead = 8;
+// A merge print's letters are merged on up to this many threads beside the
+// run's own, at most so many chunks a thread ahead of the port.
+constexpr int kMergeThreads = 4;
+constexpr int kChunksAheadPerThread = 4;
 
 std::vector<int> Screens(const ScreenSet& set) {
   std::vector<int> screens;
@@ -144,7 +155,8 @@ class Run {
   }
 
   bool OpenSystem() {
-    const std::string name = std::string(1, kSilentOpen) + SystemBase();
+    std::string name = SystemBase();
+    name.insert(name.begin(), kSilentOpen);
     return OpenDataFile(c_.env, c_.shared.storage_drive, ".", name, c_.shared.file_version,
                         SystemFirst(), SystemLast(), c_.tables, 0, system_);
   }
@@ -160,6 +172,7 @@ class Run {
   void Print() {
     InitFieldValues(c_.tables);
     SortSource source{.dos = c_.env.dos, .master = c_.master, .date_rule = DateRule()};
+    source.spare_threads = c_.spare_threads;
     source.master_screens = Screens(sets_.master);
     source.system_screens = Screens(sets_.system);
     if (system_.is_open()) {
@@ -213,6 +226,14 @@ class Run {
     int64_t last_look = 0;
     int paragraphs = 0;
     const DateTime now = clock.Now();
+    // The keyboard at most every kPauseCheckMs.
+    const std::function<void(OutputPort&, int&)> look = [&](OutputPort& port, int& abort) {
+      const int64_t ms = clock.CoarseMonotonicMs();
+      if (looked && !port.aborted && ms - last_look < kPauseCheckMs) return;
+      looked = true;
+      last_look = ms;
+      CheckPause(print_, port, abort);
+    };
     MergeRun run{fields_,
                  c_.shared.printer_codes,
                  c_.shared.today_text,
@@ -221,11 +242,7 @@ class Run {
                  [&](OutputPort& port, int& abort) {
                    if (looked && !port.aborted && ++paragraphs < kParagraphsPerClockLook) return;
                    paragraphs = 0;
-                   const int64_t ms = clock.CoarseMonotonicMs();
-                   if (looked && !port.aborted && ms - last_look < kPauseCheckMs) return;
-                   looked = true;
-                   last_look = ms;
-                   CheckPause(print_, port, abort);
+                   look(port, abort);
                  }};
     run.document = &document;  // read once, the same for every item
     StoredPrintValues values(c_.tables, rule, kMasterFirstScreen, kMasterLastScreen,
@@ -233,6 +250,24 @@ class Run {
     int abort = 0;
     std::string record;
     const size_t record_bytes = static_cast<size_t>(length);
+    int first = 1;  // the first item merged here, one by one
+    if (merge_ && !port_.is_screen) {
+      const LetterJob job{document,
+                          fields_,
+                          c_.shared.printer_codes,
+                          c_.tables,
+                          rule,
+                          run.today_text,
+                          run.hour,
+                          run.minute,
+                          kMasterFirstScreen,
+                          kMasterLastScreen,
+                          system_.is_open() ? SystemFirst() : 0,
+                          SystemLast(),
+                          port_.port_index,
+                          port_.page_length};
+      first = MergeOnThreads(job, work_bytes.bytes(), n, record_bytes, look, abort);
+    }
     const size_t master_length = static_cast<size_t>(c_.master.record_length());
     // The MASTER entries read ahead for the prefetch, kept for their items.
     std::array<KeyEntry, 2 * kPrefetchAhead> ahead;
@@ -255,8 +290,8 @@ class Run {
     std::vector<std::string> notes;
     // The item's notes, read when its merge prints them.
     const std::function<void()> read_notes = [&] { ReadItemNotes(notes); };
-    for (int k = 1; k <= kPrefetchAhead; ++k) prefetch(k);
-    for (int k = 1; k <= n && abort == 0; ++k) {
+    for (int k = first; k < first + kPrefetchAhead; ++k) prefetch(k);
+    for (int k = first; k <= n && abort == 0; ++k) {
       prefetch(k + kPrefetchAhead);
       const uint64_t at = static_cast<uint64_t>(k) * record_bytes;  // record k + 1
       std::string_view item;
@@ -282,35 +317,135 @@ class Run {
     notes_.reset();
   }
 
-  // The print values of one sort record: the client's MASTER record (and
-  // where its notes begin), and with a screen system the record of its entry.
-  // master_entry: the item's MASTER entry when it is read already.
-  bool LoadItem(std::string_view record, const KeyEntry* master_entry, StoredPrintValues& values,
-                std::vector<std::string>& notes) {
-    notes.clear();
+  // A merge print's letters merged on other threads in chunks, which are
+  // sent on to the port in their order here, the keyboard looked at between
+  // them. Returns the first item left to merge one by one: n + 1 when all
+  // are done (or the run was stopped: abort set), else the first item of a
+  // chunk that needs what only this thread reads (the notes), or where the
+  // work file ends early.
+  int MergeOnThreads(const LetterJob& job, std::string_view work_bytes, int n, size_t record_bytes,
+                     const std::function<void(OutputPort&, int&)>& look, int& abort) {
+    const int spare =
+        c_.spare_threads < 0 ? TaskThreads::Spare(kMergeThreads) : c_.spare_threads;
+    const int chunk_letters = std::max(c_.chunk_letters, 1);
+    if (spare <= 0 || n < 2 * chunk_letters) return 1;
+    std::atomic<bool> stop = false;
+    std::deque<LetterChunk> chunks;
+    std::deque<std::future<void>> done;
+    // Whoever takes a chunk first merges it: a thread, or this one when the
+    // chunk is due and no thread has begun it (a busy machine gives the
+    // threads no processor), so the run never waits on a thread that waits.
+    std::deque<std::shared_ptr<std::atomic<bool>>> taken;
+    int next = 1;     // the first item not yet in a chunk
+    int end = n + 1;  // the first item past the work file's records
+    // Declared last: its threads end before the chunks they merge go.
+    TaskThreads threads(spare);
+    auto add_chunk = [&] {
+      LetterChunk& chunk = chunks.emplace_back();
+      chunk.first = next;
+      chunk.last = std::min(n, next + chunk_letters - 1);
+      chunk.items.reserve(static_cast<size_t>(chunk.last - chunk.first + 1));
+      for (int k = chunk.first; k <= chunk.last; ++k) {
+        const uint64_t at = static_cast<uint64_t>(k) * record_bytes;  // record k + 1
+        if (at + record_bytes > work_bytes.size()) {
+          chunk.last = k - 1;
+          end = k;
+          break;
+        }
+        LetterItem item;
+        if (FindItem(work_bytes.substr(static_cast<size_t>(at), record_bytes), nullptr, item,
+                     false)) {
+          KeepLasting(item, chunk.copies);
+          chunk.items.push_back(item);
+        }
+      }
+      next = chunk.last + 1;
+      auto chunk_taken = taken.emplace_back(std::make_shared<std::atomic<bool>>(false));
+      done.push_back(threads.Run([&job, &chunk, &stop, chunk_taken] {
+        if (!chunk_taken->exchange(true)) MergeLetterChunk(job, chunk, stop);
+      }));
+    };
+    const size_t ahead = static_cast<size_t>(kChunksAheadPerThread * spare);
+    while (chunks.size() < ahead && next < end) add_chunk();
+    while (!chunks.empty()) {
+      if (!taken.front()->exchange(true)) {
+        MergeLetterChunk(job, chunks.front(), stop);
+      } else {
+        done.front().get();
+      }
+      LetterChunk& chunk = chunks.front();
+      if (chunk.needs_notes) {
+        stop = true;
+        return chunk.first;
+      }
+      PortWriteTaking(port_, chunk.bytes);
+      result_.items += chunk.letters;
+      if (port_.failed) {
+        abort = 1;
+        stop = true;
+        return n + 1;
+      }
+      look(port_, abort);
+      if (abort != 0 || port_.aborted) {
+        abort = 1;
+        stop = true;
+        return n + 1;
+      }
+      chunks.pop_front();
+      taken.pop_front();
+      done.pop_front();
+      if (next < end) add_chunk();
+    }
+    return next;
+  }
+
+  // A record view of the item that would not outlast the next read is
+  // copied into copies.
+  void KeepLasting(LetterItem& item, std::deque<std::string>& copies) const {
+    if (!master_records_.Lasting(item.master)) item.master = copies.emplace_back(item.master);
+    if (!item.system.empty() && !system_records_.Lasting(item.system)) {
+      item.system = copies.emplace_back(item.system);
+    }
+  }
+
+  // The records of one sort record: the client's MASTER record (and where
+  // its notes begin), and with a screen system the record of its entry.
+  // master_entry: the item's MASTER entry when it is read already. The
+  // views last until the next FindItem. A merge on other threads, which
+  // reads no notes, leaves the notes link and the record's first touch to
+  // them (notes_link false).
+  bool FindItem(std::string_view record, const KeyEntry* master_entry, LetterItem& item,
+                bool notes_link = true) {
     if (master_entry == nullptr) {
       if (!c_.master.ReadEntry(SortMasterIndex(record), entry_)) return false;
       master_entry = &entry_;
     }
     const KeyEntry& entry = *master_entry;
     if (entry.record_number < 1) return false;
-    const std::string_view stored =
-        master_records_.Record(static_cast<uint32_t>(entry.record_number));
-    if (stored.empty()) return false;
-    notes_link_ = GetNotesLink(stored);
-    if (!system_.is_open()) {
-      values.Set(stored, entry.updated, {}, Stamp{});
-      return true;
-    }
+    item.master = master_records_.Record(static_cast<uint32_t>(entry.record_number));
+    item.master_updated = entry.updated;
+    if (item.master.empty()) return false;
+    if (notes_link) notes_link_ = GetNotesLink(item.master);
+    item.system = {};
+    item.system_updated = Stamp{};
+    if (!system_.is_open()) return true;
     KeyEntry& system_entry = system_entry_;
     if (!system_.ReadEntry(SortSystemIndex(record), system_entry) ||
         system_entry.record_number < 1) {
       return false;
     }
-    const std::string_view system_stored =
-        system_records_.Record(static_cast<uint32_t>(system_entry.record_number));
-    if (system_stored.empty()) return false;
-    values.Set(stored, entry.updated, system_stored, system_entry.updated);
+    item.system = system_records_.Record(static_cast<uint32_t>(system_entry.record_number));
+    item.system_updated = system_entry.updated;
+    return !item.system.empty();
+  }
+
+  // The print values of one sort record (FindItem).
+  bool LoadItem(std::string_view record, const KeyEntry* master_entry, StoredPrintValues& values,
+                std::vector<std::string>& notes) {
+    notes.clear();
+    LetterItem item;
+    if (!FindItem(record, master_entry, item)) return false;
+    values.Set(item.master, item.master_updated, item.system, item.system_updated);
     return true;
   }
 

@@ -36,6 +36,11 @@ struct PrintRunContext {
   std::string arrows_text = "\x18\x19";
   // [F9] in the sort priorities: the location map at that place.
   std::function<void()> show_map{};
+  // Threads beside the run's own for the sort build and a merge print's
+  // letters (-1: as many as the processors allow; 0: none), and the letters
+  // of a chunk (a run of fewer than two chunks is merged here).
+  int spare_threads = -1;
+  int chunk_letters = 256;
 };
 
 // What a run did, for the caller and for tests.

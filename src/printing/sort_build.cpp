@@ -1,12 +1,15 @@
 #include "printing/sort_build.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <unordered_map>
 
 #include "dos/record_file.h"
+#include "platform/task_threads.h"
 #include "printing/sort_file.h"
 #include "screens/one_screen_copy.h"
 #include "screens/record_layout.h"
@@ -26,6 +29,12 @@ constexpr int kMaxGapRecords = 16;
 constexpr uint64_t kMaxReadBytes = uint64_t{1} << 20;
 // Records read from a mapping are fetched this many records ahead.
 constexpr size_t kPrefetchAhead = 8;
+// The keys of a large file are made on up to this many threads beside the
+// run's own.
+constexpr int kBuildThreads = 3;
+// The records are cut into this many parts for each taker (the threads and
+// the run's own).
+constexpr int kPartsPerTaker = 4;
 
 // One sort record to be: its indexes and the records its values come from.
 struct SortItem {
@@ -108,6 +117,56 @@ void DecodeStoredFields(const std::vector<StoredField>& fields, std::string_view
   }
 }
 
+// The bytes of the records that hold fields: [low, high).
+struct FieldSpan {
+  uint32_t low = UINT32_MAX;
+  uint32_t high = 0;
+};
+
+FieldSpan SpanOf(const std::vector<StoredField>& fields) {
+  FieldSpan span;
+  for (const StoredField& field : fields) {
+    if (field.size == 0) continue;
+    span.low = std::min(span.low, field.offset);
+    span.high = std::max(span.high, field.offset + field.size);
+  }
+  return span;
+}
+
+// The record file held in memory (a mapping, no copy of the file) when the
+// fields lie inside the record and the file can be held.
+bool HoldRecords(const DataFile& data_file, const std::vector<StoredField>& fields,
+                 RecordFileImage& image) {
+  const FieldSpan span = SpanOf(fields);
+  if (span.low >= span.high || span.high > static_cast<uint64_t>(data_file.record_length()) ||
+      !image.Load(data_file) || !image.held()) {
+    return false;
+  }
+  image.Populate();
+  return true;
+}
+
+// ReadFields over records[from, to) of a held image; a record past the end
+// of the file reads as NUL bytes.
+void DecodeHeld(const RecordFileImage& image, int record_length,
+                const std::vector<StoredField>& fields, const std::vector<int>& records,
+                size_t from, size_t to, ScreenTables& tables,
+                const std::function<void(int record)>& found) {
+  const FieldSpan span = SpanOf(fields);
+  const std::string nul_record(static_cast<size_t>(record_length), '\0');
+  std::string room;
+  for (size_t r = from; r < to; ++r) {
+    if (r + kPrefetchAhead < to) {
+      image.Prefetch(static_cast<uint32_t>(records[r + kPrefetchAhead]), span.low, span.high);
+    }
+    const int record = records[r];
+    std::string_view stored = image.HeldRecord(static_cast<uint32_t>(record), room);
+    if (stored.empty()) stored = nul_record;
+    DecodeStoredFields(fields, stored, tables);
+    found(record);
+  }
+}
+
 // Reads the fields of every record in records (ascending, no repeats) into
 // tables and calls found(record) after each. Records close together are
 // read in one piece; a record past the end of the file reads empty values.
@@ -115,29 +174,14 @@ void ReadFields(const DataFile& data_file, const std::vector<StoredField>& field
                 const std::vector<int>& records, ScreenTables& tables,
                 const std::function<void(int record)>& found) {
   const int record_length = data_file.record_length();
-  uint32_t low = UINT32_MAX;
-  uint32_t high = 0;
-  for (const StoredField& field : fields) {
-    if (field.size == 0) continue;
-    low = std::min(low, field.offset);
-    high = std::max(high, field.offset + field.size);
-  }
+  const uint32_t low = SpanOf(fields).low;
+  const uint32_t high = SpanOf(fields).high;
   const uint64_t length = static_cast<uint64_t>(record_length);
   // The fields straight from a mapping of the file when they lie inside the
-  // record (no copy of the file); a record past the end reads as NUL bytes.
+  // record (no copy of the file).
   RecordFileImage image;
-  if (low < high && high <= length && image.Load(data_file)) {
-    const std::string nul_record(static_cast<size_t>(record_length), '\0');
-    for (size_t r = 0; r < records.size(); ++r) {
-      if (r + kPrefetchAhead < records.size()) {
-        image.Prefetch(static_cast<uint32_t>(records[r + kPrefetchAhead]), low, high);
-      }
-      const int record = records[r];
-      std::string_view stored = image.Record(static_cast<uint32_t>(record));
-      if (stored.empty()) stored = nul_record;
-      DecodeStoredFields(fields, stored, tables);
-      found(record);
-    }
+  if (HoldRecords(data_file, fields, image)) {
+    DecodeHeld(image, record_length, fields, records, 0, records.size(), tables, found);
     return;
   }
   if (data_file.storage() != nullptr) {
@@ -304,28 +348,71 @@ std::string BuildRecords(const SortSource& source, const SortKeys& keys,
     }
     const std::vector<StoredField> fields =
         StoredFields(part, screens, first_screen, file.record_length(), tables);
-    size_t at = 0;
-    std::string key(length, '\0');
-    const SortKeyMaker maker(part, tables, source.date_rule);
-    ReadFields(file, fields, records_to_read, tables, [&](int record) {
-      if (first_screen == kMasterFirstScreen) RefreshAges(fields, source.date_rule.ages, tables);
-      for (const SortKey& k : part.keys) {
-        if (k.screen != kOneScreen) continue;
-        const FieldPlace place = OneScreenPlace(k.field);
-        tables.field_values[kOneScreen][k.field] =
-            place.screen == 0 ? std::string() : tables.field_values[place.screen][place.field];
-      }
-      maker.Make(tables, key);
-      for (; at < wanted.size() && wanted[at].first == record; ++at) {
-        char* target = slot(wanted[at].second);
+    // The keys of the records found from wanted[at] on, made in tables
+    // (each item's key depends on its record alone).
+    auto key_writer = [&](ScreenTables& values, size_t at) {
+      return [&, at, key = std::string(length, '\0'),
+              maker = SortKeyMaker(part, values, source.date_rule)](int record) mutable {
+        if (first_screen == kMasterFirstScreen) RefreshAges(fields, source.date_rule.ages, values);
         for (const SortKey& k : part.keys) {
-          const size_t start = static_cast<size_t>(k.start - 1);
-          const size_t width = std::min(static_cast<size_t>(std::max(k.width, 0)),
-                                        start < length ? length - start : 0);
-          std::copy_n(key.data() + start, width, target + start);
+          if (k.screen != kOneScreen) continue;
+          const FieldPlace place = OneScreenPlace(k.field);
+          values.field_values[kOneScreen][k.field] =
+              place.screen == 0 ? std::string() : values.field_values[place.screen][place.field];
         }
+        maker.Make(values, key);
+        for (; at < wanted.size() && wanted[at].first == record; ++at) {
+          char* target = slot(wanted[at].second);
+          for (const SortKey& k : part.keys) {
+            const size_t start = static_cast<size_t>(k.start - 1);
+            const size_t width = std::min(static_cast<size_t>(std::max(k.width, 0)),
+                                          start < length ? length - start : 0);
+            std::copy_n(key.data() + start, width, target + start);
+          }
+        }
+      };
+    };
+    const size_t per_thread = std::max<size_t>(source.records_per_thread, 1);
+    const int spare = source.spare_threads < 0 ? TaskThreads::Spare(kBuildThreads)
+                                               : source.spare_threads;
+    RecordFileImage image;
+    if (spare <= 0 || records_to_read.size() < per_thread * 2 ||
+        !HoldRecords(file, fields, image)) {
+      ReadFields(file, fields, records_to_read, tables, key_writer(tables, 0));
+      return;
+    }
+    // The records in parts, taken in turn by the threads and by this one,
+    // each taker decoding into its own copy of the tables; the last part
+    // here in tables, which are left as the whole pass would leave them (the
+    // values of the last record). A thread that has not begun when the
+    // other parts are done is not waited for.
+    const size_t count = records_to_read.size();
+    const size_t parts = std::min(count, static_cast<size_t>(kPartsPerTaker * (spare + 1)));
+    auto decode_part = [&](size_t p, ScreenTables& values) {
+      const size_t from = p * count / parts;
+      const size_t to = (p + 1) * count / parts;
+      if (from >= to) return;
+      const auto first_wanted = std::lower_bound(
+          wanted.begin(), wanted.end(), std::make_pair(records_to_read[from], size_t{0}));
+      DecodeHeld(image, file.record_length(), fields, records_to_read, from, to, values,
+                 key_writer(values, static_cast<size_t>(first_wanted - wanted.begin())));
+    };
+    std::atomic<size_t> next_part = 0;
+    auto take_parts = [&](ScreenTables& values) {
+      for (size_t p; (p = next_part.fetch_add(1)) + 1 < parts;) decode_part(p, values);
+    };
+    std::deque<ScreenTables> copies;
+    for (int taker = 0; taker <= spare; ++taker) copies.emplace_back(tables);
+    {
+      TaskThreads threads(spare);
+      for (int taker = 0; taker < spare; ++taker) {
+        threads.Run([&take_parts, &values = copies[static_cast<size_t>(taker)]] {
+          take_parts(values);
+        });
       }
-    });
+      take_parts(copies.back());
+    }
+    decode_part(parts - 1, tables);
   };
   fill(source.master, kMasterFirstScreen, source.master_screens, &SortItem::client_record);
   if (source.system != nullptr) {

@@ -28,6 +28,11 @@ struct SortSource {
   std::vector<int> master_screens{};  // 4 and 5, or 3 on the one-screen layout
   std::vector<int> system_screens{};
   DateKeyRule date_rule;  // given by every caller: it holds the clock's year
+  // The keys of a file of at least twice records_per_thread records are made
+  // on up to spare_threads threads beside the caller's (-1: as many as the
+  // processors allow, at most three; 0: none).
+  int spare_threads = -1;
+  size_t records_per_thread = 4096;
 };
 
 enum class SortBuildResult {

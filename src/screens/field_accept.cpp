@@ -54,38 +54,54 @@ bool IsInvalidDate(int type, std::string_view value) {
 
 }  // namespace
 
+AcceptVerdict ValidateFieldValue(const FieldDef& def, std::string_view value) {
+  if (value.empty()) return AcceptVerdict::kAccept;
+  const int type = def.type();
+  if (!HasFormOfType(type, value)) return AcceptVerdict::kStay;
+  if (IsNumberType(type)) {
+    // Limits are singles: compare as singles, so that a limit such as 0.1
+    // admits the value typed as 0.1.
+    const float x = static_cast<float>(TextToNumber(value));
+    const bool outside = x < static_cast<float>(def.minimum) || x > static_cast<float>(def.maximum);
+    return outside ? AcceptVerdict::kRangeMessage : AcceptVerdict::kAccept;
+  }
+  if (IsInvalidDate(type, value)) return AcceptVerdict::kDateMessage;
+  if (type == kTime && (TwoDigits(value, 1) > 23 || TwoDigits(value, 4) > 59)) {
+    return AcceptVerdict::kStay;
+  }
+  return AcceptVerdict::kAccept;
+}
+
 AcceptResult CheckFieldValue(const FieldDef& def, std::string_view value, bool foreign,
                              bool validate) {
   AcceptResult result;
   result.value = std::string(value);
   if (value.empty() || foreign) return result;
-
+  if (validate) {
+    result.verdict = ValidateFieldValue(def, value);
+    return result;
+  }
   const int type = def.type();
   if (!HasFormOfType(type, value)) {
     result.verdict = AcceptVerdict::kStay;
     return result;
   }
   if (IsNumberType(type)) {
-    // Limits are singles: compare as singles, so that a limit such as 0.1
-    // admits the value typed as 0.1.
     const float x = static_cast<float>(TextToNumber(value));
     const float minimum = static_cast<float>(def.minimum);
     const float maximum = static_cast<float>(def.maximum);
-    if (x < minimum || x > maximum) {
-      if (validate) {
-        result.verdict = AcceptVerdict::kRangeMessage;
-      } else if (x < minimum) {
-        result.value = NumberText(def.minimum);
-        result.clamped = kRaisedToMinimum;
-      } else {
-        result.value = NumberText(def.maximum);
-        result.clamped = kLoweredToMaximum;
-      }
+    if (x < minimum) {
+      result.value = NumberText(def.minimum);
+      result.clamped = kRaisedToMinimum;
+    } else if (x > maximum) {
+      result.value = NumberText(def.maximum);
+      result.clamped = kLoweredToMaximum;
     }
     return result;
   }
+  // Without validation an invalid date is refused silently.
   if (IsInvalidDate(type, value)) {
-    result.verdict = validate ? AcceptVerdict::kDateMessage : AcceptVerdict::kStay;
+    result.verdict = AcceptVerdict::kStay;
     return result;
   }
   if (type == kTime && (TwoDigits(value, 1) > 23 || TwoDigits(value, 4) > 59)) {

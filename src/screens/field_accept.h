@@ -34,6 +34,9 @@ struct AcceptResult {
 // limits and invalid dates are refused silently.
 AcceptResult CheckFieldValue(const FieldDef& def, std::string_view value, bool foreign,
                              bool validate);
+// The verdict of CheckFieldValue(def, value, false, true), with no copy of
+// the value (a check of many stored values).
+AcceptVerdict ValidateFieldValue(const FieldDef& def, std::string_view value);
 
 // A limit of a number field in display form: decimals places, "%" for
 // percent fields, no separators for zero-filled numbers.

@@ -50,28 +50,25 @@ int RecordSize(int first_screen, int last_screen, const ScreenTables& tables) {
 
 bool BuildRecord(int first_screen, int last_screen, const ScreenTables& tables,
                  std::string& record) {
-  // The layout is decoded once: first to check the size, then to write.
-  struct Placed {
-    const std::string* value;
-    FieldDef def;
-    size_t size;
-  };
-  std::vector<Placed> fields;
-  fields.reserve(static_cast<size_t>(kMaxFields) * 2);
-  size_t size = 0;
-  for (int screen = FirstScreen(first_screen); screen <= LastScreen(last_screen); ++screen) {
-    for (int field = 1; field <= FieldCount(screen, tables); ++field) {
-      const FieldDef def = DecodeFieldLayout(tables.field_defs[screen][field]);
-      const auto stored = static_cast<size_t>(FieldStoredSize(def));
-      fields.push_back({&tables.field_values[screen][field], def, stored});
-      size += stored;
-    }
-  }
-  if (record.size() < size) return false;
+  return RecordBuilder(first_screen, last_screen, tables).Build(tables, record);
+}
+
+RecordBuilder::RecordBuilder(int first_screen, int last_screen, const ScreenTables& tables) {
+  fields_.reserve(static_cast<size_t>(kMaxFields) * 2);
+  ForEachField(first_screen, last_screen, tables,
+               [&](int screen, int field, const FieldDef& def, size_t) {
+                 const auto stored = static_cast<size_t>(FieldStoredSize(def));
+                 size_ += stored;
+                 if (stored > 0) fields_.push_back({screen, field, def, stored});
+               });
+}
+
+bool RecordBuilder::Build(const ScreenTables& tables, std::string& record) const {
+  if (record.size() < size_) return false;
   char* out = record.data();
-  for (const Placed& placed : fields) {
-    if (placed.size == 0) continue;
-    EncodeFieldInto(placed.def, *placed.value, tables.toggle_lists, out);
+  for (const Placed& placed : fields_) {
+    EncodeFieldInto(placed.def, tables.field_values[placed.screen][placed.field],
+                    tables.toggle_lists, out);
     out += placed.size;
   }
   return true;

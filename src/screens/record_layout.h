@@ -90,6 +90,25 @@ void DecodeFieldInto(const FieldDef& def, std::string_view bytes,
 // record shorter than the layout is left untouched and false returned.
 bool BuildRecord(int first_screen, int last_screen, const ScreenTables& tables,
                  std::string& record);
+
+// BuildRecord with the layout of screens first to last decoded once, for a
+// run that builds many records of one layout (an import).
+class RecordBuilder {
+ public:
+  RecordBuilder(int first_screen, int last_screen, const ScreenTables& tables);
+  // As BuildRecord; tables holds the layout this was made from.
+  bool Build(const ScreenTables& tables, std::string& record) const;
+
+ private:
+  struct Placed {
+    int screen = 0;
+    int field = 0;
+    FieldDef def;
+    size_t size = 0;
+  };
+  std::vector<Placed> fields_;  // the stored fields, in record order
+  size_t size_ = 0;
+};
 // Empties fields 1-64 of every screen of the range, then unpacks the record
 // into field_values.
 void SplitRecord(int first_screen, int last_screen, std::string_view record, ScreenTables& tables);

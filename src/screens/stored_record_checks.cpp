@@ -144,8 +144,7 @@ std::optional<std::string> StoredValueFault(const FieldDef& def,
   if (IsNumberType(type) ? !HasNumberForm(def, value) : !HasCharactersOfType(def, value)) {
     return FieldTypeHint(def);
   }
-  const AcceptResult accepted = CheckFieldValue(def, value, false, true);
-  switch (accepted.verdict) {
+  switch (ValidateFieldValue(def, value)) {
     case AcceptVerdict::kAccept:
       return std::nullopt;
     case AcceptVerdict::kDateMessage:

@@ -28,6 +28,10 @@ std::unique_ptr<AgencyStorageDrives> AttachStorageDrives(Dos& dos, const HostSet
   if (!any) return nullptr;
   auto drives = std::make_unique<AgencyStorageDrives>(
       settings.databases, AgentName(settings, environment), dos.clock());
+  for (size_t d = 0; d < settings.databases.size(); ++d) {
+    if (settings.databases[d].empty() || !settings.drives[d]) continue;
+    drives->set_cache_directory(static_cast<int>(d), settings.drives[d]->directory);
+  }
   dos.set_storage_drives(drives.get());
   return drives;
 }
@@ -64,8 +68,9 @@ std::optional<CardIdentity> StorageCardIdentity(Dos& dos, AgencyStorageDrives* s
   }
   std::optional<CardIdentity> identity = ParseCardIdentity(text);
   if (!identity) {
-    error = "clientdb.card_identity is damaged: it should hold the 32 hexadecimal digits that "
-            "the exported vCards' UIDs are made from";
+    error =
+        "clientdb.card_identity is damaged: it should hold the 32 hexadecimal digits that "
+        "the exported vCards' UIDs are made from";
   }
   return identity;
 }

@@ -191,9 +191,11 @@ SaveResult SaveClientWrites(StoreEnv& env, DataFile& master, ScreenTables& table
     }
     notes_link = new_link;
   }
-  if (!BuildRecord(kClientFirstScreen, kClientLastScreen, tables, placed.record)) {
-    return Written(NotBuilt(master), cause);
-  }
+  const bool built =
+      request.client_record != nullptr
+          ? request.client_record->Build(tables, placed.record)
+          : BuildRecord(kClientFirstScreen, kClientLastScreen, tables, placed.record);
+  if (!built) return Written(NotBuilt(master), cause);
   PutNotesLink(placed.record, notes_link);
   if (Status written = master.WriteRecord(client_number, placed.record); !written.ok()) {
     return Written(std::move(written), cause);

@@ -26,6 +26,8 @@ std::string NameKeyText(std::string_view name);
 // The same padded with blanks (or cut) to 26 characters.
 std::string ClientKeyText(std::string_view name);
 
+class RecordBuilder;
+
 struct SaveRequest {
   // An import: a new or replaced MASTER entry is marked, and a full disk
   // shows no message.
@@ -44,6 +46,9 @@ struct SaveRequest {
   // The user agreed that this new client or record replaces the one that
   // already holds its name. Without it such a save writes nothing.
   bool replace_existing = false;
+  // The client record's layout decoded once for a run of saves (an import);
+  // nullptr: decoded for this save.
+  const RecordBuilder* client_record = nullptr;
 };
 
 enum class SaveResult {

@@ -72,6 +72,17 @@ std::string_view RecordFileImage::Record(uint32_t record_number) {
   return cut_;
 }
 
+std::string_view RecordFileImage::HeldRecord(uint32_t record_number, std::string& room) const {
+  if (record_number == 0 || record_length_ <= 0 || file_ != nullptr) return {};
+  const uint64_t offset = static_cast<uint64_t>(record_number - 1) * record_length_;
+  if (offset >= bytes_.size()) return {};
+  const size_t length = static_cast<size_t>(record_length_);
+  if (offset + length <= bytes_.size()) return bytes_.substr(offset, length);
+  room.assign(bytes_.substr(offset));
+  room.resize(length, '\0');
+  return room;
+}
+
 void RecordFileImage::Prefetch(uint32_t record_number, size_t from, size_t to) const {
   constexpr size_t kCacheLine = 64;
   if (record_number == 0 || record_length_ <= 0 || file_ != nullptr) return;

@@ -37,10 +37,21 @@ class RecordFileImage {
   // Record n (from 1), record_length bytes, or empty when n is not in the
   // file. The view is valid until the next call.
   std::string_view Record(uint32_t record_number);
+  // True when the whole file is held (mapped or copied), not read record by
+  // record; then HeldRecord may be called from several threads at once.
+  bool held() const { return file_ == nullptr; }
+  // Record n of a held image as Record gives it, a record cut by the end of
+  // the file filled up in room.
+  std::string_view HeldRecord(uint32_t record_number, std::string& room) const;
+  // True when a view Record gave stays valid as long as the image (it is not
+  // the room of a record cut by the end of the file or read alone).
+  bool Lasting(std::string_view record) const { return record.data() != cut_.data(); }
   // Asks the processor to fetch bytes [from, to) of record n into its cache
   // ahead of a Record call, when the file is held in memory; a pass that
   // visits records out of file order waits less on memory this way.
   void Prefetch(uint32_t record_number, size_t from, size_t to) const;
+  // Maps the whole file now, for a pass over all of it (ReadMapping::Populate).
+  void Populate() const { mapping_.Populate(); }
 
  private:
   ReadMapping mapping_;

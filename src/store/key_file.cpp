@@ -472,6 +472,12 @@ int DataFile::FindKey(std::string_view key_text, bool& equal) const {
   };
   int low = 1;
   int high = count + 1;  // the answer lies in [low, high]
+  // A key past the last one (a file filled in key order, as an import of
+  // an export is) needs one comparison.
+  if (count > 0) {
+    const std::string_view last = key_at(count);
+    if (!last.empty() && compare_at(last) < 0) low = count + 1;
+  }
   while (low < high) {
     const int mid = low + (high - low) / 2;
     const std::string_view key = key_at(mid);

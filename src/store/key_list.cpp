@@ -203,6 +203,7 @@ bool KeyListBox::FollowChanges() {
   const int old_v = v_;
   const auto old_texts = state_.row_texts;
   const auto old_records = state_.row_records;
+  const std::string old_scroll = ScrollLine();
   count_ = file_.entry_count();
   v_ = std::min(kKeyListRows, count_);
   if (count_ <= 0) return false;
@@ -218,7 +219,10 @@ bool KeyListBox::FollowChanges() {
       if (popup_) behind = MenuSavedArea{};
     }
     ShowBox(popup_);
-  } else if (state_.row_texts != old_texts || state_.row_records != old_records) {
+  } else if (state_.row_texts != old_texts || state_.row_records != old_records ||
+             ScrollLine() != old_scroll) {
+    // The rows stay when an entry comes or goes outside the view, but the
+    // scroll line then says whether entries precede or follow it.
     ShowRows();
   }
   return true;

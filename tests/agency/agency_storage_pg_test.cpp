@@ -2,11 +2,15 @@
 // two agents' programs (each its own Dos and connection) on one database.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "agency/agency_storage.h"
+#include "agency/entry_cache.h"
+#include "dos/coding.h"
 #include "dos/dos.h"
 #include "platform/drives.h"
 #include "platform/headless_terminal.h"
@@ -335,6 +339,75 @@ TEST_F(AgencyStorageTest, TablesOfVersionOneAreMigrated) {
   ASSERT_TRUE(mine.DeleteEntry(1, true).ok());
   ASSERT_TRUE(held.RefreshHeader());
   EXPECT_EQ(Names(held), std::vector<std::string>{"Roe, Mary"});
+}
+
+// A program that starts reads the copy of MASTER's entries in the drive's
+// directory of the home and the changes since it was taken; a copy that is
+// damaged or of another database is ignored and the entries read whole.
+TEST_F(AgencyStorageTest, AStartReadsTheCopyOfTheEntriesAndTheChangesSince) {
+  const std::string directory = DatabaseDriveDirectory(ann_home_.path(), kDriveD);
+  std::filesystem::create_directories(directory);
+  const std::string path = directory + "/MASTER.$KY";
+  auto start = [&] {
+    Agent ann(ann_home_.path(), db_.conninfo(), "ann");
+    ann.storage.set_cache_directory(kDriveD, directory);
+    DataFile master = ann.Master();
+    return std::string(master.storage()->key_image());
+  };
+  auto whole_read = [&] {
+    TempDirectory home;
+    Agent fresh(home.path(), db_.conninfo(), "ann");
+    DataFile master = fresh.Master();
+    return std::string(master.storage()->key_image());
+  };
+  {
+    Agent ann(ann_home_.path(), db_.conninfo(), "ann");
+    ann.storage.set_cache_directory(kDriveD, directory);
+    DataFile master = ann.Master();
+    for (const char* name : {"Abel, Ann", "Bell, Bo", "Cole, Cy", "Dunn, Di"}) {
+      Add(master, name, 'x');
+    }
+    ASSERT_TRUE(master.WriteBatchFlag(2, 1).ok());
+    ASSERT_TRUE(master.storage()->Refresh(true));  // a whole read: the copy is written
+  }
+  EntryCache copy;
+  ASSERT_TRUE(ReadEntryCache(path, copy));
+  EXPECT_EQ(GetWord(copy.image, 2 * kKeyRecordLength + 28), 0);  // marks are not copied
+
+  // Bob adds, renames and deletes; ann's next start sees it all.
+  Agent bob(bob_home_.path(), db_.conninfo(), "bob");
+  DataFile theirs = bob.Master();
+  Add(theirs, "Eads, Ed", 'e');
+  ASSERT_TRUE(theirs.MoveEntry(3, "Zed, Zoe").ok());
+  ASSERT_TRUE(theirs.DeleteEntry(4, true).ok());
+  EXPECT_EQ(start(), whole_read());
+
+  // The copy is what the start read: a stamp changed in it shows.
+  EntryCache planted = copy;
+  planted.image[kKeyRecordLength + 30] ^= 0x7F;  // Abel's stamp, which nobody changed since
+  WriteEntryCache(path, planted);
+  EXPECT_NE(start(), whole_read());
+
+  auto write = [&](const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+  };
+  std::string damaged = EncodeEntryCache(planted);
+  damaged[damaged.size() - 40] ^= 1;
+  EntryCache elsewhere = planted;
+  elsewhere.identity = "agency/16384/2027-01-01 00:00:00+00/1/MASTER";
+  const struct {
+    const char* what;
+    std::string bytes;
+  } ignored[] = {
+      {"a byte changed", damaged},
+      {"another database", EncodeEntryCache(elsewhere)},
+      {"cut short", EncodeEntryCache(planted).substr(0, 60)},
+  };
+  for (const auto& copy_case : ignored) {
+    write(copy_case.bytes);
+    EXPECT_EQ(start(), whole_read()) << copy_case.what;
+  }
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "platform/devices.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <string>
@@ -148,6 +151,64 @@ TEST(DevicesTest, ADiskFileTakesItsNameOnlyWhenTheJobIsClosedWhole) {
     ++entries;
   }
   EXPECT_EQ(entries, 2);  // no temporary file is left behind
+}
+
+// A job of several megabytes goes to the disk a piece at a time on a thread
+// of its own: closed whole it is the bytes sent, in their order; aborted, or
+// refused by the file system part way (a file size limit here), it leaves
+// the last file as it was and no temporary file, and the refusal is named.
+TEST(DevicesTest, ALargeDiskFileJobIsWrittenWholeOrNotAtAll) {
+  TempDirectory dir;
+  HostSettings settings;
+  DriveMap drives(dir.path(), settings);
+  dir.Write("OUTPUT.FIL", "the last complete run");
+  std::string job;
+  for (int i = 0; job.size() < (size_t{9} << 19); ++i) job += "letter " + std::to_string(i) + "\r\n";
+  auto send = [&](OutputChannel& channel) {
+    bool sent = true;
+    for (size_t at = 0; at < job.size(); at += 300000) {
+      std::string piece = job.substr(at, 300000);
+      sent = ((at / 300000) % 2 == 0 ? channel.Write(piece) : channel.WriteTaking(piece)) && sent;
+    }
+    return sent;
+  };
+  auto entries = [&] {
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      ++count;
+    }
+    return count;
+  };
+
+  OutputDevice aborted = OpenOutputDevice("OUTPUT.FIL", drives);
+  ASSERT_NE(aborted.channel, nullptr);
+  EXPECT_TRUE(send(*aborted.channel));
+  aborted.channel->Abort();
+  EXPECT_EQ(dir.Read("OUTPUT.FIL"), "the last complete run");
+  EXPECT_EQ(entries(), 1);
+
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+  rlimit small = limit;
+  small.rlim_cur = 3 << 20;
+  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  OutputDevice refused = OpenOutputDevice("OUTPUT.FIL", drives);
+  ASSERT_NE(refused.channel, nullptr);
+  send(*refused.channel);
+  EXPECT_FALSE(refused.channel->Close());
+  EXPECT_FALSE(refused.channel->Problem().empty());
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(dir.Read("OUTPUT.FIL"), "the last complete run");
+  EXPECT_EQ(entries(), 1);
+
+  OutputDevice whole = OpenOutputDevice("OUTPUT.FIL", drives);
+  ASSERT_NE(whole.channel, nullptr);
+  EXPECT_TRUE(send(*whole.channel));
+  EXPECT_TRUE(whole.channel->Close());
+  EXPECT_TRUE(dir.Read("OUTPUT.FIL") == job);
+  EXPECT_EQ(entries(), 1);
 }
 
 }  // namespace

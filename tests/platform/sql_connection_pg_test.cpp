@@ -151,6 +151,10 @@ TEST(SqlConnectTest, AFailedConnectionNamesTheFaultButNeverThePassword) {
   EXPECT_TRUE(error.connection_lost);
   EXPECT_FALSE(error.message.empty());
   EXPECT_EQ(error.message.find("Secret-42"), std::string::npos) << error.message;
+  // libpq breaks this message into lines ("failed:\n\tIs the server running"):
+  // a box shows it on one.
+  EXPECT_EQ(error.message.find_first_of("\n\t\r"), std::string::npos) << error.message;
+  EXPECT_NE(error.message.find("Is the server running"), std::string::npos) << error.message;
   auto bad_uri = ConnectSql("postgresql://agent:Secret-42@/x?bogus=1", error);
   EXPECT_EQ(bad_uri, nullptr);
   EXPECT_EQ(error.message.find("Secret-42"), std::string::npos) << error.message;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "output/edit_directory.h"
+#include "shell/search_command.h"
 #include "shell/shell_fixture.h"
 #include "store/start_files.h"
 #include "ui/message_numbers.h"
@@ -113,6 +114,34 @@ class PrintRunTest : public ShellTest {
     return lines;
   }
   bool OnBatchMenu() const { return h_.Row(2) == Centred("BATCH FUNCTIONS MENU"); }
+
+  // A print run called straight on a shell of its own, with spare threads
+  // (chunk_letters to a chunk), the keys answering its questions.
+  PrintRunResult PrintWith(bool merge, std::string_view keys, int spare, int chunk_letters) {
+    shell_.reset();
+    std::filesystem::remove(home_.Path("OUTPUT.FIL"));
+    HeadlessUi h;
+    Dos dos(drives_, h.clock);
+    Shell shell(h.ui, dos);
+    shell.shared.key_table = DefaultKeyTable();
+    shell.shared.color_table = DefaultColorSet(false);
+    shell.shared.storage_drive = "C:";
+    EXPECT_TRUE(LoadMasterSystem(shell));
+    EXPECT_TRUE(OpenMaster(shell));
+    EXPECT_TRUE(LoadSubSystems(shell));
+    shell.shared.port_devices = {"LPT1:", "LPT2:", "CONS:", "OUTPUT.FIL"};
+    h.Keys(keys);
+    FieldEditContext edit(shell.ui, shell.keys(), shell.colors(), shell.dos.clock().Now().year);
+    const PrintDevices devices{shell.dos.drives(), ProcessEnvironment(),
+                               &shell.shared.printer_codes};
+    const DataModeContext modes = MakeDataModeContext(shell);
+    PrintRunContext context{edit,          shell.store_env, shell.messages,    devices,
+                            shell.shared,  shell.master,    shell.tables,      shell.options.sort,
+                            modes.db_mode, modes.systems,   modes.arrows_text, {}};
+    context.spare_threads = spare;
+    context.chunk_letters = chunk_letters;
+    return PrintRun(context, merge);
+  }
   bool WorkFileLeft() const { return std::filesystem::exists(home_.Path("SORT.$$$")); }
 
   // [F4], then merge print (true) or list print.
@@ -327,6 +356,68 @@ TEST_F(PrintRunTest, AWorkFileThatCannotBeCreatedIsNamed) {
   EXPECT_FALSE(Run(Print(false) + "{Enter}{Space}{Enter}" + ToDiskFile("66")));
   EXPECT_TRUE(Shows("SORT.$$$")) << Page();
   EXPECT_FALSE(std::filesystem::exists(home_.Path("OUTPUT.FIL")));
+}
+
+// A merge print's letters merged on other threads in chunks are the bytes
+// the run merges one by one: with headings and kept paragraphs (the
+// shipped birthday letter), short pages, notes (merged on the run's own
+// thread), policies of a screen system, and an [Esc] that stops the job.
+TEST_F(PrintRunTest, LettersMergedOnThreadsAreTheLettersMergedOneByOne) {
+  AddDocument("Tests", "Notes", "NOTELIST.MRG", "\xAEName\xAF:\r\n\xAENotes\xAF");
+  AddDocument("Tests", "Policy test", "TS0001AA.MRG", "\xAEName\xAF/\xAEPolicy Number\xAF");
+  std::vector<TestClient> clients;
+  const std::vector<std::string> cities = {"Waco", "Boston", "Albany", "Dover", "Reno"};
+  for (int i = 0; i < 23; ++i) {
+    TestClient client{"Client " + std::to_string(100 + i * 37 % 23), {{22, cities[i % 5]}}, {}};
+    if (i % 4 == 0) client.notes = {"Note of " + client.name, "second line\xFF"};
+    clients.push_back(client);
+  }
+  const std::vector<int> numbers = Store(clients);
+  std::vector<std::string> names;
+  for (const TestClient& client : clients) names.push_back(client.name.substr(7) + ", Client");
+  for (size_t i = 0; i < numbers.size(); i += 3) {
+    AddPolicies(numbers[i], {"P-" + std::to_string(i), "P-" + std::to_string(i + 50)});
+  }
+  const std::string policy_numbers = "{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}";
+  struct Case {
+    const char* what;
+    std::string keys;
+    std::string printed;  // found in the output
+    bool policies = false;
+  };
+  const std::vector<Case> cases = {
+      {"test letter, city", "{Enter}{Down}{Down}{Space}{Enter}" + ToDiskFile("66"),
+       "Client 122||"},
+      {"pages of 4 lines", "{Enter}{Space}{Enter}" + ToDiskFile("4"), "Client 100|"},
+      {"birthday letter",
+       "{Enter}{Space}{Enter}{Down}{Down}{Down}{Enter}{Enter}{Down}{Enter}{Enter}", "Client 117"},
+      {"notes", "{Enter}{Space}{Enter}{Down}{Down}{Down}{Enter}{Enter}{Enter}{Down}{Enter}",
+       "Note of Client 104"},
+      {"policies",
+       "{Down}{Enter}{Space}" + policy_numbers + "{Space}{Enter}" +
+           "{Down}{Down}{Down}{Enter}{Enter}{Enter}{Down}{Down}{Enter}",
+       "/P-56", true},
+      {"[Esc]", "{Enter}{Space}{Enter}" + ToDiskFile("66") + "{Esc}", ""},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    Mark("MASTER", names);
+    if (test.policies) Mark("POLICY", {"P-0", "P-6", "P-56", "P-12"});
+    const PrintRunResult alone = PrintWith(true, test.keys, 0, 2);
+    const bool written = std::filesystem::exists(home_.Path("OUTPUT.FIL"));
+    const std::string expected = Output();
+    Mark("MASTER", names);
+    if (test.policies) Mark("POLICY", {"P-0", "P-6", "P-56", "P-12"});
+    const PrintRunResult threaded = PrintWith(true, test.keys, 3, 2);
+    EXPECT_TRUE(alone.printed);
+    EXPECT_EQ(threaded.aborted, alone.aborted);
+    EXPECT_EQ(std::filesystem::exists(home_.Path("OUTPUT.FIL")), written);
+    if (alone.aborted) continue;
+    EXPECT_EQ(threaded.items, alone.items);
+    EXPECT_NE(expected.find(test.printed), std::string::npos) << expected;
+    EXPECT_EQ(Output(), expected);
+    EXPECT_FALSE(WorkFileLeft());
+  }
 }
 
 }  // namespace

@@ -161,5 +161,46 @@ TEST_F(SortBuildTest, NothingMarkedWritesNoHeader) {
             SortBuildResult::kFailed);
 }
 
+// Keys made on threads, each thread a part of the records: the same work
+// file as one by one, and the tables left with the last record's values as
+// the one-by-one pass leaves them (the print reads the screen-3 values).
+TEST_F(SortBuildTest, KeysMadeOnThreadsAreTheKeysMadeOneByOne) {
+  for (int i = 1; i <= 4; ++i) Mark(master_, i);
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int>> priorities;
+    std::vector<int> screens;
+  };
+  const std::vector<Case> cases = {
+      {"amount", {{4, 2}}, {4, 5}},
+      {"name, then amount", {{4, 1}, {4, 2}}, {4, 5}},
+      {"one-screen layout", {{3, 1}}, {3}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    const SortKeys keys = MakeSortKeys(test.priorities, tables_);
+    std::string files[2];
+    std::vector<std::string> left[2];
+    for (int threads = 0; threads < 2; ++threads) {
+      SortSource source = Source(false);
+      source.master_screens = test.screens;
+      source.spare_threads = threads == 0 ? 0 : 3;
+      source.records_per_thread = 1;
+      int count = 0;
+      ASSERT_EQ(WriteSortFile(source, keys, tables_, "C:.\\SORT.$$$", count, sorted_),
+                SortBuildResult::kBuilt);
+      EXPECT_EQ(count, 4);
+      files[threads] = WorkFile();
+      for (int screen = 3; screen <= 5; ++screen) {
+        for (const std::string& value : tables_.field_values[screen]) {
+          left[threads].push_back(value);
+        }
+      }
+    }
+    EXPECT_EQ(files[1], files[0]);
+    EXPECT_EQ(left[1], left[0]);
+  }
+}
+
 }  // namespace
 }  // namespace clientdb

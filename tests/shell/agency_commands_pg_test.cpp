@@ -114,6 +114,21 @@ std::string WithoutStamps(std::string text) {
   return text;
 }
 
+// What an export wrote, as compared: a calendar without its DTSTAMPs, a
+// workbook as its members without docProps/core.xml (libxlsxwriter stamps
+// it with the host's time to the second).
+std::string Comparable(const std::string& path, const std::string& scratch) {
+  const std::string text = ReadFile(path);
+  if (!text.starts_with("PK")) return WithoutStamps(text);
+  const std::string dump = scratch + "/members";
+  const std::string command =
+      "/usr/bin/python3 -c \"import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
+      "sys.stdout.buffer.write(b''.join(n.encode() + z.read(n) for n in z.namelist() "
+      "if n != 'docProps/core.xml'))\" " + Quoted(path) + " > " + Quoted(dump);
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  return ReadFile(dump);
+}
+
 TEST_F(AgencyCommandsTest, ExportsAndTheAgendaGiveWhatTheFilesGive) {
   struct Case {
     const char* what;
@@ -132,13 +147,13 @@ TEST_F(AgencyCommandsTest, ExportsAndTheAgendaGiveWhatTheFilesGive) {
     // The same file name on both, which the summaries name.
     const std::string out_file = scratch_.Path("exported");
     const Ran files = Clientdb(files_.path(), c.arguments, out_file);
-    const std::string written = ReadFile(out_file);
+    const std::string written = Comparable(out_file, scratch_.path());
     const Ran agency = Clientdb(agency_.path(), c.arguments, out_file);
     ASSERT_EQ(files.status, 0) << files.err;
     EXPECT_EQ(agency.status, 0) << agency.err;
     EXPECT_EQ(agency.out, files.out);
     EXPECT_EQ(agency.err, files.err);
-    EXPECT_EQ(WithoutStamps(ReadFile(out_file)), WithoutStamps(written));
+    EXPECT_EQ(Comparable(out_file, scratch_.path()), written);
     EXPECT_GT(written.size() + files.out.size(), 1000u) << "too little to compare";
   }
   // Two agents' exports give a client the same UID: the identity belongs to

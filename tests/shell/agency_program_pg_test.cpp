@@ -528,6 +528,36 @@ TEST_F(AgencyProgramTest, TheListShowsAnotherAgentsChangesWhileItIsOnTheScreen) 
   ExpectSoundDrive();
 }
 
+// A client added before the view of ann's list leaves its rows as they were
+// (her highlight stays in its row), but the scroll line must now say that
+// entries precede the view.
+TEST_F(AgencyProgramTest, TheScrollLineFollowsAnotherAgentsChangeOutsideTheView) {
+  const std::vector<std::string> names = Names();
+  ASSERT_EQ(names.size(), 12u);  // a full view; bob's client makes it scroll
+  Program ann(ann_home_.path(), db_.conninfo(), "ann");
+  Program bob(bob_home_.path(), db_.conninfo(), "bob");
+  std::string scroll_before;
+  std::string scroll_after;
+  std::string first_row;
+  ann.RunScript([&] {
+    ann.h.terminal.PushAction([&] { scroll_before = ann.h.RowBytes(22).substr(22, 14); });
+    ann.h.terminal.PushAction(
+        [&] { bob.Run("{F2}Al Aaa{PgDn}{Enter}45{PgDn}{Enter}CA{PgDn}{PgDn}"); });
+    for (int i = 0; i < 50; ++i) {
+      ann.h.terminal.PushAction([] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
+      ann.h.Keys("{wait " + std::to_string(kKeyListPollMs) + "}");
+    }
+    ann.h.terminal.PushAction([&] {
+      scroll_after = ann.h.RowBytes(22).substr(22, 14);
+      first_row = ann.ListItem(9);
+    });
+  });
+  EXPECT_EQ(scroll_before, std::string(14, ' '));
+  EXPECT_EQ(first_row, names[0]) << ann.h.Screen();
+  EXPECT_EQ(scroll_after, "Scroll     [\x18]") << ann.h.Screen();
+  ExpectSoundDrive();
+}
+
 // Another agent stores the same new name between this agent's last key on
 // the record and the key that stores it: the server refuses the second
 // entry, and this agent gets the same-name question, not a write failure;

@@ -206,6 +206,36 @@ TEST_F(KeyFileTest, InsertsAndDeletesKeepOrderAndTheFreeChain) {
   EXPECT_EQ(first.key_text, PaddedKeyText("Added 0"));
 }
 
+// A file filled in key order (an import of an export) takes each new key
+// past the last one; the look-up must still find a key equal to the last
+// one (in any case) and place keys that belong before it.
+TEST_F(KeyFileTest, FindKeyAtAndPastTheLastEntry) {
+  DataFile master;
+  ASSERT_EQ(master.Open(dos_, "C:.\\MASTER", DataFile::Access::kReadWrite, kVersion, 40), 0);
+  for (const char* name : {"Adams", "Baker", "Clark"}) {
+    bool equal = true;
+    const int position = master.FindKey(PaddedKeyText(name), equal);
+    ASSERT_FALSE(equal);
+    ASSERT_EQ(position, master.entry_count() + 1) << name;
+    KeyEntry entry;
+    entry.key_text = PaddedKeyText(name);
+    ASSERT_TRUE(master.InsertEntry(position, entry));
+  }
+  const struct {
+    const char* key;
+    int position;
+    bool equal;
+  } cases[] = {
+      {"Clark", 3, true}, {"CLARK", 3, true},   {"Davis", 4, false},
+      {"Clar", 3, false}, {"Bakers", 3, false}, {"Aaron", 1, false},
+  };
+  for (const auto& c : cases) {
+    bool equal = !c.equal;
+    EXPECT_EQ(master.FindKey(PaddedKeyText(c.key), equal), c.position) << c.key;
+    EXPECT_EQ(equal, c.equal) << c.key;
+  }
+}
+
 TEST_F(KeyFileTest, ClientRunsAndFlags) {
   DataFile policy;
   OpenPolicy(policy);
