@@ -1,10 +1,12 @@
 // A client's save on a PostgreSQL drive beside the floor of the same work in
 // the same run: one INSERT ... ON CONFLICT DO UPDATE of a row of the same
-// size through libpq in a transaction of its own. The save is the record
-// written with its change check and the entry's stamp, in one statement;
-// a new client is the entry and its record taken from MASTER's header. The
-// client list's read of 30,000 entries from the tables is measured beside the
-// same read from MASTER.KEY through DataFile.
+// size through libpq in a transaction of its own. The save is measured as the
+// drive's one statement (the record with its change check and the entry's
+// stamp) and as the program saves through the store (SaveClient, with and
+// without its notes); a new client is the entry and its record taken from
+// MASTER's header; an import's clients are saved in a bulk scope on the files
+// and on the database. The client list's read of 30,000 entries from the
+// tables is measured beside the same read from MASTER.KEY through DataFile.
 //
 // Needs a server that syncs its commits: $CLIENTDB_BENCH_PG, a keyword=value
 // connection string (tools/pg_test_server.sh start DIR durable starts one and
