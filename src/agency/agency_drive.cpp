@@ -1,6 +1,7 @@
 #include "agency/agency_drive.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "dos/coding.h"
@@ -60,6 +61,96 @@ KeyEntry EntryFromRow(const SqlResult& rows, int row) {
   entry.updated = DecodeStamp(rows.Bytes(row, 3));
   return entry;
 }
+
+// The links of NOTES.DTA's chain records that a change of one client's notes
+// walks, read in one statement, and the records it writes, kept until they
+// are written in one statement.
+class NotesLinks {
+ public:
+  // NOTES.DTA's header (whole: its rest is there, else the file starts
+  // afresh), the number of records the notes hold, the old chain from
+  // old_link (as far as the records go) and the free chain from the header's
+  // next record when it has freed ones (as far as `taking` records).
+  // present is false when the drive has no notes file.
+  AgencyStatus Read(SqlConnection& sql, int old_link, int taking) {
+    SqlResult rows = sql.Execute(
+        "WITH RECURSIVE head AS (SELECT used_count, free_count, next_record, "
+        "length(rest) = 62 AS whole FROM clientdb.notes_file), "
+        "held AS (SELECT coalesce(max(record_number), 0) AS n FROM clientdb.notes), "
+        "starts (start, bound) AS (SELECT $1::integer, (SELECT n FROM held) "
+        " UNION ALL SELECT next_record, $2::integer FROM head WHERE whole AND free_count > 0), "
+        "chain (record_number, link, depth, bound) AS ("
+        " SELECT record_number, get_byte(data, 0) + 256 * get_byte(data, 1), 1, s.bound"
+        " FROM clientdb.notes JOIN starts s ON record_number = s.start"
+        " UNION ALL SELECT n.record_number, get_byte(n.data, 0) + 256 * get_byte(n.data, 1),"
+        " c.depth + 1, c.bound FROM chain c JOIN clientdb.notes n ON n.record_number = c.link"
+        " WHERE c.depth < c.bound) "
+        "SELECT 0, record_number, link, 0, 0 FROM chain "
+        "UNION ALL SELECT 1, n, 0, 0, 0 FROM held "
+        "UNION ALL SELECT 2, used_count, free_count, next_record, whole::integer FROM head",
+        {SqlParam::Int(old_link), SqlParam::Int(taking)});
+    if (!rows.ok()) return AgencyStatus::FromSql(rows.error());
+    for (int r = 0; r < rows.rows(); ++r) {
+      const int kind = static_cast<int>(rows.Int(r, 0));
+      const int a = static_cast<int>(rows.Int(r, 1));
+      if (kind == 0) {
+        links_[a] = static_cast<int>(rows.Int(r, 2));
+      } else if (kind == 1) {
+        records_ = a;
+      } else if (rows.Int(r, 4) != 0) {
+        present_ = true;
+        used_ = a;
+        free_ = static_cast<int>(rows.Int(r, 2));
+        next_ = static_cast<int>(rows.Int(r, 3));
+      } else {
+        present_ = true;  // a notes file not yet written (or shorter than its header)
+      }
+    }
+    return {};
+  }
+  bool present() const { return present_; }
+  int used() const { return used_; }
+  int free() const { return free_; }
+  int next() const { return next_; }
+  int records() const { return records_; }
+  // The link in chain record r as the change has left it: -1 when there is
+  // no such record.
+  int Link(int r) const {
+    const auto found = links_.find(r);
+    return found != links_.end() ? found->second : -1;
+  }
+  void Put(int r, int link, std::string_view line) {
+    std::string record(68, '\0');
+    PutWord(record, 0, link);
+    line = line.substr(0, 66);
+    record.replace(2, line.size(), line);
+    links_[r] = link;
+    written_[r] = std::move(record);
+  }
+  // The records written: their numbers as an array, their bytes one after another.
+  std::string written_numbers() const {
+    std::string numbers = "{";
+    for (const auto& [r, record] : written_) {
+      if (numbers.size() > 1) numbers += ',';
+      numbers += std::to_string(r);
+    }
+    return numbers + "}";
+  }
+  std::string written_records() const {
+    std::string bytes;
+    for (const auto& [r, record] : written_) bytes += record;
+    return bytes;
+  }
+
+ private:
+  std::map<int, int> links_;
+  std::map<int, std::string> written_;
+  int records_ = 0;
+  bool present_ = false;
+  int used_ = 0;
+  int free_ = 0;
+  int next_ = 1;
+};
 
 }  // namespace
 
@@ -354,6 +445,7 @@ AgencyStatus AgencyDrive::SaveRecord(const AgencyFile& file, int record_number,
   SqlResult saved = sql_.Execute(
       "WITH written AS (UPDATE clientdb.records SET data = $3, change_count = change_count + 1 "
       "WHERE file_id = $1 AND record_number = $2 AND ($4 < 0 OR change_count = $4) "
+      "AND EXISTS (SELECT 1 FROM clientdb.entries WHERE file_id = $1 AND record_number = $2) "
       "RETURNING change_count), "
       "stamped AS (UPDATE clientdb.entries SET updated = $5 WHERE file_id = $1 "
       "AND record_number = $2 AND EXISTS (SELECT 1 FROM written) RETURNING 1) "
@@ -362,6 +454,13 @@ AgencyStatus AgencyDrive::SaveRecord(const AgencyFile& file, int record_number,
        SqlParam::Int(expected_change), SqlParam::Bytes(EncodeStamp(stamp))});
   if (!saved.ok()) return AgencyStatus::FromSql(saved.error());
   if (saved.IsNull(0, 0)) {
+    // Neither written: no entry (or record) of that number, or another
+    // agent's save since the count was read.
+    SqlResult entry = sql_.Execute(
+        "SELECT 1 FROM clientdb.entries WHERE file_id = $1 AND record_number = $2",
+        {Id(file.file_id), SqlParam::Int(record_number)});
+    if (!entry.ok()) return AgencyStatus::FromSql(entry.error());
+    if (entry.rows() == 0) return NotFound("no entry of record " + std::to_string(record_number));
     AgencyRecord stored;
     if (AgencyStatus read = ReadRecord(file, record_number, stored); !read.ok()) return read;
     return AgencyStatus::Failed(AgencyCode::kChanged, "record " + std::to_string(record_number) +
@@ -418,12 +517,13 @@ AgencyStatus AgencyDrive::LockNotes(NotesCounts& counts) {
 }
 
 AgencyStatus AgencyDrive::ReadAllRecords(const AgencyFile& file, std::string& image) {
+  // In the order the server finds them (no sort): each goes to its place.
   SqlResult rows = sql_.Execute(
-      "SELECT record_number, data FROM clientdb.records WHERE file_id = $1 ORDER BY record_number",
-      {Id(file.file_id)});
+      "SELECT record_number, data FROM clientdb.records WHERE file_id = $1", {Id(file.file_id)});
   if (!rows.ok()) return AgencyStatus::FromSql(rows.error());
   const size_t length = static_cast<size_t>(std::max(file.header.record_length, 0));
-  const int last = rows.rows() > 0 ? static_cast<int>(rows.Int(rows.rows() - 1, 0)) : 0;
+  int last = 0;
+  for (int r = 0; r < rows.rows(); ++r) last = std::max(last, static_cast<int>(rows.Int(r, 0)));
   image.assign(static_cast<size_t>(last) * length, '\0');
   for (int r = 0; r < rows.rows(); ++r) {
     const int number = static_cast<int>(rows.Int(r, 0));
@@ -431,6 +531,29 @@ AgencyStatus AgencyDrive::ReadAllRecords(const AgencyFile& file, std::string& im
     const std::string_view data = rows.Bytes(r, 1).substr(0, length);
     image.replace(static_cast<size_t>(number - 1) * length, data.size(), data);
   }
+  return {};
+}
+
+// A row written gets a new xmin (the writing transaction), and every write of
+// a record counts up its change_count; the sums over the rows with their
+// count change with any write, addition or removal.
+AgencyStatus AgencyDrive::RecordsVersion(const AgencyFile& file, std::string& version) {
+  SqlResult rows = sql_.Execute(
+      "SELECT count(*)::text || ' ' || coalesce(sum(change_count), 0)::text || ' ' || "
+      "coalesce(sum(xmin::text::bigint), 0)::text FROM clientdb.records WHERE file_id = $1",
+      {Id(file.file_id)});
+  if (!rows.ok()) return AgencyStatus::FromSql(rows.error());
+  version = std::string(rows.Bytes(0, 0));
+  return {};
+}
+
+AgencyStatus AgencyDrive::NotesVersion(std::string& version) {
+  SqlResult rows = sql_.Execute(
+      "SELECT (SELECT count(*)::text || ' ' || coalesce(sum(xmin::text::bigint), 0)::text "
+      "FROM clientdb.notes) || ' ' || coalesce((SELECT string_agg(xmin::text, ' ') "
+      "FROM clientdb.notes_file), '-')");
+  if (!rows.ok()) return AgencyStatus::FromSql(rows.error());
+  version = std::string(rows.Bytes(0, 0));
   return {};
 }
 
@@ -446,33 +569,25 @@ AgencyStatus AgencyDrive::NotesRecordsLeft(int& left) {
   return {};
 }
 
-AgencyStatus AgencyDrive::NotesLink(int r, int& link) {
-  SqlResult rows =
-      sql_.Execute("SELECT data FROM clientdb.notes WHERE record_number = $1", {SqlParam::Int(r)});
-  if (!rows.ok()) return AgencyStatus::FromSql(rows.error());
-  link = rows.rows() > 0 ? GetWord(rows.Bytes(0, 0), 0) : -1;
-  return {};
-}
-
-AgencyStatus AgencyDrive::PutNotesRecord(int r, int link, std::string_view line) {
-  std::string record(68, '\0');
-  PutWord(record, 0, link);
-  line = line.substr(0, 66);
-  record.replace(2, line.size(), line);
-  SqlResult rows = sql_.Execute(
-      "INSERT INTO clientdb.notes (record_number, data) VALUES ($1, $2) "
-      "ON CONFLICT (record_number) DO UPDATE SET data = EXCLUDED.data",
-      {SqlParam::Int(r), SqlParam::Bytes(record)});
-  return rows.ok() ? AgencyStatus{} : AgencyStatus::FromSql(rows.error());
-}
-
 AgencyStatus AgencyDrive::ReplaceNotes(int old_link, const std::vector<std::string>& lines,
                                        int& new_link) {
   new_link = old_link;
   int first = 0;
+  // Three statements whatever the number of lines, in two round trips
+  // inside the caller's transaction: the header locked with the read of the
+  // links that the change walks, then every record and the header written
+  // with the caller's next statement. The walk itself is done here.
   AgencyStatus status = InTransaction(sql_, [&]() -> AgencyStatus {
-    NotesCounts c;
-    if (AgencyStatus locked = LockNotes(c); !locked.ok()) return locked;
+    SqlError locked = sql_.Defer("SELECT 1 FROM clientdb.notes_file FOR UPDATE");
+    if (!locked.empty()) return AgencyStatus::FromSql(locked);
+    const int n = static_cast<int>(lines.size());
+    NotesLinks links;
+    // Read by a statement after the lock: a statement that waited for another
+    // agent's lock still sees the records as they were when it began, which
+    // would not match the header it then read.
+    if (AgencyStatus read = links.Read(sql_, old_link, n); !read.ok()) return read;
+    if (!links.present()) return NotFound("no notes file");
+    NotesCounts c{links.used(), links.free(), links.next(), links.records()};
     // Records handed out from a header that does not match the records
     // would overwrite another client's notes.
     if (c.used + c.free > c.records || (c.free == 0 && c.next <= c.used) ||
@@ -484,13 +599,12 @@ AgencyStatus AgencyDrive::ReplaceNotes(int old_link, const std::vector<std::stri
     // to the old head of the free chain, and the chain's first becomes the head.
     int freed = 0;
     for (int r = old_link; r != 0; ++freed) {
-      int link = 0;
-      if (AgencyStatus read = NotesLink(r, link); !read.ok()) return read;
+      const int link = links.Link(r);
       if (link < 0) break;  // past the records: nothing more to free
       --c.used;
       ++c.free;
       const bool last = link == 0 || freed + 1 >= c.records;
-      if (AgencyStatus put = PutNotesRecord(r, last ? c.next : link, ""); !put.ok()) return put;
+      links.Put(r, last ? c.next : link, "");
       if (last) {
         ++freed;
         break;
@@ -498,7 +612,6 @@ AgencyStatus AgencyDrive::ReplaceNotes(int old_link, const std::vector<std::stri
       r = link;
     }
     if (freed > 0) c.next = old_link;
-    const int n = static_cast<int>(lines.size());
     if (n > c.free && c.used + c.free + (n - c.free) > kMaxRecordNumber) {
       return AgencyStatus::Failed(AgencyCode::kFull, "the notes file holds the most records");
     }
@@ -507,25 +620,27 @@ AgencyStatus AgencyDrive::ReplaceNotes(int old_link, const std::vector<std::stri
       if (c.free == 0) {
         c.next = r + 1;
       } else {
-        int link = 0;
-        if (AgencyStatus read = NotesLink(r, link); !read.ok()) return read;
+        int link = links.Link(r);
         --c.free;
         // A broken free chain falls back to the lowest record never used.
         if (link < 1) link = c.used + 1 + c.free + 1;
         c.next = link;
       }
       ++c.used;
-      if (AgencyStatus put = PutNotesRecord(r, i == n - 1 ? 0 : c.next, lines[i]); !put.ok()) {
-        return put;
-      }
+      links.Put(r, i == n - 1 ? 0 : c.next, lines[i]);
       if (i == 0) first = r;
     }
-    SqlResult header = sql_.Execute(
+    SqlError written = sql_.Defer(
+        "WITH put AS (INSERT INTO clientdb.notes (record_number, data) "
+        "SELECT u.r, substring($5::bytea FROM ((u.i - 1) * 68 + 1)::integer FOR 68) "
+        "FROM unnest($4::integer[]) WITH ORDINALITY AS u(r, i) "
+        "ON CONFLICT (record_number) DO UPDATE SET data = EXCLUDED.data) "
         "UPDATE clientdb.notes_file SET used_count = $1, free_count = $2, next_record = $3, "
-        "rest = CASE WHEN length(rest) = 62 THEN rest ELSE $4 END, present = true",
+        "rest = CASE WHEN length(rest) = 62 THEN rest ELSE $6 END, present = true",
         {SqlParam::Int(c.used), SqlParam::Int(c.free), SqlParam::Int(c.next),
+         SqlParam::Text(links.written_numbers()), SqlParam::Bytes(links.written_records()),
          SqlParam::Bytes(std::string(62, '\0'))});
-    return header.ok() ? AgencyStatus{} : AgencyStatus::FromSql(header.error());
+    return written.empty() ? AgencyStatus{} : AgencyStatus::FromSql(written);
   });
   if (status.ok()) new_link = first;
   return status;
@@ -546,6 +661,30 @@ AgencyStatus AgencyDrive::SetMark(const AgencyFile& file, int record_number, boo
     if (rows.error().sqlstate == "23503") {
       return NotFound("no entry of record " + std::to_string(record_number));
     }
+    return AgencyStatus::FromSql(rows.error());
+  }
+  return {};
+}
+
+AgencyStatus AgencyDrive::SetMarks(const AgencyFile& file, const std::vector<int>& marked,
+                                   const std::vector<int>& unmarked) {
+  auto array = [](const std::vector<int>& numbers) {
+    std::string text = "{";
+    for (const int number : numbers) {
+      if (text.size() > 1) text += ',';
+      text += std::to_string(number);
+    }
+    return text + "}";
+  };
+  SqlResult rows = sql_.Execute(
+      "WITH gone AS (DELETE FROM clientdb.marks WHERE agent = $1 AND file_id = $2 "
+      "AND record_number = ANY ($4::integer[])) "
+      "INSERT INTO clientdb.marks (agent, file_id, record_number) "
+      "SELECT $1, $2, unnest($3::integer[]) ON CONFLICT DO NOTHING",
+      {SqlParam::Text(agent_), Id(file.file_id), SqlParam::Text(array(marked)),
+       SqlParam::Text(array(unmarked))});
+  if (!rows.ok()) {
+    if (rows.error().sqlstate == "23503") return NotFound("a marked entry is gone");
     return AgencyStatus::FromSql(rows.error());
   }
   return {};

@@ -119,7 +119,8 @@ class AgencyDrive {
 
   // A client's save in one statement: WriteRecord and WriteStamp of the same
   // entry together (both or neither), for the common save of an existing
-  // client; kChanged and kNotFound as WriteRecord.
+  // client; kNotFound when the file has no entry (or record) of that number,
+  // kChanged as WriteRecord.
   AgencyStatus SaveRecord(const AgencyFile& file, int record_number, std::string_view data,
                           int64_t expected_change, const Stamp& stamp,
                           int64_t* new_change = nullptr);
@@ -127,10 +128,22 @@ class AgencyDrive {
   // Every record of the file into image, record n at (n - 1) x length;
   // records never written stay zero bytes.
   AgencyStatus ReadAllRecords(const AgencyFile& file, std::string& image);
+  // A text that changes whenever any record of the file is written, added
+  // or removed (by any agent), read at the cost of one look at each row
+  // instead of its bytes: a copy of the records taken after an equal
+  // version is still the stored one.
+  AgencyStatus RecordsVersion(const AgencyFile& file, std::string& version);
+  // The same for NOTES.DTA (its header and its chain records).
+  AgencyStatus NotesVersion(std::string& version);
 
   // --- this agent's marks and current client
   AgencyStatus SetMark(const AgencyFile& file, int record_number, bool marked);
   AgencyStatus ClearMarks(const AgencyFile& file);
+  // Sets this agent's marks of the records marked and removes those of the
+  // records unmarked, in one statement (kNotFound when an entry is gone:
+  // then none changes).
+  AgencyStatus SetMarks(const AgencyFile& file, const std::vector<int>& marked,
+                        const std::vector<int>& unmarked);
   AgencyStatus MarkedRecords(const AgencyFile& file, std::vector<int>& record_numbers);
   AgencyStatus SetCurrentClient(int client_number);
   AgencyStatus ReadCurrentClient(int& client_number);
@@ -171,9 +184,6 @@ class AgencyDrive {
     int records = 0;  // chain records the file holds
   };
   AgencyStatus LockNotes(NotesCounts& counts);
-  // The link in chain record r: -1 when there is no such record.
-  AgencyStatus NotesLink(int r, int& link);
-  AgencyStatus PutNotesRecord(int r, int link, std::string_view line);
 
   SqlConnection& sql_;
   std::string agent_;

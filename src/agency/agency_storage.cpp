@@ -22,12 +22,21 @@ class AgencyDataFile : public DataFileStorage {
       : context_(context), file_(std::move(file)) {}
 
   const std::string& base_name() const { return file_.base_name; }
-  void MarkStale() { stale_ = true; }
+  void MarkStale() {
+    stale_ = true;
+    pending_stamps_.clear();
+  }
   // Marks the image for a whole read (after the connection was lost).
   void Forget() {
-    stale_ = true;
+    MarkStale();
     snapshot_.clear();
   }
+  void DropHeldMarks() { held_marks_.clear(); }
+  bool holds_marks() const { return !held_marks_.empty(); }
+  std::unique_ptr<StorageOperation> BeginOperation() override { return context_.BeginOperation(); }
+  void BeginBulk() override { context_.BeginBulk(); }
+  Status SyncBulk() override { return context_.SyncBulk(); }
+  Status EndBulk() override { return context_.EndBulk(); }
   // Reads the header and all entries.
   bool Load();
   // Reads the header and the entries written or deleted since the last read
@@ -37,6 +46,11 @@ class AgencyDataFile : public DataFileStorage {
   // The first read: the copy of the entries in the home and the changes
   // since, else a whole read.
   bool LoadFirst();
+  // Writes the stamps held back in the operation (those whose records it did
+  // not write), or with write false drops them; the first failure.
+  Status WriteHeldStamps(bool write);
+  // The same for the marks held back in an operation or a bulk scope.
+  Status WriteHeldMarks(bool write);
   // The change counts that the records written by the operation now ending
   // have on the server: kept when it was committed, dropped when it was
   // undone (the server then still holds the counts read before).
@@ -71,10 +85,7 @@ class AgencyDataFile : public DataFileStorage {
   bool ReadRecord(int record_number, std::string& record) override;
   Status WriteRecord(int record_number, std::string_view record) override;
   Status WriteCurrentClient(int client_number) override;
-  bool ReadAllRecords(std::string& image) override {
-    return context_.Ready() && Done(context_.drive().ReadAllRecords(file_, image));
-  }
-  std::unique_ptr<StorageOperation> BeginOperation() override { return context_.BeginOperation(); }
+  bool ReadAllRecords(std::shared_ptr<const std::string>& image) override;
 
  private:
   int count() const { return GetWord(image_, 0); }
@@ -122,6 +133,18 @@ class AgencyDataFile : public DataFileStorage {
   // the whole file be read again), so that a save still compares with the
   // record as it was shown.
   std::map<int, int64_t> change_counts_;
+  // Every record as last read whole, and the version of the records then:
+  // a pass hands it out again while the version is the same.
+  std::shared_ptr<const std::string> records_;
+  std::string records_version_;
+  // Inside an operation an entry's stamp is held back (by record number) and
+  // written with the record in one statement when the operation writes it,
+  // as a save does, else just before the commit.
+  std::map<int, Stamp> pending_stamps_;
+  // The same for this agent's marks (by record number: marked or not),
+  // written together in one statement before the commit, or at the bulk
+  // scope's sync: a search's or a batch's marks cost one statement.
+  std::map<int, bool> held_marks_;
   std::map<int, int64_t> written_;  // by the open operation, not committed yet
   bool stale_ = true;
   // The server's snapshot taken just before the entries were last read:
@@ -159,11 +182,54 @@ bool AgencyDataFile::Load() {
   }
   image_ = EncodeKeyHeader(header);
   image_.reserve(image_.size() + entries.size() * kKeyRecordLength);
-  for (const KeyEntry& entry : entries) image_ += EncodeKeyEntry(entry);
+  for (const KeyEntry& entry : entries) {
+    image_ += EncodeKeyEntry(entry);
+    if (const auto held = held_marks_.find(entry.record_number); held != held_marks_.end()) {
+      PutWord(image_, image_.size() - kKeyRecordLength + 28, held->second ? 1 : 0);
+    }
+  }
+  pending_stamps_.clear();
   snapshot_ = std::move(snapshot);
   stale_ = false;
   SaveCache();
   return true;
+}
+
+bool AgencyDataFile::ReadAllRecords(std::shared_ptr<const std::string>& image) {
+  if (!context_.Ready()) return false;
+  AgencyDrive& drive = context_.drive();
+  // The version first: a change made after it makes the next pass read again.
+  std::string version;
+  if (!Done(drive.RecordsVersion(file_, version))) return false;
+  if (records_ == nullptr || version != records_version_) {
+    records_.reset();
+    auto read = std::make_shared<std::string>();
+    if (!Done(drive.ReadAllRecords(file_, *read))) return false;
+    records_ = std::move(read);
+    records_version_ = std::move(version);
+  }
+  image = records_;
+  return true;
+}
+
+Status AgencyDataFile::WriteHeldMarks(bool write) {
+  std::vector<int> marked;
+  std::vector<int> unmarked;
+  for (const auto& [record_number, flag] : held_marks_) {
+    (flag ? marked : unmarked).push_back(record_number);
+  }
+  held_marks_.clear();
+  if (!write || (marked.empty() && unmarked.empty())) return Status::Ok();
+  return Result(context_.drive().SetMarks(file_, marked, unmarked));
+}
+
+Status AgencyDataFile::WriteHeldStamps(bool write) {
+  Status status;
+  for (const auto& [record_number, stamp] : pending_stamps_) {
+    if (write && status.ok()) status = Result(context_.drive().WriteStamp(file_, record_number, stamp));
+  }
+  pending_stamps_.clear();
+  return status;
 }
 
 std::string AgencyDataFile::CachePath() const {
@@ -288,6 +354,7 @@ void AgencyDataFile::TakeEntry(int index) {
 
 Status AgencyDataFile::InsertEntry(KeyEntry& entry) {
   if (Status can = context_.CanWrite(); !can.ok()) return can;
+  records_.reset();
   const int length = GetWord(image_, 10);
   int64_t change = 0;
   Status status = Result(context_.drive().InsertEntry(
@@ -303,11 +370,14 @@ Status AgencyDataFile::DeleteEntry(int index, bool clear_record, int* freed, int
   if (!Valid(index)) return NoEntry(index);
   const KeyEntry entry = EntryAt(index);
   const int old_next = GetWord(image_, 4);
+  records_.reset();
   Status status = Result(context_.drive().DeleteEntry(file_, entry.record_number, clear_record));
   if (!status.ok()) return status;
   TakeEntry(index);
   written_.erase(entry.record_number);
   change_counts_.erase(entry.record_number);
+  pending_stamps_.erase(entry.record_number);
+  held_marks_.erase(entry.record_number);  // its marks go with it
   if (freed != nullptr) *freed = entry.record_number;
   if (link != nullptr) *link = old_next;
   return status;
@@ -347,6 +417,11 @@ Status AgencyDataFile::WriteBatchFlag(int index, int flag) {
   if (!Valid(index)) return NoEntry(index);
   const KeyEntry entry = EntryAt(index);
   if (entry.batch_flag == flag) return Status::Ok();
+  if (context_.in_operation() || context_.in_bulk()) {
+    held_marks_[entry.record_number] = flag != 0;
+    PutWord(image_, Offset(index) + 28, flag);
+    return Status::Ok();
+  }
   Status status = Result(context_.drive().SetMark(file_, entry.record_number, flag != 0));
   if (status.ok()) PutWord(image_, Offset(index) + 28, flag);
   return status;
@@ -356,6 +431,11 @@ Status AgencyDataFile::WriteStamp(int index, const Stamp& stamp) {
   if (Status can = context_.CanWrite(); !can.ok()) return can;
   if (!Valid(index)) return NoEntry(index);
   const KeyEntry entry = EntryAt(index);
+  if (context_.in_operation()) {
+    pending_stamps_[entry.record_number] = stamp;
+    image_.replace(Offset(index) + 30, kStampLength, EncodeStamp(stamp));
+    return Status::Ok();
+  }
   Status status = Result(context_.drive().WriteStamp(file_, entry.record_number, stamp));
   if (status.ok()) image_.replace(Offset(index) + 30, kStampLength, EncodeStamp(stamp));
   return status;
@@ -393,13 +473,23 @@ Status AgencyDataFile::WriteRecord(int record_number, std::string_view record) {
   const size_t length = static_cast<size_t>(std::max(GetWord(image_, 10), 0));
   std::string bytes(record.substr(0, length));
   bytes.resize(length, '\0');
+  records_.reset();
   // Compared with the count read, so another agent's save since then is
   // refused rather than overwritten. To store over it, the caller reads the
   // record again first (outside an operation): the count read then is the
   // one compared with, so a change made after that read is refused again.
   int64_t change = 0;
-  Status status = Result(context_.drive().WriteRecord(file_, record_number, bytes,
-                                                      ExpectedChange(record_number), &change));
+  const int64_t expected = ExpectedChange(record_number);
+  Status status;
+  if (const auto held = pending_stamps_.find(record_number); held != pending_stamps_.end()) {
+    // The entry's stamp of this operation goes with the record.
+    const Stamp stamp = held->second;
+    pending_stamps_.erase(held);
+    status = Result(
+        context_.drive().SaveRecord(file_, record_number, bytes, expected, stamp, &change));
+  } else {
+    status = Result(context_.drive().WriteRecord(file_, record_number, bytes, expected, &change));
+  }
   if (status.ok()) KeepChange(record_number, change);
   return status;
 }
@@ -550,6 +640,13 @@ Status AgencyDriveContext::EndOperation(Status status) {
   if (--depth_ > 0) return status;
   Status result = std::exchange(failure_, Status::Ok());
   if (result.ok() && !begun_) result = Status::IoError("the database: " + last_error_);
+  for (auto& [name, file] : files_) {
+    if (Status stamps = file->WriteHeldStamps(result.ok()); result.ok()) result = std::move(stamps);
+    // Marks held in a bulk scope stay held for its sync.
+    if (bulk_depth_ == 0 || !result.ok()) {
+      if (Status marks = file->WriteHeldMarks(result.ok()); result.ok()) result = std::move(marks);
+    }
+  }
   if (sql_ != nullptr && sql_->in_transaction()) {
     if (!result.ok()) {
       if (sql_->connected()) sql_->Rollback();
@@ -561,6 +658,30 @@ Status AgencyDriveContext::EndOperation(Status status) {
   for (auto& [name, file] : files_) file->EndOperation(result.ok());
   // What was held in memory of an undone operation is read again.
   if (!result.ok()) ReloadAll();
+  return result;
+}
+
+Status AgencyDriveContext::SyncBulk() {
+  if (in_operation()) return Status::Ok();  // the operation's end writes them
+  bool holding = false;
+  for (auto& [name, file] : files_) holding = holding || file->holds_marks();
+  if (!holding) return Status::Ok();
+  Status result;
+  if (!Ready()) result = Status::IoError("the database: " + last_error_);
+  for (auto& [name, file] : files_) {
+    if (!result.ok()) {
+      file->DropHeldMarks();
+    } else if (Status marks = file->WriteHeldMarks(true); !marks.ok()) {
+      result = std::move(marks);
+    }
+  }
+  if (!result.ok()) ReloadAll();
+  return result;
+}
+
+Status AgencyDriveContext::EndBulk() {
+  Status result = SyncBulk();
+  if (bulk_depth_ > 0) --bulk_depth_;
   return result;
 }
 
@@ -600,6 +721,7 @@ Status AgencyNotes::ReplaceNotes(int old_link, const std::vector<std::string>& l
                                  int& new_link) {
   if (Status can = context_.CanWrite(); !can.ok()) return can;
   int link = 0;
+  whole_.reset();
   const AgencyStatus status = context_.drive().ReplaceNotes(old_link, lines, link);
   context_.Failed(status);
   if (status.ok()) new_link = link;
@@ -612,11 +734,22 @@ int AgencyNotes::RecordsLeft() {
   return left;
 }
 
-bool AgencyNotes::ReadWhole(std::string& bytes) {
-  bytes.clear();
+bool AgencyNotes::ReadWhole(std::shared_ptr<const std::string>& bytes) {
+  bytes.reset();
   if (!context_.Ready()) return false;
-  bool present = false;
-  return context_.Failed(LoadNotesImage(*context_.sql_, bytes, present));
+  // The version first: a change made after it makes the next pass read again.
+  std::string version;
+  if (!context_.Failed(context_.drive().NotesVersion(version))) return false;
+  if (whole_ == nullptr || version != whole_version_) {
+    whole_.reset();
+    auto read = std::make_shared<std::string>();
+    bool present = false;
+    if (!context_.Failed(LoadNotesImage(*context_.sql_, *read, present))) return false;
+    whole_ = std::move(read);
+    whole_version_ = std::move(version);
+  }
+  bytes = whole_;
+  return true;
 }
 
 AgencyStorageDrives::AgencyStorageDrives(const std::array<std::string, 26>& databases,

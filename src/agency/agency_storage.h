@@ -60,6 +60,12 @@ class AgencyDriveContext {
   // ok when it was committed, else the first failure.
   Status EndOperation(Status status);
   bool in_operation() const { return depth_ > 0; }
+  // A bulk writer's scope (DataFileStorage::BeginBulk): marks are held until
+  // SyncBulk writes them, one statement per file.
+  void BeginBulk() { ++bulk_depth_; }
+  Status SyncBulk();
+  Status EndBulk();
+  bool in_bulk() const { return bulk_depth_ > 0; }
   // Where copies of the data files' entries are kept (entry_cache.h); none
   // when empty.
   void set_cache_directory(std::string directory) { cache_directory_ = std::move(directory); }
@@ -90,6 +96,7 @@ class AgencyDriveContext {
   std::string cache_directory_;
   std::string identity_;
   int depth_ = 0;
+  int bulk_depth_ = 0;
   int64_t failed_at_ms_ = -1;    // the clock's time of the last failed attempt to connect
   bool begun_ = false;           // the outermost operation's BEGIN went through
   bool reload_pending_ = false;  // images of an undone operation not read again yet
@@ -103,10 +110,14 @@ class AgencyNotes : public NotesStorage {
   int ReadNotes(int first_record, int max_lines, std::vector<std::string>& lines) override;
   Status ReplaceNotes(int old_link, const std::vector<std::string>& lines, int& new_link) override;
   int RecordsLeft() override;
-  bool ReadWhole(std::string& bytes) override;
+  bool ReadWhole(std::shared_ptr<const std::string>& bytes) override;
 
  private:
   AgencyDriveContext& context_;
+  // NOTES.DTA as last read whole, and the notes' version then (as the data
+  // files keep their records).
+  std::shared_ptr<const std::string> whole_;
+  std::string whole_version_;
 };
 
 class AgencyStorageDrives : public StorageDrives {

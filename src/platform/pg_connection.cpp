@@ -1,6 +1,9 @@
 // SqlConnection over libpq. Statements are prepared once per connection and
 // run with PQexecPrepared: text parameters in text form, bytea parameters in
 // binary form, every result in binary form (decoded by column type here).
+// BEGIN is not sent on its own: it goes out with the transaction's first
+// statement in one pipeline (libpq's pipeline mode), and so do the statements
+// deferred inside a transaction (Defer), so a save costs fewer round trips.
 #include <libpq-fe.h>
 #include <sys/resource.h>
 
@@ -64,10 +67,12 @@ class PgConnection final : public SqlConnection {
 
   SqlResult Execute(std::string_view sql, const std::vector<SqlParam>& params) override;
   SqlError ExecuteScript(std::string_view script) override;
-  SqlError Begin() override { return Simple("BEGIN"); }
+  SqlError Begin() override;
   SqlError Commit() override;
-  SqlError Rollback() override { return Simple("ROLLBACK"); }
+  SqlError Rollback() override;
+  SqlError Defer(std::string_view sql, const std::vector<SqlParam>& params) override;
   bool in_transaction() const override {
+    if (begin_pending_) return true;
     PGTransactionStatusType status = PQtransactionStatus(conn_);
     return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
   }
@@ -79,6 +84,22 @@ class PgConnection final : public SqlConnection {
 
  private:
   SqlError Simple(const char* sql) { return Execute(sql, {}).error(); }
+  // A statement to send: a prepared one (name) with its parameters, or a
+  // fixed text without any (BEGIN, COMMIT).
+  struct Outgoing {
+    std::string name;
+    const char* text = nullptr;
+    std::vector<SqlParam> params;
+  };
+  bool Send(const Outgoing& statement);
+  // The pending BEGIN, the deferred statements, then last, in one pipeline:
+  // last's result (for the caller to clear), or null with error set to the
+  // first failure among them.
+  PGresult* Pipeline(Outgoing last, SqlError& error);
+  // Sends what is pending alone (before a statement that cannot share a
+  // pipeline).
+  SqlError SendPending();
+  bool pending() const { return begin_pending_ || !deferred_.empty(); }
   SqlError ConnectionError() const {
     return SqlError{"08006", Scrubbed(TrimmedMessage(PQerrorMessage(conn_)), secret_), true};
   }
@@ -91,7 +112,108 @@ class PgConnection final : public SqlConnection {
   PGconn* conn_;
   std::string secret_;  // the connection's password, kept out of messages
   std::unordered_map<std::string, std::string> prepared_;
+  bool begin_pending_ = false;     // Begin was called; BEGIN goes with the next statement
+  std::vector<Outgoing> deferred_;  // go with the next statement
 };
+
+SqlError PgConnection::Begin() {
+  if (PQstatus(conn_) != CONNECTION_OK) return ConnectionError();
+  if (!in_transaction()) begin_pending_ = true;
+  return {};
+}
+
+SqlError PgConnection::Rollback() {
+  deferred_.clear();
+  if (begin_pending_) {
+    begin_pending_ = false;  // nothing was sent: nothing to undo
+    return {};
+  }
+  return Simple("ROLLBACK");
+}
+
+SqlError PgConnection::Defer(std::string_view sql, const std::vector<SqlParam>& params) {
+  if (!in_transaction()) return Execute(sql, params).error();
+  if (PQstatus(conn_) != CONNECTION_OK) return ConnectionError();
+  SqlError error;
+  std::string name = Prepared(sql, params, error);
+  if (name.empty()) return error;
+  deferred_.push_back(Outgoing{std::move(name), nullptr, params});
+  return {};
+}
+
+bool PgConnection::Send(const Outgoing& statement) {
+  if (statement.text != nullptr) {
+    return PQsendQueryParams(conn_, statement.text, 0, nullptr, nullptr, nullptr, nullptr, 1) == 1;
+  }
+  const std::vector<SqlParam>& params = statement.params;
+  std::vector<const char*> values(params.size());
+  std::vector<int> lengths(params.size());
+  std::vector<int> formats(params.size());
+  for (size_t i = 0; i < params.size(); ++i) {
+    const SqlParam& param = params[i];
+    values[i] = param.kind == SqlParam::Kind::kNull ? nullptr : param.value.c_str();
+    lengths[i] = static_cast<int>(param.value.size());
+    formats[i] = param.kind == SqlParam::Kind::kBytes ? 1 : 0;
+  }
+  return PQsendQueryPrepared(conn_, statement.name.c_str(), static_cast<int>(params.size()),
+                             values.data(), lengths.data(), formats.data(), 1) == 1;
+}
+
+PGresult* PgConnection::Pipeline(Outgoing last, SqlError& error) {
+  std::vector<Outgoing> statements;
+  if (begin_pending_) statements.push_back(Outgoing{"", "BEGIN", {}});
+  begin_pending_ = false;
+  for (Outgoing& statement : deferred_) statements.push_back(std::move(statement));
+  deferred_.clear();
+  statements.push_back(std::move(last));
+  bool sent = PQenterPipelineMode(conn_) == 1;
+  for (const Outgoing& statement : statements) sent = sent && Send(statement);
+  sent = sent && PQpipelineSync(conn_) == 1;
+  // Each statement's results end with a null; the sync's result ends them
+  // all. After a failure the server skips the rest (PGRES_PIPELINE_ABORTED).
+  PGresult* result_of_last = nullptr;
+  size_t index = 0;
+  while (sent) {
+    PGresult* result = PQgetResult(conn_);
+    if (result == nullptr) {
+      if (PQstatus(conn_) != CONNECTION_OK || ++index > statements.size()) break;
+      continue;
+    }
+    const ExecStatusType status = PQresultStatus(result);
+    if (status == PGRES_PIPELINE_SYNC) {
+      PQclear(result);
+      break;
+    }
+    const bool ok = status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK;
+    if (!ok && status != PGRES_PIPELINE_ABORTED && error.empty()) error = ResultError(result);
+    if (ok && index + 1 == statements.size() && result_of_last == nullptr) {
+      result_of_last = result;
+    } else {
+      PQclear(result);
+    }
+  }
+  PQexitPipelineMode(conn_);
+  if (error.empty() && result_of_last == nullptr) error = ResultError(nullptr);
+  if (!error.empty()) {
+    PQclear(result_of_last);
+    return nullptr;
+  }
+  return result_of_last;
+}
+
+SqlError PgConnection::SendPending() {
+  if (!pending()) return {};
+  if (deferred_.empty()) {
+    begin_pending_ = false;
+    return Simple("BEGIN");
+  }
+  // The last deferred statement closes the pipeline.
+  Outgoing last = std::move(deferred_.back());
+  deferred_.pop_back();
+  SqlError error;
+  PQclear(Pipeline(std::move(last), error));
+  return error;
+}
 
 SqlError PgConnection::ResultError(const PGresult* result) const {
   SqlError error;
@@ -188,6 +310,12 @@ SqlResult PgConnection::Execute(std::string_view sql, const std::vector<SqlParam
     lengths[i] = static_cast<int>(param.value.size());
     formats[i] = param.kind == SqlParam::Kind::kBytes ? 1 : 0;
   }
+  if (pending()) {
+    PGresult* result = Pipeline(Outgoing{std::move(name), nullptr, params}, error);
+    SqlResult rows = result != nullptr ? Decode(result) : SqlResult(error);
+    PQclear(result);
+    return rows;
+  }
   PGresult* result = PQexecPrepared(conn_, name.c_str(), static_cast<int>(params.size()),
                                     values.data(), lengths.data(), formats.data(), 1);
   ExecStatusType status = result != nullptr ? PQresultStatus(result) : PGRES_FATAL_ERROR;
@@ -203,6 +331,7 @@ SqlResult PgConnection::Execute(std::string_view sql, const std::vector<SqlParam
 
 SqlError PgConnection::ExecuteScript(std::string_view script) {
   if (PQstatus(conn_) != CONNECTION_OK) return ConnectionError();
+  if (SqlError sent = SendPending(); !sent.empty()) return sent;
   std::string text(script);
   PGresult* result = PQexec(conn_, text.c_str());
   SqlError error;
@@ -213,9 +342,17 @@ SqlError PgConnection::ExecuteScript(std::string_view script) {
 
 SqlError PgConnection::Commit() {
   if (PQstatus(conn_) != CONNECTION_OK) return ConnectionError();
-  PGresult* result = PQexec(conn_, "COMMIT");
+  if (begin_pending_ && deferred_.empty()) {
+    begin_pending_ = false;  // a transaction without statements: nothing to commit
+    return {};
+  }
   SqlError error;
-  if (result == nullptr || PQresultStatus(result) != PGRES_COMMAND_OK) {
+  // The deferred statements go with the COMMIT.
+  PGresult* result = pending() ? Pipeline(Outgoing{"", "COMMIT", {}}, error) : PQexec(conn_, "COMMIT");
+  if (!error.empty()) {
+    // A failure in the pipeline: the transaction is undone.
+    if (PQstatus(conn_) == CONNECTION_OK && in_transaction()) Simple("ROLLBACK");
+  } else if (result == nullptr || PQresultStatus(result) != PGRES_COMMAND_OK) {
     error = ResultError(result);
   } else if (std::strcmp(PQcmdStatus(result), "ROLLBACK") == 0) {
     // COMMIT of a transaction that an earlier failure aborted undoes it.
@@ -226,6 +363,8 @@ SqlError PgConnection::Commit() {
 }
 
 SqlError PgConnection::Reconnect() {
+  begin_pending_ = false;
+  deferred_.clear();
   PQreset(conn_);
   prepared_.clear();
   if (PQstatus(conn_) != CONNECTION_OK) return ConnectionError();
@@ -237,6 +376,7 @@ SqlError PgConnection::Listen(std::string_view channel) {
   if (quoted == nullptr) return ConnectionError();
   std::string sql = std::string("LISTEN ") + quoted;
   PQfreemem(quoted);
+  if (SqlError sent = SendPending(); !sent.empty()) return sent;
   PGresult* result = PQexec(conn_, sql.c_str());
   SqlError error;
   if (result == nullptr || PQresultStatus(result) != PGRES_COMMAND_OK) error = ResultError(result);

@@ -122,6 +122,13 @@ class SqlConnection {
 
   // Runs one statement with its parameters.
   virtual SqlResult Execute(std::string_view sql, const std::vector<SqlParam>& params = {}) = 0;
+  // A statement whose rows the caller does not need (a write): inside a
+  // transaction it is sent with the next statement (or the COMMIT) in one
+  // round trip, and its failure becomes that statement's, which the
+  // transaction then cannot outlive; outside one it runs at once.
+  virtual SqlError Defer(std::string_view sql, const std::vector<SqlParam>& params = {}) {
+    return Execute(sql, params).error();
+  }
   // Runs a script of several statements without parameters: this program's
   // own fixed text (the tables of a new drive), never one made from values.
   virtual SqlError ExecuteScript(std::string_view script) = 0;

@@ -64,10 +64,19 @@ class DataFileStorage {
   virtual Status WriteRecord(int record_number, std::string_view record) = 0;
   virtual Status WriteCurrentClient(int client_number) = 0;
   // Every record in one read, record n at (n - 1) x the record length (a
-  // pass over all records: a search, a print run).
-  virtual bool ReadAllRecords(std::string& image) = 0;
+  // pass over all records: a search, a print run). The bytes never change
+  // once handed out, so a storage may hand the same ones to the next pass
+  // while nothing has written the records since.
+  virtual bool ReadAllRecords(std::shared_ptr<const std::string>& image) = 0;
 
   virtual std::unique_ptr<StorageOperation> BeginOperation() = 0;
+
+  // A bulk writer's scope (BulkWrites) over the storage: writes that need
+  // not be durable one by one (marks) may be held back until SyncBulk, which
+  // stores them; scopes nest.
+  virtual void BeginBulk() {}
+  virtual Status SyncBulk() { return Status::Ok(); }
+  virtual Status EndBulk() { return Status::Ok(); }
 };
 
 // NOTES.DTA of such a drive: the chains as notes_file.h describes them.
@@ -79,8 +88,9 @@ class NotesStorage {
   virtual Status ReplaceNotes(int old_link, const std::vector<std::string>& lines,
                               int& new_link) = 0;
   virtual int RecordsLeft() = 0;
-  // NOTES.DTA's bytes as a file would hold them (empty: no notes).
-  virtual bool ReadWhole(std::string& bytes) = 0;
+  // NOTES.DTA's bytes as a file would hold them (empty: no notes); shared
+  // as ReadAllRecords' are.
+  virtual bool ReadWhole(std::shared_ptr<const std::string>& bytes) = 0;
 };
 
 // The drives of one Dos whose client files live in such storage.

@@ -16,6 +16,7 @@ bool RecordFileImage::Load(const JournalHandle& file, int record_length, uint64_
   file_ = nullptr;
   mapping_ = {};
   copy_.clear();
+  stored_.reset();
   bytes_ = {};
   if (record_length <= 0) return false;
   mapping_ = file.MapForReading();
@@ -43,12 +44,13 @@ bool RecordFileImage::Load(const DataFile& file, uint64_t max_bytes) {
   record_length_ = file.record_length();
   file_ = nullptr;
   mapping_ = {};
+  copy_.clear();
   bytes_ = {};
-  if (record_length_ <= 0 || !storage->ReadAllRecords(copy_)) {
-    copy_.clear();
+  if (record_length_ <= 0 || !storage->ReadAllRecords(stored_) || stored_ == nullptr) {
+    stored_.reset();
     return false;
   }
-  bytes_ = copy_;
+  bytes_ = *stored_;
   return true;
 }
 
@@ -108,9 +110,9 @@ KeyEntry* KeyEntryScan::Read(int index) {
 
 NotesImage::NotesImage(Dos& dos, std::string_view location) {
   if (NotesStorage* stored = StoredNotes(dos, location); stored != nullptr) {
-    if (!stored->ReadWhole(copy_)) copy_.clear();
-    copy_.resize(copy_.size() / kNotesRecordLength * kNotesRecordLength);
-    bytes_ = copy_;
+    if (!stored->ReadWhole(stored_) || stored_ == nullptr) return;
+    bytes_ = std::string_view(*stored_).substr(
+        0, stored_->size() / kNotesRecordLength * kNotesRecordLength);
     return;
   }
   RecordFile file;

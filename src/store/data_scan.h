@@ -6,6 +6,7 @@
 #define CLIENTDB_STORE_DATA_SCAN_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,7 +56,8 @@ class RecordFileImage {
  private:
   ReadMapping mapping_;
   std::string copy_;       // the file, when it could not be mapped
-  std::string_view bytes_;  // the mapping or the copy
+  std::shared_ptr<const std::string> stored_;  // the records of a database drive
+  std::string_view bytes_;  // the mapping, the copy or the stored records
   std::string cut_;  // a record cut by the end of the file, filled up, or read alone
   int record_length_ = 0;
   const JournalHandle* file_ = nullptr;  // a file read record by record
@@ -90,6 +92,7 @@ class NotesImage {
  private:
   ReadMapping mapping_;
   std::string copy_;
+  std::shared_ptr<const std::string> stored_;  // the notes of a database drive
   std::string_view bytes_;
 };
 

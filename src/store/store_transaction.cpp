@@ -5,6 +5,10 @@
 namespace clientdb {
 
 BulkWrites::BulkWrites(const DataFile& file) {
+  if (file.storage() != nullptr) {
+    storage_ = file.storage();
+    storage_->BeginBulk();
+  }
   if (file.journal() == nullptr) return;
   journal_ = file.journal()->shared_from_this();
   was_synced_ = journal_->sync_each_commit();
@@ -17,6 +21,7 @@ uint64_t BulkWrites::committed() const {
 }
 
 Status BulkWrites::Sync() {
+  if (storage_ != nullptr) return storage_->SyncBulk();
   if (journal_ == nullptr) return Status::Ok();
   Status status = journal_->Sync();
   durable_ = std::max(durable_, journal_->durable_operations() - first_operation_);
@@ -24,6 +29,11 @@ Status BulkWrites::Sync() {
 }
 
 Status BulkWrites::Finish() {
+  if (storage_ != nullptr) {
+    Status status = storage_->EndBulk();
+    storage_ = nullptr;
+    return status;
+  }
   if (journal_ == nullptr) return Status::Ok();
   Status status = Sync();
   journal_->set_sync_each_commit(was_synced_);

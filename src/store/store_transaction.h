@@ -85,6 +85,7 @@ class BulkWrites {
 
  private:
   std::shared_ptr<Journal> journal_;
+  DataFileStorage* storage_ = nullptr;  // a database drive's, in its bulk scope
   uint64_t first_operation_ = 0;
   uint64_t durable_ = 0;
   bool was_synced_ = true;

@@ -142,6 +142,49 @@ TEST_F(AgencyStorageTest, AFailedPartUndoesTheWholeOperationAndTheHeldEntries) {
   EXPECT_EQ(Names(bob.Master()), std::vector<std::string>{"Doe, John"});
 }
 
+// Marks set inside an operation or a bulk writer's scope (a search, a batch)
+// are held and stored together when it ends: none before, all after; an
+// operation undone stores none of them. The program shows them at once.
+TEST_F(AgencyStorageTest, MarksOfAnOperationOrABulkScopeAreStoredTogetherAtItsEnd) {
+  Agent ann(ann_home_.path(), db_.conninfo(), "ann");
+  DataFile master = ann.Master();
+  for (const char* name : {"Abel, Adam", "Bell, Bea", "Cole, Ada"}) Add(master, name, 'x');
+  auto sql = db_.Connect();
+  auto stored = [&] {
+    SqlResult rows = sql->Execute("SELECT count(*) FROM clientdb.marks WHERE agent = 'ann'");
+    EXPECT_TRUE(rows.ok());
+    return rows.Int(0, 0);
+  };
+  {
+    BulkWrites bulk(master);
+    ASSERT_TRUE(master.WriteBatchFlag(1, 1).ok());
+    ASSERT_TRUE(master.WriteBatchFlag(3, 1).ok());
+    EXPECT_EQ(master.BatchFlagAt(3), 1);
+    EXPECT_EQ(stored(), 0);
+    ASSERT_TRUE(bulk.Finish().ok());
+  }
+  EXPECT_EQ(stored(), 2);
+  {
+    StoreTransaction transaction(master);
+    Status status = master.WriteBatchFlag(1, 0);
+    status.Update(master.WriteBatchFlag(2, 1));
+    EXPECT_EQ(stored(), 2);
+    ASSERT_TRUE(transaction.Commit(std::move(status)).ok());
+  }
+  EXPECT_EQ(stored(), 2);
+  Agent bob(bob_home_.path(), db_.conninfo(), "ann");  // ann's marks, read afresh
+  DataFile again = bob.Master();
+  EXPECT_EQ((std::vector<int>{again.BatchFlagAt(1), again.BatchFlagAt(2), again.BatchFlagAt(3)}),
+            (std::vector<int>{0, 1, 1}));
+  {
+    StoreTransaction transaction(master);
+    EXPECT_TRUE(master.WriteBatchFlag(1, 1).ok());
+    (void)transaction.Commit(Status::Aborted("given up"));
+  }
+  EXPECT_EQ(stored(), 2);
+  EXPECT_EQ(master.BatchFlagAt(1), 0);
+}
+
 TEST_F(AgencyStorageTest, ASaveOverAnotherAgentsChangeSinceItWasShownIsRefused) {
   Agent ann(ann_home_.path(), db_.conninfo(), "ann");
   Agent bob(bob_home_.path(), db_.conninfo(), "bob");

@@ -1,5 +1,5 @@
 // A SqlConnection that passes everything to a real one, except that the n-th
-// statement from now (Execute, ExecuteScript or Commit) fails as a lost
+// statement from now (Execute, Defer, ExecuteScript or Commit) fails as a lost
 // connection would: the real session is ended first, so the server undoes
 // its open transaction exactly as when the network or the server goes away.
 #ifndef CLIENTDB_TESTS_SUPPORT_FAULT_SQL_CONNECTION_H_
@@ -28,6 +28,9 @@ class FaultSqlConnection final : public SqlConnection {
   SqlResult Execute(std::string_view sql, const std::vector<SqlParam>& params) override {
     if (Fault()) return SqlResult(Lost());
     return inner_.Execute(sql, params);
+  }
+  SqlError Defer(std::string_view sql, const std::vector<SqlParam>& params) override {
+    return Fault() ? Lost() : inner_.Defer(sql, params);
   }
   SqlError ExecuteScript(std::string_view script) override {
     return Fault() ? Lost() : inner_.ExecuteScript(script);
