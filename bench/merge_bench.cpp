@@ -73,7 +73,7 @@ void BM_MergeLetters(benchmark::State& state) {
   values.Set(5, 35, "Patricia Ellison");
   const std::vector<std::string> notes;
   PrinterCodes codes{};
-  codes[kPortDiskFile][kCodePageEject] = "\f";
+  codes[kPortDiskFile][kCodePageEject].assign(1, '\f');
   const int letters = static_cast<int>(state.range(0));
   for (auto _ : state) {
     OutputPort port;
@@ -112,7 +112,7 @@ void BM_MergeHeldLetters(benchmark::State& state) {
   values.Set(5, 35, "Patricia Ellison");
   const std::vector<std::string> notes;
   PrinterCodes codes{};
-  codes[kPortDiskFile][kCodePageEject] = "\f";
+  codes[kPortDiskFile][kCodePageEject].assign(1, '\f');
   const int letters = static_cast<int>(state.range(0));
   for (auto _ : state) {
     size_t bytes = 0;
