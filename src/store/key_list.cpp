@@ -95,7 +95,8 @@ class KeyListBox {
   // The position of the highlighted entry in the entries as they are now:
   // the same record, else the first entry after its key text.
   int HighlightedNow() const;
-  void SaveUnder();
+  // Keeps the screen under the box, rows high, in area.
+  void SaveArea(MenuSavedArea& area, int rows);
 
   Ui& ui_;
   DataFile& file_;
@@ -164,29 +165,21 @@ void KeyListBox::ShowBox(bool save_area) {
   sb.SbPutText((v_ + 4) * kBoxWidth + 2, ScrollLine(), Slot(kSlotHeader));
   sb.SbPutText((v_ + 5) * kBoxWidth, '\xC0' + std::string(kInnerWidth + 2, '\xC4') + '\xD9', frame);
 
-  if (!popup_ && others_change_it() && !state_.under.saved) SaveUnder();
-  MenuSavedArea& saved = state_.saved;
-  if (save_area && !saved.saved) {
-    saved.saved = true;
-    saved.row = kKeyListTop;
-    saved.col = kKeyListLeft;
-    saved.width = kBoxWidth;
-    saved.cells.assign(2 * kBoxWidth * (v_ + 6), '\0');
-    ui_.video.Locate(kKeyListTop, kKeyListLeft);
-    ui_.video.GetCells(saved.cells, kBoxWidth);
-  }
+  // The screen under the largest box, put back when another agent's change
+  // makes the box smaller.
+  if (!popup_ && others_change_it() && !state_.under.saved) SaveArea(state_.under, kKeyListRows);
+  if (save_area && !state_.saved.saved) SaveArea(state_.saved, v_);
   sb.SbShow((kKeyListTop - 1) * kScreenCols + (kKeyListLeft - 1), kBoxWidth, v_ + 6);
 }
 
-void KeyListBox::SaveUnder() {
-  MenuSavedArea& under = state_.under;
-  under.saved = true;
-  under.row = kKeyListTop;
-  under.col = kKeyListLeft;
-  under.width = kBoxWidth;
-  under.cells.assign(2 * kBoxWidth * (kKeyListRows + 6), '\0');
+void KeyListBox::SaveArea(MenuSavedArea& area, int rows) {
+  area.saved = true;
+  area.row = kKeyListTop;
+  area.col = kKeyListLeft;
+  area.width = kBoxWidth;
+  area.cells.assign(2 * kBoxWidth * (rows + 6), '\0');
   ui_.video.Locate(kKeyListTop, kKeyListLeft);
-  ui_.video.GetCells(under.cells, kBoxWidth);
+  ui_.video.GetCells(area.cells, kBoxWidth);
 }
 
 int KeyListBox::HighlightedNow() const {
