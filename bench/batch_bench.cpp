@@ -188,6 +188,28 @@ void BM_ListPrintToTheDiskFile(benchmark::State& state) {
 }
 BENCHMARK(BM_ListPrintToTheDiskFile)->Unit(benchmark::kMillisecond);
 
+// A merge print of the birthday letter to all of them on name, city and
+// date of birth, to the disk file, merged on the run's own thread only:
+// the merge engine's own cost per letter.
+void BM_MergePrintOneThread(benchmark::State& state) {
+  SampleShell sample;
+  PrintRig rig(sample);
+  rig.context.spare_threads = 0;
+  for (auto _ : state) {
+    // Client data; name, city, date of birth; Disk File, 66 lines; the
+    // birthday greeting.
+    if (!sample.drive().terminal.PushKeys("{Enter}{Space}{Down}{Down}{Space}{Down}{Down}{Down}"
+                                          "{Space}{Enter}{Down}{Down}{Down}{Enter}{Enter}{Enter}"
+                                          "{Enter}")) {
+      state.SkipWithError("bad keys");
+    }
+    if (PrintRun(rig.context, true).items != kClients)
+      state.SkipWithError("not every client was printed");
+  }
+  state.SetItemsProcessed(state.iterations() * kClients);
+}
+BENCHMARK(BM_MergePrintOneThread)->Unit(benchmark::kMillisecond);
+
 // 1,000 of the clients marked, spread over the list, deleted as [F3] does.
 void BM_DeleteMarkedClients(benchmark::State& state) {
   for (auto _ : state) {

@@ -15,6 +15,21 @@
 namespace clientdb {
 namespace {
 
+// A job's bytes counted and dropped: the cost of a device left out.
+class CountingChannel : public OutputChannel {
+ public:
+  explicit CountingChannel(size_t& bytes) : bytes_(bytes) {}
+  bool Write(std::string_view bytes) override {
+    bytes_ += bytes.size();
+    return true;
+  }
+  bool Close() override { return true; }
+  void Abort() override {}
+
+ private:
+  size_t& bytes_;
+};
+
 const std::vector<std::string> kLetter = {
     "\x10L:Left:9:72\x11\xAE"
     "Date\xAF",
@@ -58,7 +73,7 @@ void BM_MergeLetters(benchmark::State& state) {
   values.Set(5, 35, "Patricia Ellison");
   const std::vector<std::string> notes;
   PrinterCodes codes{};
-  codes[kPortDiskFile][kCodePageEject] = "\f";
+  codes[kPortDiskFile][kCodePageEject].assign(1, '\f');
   const int letters = static_cast<int>(state.range(0));
   for (auto _ : state) {
     OutputPort port;
@@ -78,6 +93,46 @@ void BM_MergeLetters(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * letters);
 }
 BENCHMARK(BM_MergeLetters)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The same letters as the print run merges them: the document read once and
+// held for the run, the bytes dropped (the engine's own cost).
+void BM_MergeHeldLetters(benchmark::State& state) {
+  MergeFieldTable fields;
+  fields.fields = {{"Name", 4, 1},       {"Salutation", 4, 2},  {"Mail Street", 0, 20},
+                   {"Mail City", 0, 21}, {"Mail State", 0, 22}, {"Mail ZIP", 0, 23},
+                   {"Agent", 5, 35}};
+  for (const MergeField& field : fields.fields) fields.names.push_back(field.name);
+  MergeValueTable values;
+  values.Set(4, 1, "Robert Miller");
+  values.Set(4, 2, "Bob");
+  values.Set(0, 20, "1418 Maple Avenue");
+  values.Set(0, 21, "Springfield");
+  values.Set(0, 22, "Illinois");
+  values.Set(0, 23, "62704");
+  values.Set(5, 35, "Patricia Ellison");
+  const std::vector<std::string> notes;
+  PrinterCodes codes{};
+  codes[kPortDiskFile][kCodePageEject].assign(1, '\f');
+  const int letters = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    size_t bytes = 0;
+    OutputPort port;
+    port.port_index = kPortDiskFile;
+    port.page_length = 66;
+    port.channel = std::make_unique<CountingChannel>(bytes);
+    MergeRun run{fields, codes, "December 22, 2026", 9, 5, [](OutputPort&, int&) {}};
+    run.document = &kLetter;
+    int abort = 0;
+    for (int n = 0; n < letters; ++n) {
+      MergeLines(kLetter, port, run, MergeClient{values, notes}, abort);
+      EndPage(port, codes);
+    }
+    PortFlush(port);
+    if (bytes == 0) std::abort();
+  }
+  state.SetItemsProcessed(state.iterations() * letters);
+}
+BENCHMARK(BM_MergeHeldLetters)->Arg(30000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace clientdb

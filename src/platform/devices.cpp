@@ -244,8 +244,14 @@ class FileChannel : public OutputChannel {
       error_ = ErrorOf(errno);
       return;
     }
-    ::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(piece.size()),
-                      SYNC_FILE_RANGE_WRITE);
+    // The write-back is started a megabyte or more at a time: pieces handed
+    // over whole (a chunk of letters) are smaller, and each start of it
+    // costs the writer as much as a megabyte's worth.
+    const uint64_t end = offset + piece.size();
+    if (end - unsynced_from_ < kPieceBytes) return;
+    ::sync_file_range(fd_, static_cast<off_t>(unsynced_from_),
+                      static_cast<off_t>(end - unsynced_from_), SYNC_FILE_RANGE_WRITE);
+    unsynced_from_ = end;
   }
 
   void WaitForWriter() {
@@ -263,6 +269,7 @@ class FileChannel : public OutputChannel {
   std::array<std::future<void>, kSlots> done_;
   size_t current_ = 0;     // the slot being filled
   uint64_t queued_ = 0;    // bytes handed to the writer
+  uint64_t unsynced_from_ = 0;  // the writer's: where the write-back is not started yet
   std::atomic<int> error_ = 0;  // the DOS error of a failed write
   std::unique_ptr<TaskThreads> writer_;
 };
