@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "agency/agency_schema.h"
 #include "dos/coding.h"
 #include "dos/text.h"
 
@@ -60,6 +61,90 @@ KeyEntry EntryFromRow(const SqlResult& rows, int row) {
   entry.batch_flag = static_cast<int>(rows.Int(row, 2));
   entry.updated = DecodeStamp(rows.Bytes(row, 3));
   return entry;
+}
+
+// The entries of a file in key order (rows of kEntriesSql), each marked when
+// marked holds its record number.
+constexpr char kEntriesSql[] =
+    "SELECT key_text, record_number, false, updated FROM clientdb.entries "
+    "WHERE file_id = %s ORDER BY sort_key";
+
+void EntriesFromRows(const SqlResult& rows, const std::vector<int>& marked,
+                     std::vector<KeyEntry>& entries) {
+  std::vector<bool> is_marked(kMaxRecordNumber + 1, false);
+  for (const int record : marked) {
+    if (record >= 1 && record <= kMaxRecordNumber) is_marked[record] = true;
+  }
+  entries.clear();
+  entries.reserve(rows.rows());
+  for (int r = 0; r < rows.rows(); ++r) {
+    entries.push_back(EntryFromRow(rows, r));
+    KeyEntry& entry = entries.back();
+    if (entry.record_number >= 1 && entry.record_number <= kMaxRecordNumber) {
+      entry.batch_flag = is_marked[entry.record_number] ? 1 : 0;
+    }
+  }
+}
+
+// What transactions not seen by the snapshot $2 wrote and deleted in the file,
+// and the snapshot now (the last row), in one statement, so one snapshot.
+// Transactions below a snapshot's xmin had all ended when it was taken; of
+// the others, those it lists as running or that began after it.
+constexpr char kChangesSql[] =
+    "SELECT 0, key_text, record_number, updated FROM clientdb.entries WHERE file_id = %s "
+    "AND changed >= pg_snapshot_xmin($2::pg_snapshot) "
+    "AND NOT pg_visible_in_snapshot(changed, $2::pg_snapshot) "
+    "UNION ALL SELECT 1, NULL, record_number, NULL FROM clientdb.entry_deletions "
+    "WHERE file_id = %s AND changed >= pg_snapshot_xmin($2::pg_snapshot) "
+    "AND NOT pg_visible_in_snapshot(changed, $2::pg_snapshot) "
+    "UNION ALL SELECT 2, convert_to(pg_current_snapshot()::text, 'UTF8'), 0, NULL";
+
+AgencyStatus ChangesFromRows(const SqlResult& rows, std::vector<KeyEntry>& written,
+                             std::vector<int>& deleted, std::string& now) {
+  written.clear();
+  deleted.clear();
+  now.clear();
+  for (int r = 0; r < rows.rows(); ++r) {
+    switch (rows.Int(r, 0)) {
+      case 0: {
+        KeyEntry entry;
+        entry.key_text = rows.Bytes(r, 1);
+        entry.record_number = static_cast<int>(rows.Int(r, 2));
+        entry.updated = DecodeStamp(rows.Bytes(r, 3));
+        written.push_back(entry);
+        break;
+      }
+      case 1:
+        deleted.push_back(static_cast<int>(rows.Int(r, 2)));
+        break;
+      default:
+        now = rows.Bytes(r, 1);
+    }
+  }
+  if (now.empty()) return AgencyStatus::Failed(AgencyCode::kFailed, "no snapshot came back");
+  return {};
+}
+
+// A statement text with each %s replaced by which (a fixed part of this
+// file's own, never a value).
+std::string WithFile(std::string_view text, std::string_view which) {
+  std::string sql;
+  for (size_t at = 0; at < text.size(); ++at) {
+    if (text.compare(at, 2, "%s") == 0) {
+      sql += which;
+      ++at;
+    } else {
+      sql += text[at];
+    }
+  }
+  return sql;
+}
+
+std::vector<int> RecordNumbers(const SqlResult& rows) {
+  std::vector<int> numbers;
+  numbers.reserve(rows.rows());
+  for (int r = 0; r < rows.rows(); ++r) numbers.push_back(static_cast<int>(rows.Int(r, 0)));
+  return numbers;
 }
 
 // The links of NOTES.DTA's chain records that a change of one client's notes
@@ -222,27 +307,68 @@ AgencyStatus AgencyDrive::LockHeader(const AgencyFile& file, KeyHeader& header) 
 AgencyStatus AgencyDrive::ReadEntries(const AgencyFile& file, std::vector<KeyEntry>& entries) {
   // The entries in key order along their index, and this agent's marks (few)
   // apart: cheaper than joining them row by row.
-  SqlResult rows = sql_.Execute(
-      "SELECT key_text, record_number, false, updated FROM clientdb.entries "
-      "WHERE file_id = $1 ORDER BY sort_key",
-      {Id(file.file_id)});
+  SqlResult rows = sql_.Execute(WithFile(kEntriesSql, "$1"), {Id(file.file_id)});
   if (!rows.ok()) return AgencyStatus::FromSql(rows.error());
   std::vector<int> marked;
   if (AgencyStatus marks = MarkedRecords(file, marked); !marks.ok()) return marks;
-  std::vector<bool> is_marked(kMaxRecordNumber + 1, false);
-  for (const int record : marked) {
-    if (record >= 1 && record <= kMaxRecordNumber) is_marked[record] = true;
-  }
-  entries.clear();
-  entries.reserve(rows.rows());
-  for (int r = 0; r < rows.rows(); ++r) {
-    entries.push_back(EntryFromRow(rows, r));
-    KeyEntry& entry = entries.back();
-    if (entry.record_number >= 1 && entry.record_number <= kMaxRecordNumber) {
-      entry.batch_flag = is_marked[entry.record_number] ? 1 : 0;
-    }
-  }
+  EntriesFromRows(rows, marked, entries);
   return {};
+}
+
+AgencyStatus AgencyDrive::ReadFileState(AgencyFile& file, std::string_view since,
+                                        bool with_marks, AgencyFileState& state) {
+  const bool by_name = file.file_id <= 0;
+  const bool whole = since.empty();
+  const std::string name = Upper(file.base_name);
+  // $1 is the file in every statement but the current client's.
+  const SqlParam which = by_name ? SqlParam::Text(name) : Id(file.file_id);
+  const char* id = by_name ? "(SELECT file_id FROM clientdb.data_files WHERE base_name = $1)" : "$1";
+  std::vector<SqlStatement> batch;
+  if (whole) batch.push_back({"SELECT pg_current_snapshot()::text", {}});
+  const size_t header = batch.size();
+  batch.push_back({std::string("SELECT ") + kFileColumns + " FROM clientdb.data_files WHERE " +
+                       (by_name ? "base_name = $1" : "file_id = $1"),
+                   {which}});
+  const size_t entries = batch.size();
+  if (whole) {
+    batch.push_back({WithFile(kEntriesSql, id), {which}});
+  } else {
+    batch.push_back({WithFile(kChangesSql, id), {which, SqlParam::Text(since)}});
+  }
+  const size_t marks = batch.size();
+  if (whole || with_marks) {
+    batch.push_back({WithFile("SELECT record_number FROM clientdb.marks WHERE file_id = %s "
+                              "AND agent = $2",
+                              id),
+                     {which, SqlParam::Text(agent_)}});
+  }
+  const size_t current = batch.size();
+  if (name == "MASTER") {
+    batch.push_back({"SELECT current_client FROM clientdb.agent_state WHERE agent = $1",
+                     {SqlParam::Text(agent_)}});
+  }
+  const std::vector<SqlResult> results = sql_.ExecuteBatch(batch);
+  if (results.size() != batch.size()) {
+    return AgencyStatus::Failed(AgencyCode::kFailed, "the read of " + name + " came back short");
+  }
+  if (!results[header].ok()) return AgencyStatus::FromSql(results[header].error());
+  if (results[header].rows() != 1) return NotFound("no data file " + name);
+  for (const SqlResult& result : results) {
+    if (!result.ok()) return AgencyStatus::FromSql(result.error());
+  }
+  ReadFileRow(results[header], file);
+  state = AgencyFileState{};
+  if (marks < current) state.marked = RecordNumbers(results[marks]);
+  if (current < results.size()) {
+    const SqlResult& rows = results[current];
+    state.current_client = rows.rows() > 0 ? static_cast<int>(rows.Int(0, 0)) : 0;
+  }
+  if (whole) {
+    state.snapshot = results[0].Bytes(0, 0);
+    EntriesFromRows(results[entries], state.marked, state.entries);
+    return {};
+  }
+  return ChangesFromRows(results[entries], state.entries, state.deleted, state.snapshot);
 }
 
 AgencyStatus AgencyDrive::FindEntry(const AgencyFile& file, std::string_view key_text,
@@ -723,11 +849,31 @@ AgencyStatus AgencyDrive::ReadCurrentClient(int& client_number) {
   return {};
 }
 
+// The database as text: its name, its oid and when its tables were made.
+constexpr char kIdentitySql[] =
+    "SELECT current_database() || '/' || d.oid::text || '/' || "
+    "(SELECT min(created) FROM clientdb.schema_info)::text%s "
+    "FROM pg_catalog.pg_database d WHERE d.datname = current_database()";
+
+AgencyStatus AgencyDrive::Attach(std::string& identity) {
+  const std::vector<SqlResult> results = sql_.ExecuteBatch(
+      {{std::string("LISTEN ") + kEntriesChannel, {}},
+       {WithFile(kIdentitySql, ", (SELECT max(version) FROM clientdb.schema_info)"), {}}});
+  if (results.size() != 2) return AgencyStatus::Failed(AgencyCode::kFailed, "no answer");
+  if (!results[0].ok()) return AgencyStatus::FromSql(results[0].error());
+  const SqlResult& found = results[1];
+  if (found.ok() && found.rows() == 1 && found.Int(0, 1) == kAgencySchemaVersion) {
+    identity = found.Bytes(0, 0);
+    return {};
+  }
+  if (found.error().connection_lost) return AgencyStatus::FromSql(found.error());
+  // No tables yet (the read failed), or tables of another version.
+  if (AgencyStatus ensured = EnsureAgencySchema(sql_); !ensured.ok()) return ensured;
+  return DriveIdentity(identity);
+}
+
 AgencyStatus AgencyDrive::DriveIdentity(std::string& identity) {
-  SqlResult rows = sql_.Execute(
-      "SELECT current_database() || '/' || d.oid::text || '/' || "
-      "(SELECT min(created) FROM clientdb.schema_info)::text "
-      "FROM pg_catalog.pg_database d WHERE d.datname = current_database()");
+  SqlResult rows = sql_.Execute(WithFile(kIdentitySql, ""));
   if (!rows.ok()) return AgencyStatus::FromSql(rows.error());
   identity = rows.Bytes(0, 0);
   return {};
@@ -743,42 +889,10 @@ AgencyStatus AgencyDrive::CurrentSnapshot(std::string& snapshot) {
 AgencyStatus AgencyDrive::ReadEntryChanges(const AgencyFile& file, std::string_view snapshot,
                                            std::vector<KeyEntry>& written,
                                            std::vector<int>& deleted, std::string& now) {
-  // One statement, so one snapshot: the changes and the snapshot they were
-  // read in (the last row). Transactions below a snapshot's xmin had all
-  // ended when it was taken; of the others, those it lists as running or
-  // that began after it.
-  SqlResult rows = sql_.Execute(
-      "SELECT 0, key_text, record_number, updated FROM clientdb.entries WHERE file_id = $1 "
-      "AND changed >= pg_snapshot_xmin($2::pg_snapshot) "
-      "AND NOT pg_visible_in_snapshot(changed, $2::pg_snapshot) "
-      "UNION ALL SELECT 1, NULL, record_number, NULL FROM clientdb.entry_deletions "
-      "WHERE file_id = $1 AND changed >= pg_snapshot_xmin($2::pg_snapshot) "
-      "AND NOT pg_visible_in_snapshot(changed, $2::pg_snapshot) "
-      "UNION ALL SELECT 2, convert_to(pg_current_snapshot()::text, 'UTF8'), 0, NULL",
-      {Id(file.file_id), SqlParam::Text(snapshot)});
+  SqlResult rows = sql_.Execute(WithFile(kChangesSql, "$1"),
+                                {Id(file.file_id), SqlParam::Text(snapshot)});
   if (!rows.ok()) return AgencyStatus::FromSql(rows.error());
-  written.clear();
-  deleted.clear();
-  now.clear();
-  for (int r = 0; r < rows.rows(); ++r) {
-    switch (rows.Int(r, 0)) {
-      case 0: {
-        KeyEntry entry;
-        entry.key_text = rows.Bytes(r, 1);
-        entry.record_number = static_cast<int>(rows.Int(r, 2));
-        entry.updated = DecodeStamp(rows.Bytes(r, 3));
-        written.push_back(entry);
-        break;
-      }
-      case 1:
-        deleted.push_back(static_cast<int>(rows.Int(r, 2)));
-        break;
-      default:
-        now = rows.Bytes(r, 1);
-    }
-  }
-  if (now.empty()) return AgencyStatus::Failed(AgencyCode::kFailed, "no snapshot came back");
-  return {};
+  return ChangesFromRows(rows, written, deleted, now);
 }
 
 AgencyStatus AgencyDrive::WatchEntries() {

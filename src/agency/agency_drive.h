@@ -50,6 +50,19 @@ struct AgencyRecord {
   int64_t change_count = 0;
 };
 
+// A data file's entries as AgencyDrive::ReadFileState reads them.
+struct AgencyFileState {
+  // A whole read: every entry in key order, batch_flag this agent's mark. A
+  // read of the changes: the entries written since (batch_flag 0).
+  std::vector<KeyEntry> entries;
+  std::vector<int> deleted;  // the record numbers of entries deleted since
+  std::vector<int> marked;   // this agent's marks (a whole read, or when asked for)
+  int current_client = 0;    // this agent's current client (MASTER only)
+  // A whole read: the snapshot just before it; a read of the changes: the
+  // snapshot they were read in (ReadEntryChanges).
+  std::string snapshot;
+};
+
 // WriteRecord's expected change count that writes over whatever is stored.
 inline constexpr int64_t kOverwrite = -1;
 
@@ -61,6 +74,13 @@ class AgencyDrive {
   SqlConnection& sql() { return sql_; }
   const std::string& agent() const { return agent_; }
 
+  // What a program does once on a new connection, in one round trip: LISTEN
+  // for other agents' changes (WatchEntries), the tables' version and the
+  // database's identity (DriveIdentity). Only when the version is not this
+  // program's are the tables made or brought up to date (EnsureAgencySchema,
+  // under its lock), or refused.
+  AgencyStatus Attach(std::string& identity);
+
   // --- data files
   // Opens the data file base_name ("MASTER"), creating it with a fresh header
   // (NewKeyHeader: the version, the record length, stamped now) when the
@@ -70,6 +90,14 @@ class AgencyDrive {
                             const DateTime& now, AgencyFile& file);
   // Reads the header again (the counts change as other agents work).
   AgencyStatus ReadHeader(AgencyFile& file);
+  // Reads a data file in one round trip: its header (by file.file_id, or by
+  // file.base_name while file_id is 0), this agent's current client when it
+  // is MASTER, and with since empty every entry with this agent's marks
+  // (after the snapshot taken first), else the entries written and deleted
+  // since that snapshot (with this agent's marks when with_marks).
+  // kNotFound when the drive has no such file.
+  AgencyStatus ReadFileState(AgencyFile& file, std::string_view since, bool with_marks,
+                             AgencyFileState& state);
   // The base names of the drive's data files, in order.
   AgencyStatus ListDataFiles(std::vector<std::string>& base_names);
 

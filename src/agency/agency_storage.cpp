@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "agency/agency_image.h"
-#include "agency/agency_schema.h"
 #include "agency/entry_cache.h"
 #include "dos/coding.h"
 #include "platform/host_files.h"
@@ -37,15 +36,19 @@ class AgencyDataFile : public DataFileStorage {
   void BeginBulk() override { context_.BeginBulk(); }
   Status SyncBulk() override { return context_.SyncBulk(); }
   Status EndBulk() override { return context_.EndBulk(); }
-  // Reads the header and all entries.
+  // Reads the header and all entries (one round trip).
   bool Load();
   // Reads the header and the entries written or deleted since the last read
-  // (a whole read when there was none, or when that is cheaper). With
-  // check_count, a count of entries other than the server's reads them whole.
-  bool LoadChanges(bool check_count = false);
-  // The first read: the copy of the entries in the home and the changes
-  // since, else a whole read.
-  bool LoadFirst();
+  // (a whole read when there was none, or when that is cheaper), in one
+  // round trip.
+  bool LoadChanges();
+  // How the first read of a file went.
+  enum class FirstRead { kRead, kNoFile, kFailed };
+  // The first read, of the file named: the copy of the entries in the home
+  // and the changes since with this agent's marks (one round trip), else
+  // every entry. kNoFile, nothing recorded as failed, when the drive has no
+  // such file.
+  FirstRead LoadFirst();
   // Writes the stamps held back in the operation (those whose records it did
   // not write), or with write false drops them; the first failure.
   Status WriteHeldStamps(bool write);
@@ -98,6 +101,14 @@ class AgencyDataFile : public DataFileStorage {
   int IndexOfRecord(int record_number) const;
   // The header as the server gave it, with the entries held counted.
   void PutHeader(int current_client);
+  // The image from a whole read.
+  void TakeWhole(const AgencyFileState& state);
+  // Applies a read of the changes to the image held; false when a whole read
+  // must follow (more changes than are worth applying, two entries of one
+  // key, or, with check_count, a count of entries other than the server's).
+  bool ApplyChanges(AgencyFileState& state, bool check_count);
+  // Sets this agent's marks of the records in marked.
+  void PutMarks(const std::vector<int>& marked);
   // The copy of the entries in the home ("" when none is kept).
   std::string CachePath() const;
   std::string CacheIdentity() const {
@@ -166,33 +177,28 @@ int64_t AgencyDataFile::ExpectedChange(int record_number) const {
 
 bool AgencyDataFile::Load() {
   if (!context_.Ready()) return false;
-  AgencyDrive& drive = context_.drive();
-  std::vector<KeyEntry> entries;
-  std::string snapshot;
-  if (!Done(drive.CurrentSnapshot(snapshot)) || !Done(drive.ReadHeader(file_)) ||
-      !Done(drive.ReadEntries(file_, entries))) {
-    return false;
-  }
+  AgencyFileState state;
+  if (!Done(context_.drive().ReadFileState(file_, "", false, state))) return false;
+  TakeWhole(state);
+  return true;
+}
+
+void AgencyDataFile::TakeWhole(const AgencyFileState& state) {
   KeyHeader header = file_.header;
-  header.entry_count = static_cast<int>(entries.size());
-  if (file_.base_name == "MASTER") {
-    int current = 0;
-    if (!Done(drive.ReadCurrentClient(current))) return false;
-    header.current_client = current;
-  }
+  header.entry_count = static_cast<int>(state.entries.size());
+  if (file_.base_name == "MASTER") header.current_client = state.current_client;
   image_ = EncodeKeyHeader(header);
-  image_.reserve(image_.size() + entries.size() * kKeyRecordLength);
-  for (const KeyEntry& entry : entries) {
+  image_.reserve(image_.size() + state.entries.size() * kKeyRecordLength);
+  for (const KeyEntry& entry : state.entries) {
     image_ += EncodeKeyEntry(entry);
     if (const auto held = held_marks_.find(entry.record_number); held != held_marks_.end()) {
       PutWord(image_, image_.size() - kKeyRecordLength + 28, held->second ? 1 : 0);
     }
   }
   pending_stamps_.clear();
-  snapshot_ = std::move(snapshot);
+  snapshot_ = state.snapshot;
   stale_ = false;
   SaveCache();
-  return true;
 }
 
 bool AgencyDataFile::ReadAllRecords(std::shared_ptr<const std::string>& image) {
@@ -251,37 +257,56 @@ void AgencyDataFile::SaveCache() const {
   WriteEntryCache(path, cache);
 }
 
-bool AgencyDataFile::LoadFirst() {
+AgencyDataFile::FirstRead AgencyDataFile::LoadFirst() {
   const std::string path = CachePath();
   EntryCache cache;
-  if (path.empty() || !ReadEntryCache(path, cache) || cache.identity != CacheIdentity()) {
-    return Load();
+  const bool copied = !path.empty() && ReadEntryCache(path, cache);
+  AgencyFileState state;
+  const AgencyStatus read =
+      context_.drive().ReadFileState(file_, copied ? cache.snapshot : "", true, state);
+  if (read.code == AgencyCode::kNotFound) return FirstRead::kNoFile;
+  if (!copied) {
+    if (!Done(read)) return FirstRead::kFailed;
+    TakeWhole(state);
+    return FirstRead::kRead;
   }
-  std::vector<int> marked;
-  if (!Done(context_.drive().MarkedRecords(file_, marked))) return false;
-  image_ = std::move(cache.image);
-  snapshot_ = std::move(cache.snapshot);
-  for (const int record_number : marked) {
-    if (const int at = IndexOfRecord(record_number)) PutWord(image_, Offset(at) + 28, 1);
+  // The copy's identity names the file's number, known from this read.
+  if (read.ok() && cache.identity == CacheIdentity()) {
+    image_ = std::move(cache.image);
+    snapshot_ = std::move(cache.snapshot);
+    PutMarks(state.marked);
+    if (ApplyChanges(state, true)) return FirstRead::kRead;
   }
-  if (LoadChanges(true)) return true;
+  // A copy of another file or database, one whose snapshot the server does
+  // not take, or changes that do not fit it: every entry is read.
   snapshot_.clear();
-  return Load();
+  return Load() ? FirstRead::kRead : FirstRead::kFailed;
 }
 
-bool AgencyDataFile::LoadChanges(bool check_count) {
-  if (snapshot_.empty()) return Load();
-  AgencyDrive& drive = context_.drive();
-  std::string snapshot;
-  std::vector<KeyEntry> written;
-  std::vector<int> deleted;
-  if (!Done(drive.ReadHeader(file_)) ||
-      !Done(drive.ReadEntryChanges(file_, snapshot_, written, deleted, snapshot))) {
-    return false;
+void AgencyDataFile::PutMarks(const std::vector<int>& marked) {
+  if (marked.empty()) return;
+  std::vector<int> index_of(kMaxRecordNumber + 1, 0);
+  for (int index = 1; index <= count(); ++index) {
+    const int record_number = GetWord(image_, Offset(index) + 26);
+    if (record_number >= 1 && record_number <= kMaxRecordNumber) index_of[record_number] = index;
   }
-  int current = file_.header.current_client;
-  if (file_.base_name == "MASTER" && !Done(drive.ReadCurrentClient(current))) return false;
-  if (written.size() + deleted.size() > kMostChangesApplied) return Load();
+  for (const int record_number : marked) {
+    if (record_number < 1 || record_number > kMaxRecordNumber) continue;
+    if (const int at = index_of[record_number]) PutWord(image_, Offset(at) + 28, 1);
+  }
+}
+
+bool AgencyDataFile::LoadChanges() {
+  if (snapshot_.empty()) return Load();
+  AgencyFileState state;
+  if (!Done(context_.drive().ReadFileState(file_, snapshot_, false, state))) return false;
+  return ApplyChanges(state, false) || Load();
+}
+
+bool AgencyDataFile::ApplyChanges(AgencyFileState& state, bool check_count) {
+  std::vector<KeyEntry>& written = state.entries;
+  const std::vector<int>& deleted = state.deleted;
+  if (written.size() + deleted.size() > kMostChangesApplied) return false;
   // An entry written again comes out and goes back at its place in key
   // order, keeping this agent's mark; a deleted one comes out.
   std::map<int, int> marks;
@@ -301,13 +326,13 @@ bool AgencyDataFile::LoadChanges(bool check_count) {
     // Two entries of one key: the changes did not fit what was held.
     if (Valid(at) && NormalizedKey(EntryAt(at).key_text, file_.order) ==
                          NormalizedKey(entry.key_text, file_.order)) {
-      return Load();
+      return false;
     }
     PutEntry(at, entry);
   }
-  if (check_count && count() != file_.header.entry_count) return Load();
-  PutHeader(current);
-  snapshot_ = std::move(snapshot);
+  if (check_count && count() != file_.header.entry_count) return false;
+  PutHeader(file_.base_name == "MASTER" ? state.current_client : file_.header.current_client);
+  snapshot_ = std::move(state.snapshot);
   stale_ = false;
   return true;
 }
@@ -543,10 +568,9 @@ bool AgencyDriveContext::Ready() {
     return false;
   }
   failed_at_ms_ = -1;
-  if (!Failed(EnsureAgencySchema(*sql_))) return false;
-  drive_ = std::make_unique<AgencyDrive>(*sql_, agent_);
-  if (!Failed(drive_->WatchEntries())) return false;
-  if (!Failed(drive_->DriveIdentity(identity_))) return false;
+  auto drive = std::make_unique<AgencyDrive>(*sql_, agent_);
+  if (!Failed(drive->Attach(identity_))) return false;
+  drive_ = std::move(drive);
   // Whatever happened while the connection was away is read again, whole.
   for (auto& [name, file] : files_) file->Forget();
   return true;
@@ -594,16 +618,24 @@ int AgencyDriveContext::OpenDataFile(std::string_view base_name, bool create, do
     file = held->second;
     return kDosOk;
   }
-  if (!create || record_length <= 0) {
-    const std::vector<std::string> names = DataFileNames();
-    if (std::find(names.begin(), names.end(), name) == names.end()) return kDosFileNotFound;
+  AgencyFile named;
+  named.base_name = name;
+  auto data_file = std::make_shared<AgencyDataFile>(*this, std::move(named));
+  switch (data_file->LoadFirst()) {
+    case AgencyDataFile::FirstRead::kRead:
+      break;
+    case AgencyDataFile::FirstRead::kFailed:
+      return kDosGeneralFailure;
+    case AgencyDataFile::FirstRead::kNoFile: {
+      if (!create || record_length <= 0) return kDosFileNotFound;
+      AgencyFile opened;
+      if (!Failed(drive_->OpenDataFile(name, version, record_length, clock_.Now(), opened))) {
+        return kDosGeneralFailure;
+      }
+      data_file = std::make_shared<AgencyDataFile>(*this, std::move(opened));
+      if (!data_file->Load()) return kDosGeneralFailure;
+    }
   }
-  AgencyFile opened;
-  if (!Failed(drive_->OpenDataFile(name, version, record_length, clock_.Now(), opened))) {
-    return kDosGeneralFailure;
-  }
-  auto data_file = std::make_shared<AgencyDataFile>(*this, std::move(opened));
-  if (!data_file->LoadFirst()) return kDosGeneralFailure;
   files_[name] = data_file;
   file = data_file;
   return kDosOk;

@@ -1,14 +1,18 @@
 // SqlConnection over libpq. Statements are prepared once per connection and
 // run with PQexecPrepared: text parameters in text form, bytea parameters in
 // binary form, every result in binary form (decoded by column type here).
-// BEGIN is not sent on its own: it goes out with the transaction's first
-// statement in one pipeline (libpq's pipeline mode), and so do the statements
-// deferred inside a transaction (Defer), so a save costs fewer round trips.
+// A statement's first use sends its Prepare and its execution together in
+// one pipeline (libpq's pipeline mode), so preparing costs no round trip of
+// its own. BEGIN is not sent on its own either: it goes out with the
+// transaction's first statement in one pipeline, and so do the statements
+// deferred inside a transaction (Defer) and the statements of a batch
+// (ExecuteBatch), so a save or a start costs fewer round trips.
 #include <libpq-fe.h>
 #include <sys/resource.h>
 
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/sql_connection.h"
 
@@ -58,6 +62,23 @@ std::string TrimmedMessage(const char* message) {
   return text;
 }
 
+// The parameters as libpq takes them: text ones in text form, bytea ones in
+// binary form, NULL as a null pointer.
+struct ParamArrays {
+  explicit ParamArrays(const std::vector<SqlParam>& params)
+      : values(params.size()), lengths(params.size()), formats(params.size()) {
+    for (size_t i = 0; i < params.size(); ++i) {
+      const SqlParam& param = params[i];
+      values[i] = param.kind == SqlParam::Kind::kNull ? nullptr : param.value.c_str();
+      lengths[i] = static_cast<int>(param.value.size());
+      formats[i] = param.kind == SqlParam::Kind::kBytes ? 1 : 0;
+    }
+  }
+  std::vector<const char*> values;
+  std::vector<int> lengths;
+  std::vector<int> formats;
+};
+
 class PgConnection final : public SqlConnection {
  public:
   PgConnection(PGconn* conn, std::string secret) : conn_(conn), secret_(std::move(secret)) {}
@@ -66,6 +87,7 @@ class PgConnection final : public SqlConnection {
   }
 
   SqlResult Execute(std::string_view sql, const std::vector<SqlParam>& params) override;
+  std::vector<SqlResult> ExecuteBatch(const std::vector<SqlStatement>& statements) override;
   SqlError ExecuteScript(std::string_view script) override;
   SqlError Begin() override;
   SqlError Commit() override;
@@ -84,18 +106,31 @@ class PgConnection final : public SqlConnection {
 
  private:
   SqlError Simple(const char* sql) { return Execute(sql, {}).error(); }
-  // A statement to send: a prepared one (name) with its parameters, or a
-  // fixed text without any (BEGIN, COMMIT).
+  // A statement to send: one of this program's texts with its parameters
+  // (prepared on its first use), or a fixed text without any (BEGIN,
+  // COMMIT), sent as it is.
   struct Outgoing {
-    std::string name;
-    const char* text = nullptr;
+    std::string sql;
+    const char* fixed = nullptr;
     std::vector<SqlParam> params;
   };
-  bool Send(const Outgoing& statement);
-  // The pending BEGIN, the deferred statements, then last, in one pipeline:
-  // last's result (for the caller to clear), or null with error set to the
-  // first failure among them.
-  PGresult* Pipeline(Outgoing last, SqlError& error);
+  // What one statement of a pipeline gave: its result (for the caller to
+  // clear), or its failure.
+  struct Outcome {
+    PGresult* result = nullptr;
+    SqlError error;
+  };
+  // Sends the statements in one pipeline, each new one's Prepare before it,
+  // with a sync after each when sync_each (outside a transaction: each its
+  // own) or else one at the end, and reads every result: one outcome per
+  // statement. A statement skipped after an earlier failure of its sync
+  // carries that failure.
+  std::vector<Outcome> Pipeline(std::vector<Outgoing> statements, bool sync_each);
+  // The pending BEGIN and the deferred statements, taken for a pipeline.
+  std::vector<Outgoing> TakePending();
+  bool SendPrepared(const std::string& name, const std::vector<SqlParam>& params);
+  // Runs a statement prepared before: one round trip.
+  SqlResult ExecPrepared(const std::string& name, const std::vector<SqlParam>& params);
   // Sends what is pending alone (before a statement that cannot share a
   // pipeline).
   SqlError SendPending();
@@ -105,13 +140,13 @@ class PgConnection final : public SqlConnection {
   }
   SqlError ResultError(const PGresult* result) const;
   SqlResult Decode(const PGresult* result) const;
-  // The name of the prepared statement for sql with these parameter kinds,
-  // preparing it on first use; empty with error set when that failed.
-  std::string Prepared(std::string_view sql, const std::vector<SqlParam>& params, SqlError& error);
+  // The key of sql with these parameter kinds among the prepared statements.
+  static std::string CacheKey(std::string_view sql, const std::vector<SqlParam>& params);
 
   PGconn* conn_;
   std::string secret_;  // the connection's password, kept out of messages
-  std::unordered_map<std::string, std::string> prepared_;
+  std::unordered_map<std::string, std::string> prepared_;  // by CacheKey: the statement's name
+  int64_t statements_named_ = 0;
   bool begin_pending_ = false;     // Begin was called; BEGIN goes with the next statement
   std::vector<Outgoing> deferred_;  // go with the next statement
 };
@@ -134,71 +169,116 @@ SqlError PgConnection::Rollback() {
 SqlError PgConnection::Defer(std::string_view sql, const std::vector<SqlParam>& params) {
   if (!in_transaction()) return Execute(sql, params).error();
   if (PQstatus(conn_) != CONNECTION_OK) return ConnectionError();
-  SqlError error;
-  std::string name = Prepared(sql, params, error);
-  if (name.empty()) return error;
-  deferred_.push_back(Outgoing{std::move(name), nullptr, params});
+  deferred_.push_back(Outgoing{std::string(sql), nullptr, params});
   return {};
 }
 
-bool PgConnection::Send(const Outgoing& statement) {
-  if (statement.text != nullptr) {
-    return PQsendQueryParams(conn_, statement.text, 0, nullptr, nullptr, nullptr, nullptr, 1) == 1;
-  }
-  const std::vector<SqlParam>& params = statement.params;
-  std::vector<const char*> values(params.size());
-  std::vector<int> lengths(params.size());
-  std::vector<int> formats(params.size());
-  for (size_t i = 0; i < params.size(); ++i) {
-    const SqlParam& param = params[i];
-    values[i] = param.kind == SqlParam::Kind::kNull ? nullptr : param.value.c_str();
-    lengths[i] = static_cast<int>(param.value.size());
-    formats[i] = param.kind == SqlParam::Kind::kBytes ? 1 : 0;
-  }
-  return PQsendQueryPrepared(conn_, statement.name.c_str(), static_cast<int>(params.size()),
-                             values.data(), lengths.data(), formats.data(), 1) == 1;
+bool PgConnection::SendPrepared(const std::string& name, const std::vector<SqlParam>& params) {
+  const ParamArrays arrays(params);
+  return PQsendQueryPrepared(conn_, name.c_str(), static_cast<int>(params.size()),
+                             arrays.values.data(), arrays.lengths.data(), arrays.formats.data(),
+                             1) == 1;
 }
 
-PGresult* PgConnection::Pipeline(Outgoing last, SqlError& error) {
+std::vector<PgConnection::Outgoing> PgConnection::TakePending() {
   std::vector<Outgoing> statements;
   if (begin_pending_) statements.push_back(Outgoing{"", "BEGIN", {}});
   begin_pending_ = false;
   for (Outgoing& statement : deferred_) statements.push_back(std::move(statement));
   deferred_.clear();
-  statements.push_back(std::move(last));
+  return statements;
+}
+
+std::vector<PgConnection::Outcome> PgConnection::Pipeline(std::vector<Outgoing> statements,
+                                                          bool sync_each) {
+  std::vector<Outcome> outcomes(statements.size());
+  // What went out, in order: a new statement's Prepare, each statement, the syncs.
+  enum class Kind { kPrepare, kStatement, kSync };
+  struct Step {
+    Kind kind;
+    size_t index;
+    std::string key;   // a Prepare's statement
+    std::string name;
+  };
+  std::vector<Step> steps;
+  std::unordered_map<std::string, std::string> preparing;  // by CacheKey, in this pipeline
   bool sent = PQenterPipelineMode(conn_) == 1;
-  for (const Outgoing& statement : statements) sent = sent && Send(statement);
-  sent = sent && PQpipelineSync(conn_) == 1;
-  // Each statement's results end with a null; the sync's result ends them
-  // all. After a failure the server skips the rest (PGRES_PIPELINE_ABORTED).
-  PGresult* result_of_last = nullptr;
-  size_t index = 0;
-  while (sent) {
-    PGresult* result = PQgetResult(conn_);
-    if (result == nullptr) {
-      if (PQstatus(conn_) != CONNECTION_OK || ++index > statements.size()) break;
+  for (size_t i = 0; sent && i < statements.size(); ++i) {
+    const Outgoing& statement = statements[i];
+    if (statement.fixed != nullptr) {
+      sent = PQsendQueryParams(conn_, statement.fixed, 0, nullptr, nullptr, nullptr, nullptr, 1) == 1;
+    } else {
+      std::string key = CacheKey(statement.sql, statement.params);
+      std::string name;
+      if (const auto found = prepared_.find(key); found != prepared_.end()) {
+        name = found->second;
+      } else if (const auto being = preparing.find(key); being != preparing.end()) {
+        name = being->second;
+      } else {
+        name = "clientdb_" + std::to_string(++statements_named_);
+        std::vector<Oid> types(statement.params.size(), 0);
+        for (size_t p = 0; p < statement.params.size(); ++p) {
+          if (statement.params[p].kind == SqlParam::Kind::kBytes) types[p] = kByteaOid;
+        }
+        sent = PQsendPrepare(conn_, name.c_str(), statement.sql.c_str(),
+                             static_cast<int>(types.size()), types.data()) == 1;
+        if (!sent) break;
+        steps.push_back(Step{Kind::kPrepare, i, key, name});
+        preparing.emplace(std::move(key), name);
+      }
+      sent = SendPrepared(name, statement.params);
+    }
+    if (!sent) break;
+    steps.push_back(Step{Kind::kStatement, i, "", ""});
+    if (sync_each || i + 1 == statements.size()) {
+      sent = PQpipelineSync(conn_) == 1;
+      if (sent) steps.push_back(Step{Kind::kSync, i, "", ""});
+    }
+  }
+  // Each statement's results end with a null, each sync with its own
+  // result. After a failure the server skips the rest up to the next sync
+  // (PGRES_PIPELINE_ABORTED).
+  SqlError first;  // the first failure since the last sync
+  bool reading = sent;
+  for (const Step& step : steps) {
+    if (!reading) break;
+    if (step.kind == Kind::kSync) {
+      PGresult* result = PQgetResult(conn_);
+      if (result == nullptr || PQresultStatus(result) != PGRES_PIPELINE_SYNC) reading = false;
+      PQclear(result);
+      first = {};
       continue;
     }
-    const ExecStatusType status = PQresultStatus(result);
-    if (status == PGRES_PIPELINE_SYNC) {
+    Outcome& outcome = outcomes[step.index];
+    while (PGresult* result = PQgetResult(conn_)) {
+      const ExecStatusType status = PQresultStatus(result);
+      if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
+        if (step.kind == Kind::kPrepare) {
+          prepared_[step.key] = step.name;
+        } else if (outcome.result == nullptr && outcome.error.empty()) {
+          outcome.result = result;
+          continue;
+        }
+        PQclear(result);
+        continue;
+      }
+      SqlError error = status == PGRES_PIPELINE_ABORTED ? first : SqlError{};
+      if (error.empty()) error = ResultError(result);
+      if (first.empty()) first = error;
+      if (outcome.error.empty()) {
+        outcome.error = std::move(error);
+        PQclear(outcome.result);
+        outcome.result = nullptr;
+      }
       PQclear(result);
-      break;
     }
-    const bool ok = status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK;
-    if (!ok && status != PGRES_PIPELINE_ABORTED && error.empty()) error = ResultError(result);
-    if (ok && index + 1 == statements.size() && result_of_last == nullptr) {
-      result_of_last = result;
-    } else {
-      PQclear(result);
-    }
+    if (PQstatus(conn_) != CONNECTION_OK) reading = false;
   }
   PQexitPipelineMode(conn_);
-  if (error.empty() && result_of_last == nullptr) error = ResultError(nullptr);
-  if (!error.empty()) {
-    PQclear(result_of_last);
-    return nullptr;
+  for (Outcome& outcome : outcomes) {
+    if (outcome.result == nullptr && outcome.error.empty()) outcome.error = ResultError(nullptr);
   }
-  return result_of_last;
+  return outcomes;
 }
 
 SqlError PgConnection::SendPending() {
@@ -207,11 +287,9 @@ SqlError PgConnection::SendPending() {
     begin_pending_ = false;
     return Simple("BEGIN");
   }
-  // The last deferred statement closes the pipeline.
-  Outgoing last = std::move(deferred_.back());
-  deferred_.pop_back();
-  SqlError error;
-  PQclear(Pipeline(std::move(last), error));
+  std::vector<Outcome> outcomes = Pipeline(TakePending(), false);
+  SqlError error = outcomes.back().error;
+  for (Outcome& outcome : outcomes) PQclear(outcome.result);
   return error;
 }
 
@@ -269,55 +347,20 @@ SqlResult PgConnection::Decode(const PGresult* result) const {
   return rows;
 }
 
-std::string PgConnection::Prepared(std::string_view sql, const std::vector<SqlParam>& params,
-                                   SqlError& error) {
-  std::string cache_key;
-  for (const SqlParam& param : params)
-    cache_key += param.kind == SqlParam::Kind::kBytes ? 'b' : 't';
-  cache_key += '|';
-  cache_key += sql;
-  auto found = prepared_.find(cache_key);
-  if (found != prepared_.end()) return found->second;
-  std::vector<Oid> types(params.size(), 0);
-  for (size_t i = 0; i < params.size(); ++i) {
-    if (params[i].kind == SqlParam::Kind::kBytes) types[i] = kByteaOid;
-  }
-  std::string name = "clientdb_" + std::to_string(prepared_.size() + 1);
-  std::string text(sql);
-  PGresult* result =
-      PQprepare(conn_, name.c_str(), text.c_str(), static_cast<int>(params.size()), types.data());
-  if (result == nullptr || PQresultStatus(result) != PGRES_COMMAND_OK) {
-    error = ResultError(result);
-    PQclear(result);
-    return "";
-  }
-  PQclear(result);
-  prepared_.emplace(std::move(cache_key), name);
-  return name;
+std::string PgConnection::CacheKey(std::string_view sql, const std::vector<SqlParam>& params) {
+  std::string key;
+  key.reserve(params.size() + 1 + sql.size());
+  for (const SqlParam& param : params) key += param.kind == SqlParam::Kind::kBytes ? 'b' : 't';
+  key += '|';
+  key += sql;
+  return key;
 }
 
-SqlResult PgConnection::Execute(std::string_view sql, const std::vector<SqlParam>& params) {
-  if (PQstatus(conn_) != CONNECTION_OK) return SqlResult(ConnectionError());
-  SqlError error;
-  std::string name = Prepared(sql, params, error);
-  if (name.empty()) return SqlResult(error);
-  std::vector<const char*> values(params.size());
-  std::vector<int> lengths(params.size());
-  std::vector<int> formats(params.size());
-  for (size_t i = 0; i < params.size(); ++i) {
-    const SqlParam& param = params[i];
-    values[i] = param.kind == SqlParam::Kind::kNull ? nullptr : param.value.c_str();
-    lengths[i] = static_cast<int>(param.value.size());
-    formats[i] = param.kind == SqlParam::Kind::kBytes ? 1 : 0;
-  }
-  if (pending()) {
-    PGresult* result = Pipeline(Outgoing{std::move(name), nullptr, params}, error);
-    SqlResult rows = result != nullptr ? Decode(result) : SqlResult(error);
-    PQclear(result);
-    return rows;
-  }
-  PGresult* result = PQexecPrepared(conn_, name.c_str(), static_cast<int>(params.size()),
-                                    values.data(), lengths.data(), formats.data(), 1);
+SqlResult PgConnection::ExecPrepared(const std::string& name, const std::vector<SqlParam>& params) {
+  const ParamArrays arrays(params);
+  PGresult* result =
+      PQexecPrepared(conn_, name.c_str(), static_cast<int>(params.size()), arrays.values.data(),
+                     arrays.lengths.data(), arrays.formats.data(), 1);
   ExecStatusType status = result != nullptr ? PQresultStatus(result) : PGRES_FATAL_ERROR;
   SqlResult rows;
   if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
@@ -327,6 +370,46 @@ SqlResult PgConnection::Execute(std::string_view sql, const std::vector<SqlParam
   }
   PQclear(result);
   return rows;
+}
+
+SqlResult PgConnection::Execute(std::string_view sql, const std::vector<SqlParam>& params) {
+  if (PQstatus(conn_) != CONNECTION_OK) return SqlResult(ConnectionError());
+  if (!pending()) {
+    if (const auto found = prepared_.find(CacheKey(sql, params)); found != prepared_.end()) {
+      return ExecPrepared(found->second, params);
+    }
+  }
+  // The pending statements and a new statement's Prepare go with it.
+  std::vector<Outgoing> statements = TakePending();
+  statements.push_back(Outgoing{std::string(sql), nullptr, params});
+  std::vector<Outcome> outcomes = Pipeline(std::move(statements), false);
+  SqlResult rows = outcomes.back().result != nullptr ? Decode(outcomes.back().result)
+                                                     : SqlResult(outcomes.back().error);
+  for (Outcome& outcome : outcomes) PQclear(outcome.result);
+  return rows;
+}
+
+std::vector<SqlResult> PgConnection::ExecuteBatch(const std::vector<SqlStatement>& statements) {
+  std::vector<SqlResult> results;
+  if (statements.empty()) return results;
+  if (PQstatus(conn_) != CONNECTION_OK) {
+    results.assign(statements.size(), SqlResult(ConnectionError()));
+    return results;
+  }
+  const bool in_transaction_now = in_transaction();
+  std::vector<Outgoing> outgoing = TakePending();
+  const size_t first = outgoing.size();
+  for (const SqlStatement& statement : statements) {
+    outgoing.push_back(Outgoing{statement.sql, nullptr, statement.params});
+  }
+  std::vector<Outcome> outcomes = Pipeline(std::move(outgoing), !in_transaction_now);
+  results.reserve(statements.size());
+  for (size_t i = first; i < outcomes.size(); ++i) {
+    results.push_back(outcomes[i].result != nullptr ? Decode(outcomes[i].result)
+                                                    : SqlResult(outcomes[i].error));
+  }
+  for (Outcome& outcome : outcomes) PQclear(outcome.result);
+  return results;
 }
 
 SqlError PgConnection::ExecuteScript(std::string_view script) {
@@ -347,8 +430,18 @@ SqlError PgConnection::Commit() {
     return {};
   }
   SqlError error;
-  // The deferred statements go with the COMMIT.
-  PGresult* result = pending() ? Pipeline(Outgoing{"", "COMMIT", {}}, error) : PQexec(conn_, "COMMIT");
+  PGresult* result = nullptr;
+  if (pending()) {
+    // The deferred statements go with the COMMIT.
+    std::vector<Outgoing> statements = TakePending();
+    statements.push_back(Outgoing{"", "COMMIT", {}});
+    std::vector<Outcome> outcomes = Pipeline(std::move(statements), false);
+    error = outcomes.back().error;
+    result = std::exchange(outcomes.back().result, nullptr);
+    for (Outcome& outcome : outcomes) PQclear(outcome.result);
+  } else {
+    result = PQexec(conn_, "COMMIT");
+  }
   if (!error.empty()) {
     // A failure in the pipeline: the transaction is undone.
     if (PQstatus(conn_) == CONNECTION_OK && in_transaction()) Simple("ROLLBACK");

@@ -109,6 +109,12 @@ class SqlResult {
   std::string bytes_;
 };
 
+// One statement of a batch (SqlConnection::ExecuteBatch).
+struct SqlStatement {
+  std::string sql;
+  std::vector<SqlParam> params;
+};
+
 // A notification sent with NOTIFY channel, 'payload' by any session.
 struct SqlNotification {
   std::string channel;
@@ -122,6 +128,18 @@ class SqlConnection {
 
   // Runs one statement with its parameters.
   virtual SqlResult Execute(std::string_view sql, const std::vector<SqlParam>& params = {}) = 0;
+  // Runs the statements in order, each with its own result, in one round
+  // trip where the connection can (a pipeline). Outside a transaction each
+  // is a transaction of its own, as with Execute; inside one, a failure
+  // leaves the rest failed with it.
+  virtual std::vector<SqlResult> ExecuteBatch(const std::vector<SqlStatement>& statements) {
+    std::vector<SqlResult> results;
+    results.reserve(statements.size());
+    for (const SqlStatement& statement : statements) {
+      results.push_back(Execute(statement.sql, statement.params));
+    }
+    return results;
+  }
   // A statement whose rows the caller does not need (a write): inside a
   // transaction it is sent with the next statement (or the COMMIT) in one
   // round trip, and its failure becomes that statement's, which the

@@ -80,6 +80,36 @@ TEST_F(SqlConnectionTest, FailuresCarryTheirCodeAndUndoTheTransaction) {
   EXPECT_FALSE(bad.error().message.empty());
 }
 
+// A batch goes out as one pipeline, each new statement prepared in it: each
+// statement has its own result; outside a transaction each stands alone,
+// inside one a failure fails the rest and the transaction.
+TEST_F(SqlConnectionTest, ABatchGivesEachStatementItsResult) {
+  const std::string insert = "INSERT INTO t (k) VALUES ($1)";
+  const std::string count = "SELECT count(*) FROM t";
+  std::vector<SqlResult> alone = sql_->ExecuteBatch(
+      {{insert, {SqlParam::Bytes("a")}}, {"SELEC broken", {}}, {count, {}}, {insert, {SqlParam::Bytes("a")}}});
+  ASSERT_EQ(alone.size(), 4u);
+  EXPECT_TRUE(alone[0].ok()) << alone[0].error().message;
+  EXPECT_EQ(alone[1].error().sqlstate, "42601");
+  ASSERT_TRUE(alone[2].ok()) << alone[2].error().message;
+  EXPECT_EQ(alone[2].Int(0, 0), 1);
+  EXPECT_EQ(alone[3].error().sqlstate, kSqlUniqueViolation);
+  // A statement whose preparing failed is prepared again on its next use.
+  EXPECT_EQ(sql_->Execute("SELEC broken").error().sqlstate, "42601");
+
+  ASSERT_TRUE(sql_->Begin().empty());
+  ASSERT_TRUE(sql_->Defer(insert, {SqlParam::Bytes("b")}).empty());
+  std::vector<SqlResult> together = sql_->ExecuteBatch(
+      {{count, {}}, {insert, {SqlParam::Bytes("a")}}, {count, {}}});
+  ASSERT_EQ(together.size(), 3u);
+  ASSERT_TRUE(together[0].ok()) << together[0].error().message;
+  EXPECT_EQ(together[0].Int(0, 0), 2);  // the deferred insert went first
+  EXPECT_EQ(together[1].error().sqlstate, kSqlUniqueViolation);
+  EXPECT_EQ(together[2].error().sqlstate, kSqlUniqueViolation);
+  EXPECT_FALSE(sql_->Commit().empty());
+  EXPECT_EQ(sql_->Execute(count).Int(0, 0), 1);
+}
+
 TEST_F(SqlConnectionTest, ALostConnectionIsNamedAndCanBeOpenedAgain) {
   ASSERT_TRUE(sql_->Begin().empty());
   ASSERT_TRUE(sql_->Execute("INSERT INTO t (k) VALUES ($1)", {SqlParam::Bytes("a")}).ok());
