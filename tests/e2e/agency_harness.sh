@@ -234,3 +234,19 @@ ag_type_new() {
   ag_keys "$1" PageDown
   ag_wait "$1" 'Page 2 of 2' 20 || fail "$1: the first page of $2 did not pass its checks"
 }
+
+# ag_new_with_note AGENT NAME NOTE: [F2] a new client, NOTE written in its
+# notes, then NAME typed as ag_type_new does; the [PgDn] that stores it is
+# left to the caller.
+ag_new_with_note() {
+  ag_keys "$1" F2
+  ag_wait "$1" 'Page 1 of 2' 20 || fail "[F2] opened no new client"
+  ag_keys "$1" F7
+  ag_wait "$1" 'Notes' 20 || fail "[F7] opened no notes"
+  ag_type "$1" "$3"
+  ag_escape "$1"
+  ag_wait "$1" 'Quit the EDITOR?' 20 || fail "no question leaving the notes"
+  ag_keys "$1" Enter
+  ag_wait_gone "$1" 'Quit the EDITOR?' 20 || fail "the notes did not close"
+  ag_type_new "$1" "$2"
+}

@@ -16,16 +16,7 @@ records_before="$(ag_sql <<<'SELECT count(*) FROM clientdb.records')"
 # a note naming it (NAME as "First Last"), and sends the [PgDn] that stores it.
 trial_save() {
   ag_start ann
-  ag_keys ann F2
-  ag_wait ann 'Page 1 of 2' 20 || fail "[F2] opened no new client"
-  ag_keys ann F7
-  ag_wait ann 'Notes' 20 || fail "[F7] opened no notes"
-  ag_type ann "Note of $1."
-  ag_escape ann
-  ag_wait ann 'Quit the EDITOR?' 20 || fail "no question leaving the notes"
-  ag_keys ann Enter
-  ag_wait_gone ann 'Quit the EDITOR?' 20 || fail "the notes did not close"
-  ag_type_new ann "$1"
+  ag_new_with_note ann "$1" "Note of $1."
   ag_keys ann PageDown
 }
 # kill_ann: kill -9 of ann's program; its session goes.

@@ -51,16 +51,7 @@ for ((i = 0; i < 100; i++)); do
        AND query LIKE '%pg_sleep%'")" = 1 ] && break
   sleep 0.1
 done
-ag_keys ann F2
-ag_wait ann 'Page 1 of 2' 20 || fail "[F2] opened no new client"
-ag_keys ann F7
-ag_wait ann 'Notes' 20 || fail "[F7] opened no notes"
-ag_type ann 'Met after the outage.'
-ag_escape ann
-ag_wait ann 'Quit the EDITOR?' 20 || fail "no question leaving the notes"
-ag_keys ann Enter
-ag_wait_gone ann 'Quit the EDITOR?' 20 || fail "the notes did not close"
-ag_type_new ann 'Una Outage'
+ag_new_with_note ann 'Una Outage' 'Met after the outage.'
 ag_keys ann PageDown
 for ((i = 0; i < 300; i++)); do
   waiting="$(ag_sql <<<"SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock'")"
