@@ -5,9 +5,9 @@
 // looked at; (b) a key word that matches a share of the clients, so that
 // the marks are written too (this agent's, in one operation), and cleared
 // again outside the timing. A search on the database reads MASTER's records
-// and NOTES.DTA's chains in one query each, and later searches again only
-// after a change; with range(1) another agent changes a client and its notes
-// before each search (outside the timing), so each reads them whole.
+// and NOTES.DTA's chains in one query each, and later searches only the rows
+// written since; with range(1) another agent changes a client and its notes
+// before each search (outside the timing), so each reads those rows.
 //
 // Needs a server ($CLIENTDB_BENCH_PG, see bench_pg.h); without it the
 // database's benchmarks are skipped and the files' run alone.

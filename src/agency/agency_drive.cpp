@@ -1,6 +1,7 @@
 #include "agency/agency_drive.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <set>
 
@@ -642,44 +643,92 @@ AgencyStatus AgencyDrive::LockNotes(NotesCounts& counts) {
   return {};
 }
 
-AgencyStatus AgencyDrive::ReadAllRecords(const AgencyFile& file, std::string& image) {
-  // In the order the server finds them (no sort): each goes to its place.
-  SqlResult rows = sql_.Execute(
-      "SELECT record_number, data FROM clientdb.records WHERE file_id = $1", {Id(file.file_id)});
-  if (!rows.ok()) return AgencyStatus::FromSql(rows.error());
-  const size_t length = static_cast<size_t>(std::max(file.header.record_length, 0));
-  int last = 0;
-  for (int r = 0; r < rows.rows(); ++r) last = std::max(last, static_cast<int>(rows.Int(r, 0)));
-  image.assign(static_cast<size_t>(last) * length, '\0');
+namespace {
+
+// The rows of kind 0 (record number, bytes) of a read by ReadRecordRows or
+// ReadNotesRows handed to put, unless there are more than most.
+void PutRows(const SqlResult& rows, size_t most, const AgencyDrive::RowPut& put,
+             AgencyDrive::RowRead& read) {
+  size_t written = 0;
+  for (int r = 0; r < rows.rows(); ++r) written += rows.Int(r, 0) == 0 ? 1 : 0;
+  read.too_many = written > most;
+  if (read.too_many) return;
   for (int r = 0; r < rows.rows(); ++r) {
-    const int number = static_cast<int>(rows.Int(r, 0));
-    if (number < 1) continue;
-    const std::string_view data = rows.Bytes(r, 1).substr(0, length);
-    image.replace(static_cast<size_t>(number - 1) * length, data.size(), data);
+    if (rows.Int(r, 0) == 0) put(static_cast<int>(rows.Int(r, 1)), rows.Bytes(r, 2));
   }
+}
+
+// A row was written by a transaction that snapshot $N did not see.
+std::string NotSeenBy(const char* snapshot) {
+  return std::string(" changed >= pg_snapshot_xmin(") + snapshot +
+         "::pg_snapshot) AND NOT pg_visible_in_snapshot(changed, " + snapshot + "::pg_snapshot)";
+}
+
+}  // namespace
+
+AgencyStatus AgencyDrive::ReadRecordRows(const AgencyFile& file, std::string_view since,
+                                         size_t most, const RowPut& put, RowRead& read) {
+  // One statement, so one snapshot: the rows, their count and the snapshot.
+  static const std::string kWhole =
+      "SELECT 0, record_number, data FROM clientdb.records WHERE file_id = $1 "
+      "UNION ALL SELECT 1, count(*), convert_to(pg_current_snapshot()::text, 'UTF8') "
+      "FROM clientdb.records WHERE file_id = $1";
+  static const std::string kSince =
+      "(SELECT 0, record_number, data FROM clientdb.records WHERE file_id = $1 AND" +
+      NotSeenBy("$2") +
+      " LIMIT $3) UNION ALL SELECT 1, count(*), convert_to(pg_current_snapshot()::text, 'UTF8') "
+      "FROM clientdb.records WHERE file_id = $1";
+  SqlResult rows =
+      since.empty() ? sql_.Execute(kWhole, {Id(file.file_id)})
+                    : sql_.Execute(kSince, {Id(file.file_id), SqlParam::Text(since),
+                                            SqlParam::Int(static_cast<int64_t>(most) + 1)});
+  if (!rows.ok()) return AgencyStatus::FromSql(rows.error());
+  const int last = rows.rows() - 1;
+  if (last < 0 || rows.Int(last, 0) != 1) {
+    return AgencyStatus::Failed(AgencyCode::kFailed, "no snapshot came back");
+  }
+  read.row_count = rows.Int(last, 1);
+  read.snapshot = rows.Bytes(last, 2);
+  PutRows(rows, since.empty() ? SIZE_MAX : most, put, read);
   return {};
 }
 
-// A row written gets a new xmin (the writing transaction), and every write of
-// a record counts up its change_count; the sums over the rows with their
-// count change with any write, addition or removal.
-AgencyStatus AgencyDrive::RecordsVersion(const AgencyFile& file, std::string& version) {
-  SqlResult rows = sql_.Execute(
-      "SELECT count(*)::text || ' ' || coalesce(sum(change_count), 0)::text || ' ' || "
-      "coalesce(sum(xmin::text::bigint), 0)::text FROM clientdb.records WHERE file_id = $1",
-      {Id(file.file_id)});
+AgencyStatus AgencyDrive::ReadNotesRows(std::string_view since, size_t most, const RowPut& put,
+                                        RowRead& read, NotesHead& head) {
+  // The header row (kind 2, only when there is a notes file), the rows, their
+  // count and the snapshot, in one statement.
+  static const std::string kRest =
+      " UNION ALL SELECT 1, count(*), convert_to(pg_current_snapshot()::text, 'UTF8'), 0, 0, "
+      "NULL FROM clientdb.notes "
+      "UNION ALL SELECT 2, used_count, rest, free_count, next_record, tail "
+      "FROM clientdb.notes_file WHERE present";
+  static const std::string kWhole =
+      "SELECT 0, record_number::bigint, data, 0, 0, NULL::bytea FROM clientdb.notes" + kRest;
+  static const std::string kSince =
+      "(SELECT 0, record_number::bigint, data, 0, 0, NULL::bytea FROM clientdb.notes WHERE" +
+      NotSeenBy("$1") + " LIMIT $2)" + kRest;
+  SqlResult rows = since.empty() ? sql_.Execute(kWhole)
+                                 : sql_.Execute(kSince, {SqlParam::Text(since),
+                                                         SqlParam::Int(static_cast<int64_t>(most) + 1)});
   if (!rows.ok()) return AgencyStatus::FromSql(rows.error());
-  version = std::string(rows.Bytes(0, 0));
-  return {};
-}
-
-AgencyStatus AgencyDrive::NotesVersion(std::string& version) {
-  SqlResult rows = sql_.Execute(
-      "SELECT (SELECT count(*)::text || ' ' || coalesce(sum(xmin::text::bigint), 0)::text "
-      "FROM clientdb.notes) || ' ' || coalesce((SELECT string_agg(xmin::text, ' ') "
-      "FROM clientdb.notes_file), '-')");
-  if (!rows.ok()) return AgencyStatus::FromSql(rows.error());
-  version = std::string(rows.Bytes(0, 0));
+  head = NotesHead{};
+  bool counted = false;
+  for (int r = 0; r < rows.rows(); ++r) {
+    if (rows.Int(r, 0) == 1) {
+      counted = true;
+      read.row_count = rows.Int(r, 1);
+      read.snapshot = rows.Bytes(r, 2);
+    } else if (rows.Int(r, 0) == 2) {
+      head.present = true;
+      head.used = static_cast<int>(rows.Int(r, 1));
+      head.rest = rows.Bytes(r, 2);
+      head.free = static_cast<int>(rows.Int(r, 3));
+      head.next = static_cast<int>(rows.Int(r, 4));
+      head.tail = rows.Bytes(r, 5);
+    }
+  }
+  if (!counted) return AgencyStatus::Failed(AgencyCode::kFailed, "no snapshot came back");
+  PutRows(rows, since.empty() ? SIZE_MAX : most, put, read);
   return {};
 }
 

@@ -24,6 +24,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -153,16 +154,31 @@ class AgencyDrive {
                           int64_t expected_change, const Stamp& stamp,
                           int64_t* new_change = nullptr);
 
-  // Every record of the file into image, record n at (n - 1) x length;
-  // records never written stay zero bytes.
-  AgencyStatus ReadAllRecords(const AgencyFile& file, std::string& image);
-  // A text that changes whenever any record of the file is written, added
-  // or removed (by any agent), read at the cost of one look at each row
-  // instead of its bytes: a copy of the records taken after an equal
-  // version is still the stored one.
-  AgencyStatus RecordsVersion(const AgencyFile& file, std::string& version);
-  // The same for NOTES.DTA (its header and its chain records).
-  AgencyStatus NotesVersion(std::string& version);
+  // --- reading again only the records and notes written since
+  // Hands the records (or the notes' chain records) that transactions not
+  // seen by `since` wrote to put, by record number, with what else the
+  // reader needs to trust what it holds; every row when since is empty.
+  // More than `most` written: none is handed out (read.too_many).
+  struct RowRead {
+    int64_t row_count = 0;  // rows the table holds now (of the file)
+    bool too_many = false;
+    std::string snapshot;   // the server's snapshot of the read
+  };
+  using RowPut = std::function<void(int record_number, std::string_view data)>;
+  AgencyStatus ReadRecordRows(const AgencyFile& file, std::string_view since, size_t most,
+                              const RowPut& put, RowRead& read);
+  // NOTES.DTA's header as the tables hold it (present false: no notes file).
+  struct NotesHead {
+    bool present = false;
+    int used = 0;
+    int free = 0;
+    int next = 1;
+    std::string rest;
+    std::string tail;
+    bool operator==(const NotesHead&) const = default;
+  };
+  AgencyStatus ReadNotesRows(std::string_view since, size_t most, const RowPut& put,
+                             RowRead& read, NotesHead& head);
 
   // --- this agent's marks and current client
   AgencyStatus SetMark(const AgencyFile& file, int record_number, bool marked);

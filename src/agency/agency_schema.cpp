@@ -252,13 +252,50 @@ CREATE TRIGGER entry_deleted AFTER DELETE ON clientdb.entries
   FOR EACH ROW EXECUTE FUNCTION clientdb.entry_deleted();
 )sql";
 
-// Brings tables of version 1 to version 2 (inside the caller's transaction).
-AgencyStatus MigrateFromVersion1(SqlConnection& sql) {
-  if (SqlError migrated = sql.ExecuteScript(kSchemaV1ToV2); !migrated.empty()) {
+// Version 3: the same for the records and the notes' chain records, so that
+// a search that holds every record reads again only those written since
+// its last read. Rows are never deleted one by one (a freed record is
+// written, not removed); a reader that finds fewer rows than it holds reads
+// them whole.
+constexpr char kSchemaV2ToV3[] = R"sql(
+ALTER TABLE clientdb.records ADD COLUMN changed xid8 NOT NULL DEFAULT pg_current_xact_id();
+CREATE INDEX records_changed ON clientdb.records (file_id, changed);
+COMMENT ON COLUMN clientdb.records.changed IS
+  'The transaction that last wrote the record: a program that holds the records reads again those its last read did not see.';
+ALTER TABLE clientdb.notes ADD COLUMN changed xid8 NOT NULL DEFAULT pg_current_xact_id();
+CREATE INDEX notes_changed ON clientdb.notes (changed);
+COMMENT ON COLUMN clientdb.notes.changed IS
+  'The transaction that last wrote the chain record, as clientdb.records.changed.';
+
+CREATE FUNCTION clientdb.row_written() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+  NEW.changed := pg_current_xact_id();
+  RETURN NEW;
+END
+$$;
+CREATE TRIGGER record_written BEFORE UPDATE ON clientdb.records
+  FOR EACH ROW EXECUTE FUNCTION clientdb.row_written();
+CREATE TRIGGER notes_written BEFORE UPDATE ON clientdb.notes
+  FOR EACH ROW EXECUTE FUNCTION clientdb.row_written();
+)sql";
+
+AgencyStatus Migrate(SqlConnection& sql, const char* script, int to_version) {
+  if (SqlError migrated = sql.ExecuteScript(script); !migrated.empty()) {
     return AgencyStatus::FromSql(migrated);
   }
-  SqlResult version = sql.Execute("INSERT INTO clientdb.schema_info (version) VALUES (2)");
+  SqlResult version = sql.Execute("INSERT INTO clientdb.schema_info (version) VALUES ($1)",
+                                  {SqlParam::Int(to_version)});
   return version.ok() ? AgencyStatus{} : AgencyStatus::FromSql(version.error());
+}
+
+// Brings tables of an earlier version to this one, step by step (inside the
+// caller's transaction).
+AgencyStatus MigrateFrom(SqlConnection& sql, int64_t found) {
+  if (found < 2) {
+    if (AgencyStatus v2 = Migrate(sql, kSchemaV1ToV2, 2); !v2.ok()) return v2;
+  }
+  return Migrate(sql, kSchemaV2ToV3, 3);
 }
 
 }  // namespace
@@ -283,12 +320,12 @@ AgencyStatus EnsureAgencySchema(SqlConnection& sql) {
       }
       SqlResult version = sql.Execute("INSERT INTO clientdb.schema_info (version) VALUES (1)");
       if (!version.ok()) return AgencyStatus::FromSql(version.error());
-      return MigrateFromVersion1(sql);
+      return MigrateFrom(sql, 1);
     }
     SqlResult version = sql.Execute("SELECT max(version) FROM clientdb.schema_info");
     if (!version.ok()) return AgencyStatus::FromSql(version.error());
     const int64_t found = version.Int(0, 0);
-    if (found == 1) return MigrateFromVersion1(sql);
+    if (found >= 1 && found < kAgencySchemaVersion) return MigrateFrom(sql, found);
     if (found != kAgencySchemaVersion) {
       return AgencyStatus::Failed(AgencyCode::kWrongSchema,
                                   "the database holds client tables of version " +

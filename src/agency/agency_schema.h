@@ -8,10 +8,10 @@
 
 namespace clientdb {
 
-inline constexpr int kAgencySchemaVersion = 2;
+inline constexpr int kAgencySchemaVersion = 3;
 
 // Creates the tables, functions and views when the database has no schema
-// clientdb, and brings tables of version 1 to this version; refuses
+// clientdb, and brings tables of versions 1 and 2 to this version; refuses
 // (kWrongSchema) another version. One transaction under an advisory lock:
 // two programs starting at once create or migrate them once.
 AgencyStatus EnsureAgencySchema(SqlConnection& sql);

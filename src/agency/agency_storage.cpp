@@ -10,6 +10,7 @@
 #include "dos/coding.h"
 #include "platform/host_files.h"
 #include "store/key_file.h"
+#include "store/notes_file.h"
 
 namespace clientdb {
 
@@ -144,10 +145,8 @@ class AgencyDataFile : public DataFileStorage {
   // the whole file be read again), so that a save still compares with the
   // record as it was shown.
   std::map<int, int64_t> change_counts_;
-  // Every record as last read whole, and the version of the records then:
-  // a pass hands it out again while the version is the same.
-  std::shared_ptr<const std::string> records_;
-  std::string records_version_;
+  // Every record as last read: a pass reads again only those written since.
+  HeldRows records_{0};
   // Inside an operation an entry's stamp is held back (by record number) and
   // written with the record in one statement when the operation writes it,
   // as a save does, else just before the commit.
@@ -166,6 +165,42 @@ class AgencyDataFile : public DataFileStorage {
 // More changes than this are read as a whole file: each one applied moves
 // the entries after it in memory.
 constexpr size_t kMostChangesApplied = 512;
+
+namespace {
+
+// More records or notes written since the last read than this are read whole.
+constexpr size_t kMostRowsApplied = 4096;
+
+// Fills held from the server: the rows written since its snapshot when it
+// holds some, else (or when they are too many, or when rows were removed
+// since) every row. read(since, most, put, rows) reads them ("" = every row).
+template <typename Read>
+AgencyStatus RefillRows(HeldRows& held, const Read& read) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const std::string since = held.snapshot();
+    if (since.empty()) {
+      held.BeginWhole();
+    } else {
+      held.BeginChanges();
+    }
+    AgencyDrive::RowRead rows;
+    const AgencyStatus status = read(
+        since, kMostRowsApplied, [&](int number, std::string_view data) { held.Put(number, data); },
+        rows);
+    if (!status.ok()) {
+      held.Drop();
+      return status;
+    }
+    if (rows.too_many) {
+      held.Drop();
+      continue;
+    }
+    if (held.Finish(rows.row_count, std::move(rows.snapshot))) return {};
+  }
+  return AgencyStatus::Failed(AgencyCode::kFailed, "the rows read do not match their count");
+}
+
+}  // namespace
 
 int64_t AgencyDataFile::ExpectedChange(int record_number) const {
   if (const auto written = written_.find(record_number); written != written_.end()) {
@@ -204,17 +239,20 @@ void AgencyDataFile::TakeWhole(const AgencyFileState& state) {
 bool AgencyDataFile::ReadAllRecords(std::shared_ptr<const std::string>& image) {
   if (!context_.Ready()) return false;
   AgencyDrive& drive = context_.drive();
-  // The version first: a change made after it makes the next pass read again.
-  std::string version;
-  if (!Done(drive.RecordsVersion(file_, version))) return false;
-  if (records_ == nullptr || version != records_version_) {
-    records_.reset();
-    auto read = std::make_shared<std::string>();
-    if (!Done(drive.ReadAllRecords(file_, *read))) return false;
-    records_ = std::move(read);
-    records_version_ = std::move(version);
-  }
-  image = records_;
+  const size_t length = static_cast<size_t>(std::max(file_.header.record_length, 0));
+  if (records_.length() != length) records_ = HeldRows(length);
+  // Inside an operation a read sees its own writes, which may yet be undone:
+  // nothing of it is kept.
+  const bool keep = !context_.connection().in_transaction();
+  if (!keep) records_.Drop();
+  const AgencyStatus read = RefillRows(
+      records_, [&](std::string_view since, size_t most, const AgencyDrive::RowPut& put,
+                    AgencyDrive::RowRead& rows) {
+        return drive.ReadRecordRows(file_, since, most, put, rows);
+      });
+  if (!Done(read)) return false;
+  image = records_.bytes();
+  if (!keep) records_.Drop();
   return true;
 }
 
@@ -379,7 +417,6 @@ void AgencyDataFile::TakeEntry(int index) {
 
 Status AgencyDataFile::InsertEntry(KeyEntry& entry) {
   if (Status can = context_.CanWrite(); !can.ok()) return can;
-  records_.reset();
   const int length = GetWord(image_, 10);
   int64_t change = 0;
   Status status = Result(context_.drive().InsertEntry(
@@ -395,7 +432,6 @@ Status AgencyDataFile::DeleteEntry(int index, bool clear_record, int* freed, int
   if (!Valid(index)) return NoEntry(index);
   const KeyEntry entry = EntryAt(index);
   const int old_next = GetWord(image_, 4);
-  records_.reset();
   Status status = Result(context_.drive().DeleteEntry(file_, entry.record_number, clear_record));
   if (!status.ok()) return status;
   TakeEntry(index);
@@ -498,7 +534,6 @@ Status AgencyDataFile::WriteRecord(int record_number, std::string_view record) {
   const size_t length = static_cast<size_t>(std::max(GetWord(image_, 10), 0));
   std::string bytes(record.substr(0, length));
   bytes.resize(length, '\0');
-  records_.reset();
   // Compared with the count read, so another agent's save since then is
   // refused rather than overwritten. To store over it, the caller reads the
   // record again first (outside an operation): the count read then is the
@@ -753,7 +788,6 @@ Status AgencyNotes::ReplaceNotes(int old_link, const std::vector<std::string>& l
                                  int& new_link) {
   if (Status can = context_.CanWrite(); !can.ok()) return can;
   int link = 0;
-  whole_.reset();
   const AgencyStatus status = context_.drive().ReplaceNotes(old_link, lines, link);
   context_.Failed(status);
   if (status.ok()) new_link = link;
@@ -769,18 +803,45 @@ int AgencyNotes::RecordsLeft() {
 bool AgencyNotes::ReadWhole(std::shared_ptr<const std::string>& bytes) {
   bytes.reset();
   if (!context_.Ready()) return false;
-  // The version first: a change made after it makes the next pass read again.
-  std::string version;
-  if (!context_.Failed(context_.drive().NotesVersion(version))) return false;
-  if (whole_ == nullptr || version != whole_version_) {
+  AgencyDrive& drive = context_.drive();
+  // Inside an operation a read sees its own writes, which may yet be undone:
+  // nothing of it is kept.
+  const bool keep = !context_.sql_->in_transaction();
+  if (!keep) rows_.Drop();
+  AgencyDrive::NotesHead head;
+  const AgencyStatus read =
+      RefillRows(rows_, [&](std::string_view since, size_t most, const AgencyDrive::RowPut& put,
+                            AgencyDrive::RowRead& rows) {
+        return drive.ReadNotesRows(since, most, put, rows, head);
+      });
+  if (!context_.Failed(read)) {
     whole_.reset();
-    auto read = std::make_shared<std::string>();
-    bool present = false;
-    if (!context_.Failed(LoadNotesImage(*context_.sql_, *read, present))) return false;
-    whole_ = std::move(read);
-    whole_version_ = std::move(version);
+    return false;
+  }
+  if (whole_ == nullptr || rows_.changed() > 0 || !(head == head_)) {
+    // The bytes of NOTES.DTA: its header record (the counts and the rest
+    // kept), the chain records from record 1, what followed the last.
+    auto image = std::make_shared<std::string>();
+    if (head.present) {
+      if (head.rest.size() == static_cast<size_t>(kNotesRecordLength - 6)) {
+        *image = EncodeNotesHeader(NotesHeader{head.used, head.free, head.next}).substr(0, 6);
+      }
+      *image += head.rest;
+      const std::string& body = *rows_.bytes();
+      if (!body.empty()) {
+        image->resize(kNotesRecordLength, '\0');
+        *image += body;
+      }
+      *image += head.tail;
+    }
+    whole_ = std::move(image);
+    head_ = std::move(head);
   }
   bytes = whole_;
+  if (!keep) {
+    rows_.Drop();
+    whole_.reset();
+  }
   return true;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "agency/agency_drive.h"
+#include "agency/held_rows.h"
 #include "platform/clock.h"
 #include "platform/sql_connection.h"
 #include "store/data_file_storage.h"
@@ -114,10 +115,11 @@ class AgencyNotes : public NotesStorage {
 
  private:
   AgencyDriveContext& context_;
-  // NOTES.DTA as last read whole, and the notes' version then (as the data
-  // files keep their records).
+  // NOTES.DTA's chain records as last read (then only those written since
+  // are read), its header then, and the file's bytes made of them.
+  HeldRows rows_{68};
+  AgencyDrive::NotesHead head_;
   std::shared_ptr<const std::string> whole_;
-  std::string whole_version_;
 };
 
 class AgencyStorageDrives : public StorageDrives {

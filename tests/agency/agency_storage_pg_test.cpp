@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "agency/agency_image.h"
+#include "agency/agency_schema.h"
 #include "agency/agency_storage.h"
 #include "agency/entry_cache.h"
 #include "dos/coding.h"
@@ -55,6 +57,16 @@ struct Agent {
 
 std::string Record(char fill) { return std::string(kLength, fill); }
 
+// Takes tables of this version back to version 2 (before the records and
+// notes carried the transaction that wrote them).
+constexpr char kUndoVersion3[] =
+    "DROP TRIGGER record_written ON clientdb.records;"
+    "DROP TRIGGER notes_written ON clientdb.notes;"
+    "DROP FUNCTION clientdb.row_written();"
+    "ALTER TABLE clientdb.records DROP COLUMN changed;"
+    "ALTER TABLE clientdb.notes DROP COLUMN changed;"
+    "DELETE FROM clientdb.schema_info WHERE version = 3;";
+
 class AgencyStorageTest : public ::testing::Test {
  protected:
   void SetUp() override { CLIENTDB_REQUIRE_PG(db_); }
@@ -79,6 +91,32 @@ class AgencyStorageTest : public ::testing::Test {
       names.push_back(key);
     }
     return names;
+  }
+
+  // A search's pass over MASTER's records and NOTES.DTA, as agent holds them.
+  static std::string RecordsOf(DataFile& master) {
+    std::shared_ptr<const std::string> image;
+    EXPECT_TRUE(master.storage()->ReadAllRecords(image));
+    return image != nullptr ? *image : "";
+  }
+  static std::string NotesOf(Agent& agent) {
+    std::shared_ptr<const std::string> image;
+    EXPECT_TRUE(agent.storage.Notes(kDriveD)->ReadWhole(image));
+    return image != nullptr ? *image : "";
+  }
+  // The same read whole from the tables, by the copy-out path.
+  std::string RecordsInTables() {
+    std::unique_ptr<SqlConnection> sql = db_.Connect();
+    DataFileImage image;
+    EXPECT_TRUE(LoadDataFileImage(*sql, "MASTER", image).ok());
+    return image.record_file;
+  }
+  std::string NotesInTables() {
+    std::unique_ptr<SqlConnection> sql = db_.Connect();
+    std::string bytes;
+    bool present = false;
+    EXPECT_TRUE(LoadNotesImage(*sql, bytes, present).ok());
+    return bytes;
   }
 
   testing::PgTestDatabase db_;
@@ -310,8 +348,118 @@ TEST_F(AgencyStorageTest, ReadingOnlyTheChangesGivesWhatAWholeReadGives) {
   EXPECT_EQ(bytes_of(held), whole_read());
 }
 
+// A search's pass after other agents' changes reads only the records and
+// notes written since its last pass and ends up with what a whole read
+// gives: records written, added and freed, notes chains replaced, a change
+// of a transaction still running at the last pass and committed after; the
+// image handed out before stays as it was. Notes replaced whole with many
+// records, or with fewer (rows removed), are read whole.
+TEST_F(AgencyStorageTest, APassReadsOnlyTheRecordsAndNotesWrittenSinceAndGetsTheWhole) {
+  Agent ann(ann_home_.path(), db_.conninfo(), "ann");
+  DataFile mine = ann.Master();
+  NotesStorage* notes = ann.storage.Notes(kDriveD);
+  std::vector<int> links;
+  for (const char* name : {"Abel, Ann", "Bell, Bo", "Cole, Cy", "Dunn, Di"}) {
+    Add(mine, name, name[0]);
+    int link = 0;
+    ASSERT_TRUE(notes->ReplaceNotes(0, {std::string(name) + " called.", "Two cars."}, link).ok());
+    links.push_back(link);
+  }
+  Agent bob(bob_home_.path(), db_.conninfo(), "bob");
+  DataFile held = bob.Master();
+  std::shared_ptr<const std::string> first;
+  ASSERT_TRUE(held.storage()->ReadAllRecords(first));
+  const std::string first_bytes = *first;
+  EXPECT_EQ(first_bytes, RecordsInTables());
+  EXPECT_EQ(NotesOf(bob), NotesInTables());
+
+  // A transaction that has written Abel's record and a notes line and not
+  // committed yet.
+  std::unique_ptr<SqlConnection> slow = db_.Connect();
+  ASSERT_TRUE(slow->Begin().empty());
+  ASSERT_TRUE(slow->Execute("UPDATE clientdb.records SET data = $1 WHERE record_number = 1",
+                            {SqlParam::Bytes(Record('s'))})
+                  .ok());
+  ASSERT_TRUE(slow->Execute("UPDATE clientdb.notes SET data = overlay(data PLACING 'SLOW' FROM 3) "
+                            "WHERE record_number = 1")
+                  .ok());
+
+  ASSERT_TRUE(mine.WriteRecord(mine.RecordNumberAt(2), Record('w')).ok());  // Bell, saved
+  Add(mine, "Eads, Ed", 'e');
+  bool equal = false;
+  ASSERT_TRUE(mine.DeleteEntry(mine.FindKey("Cole, Cy", equal), true).ok());  // its record freed
+  int link = 0;
+  ASSERT_TRUE(notes->ReplaceNotes(links[3], {"Moved to Omaha."}, link).ok());  // Dunn's notes
+
+  EXPECT_EQ(RecordsOf(held), RecordsInTables());
+  EXPECT_EQ(NotesOf(bob), NotesInTables());
+  EXPECT_EQ(*first, first_bytes);  // the pass before keeps its bytes
+
+  // What committed after the pass that did not see it is read next.
+  ASSERT_TRUE(slow->Commit().empty());
+  EXPECT_EQ(RecordsOf(held), RecordsInTables());
+  EXPECT_EQ(NotesOf(bob), NotesInTables());
+  EXPECT_EQ(RecordsOf(held).substr(0, kLength), Record('s'));
+
+  // Only what was written since is read: a change that leaves the rows'
+  // transaction as it was (its trigger skipped) is not seen by bob.
+  std::unique_ptr<SqlConnection> admin = db_.Connect();
+  const std::string before = RecordsOf(held);
+  ASSERT_TRUE(admin->Execute("SET session_replication_role = replica").ok());
+  ASSERT_TRUE(admin->Execute("UPDATE clientdb.records SET data = $1 WHERE record_number = 2",
+                             {SqlParam::Bytes(Record('h'))})
+                  .ok());
+  ASSERT_TRUE(admin->Execute("RESET session_replication_role").ok());
+  EXPECT_EQ(RecordsOf(held), before);
+  EXPECT_NE(before, RecordsInTables());
+
+  // NOTES.DTA replaced whole: with more records than a pass applies, then
+  // with fewer than bob holds.
+  for (const int records : {5000, 3}) {
+    std::string file = EncodeNotesHeader(NotesHeader{records, 0, records + 1});
+    file.resize(kNotesRecordLength, '\0');
+    for (int r = 1; r <= records; ++r) {
+      std::string record(kNotesRecordLength, '\0');
+      const std::string line = std::to_string(r);
+      record.replace(2, line.size(), line);
+      file += record;
+    }
+    ASSERT_TRUE(StoreNotesImage(*admin, file).ok());
+    EXPECT_TRUE(NotesOf(bob) == file) << records << " records";
+  }
+}
+
+// Tables of version 2 (before the records and notes carried their
+// transaction) are brought to this version by the first program that opens
+// them; their rows stay and are then read incrementally like new ones.
+TEST_F(AgencyStorageTest, TablesOfVersionTwoAreMigrated) {
+  {
+    Agent ann(ann_home_.path(), db_.conninfo(), "ann");
+    DataFile master = ann.Master();
+    Add(master, "Doe, John", 'd');
+    int link = 0;
+    ASSERT_TRUE(ann.storage.Notes(kDriveD)->ReplaceNotes(0, {"Called."}, link).ok());
+  }
+  std::unique_ptr<SqlConnection> sql = db_.Connect();
+  ASSERT_TRUE(sql->ExecuteScript(kUndoVersion3).empty());
+  Agent ann(ann_home_.path(), db_.conninfo(), "ann");
+  DataFile mine = ann.Master();
+  SqlResult version = sql->Execute("SELECT max(version) FROM clientdb.schema_info");
+  EXPECT_EQ(version.Int(0, 0), kAgencySchemaVersion);
+  Agent bob(bob_home_.path(), db_.conninfo(), "bob");
+  DataFile held = bob.Master();
+  EXPECT_EQ(RecordsOf(held), RecordsInTables());
+  EXPECT_EQ(NotesOf(bob), NotesInTables());
+  ASSERT_TRUE(mine.WriteRecord(mine.RecordNumberAt(1), Record('m')).ok());
+  Add(mine, "Roe, Mary", 'r');
+  int link = 0;
+  ASSERT_TRUE(ann.storage.Notes(kDriveD)->ReplaceNotes(0, {"New."}, link).ok());
+  EXPECT_EQ(RecordsOf(held), RecordsInTables());
+  EXPECT_EQ(NotesOf(bob), NotesInTables());
+}
+
 // Tables of version 1 (before the entries carried their transaction) are
-// brought to version 2 by the first program that opens them; their entries
+// brought to this version by the first program that opens them; their entries
 // stay and are then read incrementally like new ones.
 TEST_F(AgencyStorageTest, TablesOfVersionOneAreMigrated) {
   {
@@ -320,6 +468,7 @@ TEST_F(AgencyStorageTest, TablesOfVersionOneAreMigrated) {
     Add(master, "Doe, John", 'd');
   }
   std::unique_ptr<SqlConnection> sql = db_.Connect();
+  ASSERT_TRUE(sql->ExecuteScript(kUndoVersion3).empty());
   ASSERT_TRUE(sql->ExecuteScript("DROP TRIGGER entry_written ON clientdb.entries;"
                                  "DROP TRIGGER entry_deleted ON clientdb.entries;"
                                  "DROP FUNCTION clientdb.entry_written();"
@@ -332,7 +481,7 @@ TEST_F(AgencyStorageTest, TablesOfVersionOneAreMigrated) {
   DataFile mine = ann.Master();
   EXPECT_EQ(Names(mine), std::vector<std::string>{"Doe, John"});
   SqlResult version = sql->Execute("SELECT max(version) FROM clientdb.schema_info");
-  EXPECT_EQ(version.Int(0, 0), 2);
+  EXPECT_EQ(version.Int(0, 0), kAgencySchemaVersion);
   Agent bob(bob_home_.path(), db_.conninfo(), "bob");
   DataFile held = bob.Master();
   Add(mine, "Roe, Mary", 'r');
