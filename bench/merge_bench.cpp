@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench_drive.h"
+#include "bench_letter.h"
 #include "output/document_text.h"
 #include "output/merge_engine.h"
 #include "output/merge_fields.h"
@@ -58,19 +59,8 @@ const std::vector<std::string> kLetter = {
 void BM_MergeLetters(benchmark::State& state) {
   BenchDrive drive;
   WriteTextFileWhole(drive.dos, "LETTER.MRG", JoinTextLines(kLetter));
-  MergeFieldTable fields;
-  fields.fields = {{"Name", 4, 1},       {"Salutation", 4, 2},  {"Mail Street", 0, 20},
-                   {"Mail City", 0, 21}, {"Mail State", 0, 22}, {"Mail ZIP", 0, 23},
-                   {"Agent", 5, 35}};
-  for (const MergeField& field : fields.fields) fields.names.push_back(field.name);
-  MergeValueTable values;
-  values.Set(4, 1, "Robert Miller");
-  values.Set(4, 2, "Bob");
-  values.Set(0, 20, "1418 Maple Avenue");
-  values.Set(0, 21, "Springfield");
-  values.Set(0, 22, "Illinois");
-  values.Set(0, 23, "62704");
-  values.Set(5, 35, "Patricia Ellison");
+  const MergeFieldTable fields = LetterFields();
+  const MergeValueTable values = LetterValues();
   const std::vector<std::string> notes;
   PrinterCodes codes{};
   codes[kPortDiskFile][kCodePageEject].assign(1, '\f');
@@ -97,19 +87,8 @@ BENCHMARK(BM_MergeLetters)->Arg(1000)->Unit(benchmark::kMillisecond);
 // The same letters as the print run merges them: the document read once and
 // held for the run, the bytes dropped (the engine's own cost).
 void BM_MergeHeldLetters(benchmark::State& state) {
-  MergeFieldTable fields;
-  fields.fields = {{"Name", 4, 1},       {"Salutation", 4, 2},  {"Mail Street", 0, 20},
-                   {"Mail City", 0, 21}, {"Mail State", 0, 22}, {"Mail ZIP", 0, 23},
-                   {"Agent", 5, 35}};
-  for (const MergeField& field : fields.fields) fields.names.push_back(field.name);
-  MergeValueTable values;
-  values.Set(4, 1, "Robert Miller");
-  values.Set(4, 2, "Bob");
-  values.Set(0, 20, "1418 Maple Avenue");
-  values.Set(0, 21, "Springfield");
-  values.Set(0, 22, "Illinois");
-  values.Set(0, 23, "62704");
-  values.Set(5, 35, "Patricia Ellison");
+  const MergeFieldTable fields = LetterFields();
+  const MergeValueTable values = LetterValues();
   const std::vector<std::string> notes;
   PrinterCodes codes{};
   codes[kPortDiskFile][kCodePageEject].assign(1, '\f');

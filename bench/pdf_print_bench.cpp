@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench_drive.h"
+#include "bench_letter.h"
 #include "output/document_text.h"
 #include "output/merge_engine.h"
 #include "output/merge_fields.h"
@@ -72,19 +73,8 @@ void MergeLetters(benchmark::State& state, int port_index) {
   const DriveMap drives(drive.path, settings);
   const PrinterCodes codes = Codes();
   const PrintDevices devices{drives, ProcessEnvironment(), &codes};
-  MergeFieldTable fields;
-  fields.fields = {{"Name", 4, 1},       {"Salutation", 4, 2},  {"Mail Street", 0, 20},
-                   {"Mail City", 0, 21}, {"Mail State", 0, 22}, {"Mail ZIP", 0, 23},
-                   {"Agent", 5, 35}};
-  for (const MergeField& field : fields.fields) fields.names.push_back(field.name);
-  MergeValueTable values;
-  values.Set(4, 1, "Robert Miller");
-  values.Set(4, 2, "Bob");
-  values.Set(0, 20, "1418 Maple Avenue");
-  values.Set(0, 21, "Springfield");
-  values.Set(0, 22, "Illinois");
-  values.Set(0, 23, "62704");
-  values.Set(5, 35, "Patricia Ellison");
+  const MergeFieldTable fields = LetterFields();
+  const MergeValueTable values = LetterValues();
   const std::vector<std::string> notes;
   const int letters = static_cast<int>(state.range(0));
   for (auto _ : state) {

@@ -250,3 +250,34 @@ ag_new_with_note() {
   ag_wait_gone "$1" 'Quit the EDITOR?' 20 || fail "the notes did not close"
   ag_type_new "$1" "$2"
 }
+
+# ag_lock_notes_header: another session takes NOTES.DTA's header row and
+# holds it (AG_LOCKER its pid), so that a save with notes waits inside its
+# transaction; returns once the lock is held.
+ag_lock_notes_header() {
+  "$AG_PSQL" "$AG_DB" -Xq >/dev/null 2>&1 <<'SQL' &
+SET application_name = 'locker';
+BEGIN;
+SELECT 1 FROM clientdb.notes_file FOR UPDATE;
+SELECT pg_sleep(600);
+SQL
+  AG_LOCKER=$!
+  local i
+  for ((i = 0; i < 100; i++)); do
+    [ "$(ag_sql <<<"SELECT count(*) FROM pg_stat_activity WHERE application_name = 'locker'
+         AND query LIKE '%pg_sleep%'")" = 1 ] && return 0
+    sleep 0.1
+  done
+  fail "the locking session did not start"
+}
+
+# ag_wait_blocked_save: a save waits on the locked row.
+ag_wait_blocked_save() {
+  local i
+  for ((i = 0; i < 300; i++)); do
+    [ "$(ag_sql <<<"SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock'")" = 1 ] &&
+      return 0
+    sleep 0.1
+  done
+  fail "the save never waited on the locked row"
+}

@@ -50,29 +50,12 @@ wait_backends_gone() {
 
 # Inside the transaction: the save waits for NOTES.DTA's header row, which
 # another session holds locked, after its entry is written.
-"$AG_PSQL" "$AG_DB" -Xq >/dev/null 2>&1 <<'SQL' &
-SET application_name = 'locker';
-BEGIN;
-SELECT 1 FROM clientdb.notes_file FOR UPDATE;
-SELECT pg_sleep(600);
-SQL
-locker=$!
-locked() {
-  ag_sql <<<"SELECT count(*) FROM pg_stat_activity WHERE application_name = 'locker'
-             AND query LIKE '%pg_sleep%'"
-}
-for ((i = 0; i < 100; i++)); do [ "$(locked)" = 1 ] && break; sleep 0.1; done
-[ "$(locked)" = 1 ] || fail "the locking session did not start"
+ag_lock_notes_header
 trial_save 'Ada Blocked'
-for ((i = 0; i < 300; i++)); do
-  waiting="$(ag_sql <<<"SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock'")"
-  [ "$waiting" = 1 ] && break
-  sleep 0.1
-done
-[ "$waiting" = 1 ] || fail "the save never waited on the locked row"
+ag_wait_blocked_save
 kill_ann
 ag_sql <<<"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = 'locker'" >/dev/null
-wait "$locker" 2>/dev/null
+wait "$AG_LOCKER" 2>/dev/null
 wait_backends_gone
 e2e_expect "client killed inside its transaction" "$(client_state 'Ada Blocked')" absent
 e2e_expect "records after it" "$(ag_sql <<<'SELECT count(*) FROM clientdb.records')" "$records_before"

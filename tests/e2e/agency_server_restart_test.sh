@@ -39,28 +39,12 @@ e2e_expect "occupation stored after the start" "$(ag_field "$client" s4_f9)" 'Se
 
 # A new client with a note cut off inside its transaction: the save waits
 # for NOTES.DTA's header row, locked by another session, when the server stops.
-"$AG_PSQL" "$AG_DB" -Xq >/dev/null 2>&1 <<'SQL' &
-SET application_name = 'locker';
-BEGIN;
-SELECT 1 FROM clientdb.notes_file FOR UPDATE;
-SELECT pg_sleep(600);
-SQL
-locker=$!
-for ((i = 0; i < 100; i++)); do
-  [ "$(ag_sql <<<"SELECT count(*) FROM pg_stat_activity WHERE application_name = 'locker'
-       AND query LIKE '%pg_sleep%'")" = 1 ] && break
-  sleep 0.1
-done
+ag_lock_notes_header
 ag_new_with_note ann 'Una Outage' 'Met after the outage.'
 ag_keys ann PageDown
-for ((i = 0; i < 300; i++)); do
-  waiting="$(ag_sql <<<"SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock'")"
-  [ "$waiting" = 1 ] && break
-  sleep 0.1
-done
-[ "$waiting" = 1 ] || fail "the save never waited on the locked row"
+ag_wait_blocked_save
 ag_server_stop
-wait "$locker" 2>/dev/null
+wait "$AG_LOCKER" 2>/dev/null
 wait_box
 ag_server_start
 e2e_expect "entries of the cut-off client" "$(ag_names | grep -c -x 'Outage, Una')" 0
