@@ -24,6 +24,7 @@
 #include "agency/agency_schema.h"
 #include "agency/agency_storage.h"
 #include "bench_drive.h"
+#include "bench_pg.h"
 #include "platform/sql_connection.h"
 #include "store/key_file.h"
 #include "store/key_list.h"
@@ -69,38 +70,25 @@ bool DrawList(BenchDrive& screen, DataFile& master) {
 // dropped at the end.
 class ListDatabase {
  public:
-  ListDatabase() {
-    const char* server = std::getenv("CLIENTDB_BENCH_PG");
-    if (server == nullptr || *server == '\0') return;
-    SqlError error;
-    admin_ = ConnectSql(server, error);
-    if (admin_ == nullptr) return;
-    const std::string name = "clientdb_list_bench_" + std::to_string(getpid());
-    if (!admin_->Execute("CREATE DATABASE " + name).ok()) return;
-    drop_ = "DROP DATABASE IF EXISTS " + name + " WITH (FORCE)";
-    const std::string conninfo = std::string(server) + " dbname=" + name;
-    std::unique_ptr<SqlConnection> sql = ConnectSql(conninfo, error);
+  ListDatabase() : database_("list") {
+    SqlConnection* sql = database_.sql();
     if (sql == nullptr || !EnsureAgencySchema(*sql).ok() ||
         !StoreDataFileImage(*sql, "MASTER", Image()).ok() ||
         !sql->Execute("ANALYZE clientdb.entries").ok()) {
       return;
     }
-    conninfo_ = conninfo;
-  }
-  ~ListDatabase() {
-    if (admin_ != nullptr && !drop_.empty()) admin_->Execute(drop_);
+    conninfo_ = database_.conninfo();
   }
   const std::string& conninfo() const { return conninfo_; }
 
  private:
-  std::unique_ptr<SqlConnection> admin_;
-  std::string drop_;
+  BenchDatabase database_;
   std::string conninfo_;
 };
 
 ListDatabase& Database() {
-  static ListDatabase* database = new ListDatabase();
-  return *database;
+  static ListDatabase database;  // dropped at exit
+  return database;
 }
 
 // One agent's program with D: in the database.
