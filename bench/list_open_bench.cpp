@@ -91,6 +91,13 @@ ListDatabase& Database() {
   return database;
 }
 
+// False (the benchmark skipped) without a bench server.
+bool HaveServer(benchmark::State& state) {
+  if (!Database().conninfo().empty()) return true;
+  state.SkipWithError("no bench server: set CLIENTDB_BENCH_PG");
+  return false;
+}
+
 // One agent's program with D: in the database.
 // copies: where it keeps the copies of the entries ("" none).
 struct DatabaseProgram {
@@ -140,11 +147,8 @@ void BM_ListOpenOnFiles(benchmark::State& state) {
 BENCHMARK(BM_ListOpenOnFiles)->Unit(benchmark::kMillisecond);
 
 void BM_ListOpenOnTheDatabaseAtStart(benchmark::State& state) {
+  if (!HaveServer(state)) return;
   const std::string& conninfo = Database().conninfo();
-  if (conninfo.empty()) {
-    state.SkipWithError("no bench server: set CLIENTDB_BENCH_PG");
-    return;
-  }
   for (auto _ : state) {
     DatabaseProgram program(conninfo);
     DataFile master;
@@ -169,11 +173,8 @@ const std::string& Copies(const std::string& conninfo) {
 }
 
 void BM_ListOpenOnTheDatabaseAtStartFromTheCopy(benchmark::State& state) {
+  if (!HaveServer(state)) return;
   const std::string& conninfo = Database().conninfo();
-  if (conninfo.empty()) {
-    state.SkipWithError("no bench server: set CLIENTDB_BENCH_PG");
-    return;
-  }
   const std::string& copies = Copies(conninfo);
   for (auto _ : state) {
     DatabaseProgram program(conninfo, copies);
@@ -188,11 +189,8 @@ BENCHMARK(BM_ListOpenOnTheDatabaseAtStartFromTheCopy)->Unit(benchmark::kMillisec
 
 // The open alone: connected beforehand (outside the timing).
 void BM_ListOpenOnTheDatabaseFromTheCopyConnected(benchmark::State& state) {
+  if (!HaveServer(state)) return;
   const std::string& conninfo = Database().conninfo();
-  if (conninfo.empty()) {
-    state.SkipWithError("no bench server: set CLIENTDB_BENCH_PG");
-    return;
-  }
   const std::string& copies = Copies(conninfo);
   for (auto _ : state) {
     state.PauseTiming();
@@ -214,11 +212,8 @@ void BM_ListOpenOnTheDatabaseFromTheCopyConnected(benchmark::State& state) {
 BENCHMARK(BM_ListOpenOnTheDatabaseFromTheCopyConnected)->Unit(benchmark::kMillisecond);
 
 void BM_ListReadWholeOnTheDatabase(benchmark::State& state) {
+  if (!HaveServer(state)) return;
   const std::string& conninfo = Database().conninfo();
-  if (conninfo.empty()) {
-    state.SkipWithError("no bench server: set CLIENTDB_BENCH_PG");
-    return;
-  }
   DatabaseProgram program(conninfo);
   DataFile master;
   if (!program.Open(master)) {
@@ -237,11 +232,8 @@ BENCHMARK(BM_ListReadWholeOnTheDatabase)->Unit(benchmark::kMillisecond);
 // Another agent stamps one client (outside the timing); the list reads what
 // changed and is drawn again.
 void BM_ListTakesInAnotherAgentsChange(benchmark::State& state) {
+  if (!HaveServer(state)) return;
   const std::string& conninfo = Database().conninfo();
-  if (conninfo.empty()) {
-    state.SkipWithError("no bench server: set CLIENTDB_BENCH_PG");
-    return;
-  }
   DatabaseProgram program(conninfo);
   SqlError error;
   std::unique_ptr<SqlConnection> other = ConnectSql(conninfo, error);
